@@ -1,0 +1,82 @@
+#include "FileIo.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "TestHome.h"
+
+namespace io = torvi::io;
+
+namespace {
+
+class FileIoTest : public ::testing::Test {
+ protected:
+  void SetUp() override { path_ = torvi::test::Home() + "/file.bin"; }
+  void TearDown() override { io::ClearFaults(); }
+  std::string path_;
+};
+
+TEST_F(FileIoTest, AtomicSaveReplacesTheFileOnlyWhenComplete) {
+  ASSERT_TRUE(io::WriteAllAtomic(path_, "old contents"));
+  struct Case {
+    const char* name;
+    io::Faults faults;
+  } cases[] = {
+      {"failed create", {"", true, -1, 28, false, false}},
+      {"disk full", {"", false, 5, 28, false, false}},
+      {"short write", {"", false, 3, 5, false, false}},
+      {"failed close", {"", false, -1, 28, true, false}},
+      {"failed rename", {"", false, -1, 28, false, true}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    io::ScopedFaults faults(c.faults);
+    EXPECT_FALSE(io::WriteAllAtomic(path_, "new contents, longer than the old"));
+    std::string contents;
+    ASSERT_TRUE(io::ReadAll(path_, contents));
+    EXPECT_EQ(contents, "old contents");
+  }
+  ASSERT_TRUE(io::WriteAllAtomic(path_, "new"));
+  std::string contents;
+  ASSERT_TRUE(io::ReadAll(path_, contents));
+  EXPECT_EQ(contents, "new");
+}
+
+TEST_F(FileIoTest, AbandonedSaveLeavesNoTemporaryBehind) {
+  {
+    auto file = io::AtomicFile::Create(path_);
+    ASSERT_TRUE(file);
+    file->Write("x", 1);
+  }
+  EXPECT_FALSE(io::Exists(path_));
+  for (const auto& entry : std::filesystem::directory_iterator(torvi::test::Home())) {
+    EXPECT_EQ(entry.path().string().find("file.bin"), std::string::npos) << entry.path();
+  }
+}
+
+TEST_F(FileIoTest, FaultsApplyOnlyToMatchingPaths) {
+  io::ScopedFaults faults({"other", true});
+  auto file = io::File::Open(path_, io::OpenMode::CreateAlways);
+  ASSERT_TRUE(file);
+  EXPECT_EQ(file->Write("abcd", 4), 4u);
+  EXPECT_TRUE(file->Close());
+  EXPECT_EQ(io::FileSize(path_), 4);
+  int error = 0;
+  EXPECT_FALSE(io::File::Open(torvi::test::Home() + "/other", io::OpenMode::CreateAlways, &error));
+  EXPECT_NE(error, 0);
+}
+
+TEST_F(FileIoTest, ReadStopsAtTheEndAndSeekRepositions) {
+  ASSERT_TRUE(io::WriteAllAtomic(path_, "0123456789"));
+  auto file = io::File::Open(path_, io::OpenMode::Read);
+  ASSERT_TRUE(file);
+  char buffer[16] = {};
+  EXPECT_TRUE(file->Seek(6));
+  EXPECT_EQ(file->Read(buffer, sizeof buffer), 4u);
+  EXPECT_EQ(std::string(buffer, 4), "6789");
+  EXPECT_EQ(file->Size(), 10);
+  EXPECT_FALSE(io::File::Open(torvi::test::Home(), io::OpenMode::Read));  // a folder is no file
+}
+
+}  // namespace

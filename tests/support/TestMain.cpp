@@ -1,0 +1,9 @@
+#include <gtest/gtest.h>
+
+#include "TestHome.h"
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  torvi::test::ScopedTorviHome home;
+  return RUN_ALL_TESTS();
+}
