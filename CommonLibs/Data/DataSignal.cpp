@@ -1,0 +1,443 @@
+#include "DataSignal.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <limits>
+#include <mutex>
+
+#include "DebugAssert.h"
+#include "ProgramName.h"
+#include "Trace.h"
+
+namespace {
+
+constexpr ChannelType kChannelTypes[ChannelTypeTable::kRowCount] = {
+    {FourCC("oaf "), "Oral Airflow", "dm3/s", -10, 10},
+    {FourCC("naf "), "Nasal Airflow", "dm3/s", -10, 10},
+    {FourCC("f0  "), "Fundamental frequency", "Hz", 0, 2000},
+    {FourCC("glo "), "Glottographic", "", -1, 1},
+    {FourCC("iop "), "Intra-oral pressure", "hPa", -200, 200},
+    {FourCC("sgp "), "Sub-glottal pressure", "hPa", -200, 200},
+    {FourCC("wave"), "Speech", "", -1, 1},
+    {FourCC("wav2"), "Speech #2", "", -1, 1},
+    {FourCC("wav3"), "Speech #3", "", -1, 1},
+    {FourCC("wav4"), "Speech #4", "", -1, 1},
+    {FourCC("myo "), "Electromyographic #1", "", -1, 1},
+    {FourCC("myo2"), "Electromyographic #2", "", -1, 1},
+    {FourCC("myo3"), "Electromyographic #3", "", -1, 1},
+    {FourCC("myo4"), "Electromyographic #4", "", -1, 1},
+    {FourCC("myo5"), "Electromyographic #5", "", -1, 1},
+    {FourCC("myo6"), "Electromyographic #6", "", -1, 1},
+    {FourCC("time"), "Timing", "", -1, 1},
+    {FourCC("fft "), "Fast Fourier Transform", "", -120, 120},
+    {FourCC("int "), "Intensity RMS", "dB", 0, 120},
+    {FourCC("sf  "), "Singing formant intensity", "dB", 0, 120},
+    {FourCC("spec"), "Spectrogram", "", -120, 120},
+    {FourCC("epg "), "Electropalatographic frame", "", 0, 1},
+    {FourCC("movx"), "x axis movement", "", -1, 1},
+    {FourCC("movy"), "y axis movement", "", -1, 1},
+    {FourCC("paus"), "pause", "", 0, 1},
+    {FourCC("eggw"), "EGG closed quotient", "", 0, 1},
+};
+
+// The maker's copyright text written into the information block of new signals.
+constexpr const char* kCopyright = "Copyright (c) Torvi";
+constexpr const char* kMaker = "Torvi";
+constexpr std::size_t kMaxFileName = 259;
+
+// Copies text into a fixed field, cut to the field's capacity and always terminated.
+template <std::size_t N>
+void CopyText(char (&field)[N], const char* text) {
+  std::size_t n = 0;
+  if (text) {
+    while (n < N - 1 && text[n] != '\0') ++n;
+    std::memcpy(field, text, n);
+  }
+  std::memset(field + n, 0, N - n);
+}
+
+// Today's local date in the given format (year, month 1-12, day), cut to the date field.
+void FormatToday(char (&field)[20], const char* format) {
+  static std::mutex mutex;
+  std::tm today{};
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    const std::time_t now = std::time(nullptr);
+    today = *std::localtime(&now);
+  }
+  char text[64];
+  std::snprintf(text, sizeof text, format, today.tm_year + 1900, today.tm_mon + 1, today.tm_mday);
+  CopyText(field, text);
+}
+
+}  // namespace
+
+// Channel type table --------------------------------------------------------------------------
+
+const ChannelType* ChannelTypeTable::Rows() { return kChannelTypes; }
+
+const ChannelType* ChannelTypeTable::Find(FOURCC code) {
+  for (const ChannelType& row : kChannelTypes) {
+    if (row.code == code) return &row;
+  }
+  return nullptr;
+}
+
+const char* ChannelTypeTable::GetTypeName(FOURCC code) {
+  const ChannelType* row = Find(code);
+  return row ? row->name : "";
+}
+
+const char* ChannelTypeTable::GetTypeUnit(FOURCC code) {
+  const ChannelType* row = Find(code);
+  return row ? row->unit : "";
+}
+
+const char* ChannelTypeTable::GetTypeDefaults(FOURCC code, float* minimum, float* maximum) {
+  const ChannelType* row = Find(code);
+  if (!row) return "?";
+  if (minimum) *minimum = row->defaultMin;
+  if (maximum) *maximum = row->defaultMax;
+  return row->unit;
+}
+
+// Construction ----------------------------------------------------------------------------------
+
+DataSignal::DataSignal() {
+  Init();
+  SetDefaults();
+}
+
+DataSignal::DataSignal(const char* name, const SignalDescriptor* descriptor, const AcqDescriptor* acq,
+                       const short* samples) {
+  Init();
+  if (!name) {
+    torvi::TraceText("DataSignal::Constructor, filename is NULL\n");
+    return;
+  }
+  if (!descriptor) {
+    torvi::TraceText("DataSignal::Constructor, invalid signal descriptor\n");
+    return;
+  }
+  if (!samples) {
+    torvi::TraceText("DataSignal::Constructor, invalid datas\n");
+    return;
+  }
+  fileName_.assign(name, strnlen(name, kMaxFileName));
+  ASSERT(descriptor->sampleCount != 0);
+  if (descriptor->sampleCount == 0) return;
+  descriptor_ = *descriptor;
+  samples_.assign(samples, samples + descriptor->sampleCount);
+  if (acq) {
+    acq_ = *acq;
+  } else {
+    acq_.size = AcqDescriptor::kSize;
+  }
+  info_.size = SignalInfo::kSize;
+  FormatToday(info_.creationDate, "%4d-%02d-%02d");
+  CopyText(info_.copyright, kMaker);
+  CopyText(info_.software, "generated");
+  if (IsValid()) ComputeRangeAndSpan();
+}
+
+DataSignal::DataSignal(const DataSignal& other) : CObject() {
+  Init();
+  Copy(other);
+}
+
+DataSignal::~DataSignal() = default;
+
+void DataSignal::Init() {
+  descriptor_ = SignalDescriptor{};
+  acq_ = AcqDescriptor{};
+  info_ = SignalInfo{};
+  samples_.clear();
+  pitchPeriods_.clear();
+  eggCycles_.clear();
+  calibration1_ = calibration2_ = 0;
+  pitchSource_ = 0;
+  range_ = span_ = 0;
+  valid_ = 0;
+  fileName_.clear();
+  fileType_ = kNoFile;
+}
+
+void DataSignal::SetDefaults() {
+  fileType_ = kWsigFile;
+  info_.size = SignalInfo::kSize;
+  acq_.size = AcqDescriptor::kSize;
+  descriptor_.type = FourCC("wave");
+  descriptor_.rangeInteger = 1;
+}
+
+void DataSignal::Reset() {
+  samples_ = std::vector<short>();
+  Init();
+}
+
+void DataSignal::Copy(const DataSignal& other) {
+  Reset();
+  fileType_ = other.fileType_;
+  descriptor_ = other.descriptor_;
+  acq_ = other.acq_;
+  info_ = other.info_;
+  samples_ = other.samples_;
+  fileName_ = other.fileName_;
+  range_ = other.range_;
+  span_ = other.span_;
+  IsValid();
+}
+
+bool DataSignal::IsValid() {
+  valid_ = descriptor_.size != 0 && !samples_.empty();
+  return valid_ != 0;
+}
+
+void DataSignal::AssertValid() const {
+  ASSERT(!samples_.empty());
+  ASSERT(descriptor_.samplingRate != 0);
+}
+
+void DataSignal::Dump() const {
+  torvi::TraceFormat("Name : %s, Type : %s\nFreq : %u, Sample count : %u\n", fileName_.c_str(),
+                     descriptor_.name, descriptor_.samplingRate, descriptor_.sampleCount);
+}
+
+void DataSignal::ComputeRangeAndSpan() {
+  range_ = static_cast<float>(descriptor_.rangeInteger + descriptor_.rangeMicros / 1000000.0);
+  span_ = static_cast<float>(descriptor_.fullScaleCode - descriptor_.zeroCode);
+}
+
+void DataSignal::UpdateCodeExtrema() {
+  const unsigned n = std::min<std::size_t>(descriptor_.sampleCount, samples_.size());
+  if (n == 0) return;
+  const auto [lo, hi] = std::minmax_element(samples_.begin(), samples_.begin() + n);
+  descriptor_.smallestCode = *lo;
+  descriptor_.largestCode = *hi;
+}
+
+// Records -------------------------------------------------------------------------------------------
+
+void DataSignal::SetDescriptor(FOURCC type, double range, const char* unit, const char* name, short zero,
+                               short fullScale) {
+  descriptor_.size = SignalDescriptor::kSize;
+  descriptor_.type = type;
+  CopyText(descriptor_.unit, unit ? unit : GetTypeUnit(type));
+  descriptor_.zeroCode = zero;
+  descriptor_.fullScaleCode = fullScale;
+  const double integer = std::trunc(range);
+  descriptor_.rangeInteger = static_cast<LONG>(integer);
+  // In 80-bit arithmetic, as the stored files were made: 0.3 gives 299999, not 300000.
+  const long double micros = static_cast<long double>(range - integer) * 1000000.0L;
+  // A negative range has no stored form for its fraction; keep the integer part only.
+  descriptor_.rangeMicros = micros > 0 ? static_cast<DWORD>(micros) : 0;
+  if (name) {
+    CopyText(descriptor_.name, name);
+  } else if (const ChannelType* row = ChannelTypeTable::Find(type)) {
+    CopyText(descriptor_.name, row->name);
+  }
+  ComputeRangeAndSpan();
+}
+
+void DataSignal::SetAcqDescriptor(short recorderWord1, short recorderWord2, short channels, LONG sampleCount,
+                                  LONG rate, short bits) {
+  acq_.size = AcqDescriptor::kSize;
+  acq_.recorderWord1 = recorderWord1;
+  acq_.recorderWord2 = recorderWord2;
+  acq_.channels = channels;
+  acq_.sampleCount = sampleCount;
+  acq_.samplingRate = rate;
+  acq_.bitsPerSample = bits;
+  switch (bits) {
+    case 16: acq_.largestCode = 32767; acq_.smallestCode = -32768; acq_.zeroCode = 0; break;
+    case 12: acq_.largestCode = 4095; acq_.smallestCode = 0; acq_.zeroCode = 2047; break;
+    case 8: acq_.largestCode = 255; acq_.smallestCode = 0; acq_.zeroCode = 127; break;
+    default: break;
+  }
+}
+
+int DataSignal::GetAcqDescriptor(AcqDescriptor* out) const {
+  if (acq_.size != AcqDescriptor::kSize || !out) return 0;
+  *out = acq_;
+  return 1;
+}
+
+void DataSignal::SetInfo(const char* name, const char* comment) {
+  info_.size = SignalInfo::kSize;
+  FormatToday(info_.creationDate, "%d-%d-%d");
+  CopyText(info_.copyright, kCopyright);
+  CopyText(info_.software, torvi::ProgramName().c_str());
+  CopyText(info_.name, name);
+  CopyText(info_.comment, comment);
+}
+
+int DataSignal::GetCreationDate(int* year, int* month, int* day) const {
+  int* outputs[3] = {year, month, day};
+  const char* p = info_.creationDate;
+  const char* end = p + strnlen(info_.creationDate, sizeof info_.creationDate);
+  if (p == end) return 0;
+  int parts = 0;
+  while (parts < 3) {
+    const char* dash = std::find(p, end, '-');
+    // A part converts as a decimal number up to its first non-digit (none gives 0).
+    int value = 0;
+    const char* q = p;
+    bool negative = false;
+    if (q < dash && (*q == '+' || *q == '-')) negative = *q++ == '-';
+    while (q < dash && *q >= '0' && *q <= '9' && value < 100000000) value = value * 10 + (*q++ - '0');
+    if (outputs[parts]) *outputs[parts] = negative ? -value : value;
+    ++parts;
+    if (dash == end) break;
+    p = dash + 1;
+  }
+  return parts == 3 ? 1 : 0;
+}
+
+void DataSignal::SetPitchPeriods(const PitchPeriod* records, unsigned count) {
+  ASSERT(records != nullptr && count != 0);
+  if (!records || count == 0) return;
+  pitchPeriods_.assign(records, records + count);
+}
+
+PitchPeriod* DataSignal::GetPitchPeriods(int* count) {
+  if (count) *count = static_cast<int>(pitchPeriods_.size());
+  return pitchPeriods_.empty() ? nullptr : pitchPeriods_.data();
+}
+
+void DataSignal::SetEggCycles(const EggCycle* records, int count) {
+  ASSERT(records != nullptr && count > 0);
+  if (!records || count <= 0) return;
+  eggCycles_.assign(records, records + count);
+}
+
+EggCycle* DataSignal::GetEggCycles(int* count) {
+  if (count) *count = static_cast<int>(eggCycles_.size());
+  return eggCycles_.empty() ? nullptr : eggCycles_.data();
+}
+
+void DataSignal::SetPitchSource(int a, int b) { pitchSource_ = a + 2 * b; }
+
+void DataSignal::SetIntensityCalibration(LONG value1, LONG value2) {
+  calibration1_ = value1;
+  calibration2_ = value2;
+}
+
+void DataSignal::GetIntensityCalibration(LONG* value1, LONG* value2) const {
+  if (value1) *value1 = calibration1_;
+  if (value2) *value2 = calibration2_;
+}
+
+// Getters ----------------------------------------------------------------------------------------
+
+void DataSignal::GetCodeRange(short* smallest, short* largest) const {
+  if (smallest) *smallest = descriptor_.smallestCode;
+  if (largest) *largest = descriptor_.largestCode;
+}
+
+void DataSignal::GetValueRange(float* smallest, float* largest) const {
+  if (smallest) *smallest = CodeToValue(descriptor_.smallestCode);
+  if (largest) *largest = CodeToValue(descriptor_.largestCode);
+}
+
+// Samples -------------------------------------------------------------------------------------------
+
+int DataSignal::InitSamples(unsigned rate, unsigned count, const short* samples) {
+  ASSERT(descriptor_.size == 0 && samples_.empty());
+  ASSERT(rate != 0 && count != 0 && samples != nullptr);
+  if (descriptor_.size != 0 || !samples_.empty() || rate == 0 || count == 0 || !samples) return 0;
+  samples_.assign(samples, samples + count);
+  descriptor_.size = SignalDescriptor::kSize;
+  descriptor_.type = FourCC("wave");
+  descriptor_.sampleCount = count;
+  descriptor_.samplingRate = rate;
+  UpdateCodeExtrema();
+  descriptor_.zeroCode = 0;
+  descriptor_.fullScaleCode = 32767;
+  descriptor_.rangeInteger = 1;
+  descriptor_.rangeMicros = 0;
+  range_ = 1.0f;
+  span_ = 32767.0f;
+  IsValid();
+  return 1;
+}
+
+int DataSignal::SetSamples(unsigned rate, unsigned count, const short* samples) {
+  ASSERT(rate != 0 && count != 0 && samples != nullptr);
+  if (rate == 0 || count == 0 || !samples) return 0;
+  samples_.assign(samples, samples + count);
+  descriptor_.sampleCount = count;
+  descriptor_.samplingRate = rate;
+  UpdateCodeExtrema();
+  IsValid();
+  return 1;
+}
+
+short* DataSignal::GetSamples(unsigned start, unsigned end, short** buffer) {
+  if (!IsValid()) return nullptr;
+  const unsigned count = GetSampleCount();
+  if (start >= count) {
+    torvi::TraceText("DataSignal::GetSamples(), index > nsamples\n");
+    return nullptr;
+  }
+  if (end == 0) return samples_.data() + start;
+  if (end < start || end >= count) {
+    torvi::TraceText("DataSignal::GetSamples, second index is invalid\n");
+    return nullptr;
+  }
+  if (!buffer) {
+    torvi::TraceText("DataSignal::GetSamples, result is invalid\n");
+    return nullptr;
+  }
+  const std::size_t n = static_cast<std::size_t>(end) - start + 1;
+  if (!*buffer) *buffer = new short[n];
+  std::copy_n(samples_.data() + start, n, *buffer);
+  return *buffer;
+}
+
+short DataSignal::GetSample(unsigned i) const {
+  const unsigned count = std::min<std::size_t>(GetSampleCount(), samples_.size());
+  ASSERT(i < count);
+  if (count == 0) return 0;
+  return samples_[std::min(i, count - 1)];
+}
+
+short DataSignal::GetSampleAtTime(float ms) const { return GetSample(MsToIndex(ms)); }
+
+float DataSignal::GetValue(unsigned i) const { return CodeToValue(GetSample(i)); }
+
+float DataSignal::GetValueAtTime(float ms) const { return CodeToValue(GetSampleAtTime(ms)); }
+
+// Conversions -------------------------------------------------------------------------------------
+
+unsigned DataSignal::MsToIndex(float ms) const {
+  ASSERT(descriptor_.samplingRate != 0);
+  const float index = static_cast<float>(descriptor_.samplingRate) / 1000.0f * ms + 0.5f;
+  if (!(index > 0)) return 0;  // also NaN
+  if (index >= 4294967295.0f) return std::numeric_limits<unsigned>::max();
+  return static_cast<unsigned>(index);
+}
+
+float DataSignal::IndexToMs(unsigned i) const {
+  ASSERT(descriptor_.samplingRate != 0);
+  if (descriptor_.samplingRate == 0) return 0;
+  return static_cast<float>(i) * 1000.0f / static_cast<float>(descriptor_.samplingRate);
+}
+
+float DataSignal::CodeToValue(short code) const {
+  ASSERT(span_ != 0);
+  if (span_ == 0) return 0;
+  return static_cast<float>(code - descriptor_.zeroCode) * range_ / span_;
+}
+
+short DataSignal::ValueToCode(float value) const {
+  ASSERT(range_ != 0);
+  if (range_ == 0) return descriptor_.zeroCode;
+  const float code = value / range_ * span_ + static_cast<float>(descriptor_.zeroCode);
+  if (!(code > -32768.0f)) return code != code ? descriptor_.zeroCode : -32768;
+  if (code >= 32767.0f) return 32767;
+  return static_cast<short>(code);
+}
