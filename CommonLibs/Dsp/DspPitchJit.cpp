@@ -1,0 +1,243 @@
+#include "DspPitchJit.h"
+
+#include <cfloat>
+#include <cmath>
+#include <optional>
+
+#include "DebugAssert.h"
+
+namespace {
+
+constexpr double kUndefined = DBL_MAX;
+
+// A voiced period: positive, finite F0 over a stretch of non-zero length. The detector's end
+// record {d, d, 1.0} and failure record {d, d, -1} are markers, not 1 Hz or -1 Hz periods.
+bool IsVoicedPeriod(const PitchPeriod& r) {
+  return std::isfinite(r.f0) && r.f0 > 0 && r.end > r.start;
+}
+
+// Frame records carry no amplitude (0); such records take no part in the amplitude measures.
+bool HasAmplitude(float a) { return std::isfinite(a) && a > 0; }
+
+double Period(const PitchPeriod& r) { return 1.0 / r.f0; }
+
+double Defined(double value) { return std::isfinite(value) ? value : kUndefined; }
+
+// Mean of term(i) over the voiced records a ... b for which the term exists.
+template <class Term>
+double MeanOverVoiced(const PitchPeriod* r, int a, int b, Term term) {
+  double sum = 0;
+  int n = 0;
+  for (int i = a; i <= b; ++i) {
+    if (!IsVoicedPeriod(r[i])) continue;
+    const std::optional<double> value = term(i);
+    if (!value) continue;
+    sum += *value;
+    ++n;
+  }
+  return n > 0 ? Defined(sum / n) : kUndefined;
+}
+
+// Mean of term(i, k) over the successive voiced pairs of a ... b. A pair may span unvoiced
+// records; each partner becomes the first record of the next pair.
+template <class Term>
+double MeanOverVoicedPairs(const PitchPeriod* r, int a, int b, Term term) {
+  int i = a;
+  while (i < b && !IsVoicedPeriod(r[i])) ++i;
+  double sum = 0;
+  int n = 0;
+  while (i < b) {
+    int k = i + 1;
+    while (k <= b && !IsVoicedPeriod(r[k])) ++k;
+    if (k > b) break;
+    const std::optional<double> value = term(i, k);
+    if (value) {
+      sum += *value;
+      ++n;
+    }
+    i = k;
+  }
+  return n > 0 ? Defined(sum / n) : kUndefined;
+}
+
+double MeanF0(const PitchPeriod* r, int a, int b) {
+  return MeanOverVoiced(r, a, b, [r](int i) { return std::optional<double>(r[i].f0); });
+}
+
+double MeanPeriod(const PitchPeriod* r, int a, int b) {
+  return MeanOverVoiced(r, a, b, [r](int i) { return std::optional<double>(Period(r[i])); });
+}
+
+double MeanAmplitude(const PitchPeriod* r, const float* amp, int a, int b) {
+  return MeanOverVoiced(r, a, b, [amp](int i) {
+    return HasAmplitude(amp[i]) ? std::optional<double>(amp[i]) : std::nullopt;
+  });
+}
+
+double MeanAbsoluteLogAmplitude(const PitchPeriod* r, const float* amp, int a, int b) {
+  return MeanOverVoiced(r, a, b, [amp](int i) {
+    return HasAmplitude(amp[i]) ? std::optional<double>(std::fabs(20.0 * std::log10(double(amp[i]))))
+                                : std::nullopt;
+  });
+}
+
+double StdDevF0(const PitchPeriod* r, int a, int b) {
+  const double mean = MeanF0(r, a, b);
+  if (mean == kUndefined) return kUndefined;
+  const double variance = MeanOverVoiced(r, a, b, [r, mean](int i) {
+    const double d = r[i].f0 - mean;
+    return std::optional<double>(d * d);
+  });
+  return variance == kUndefined ? kUndefined : Defined(std::sqrt(variance));
+}
+
+double JitterAbsolute(const PitchPeriod* r, int a, int b) {
+  return MeanOverVoicedPairs(r, a, b, [r](int i, int k) {
+    return std::optional<double>(std::fabs(double(r[i].f0) - double(r[k].f0)));
+  });
+}
+
+double JitterFactor(const PitchPeriod* r, int a, int b) {
+  const double jitter = JitterAbsolute(r, a, b);
+  const double mean = MeanF0(r, a, b);
+  if (jitter == kUndefined || mean == kUndefined) return kUndefined;
+  return Defined(jitter / mean * 100.0);
+}
+
+double JitterRatio(const PitchPeriod* r, int a, int b) {
+  const double meanDifference = MeanOverVoicedPairs(r, a, b, [r](int i, int k) {
+    return std::optional<double>(std::fabs(Period(r[i]) - Period(r[k])));
+  });
+  const double mean = MeanPeriod(r, a, b);
+  if (meanDifference == kUndefined || mean == kUndefined) return kUndefined;
+  return Defined(meanDifference / mean * 1000.0);
+}
+
+// Three-point relative average perturbation; an unvoiced neighbour counts as a period of 0 in
+// the three-point mean, which is still divided by 3.
+double RelativeAveragePerturbation(const PitchPeriod* r, int a, int b) {
+  if (b - a <= 4) return kUndefined;
+  const double mean = MeanPeriod(r, a, b);
+  if (mean == kUndefined) return kUndefined;
+  auto periodOrZero = [r](int i) { return IsVoicedPeriod(r[i]) ? Period(r[i]) : 0.0; };
+  const double perturbation = MeanOverVoiced(r, a + 1, b - 1, [&](int i) {
+    const double t = Period(r[i]);
+    return std::optional<double>(std::fabs((periodOrZero(i - 1) + t + periodOrZero(i + 1)) / 3.0 - t));
+  });
+  if (perturbation == kUndefined) return kUndefined;
+  return Defined(perturbation / mean);
+}
+
+double ShimmerAbsolute(const PitchPeriod* r, const float* amp, int a, int b) {
+  return MeanOverVoicedPairs(r, a, b, [amp](int i, int k) -> std::optional<double> {
+    if (!HasAmplitude(amp[i]) || !HasAmplitude(amp[k])) return std::nullopt;
+    return std::fabs(20.0 * (std::log10(double(amp[i])) - std::log10(double(amp[k]))));
+  });
+}
+
+double ShimmerFactor(const PitchPeriod* r, const float* amp, int a, int b) {
+  const double shimmer = ShimmerAbsolute(r, amp, a, b);
+  const double level = MeanAbsoluteLogAmplitude(r, amp, a, b);
+  if (shimmer == kUndefined || level == kUndefined || level <= 0) return kUndefined;
+  return Defined(shimmer / level * 100.0);
+}
+
+// Amplitude perturbation quotient over a window of the 10 records p - 5 ... p + 4. The sum is
+// divided by (terms - 10), the divisor the clinical norms were established with.
+double AmplitudePerturbationQuotient(const PitchPeriod* r, const float* amp, int a, int b) {
+  if (b - a <= 12) return kUndefined;
+  const double meanAmplitude = MeanAmplitude(r, amp, a, b);
+  if (meanAmplitude == kUndefined || meanAmplitude <= 0) return kUndefined;
+  auto carriesAmplitude = [r, amp](int i) { return IsVoicedPeriod(r[i]) && HasAmplitude(amp[i]); };
+  double sum = 0;
+  int terms = 0;
+  for (int p = a + 5; p <= b - 5; ++p) {
+    if (!carriesAmplitude(p)) continue;
+    double windowSum = 0;
+    int windowCount = 0;
+    for (int q = p - 5; q <= p + 4; ++q) {
+      if (!carriesAmplitude(q)) continue;
+      windowSum += amp[q];
+      ++windowCount;
+    }
+    if (windowCount == 0) continue;
+    sum += std::fabs(windowSum / windowCount - amp[p]);
+    ++terms;
+  }
+  if (terms <= 10) return kUndefined;
+  return Defined(sum / (terms - 10) / meanAmplitude);
+}
+
+}  // namespace
+
+cPitchJitter::cPitchJitter(int count, const PitchPeriod* records, DWORD, DWORD, const short*) {
+  Init(count, records);
+}
+
+cPitchJitter::~cPitchJitter() = default;
+
+void cPitchJitter::Init(int count, const PitchPeriod* records) {
+  ASSERT(records != nullptr);
+  ASSERT(count > 0);
+  if (records == nullptr || count <= 0) return;
+  records_ = records;
+  count_ = count;
+  amplitudes_.resize(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) amplitudes_[i] = records[i].amplitude;
+  firstStart_ = records[0].start;
+  lastEnd_ = records[count - 1].end;
+}
+
+int cPitchJitter::TimeToIndex(float t) const {
+  if (count_ <= 0) return -1;
+  const bool afterFirstStart = t >= firstStart_;
+  ASSERT(afterFirstStart);
+  if (!afterFirstStart) return 0;
+  if (t > lastEnd_) return count_ - 1;
+  for (int i = 0; i < count_; ++i) {
+    if (records_[i].end >= t) return (t < records_[i].start && i > 0) ? i - 1 : i;
+  }
+  return count_ - 1;
+}
+
+bool cPitchJitter::IsUsableRange(int a, int b) const {
+  if (count_ <= 0) return false;
+  const bool inside = a >= 0 && b < count_;
+  ASSERT(inside);
+  return inside && a < b;
+}
+
+#define TORVI_JITTER_MEASURE(Name, expression)                                        \
+  double cPitchJitter::Get##Name##OfRecords(int a, int b) const {                     \
+    if (!IsUsableRange(a, b)) return kUndefined;                                      \
+    const PitchPeriod* r = records_;                                                  \
+    const float* amp = amplitudes_.data();                                            \
+    (void)amp;                                                                        \
+    return expression;                                                                \
+  }                                                                                   \
+  double cPitchJitter::Get##Name(float t1, float t2) const {                          \
+    return Get##Name##OfRecords(TimeToIndex(t1), TimeToIndex(t2));                   \
+  }
+
+TORVI_JITTER_MEASURE(JitterAbsolute, JitterAbsolute(r, a, b))
+TORVI_JITTER_MEASURE(JitterFactor, JitterFactor(r, a, b))
+TORVI_JITTER_MEASURE(JitterRatio, JitterRatio(r, a, b))
+TORVI_JITTER_MEASURE(RAP, RelativeAveragePerturbation(r, a, b))
+TORVI_JITTER_MEASURE(ShimmerAbsolute, ShimmerAbsolute(r, amp, a, b))
+TORVI_JITTER_MEASURE(ShimmerFactor, ShimmerFactor(r, amp, a, b))
+TORVI_JITTER_MEASURE(APQ, AmplitudePerturbationQuotient(r, amp, a, b))
+TORVI_JITTER_MEASURE(MeanF0, MeanF0(r, a, b))
+TORVI_JITTER_MEASURE(StdDevF0, StdDevF0(r, a, b))
+TORVI_JITTER_MEASURE(MeanPeriod, MeanPeriod(r, a, b))
+
+#undef TORVI_JITTER_MEASURE
+
+int cPitchJitter::IsAllVoiced(int a, int b) const {
+  const bool inside = count_ > 0 && a >= 0 && b >= 0 && a < count_ && b < count_;
+  ASSERT(inside);
+  if (!inside) return 0;
+  for (int i = a; i <= b; ++i) {
+    if (records_[i].f0 == 0) return 0;
+  }
+  return 1;
+}

@@ -1,0 +1,59 @@
+// Cycle-to-cycle perturbation of a voice (jitter, shimmer, RAP, APQ) and its F0 statistics, read
+// from the period records of an F0 track over a time span [t1, t2] in ms.
+#pragma once
+
+#include <vector>
+
+#include "DataSignal.h"
+#include "WinTypes.h"
+
+// Every measure is a double; DBL_MAX stands for "undefined" (empty span, no voiced pair, ...).
+class cPitchJitter {
+ public:
+  // The records are borrowed (F0 and times are read from them while the object lives); the
+  // amplitudes are copied. The three trailing values are part of the callers' calling convention
+  // and are not used.
+  cPitchJitter(int count, const PitchPeriod* records, DWORD sampleCount, DWORD samplingRate,
+               const short* samples);
+  ~cPitchJitter();
+
+  // Index of the record holding t (the one before a gap when t falls in a gap); the last record
+  // for a time after the last end, the first for a time before the first start; -1 without records.
+  int TimeToIndex(float t) const;
+
+  double GetJitterAbsolute(float t1, float t2) const;  // Hz
+  double GetJitterFactor(float t1, float t2) const;    // %
+  double GetJitterRatio(float t1, float t2) const;     // per thousand
+  double GetRAP(float t1, float t2) const;             // ratio
+  double GetShimmerAbsolute(float t1, float t2) const; // dB
+  double GetShimmerFactor(float t1, float t2) const;   // %
+  double GetAPQ(float t1, float t2) const;             // ratio
+  double GetMeanF0(float t1, float t2) const;          // Hz
+  double GetStdDevF0(float t1, float t2) const;        // Hz
+  double GetMeanPeriod(float t1, float t2) const;      // s
+
+  // The same measures over the records a ... b (both included).
+  double GetJitterAbsoluteOfRecords(int a, int b) const;
+  double GetJitterFactorOfRecords(int a, int b) const;
+  double GetJitterRatioOfRecords(int a, int b) const;
+  double GetRAPOfRecords(int a, int b) const;
+  double GetShimmerAbsoluteOfRecords(int a, int b) const;
+  double GetShimmerFactorOfRecords(int a, int b) const;
+  double GetAPQOfRecords(int a, int b) const;
+  double GetMeanF0OfRecords(int a, int b) const;
+  double GetStdDevF0OfRecords(int a, int b) const;
+  double GetMeanPeriodOfRecords(int a, int b) const;
+
+  // 1 when every record a ... b has a non-zero F0, else 0.
+  int IsAllVoiced(int a, int b) const;
+
+ private:
+  void Init(int count, const PitchPeriod* records);
+  bool IsUsableRange(int a, int b) const;
+
+  const PitchPeriod* records_ = nullptr;  // borrowed
+  int count_ = 0;
+  std::vector<float> amplitudes_;         // copied at construction
+  double firstStart_ = 0;                 // ms
+  double lastEnd_ = 0;                    // ms
+};

@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <vector>
+
+#include "DebugAssert.h"
+#include "DspPitchJit.h"
+
+namespace {
+
+struct Cycle {
+  float f0;         // Hz, 0 unvoiced
+  float amplitude;  // fraction of full scale
+};
+
+// Consecutive records tiling the time axis from 0 ms: a voiced record lasts one period, an
+// unvoiced one 10 ms.
+std::vector<PitchPeriod> Track(const std::vector<Cycle>& cycles) {
+  std::vector<PitchPeriod> records;
+  float t = 0;
+  for (const Cycle& c : cycles) {
+    const float length = c.f0 > 0 ? 1000.0f / c.f0 : 10.0f;
+    records.push_back(PitchPeriod{t, t + length, c.f0, c.amplitude, t + length / 2});
+    t += length;
+  }
+  return records;
+}
+
+cPitchJitter Measure(const std::vector<PitchPeriod>& records) {
+  return cPitchJitter(static_cast<int>(records.size()), records.data(), 0, 0, nullptr);
+}
+
+double Last(const std::vector<PitchPeriod>& records) { return records.back().end; }
+
+TEST(PitchJitter, TimeToIndexFindsTheRecordOrTheOneBeforeAGap) {
+  // Records [0,10] [10,20], a gap, then [30,40].
+  const std::vector<PitchPeriod> records = {{0, 10, 100, 0.5f, 5}, {10, 20, 100, 0.5f, 15}, {30, 40, 100, 0.5f, 35}};
+  const cPitchJitter jitter = Measure(records);
+  const struct {
+    float t;
+    int index;
+  } cases[] = {{0, 0}, {5, 0}, {10, 0}, {10.5f, 1}, {20, 1}, {25, 1}, {30, 2}, {40, 2}, {41, 2}, {1e9f, 2}};
+  for (const auto& c : cases) EXPECT_EQ(jitter.TimeToIndex(c.t), c.index) << "t = " << c.t;
+
+  const int before = torvi::AssertionFailureCount();
+  EXPECT_EQ(jitter.TimeToIndex(-1), 0);
+  EXPECT_EQ(torvi::AssertionFailureCount(), before + 1);
+}
+
+TEST(PitchJitter, MeasuresOfAlternatingPeriodsMatchHandValues) {
+  // Periods of 10 and 8 ms (100 and 125 Hz), amplitudes 0.1 (-20 dB) and 1.0 (0 dB).
+  const auto records = Track({{100, 0.1f}, {125, 1.0f}, {100, 0.1f}, {125, 1.0f}, {100, 0.1f}, {125, 1.0f}});
+  const cPitchJitter jitter = Measure(records);
+  const float t2 = Last(records);
+  EXPECT_NEAR(jitter.GetMeanF0(0, t2), 112.5, 1e-9);
+  EXPECT_NEAR(jitter.GetStdDevF0(0, t2), 12.5, 1e-9);
+  EXPECT_NEAR(jitter.GetMeanPeriod(0, t2), 0.009, 1e-12);
+  EXPECT_NEAR(jitter.GetJitterAbsolute(0, t2), 25.0, 1e-9);
+  EXPECT_NEAR(jitter.GetJitterFactor(0, t2), 25.0 / 112.5 * 100, 1e-9);
+  EXPECT_NEAR(jitter.GetJitterRatio(0, t2), 0.002 / 0.009 * 1000, 1e-6);
+  // Every three-point mean is 28/3 or 26/3 ms against 8 or 10 ms: 4/3 ms off.
+  EXPECT_NEAR(jitter.GetRAP(0, t2), (4.0 / 3.0) / 9.0, 1e-6);
+  EXPECT_NEAR(jitter.GetShimmerAbsolute(0, t2), 20.0, 1e-5);
+  // Mean |20 log10 A| is 10 dB.
+  EXPECT_NEAR(jitter.GetShimmerFactor(0, t2), 200.0, 1e-4);
+}
+
+TEST(PitchJitter, PairsSpanUnvoicedGapsAndTheSpanIncludesItsLastRecord) {
+  const auto records = Track({{100, 0.5f}, {0, 0}, {0, 0}, {110, 0.25f}});
+  const cPitchJitter jitter = Measure(records);
+  EXPECT_NEAR(jitter.GetJitterAbsolute(0, Last(records)), 10.0, 1e-5);
+  EXPECT_NEAR(jitter.GetShimmerAbsolute(0, Last(records)), 20 * std::log10(2.0), 1e-5);
+  EXPECT_NEAR(jitter.GetMeanF0(0, Last(records)), 105.0, 1e-5);
+  // A span ending inside the gap holds a single voiced record: no pair.
+  EXPECT_EQ(jitter.GetJitterAbsolute(0, records[2].start + 1), DBL_MAX);
+}
+
+TEST(PitchJitter, EveryMeasureIsUndefinedOverASpanInsideOneRecord) {
+  const auto records = Track(std::vector<Cycle>(30, {100, 0.5f}));
+  const cPitchJitter jitter = Measure(records);
+  const float t1 = records[3].start + 1;
+  const float t2 = records[3].start + 2;
+  for (double value : {jitter.GetJitterAbsolute(t1, t2), jitter.GetJitterFactor(t1, t2), jitter.GetJitterRatio(t1, t2),
+                       jitter.GetRAP(t1, t2), jitter.GetShimmerAbsolute(t1, t2), jitter.GetShimmerFactor(t1, t2),
+                       jitter.GetAPQ(t1, t2), jitter.GetMeanF0(t1, t2), jitter.GetStdDevF0(t1, t2),
+                       jitter.GetMeanPeriod(t1, t2)}) {
+    EXPECT_EQ(value, DBL_MAX);
+  }
+  // Reversed bounds likewise.
+  EXPECT_EQ(jitter.GetMeanF0(records[10].start, records[2].start), DBL_MAX);
+}
+
+TEST(PitchJitter, RapNeedsSixRecordsAndCountsAnUnvoicedNeighbourAsZero) {
+  const auto steady = Track(std::vector<Cycle>(6, {100, 0.5f}));
+  const cPitchJitter jitter = Measure(steady);
+  EXPECT_NEAR(jitter.GetRAPOfRecords(0, 5), 0.0, 1e-12);
+  EXPECT_EQ(jitter.GetRAPOfRecords(0, 4), DBL_MAX);
+  EXPECT_EQ(jitter.GetRAPOfRecords(1, 5), DBL_MAX);
+
+  // 10 ms periods with record 3 unvoiced: records 2 and 4 see (10 + 10 + 0) / 3 against 10.
+  const auto gapped = Track({{100, 0.5f}, {100, 0.5f}, {100, 0.5f}, {0, 0}, {100, 0.5f}, {100, 0.5f}, {100, 0.5f}});
+  const cPitchJitter withGap = Measure(gapped);
+  EXPECT_NEAR(withGap.GetRAPOfRecords(0, 6), (0 + 10.0 / 3 + 10.0 / 3 + 0) / 4 / 10.0, 1e-6);
+}
+
+TEST(PitchJitter, ApqUsesTenRecordWindowsAndDividesByTermsLessTen) {
+  auto alternating = [](int count) {
+    std::vector<Cycle> cycles;
+    for (int i = 0; i < count; ++i) cycles.push_back({100, i % 2 ? 0.6f : 0.4f});
+    return Track(cycles);
+  };
+  // Every window of 10 records holds five of each amplitude: mean 0.5, each term 0.1.
+  const auto r22 = alternating(22);  // p = 5 ... 16: 12 terms, divisor 2
+  EXPECT_NEAR(Measure(r22).GetAPQOfRecords(0, 21), 12 * 0.1 / 2 / 0.5, 1e-5);
+  const auto r25 = alternating(25);  // p = 5 ... 19: 15 terms, divisor 5; mean amplitude 12.4 / 25
+  EXPECT_NEAR(Measure(r25).GetAPQOfRecords(0, 24), 15 * 0.1 / 5 / (12.4 / 25), 1e-5);
+  const auto r20 = alternating(20);  // 10 terms
+  EXPECT_EQ(Measure(r20).GetAPQOfRecords(0, 19), DBL_MAX);
+  EXPECT_EQ(Measure(r22).GetAPQOfRecords(0, 12), DBL_MAX);  // b - a must exceed 12
+
+  const auto level = Track(std::vector<Cycle>(25, {100, 0.5f}));
+  EXPECT_NEAR(Measure(level).GetAPQ(0, Last(level)), 0.0, 1e-12);
+}
+
+TEST(PitchJitter, RecordsWithoutAmplitudeTakeNoPartInTheShimmerMeasures) {
+  // The pair (0.5, 0.25) counts; the pairs touching the zero amplitude are skipped.
+  const auto records = Track({{100, 0.5f}, {100, 0.25f}, {100, 0}, {100, 0.5f}});
+  const cPitchJitter jitter = Measure(records);
+  EXPECT_NEAR(jitter.GetShimmerAbsolute(0, Last(records)), 20 * std::log10(2.0), 1e-5);
+  const double level = (std::fabs(20 * std::log10(0.5)) * 2 + std::fabs(20 * std::log10(0.25))) / 3;
+  EXPECT_NEAR(jitter.GetShimmerFactor(0, Last(records)), 20 * std::log10(2.0) / level * 100, 1e-4);
+
+  // Frame records carry no amplitude at all: undefined, never infinite or NaN.
+  const auto frames = Track(std::vector<Cycle>(30, {100, 0}));
+  const cPitchJitter noAmplitude = Measure(frames);
+  EXPECT_EQ(noAmplitude.GetShimmerAbsolute(0, Last(frames)), DBL_MAX);
+  EXPECT_EQ(noAmplitude.GetShimmerFactor(0, Last(frames)), DBL_MAX);
+  EXPECT_EQ(noAmplitude.GetAPQ(0, Last(frames)), DBL_MAX);
+  EXPECT_NEAR(noAmplitude.GetJitterAbsolute(0, Last(frames)), 0.0, 1e-12);
+
+  // Full-scale peaks everywhere: no level to relate the shimmer to.
+  const auto fullScale = Track(std::vector<Cycle>(8, {100, 1.0f}));
+  EXPECT_EQ(Measure(fullScale).GetShimmerFactor(0, Last(fullScale)), DBL_MAX);
+}
+
+TEST(PitchJitter, EndAndFailureRecordsAreNotPeriods) {
+  // An unvoiced run closed by the detector's end record {d, d, 1.0}.
+  std::vector<PitchPeriod> unvoiced = Track({{0, 0}, {0, 0}, {0, 0}});
+  const float d = unvoiced.back().end;
+  unvoiced.push_back({d, d, 1.0f, 0, 0});
+  const cPitchJitter jitter = Measure(unvoiced);
+  EXPECT_EQ(jitter.GetMeanF0(0, d), DBL_MAX);
+  EXPECT_EQ(jitter.GetMeanPeriod(0, d), DBL_MAX);
+  EXPECT_EQ(jitter.GetStdDevF0(0, d), DBL_MAX);
+
+  // Voiced records followed by a failure pair (zeros, then {d, d, -1}).
+  std::vector<PitchPeriod> failed = Track({{100, 0.5f}, {125, 0.5f}});
+  const float e = failed.back().end;
+  failed.push_back({0, 0, 0, 0, 0});
+  failed.push_back({e, e, -1.0f, 0, 0});
+  const cPitchJitter afterFailure = Measure(failed);
+  EXPECT_NEAR(afterFailure.GetJitterAbsoluteOfRecords(0, 3), 25.0, 1e-9);
+  EXPECT_NEAR(afterFailure.GetMeanF0OfRecords(0, 3), 112.5, 1e-9);
+}
+
+TEST(PitchJitter, EmptyTableGivesUndefinedMeasures) {
+  const int before = torvi::AssertionFailureCount();
+  const cPitchJitter jitter(0, nullptr, 0, 0, nullptr);
+  EXPECT_GT(torvi::AssertionFailureCount(), before);
+  EXPECT_EQ(jitter.TimeToIndex(10), -1);
+  EXPECT_EQ(jitter.GetJitterFactor(0, 100), DBL_MAX);
+  EXPECT_EQ(jitter.GetAPQ(0, 100), DBL_MAX);
+  EXPECT_EQ(jitter.IsAllVoiced(0, 0), 0);
+}
+
+TEST(PitchJitter, IsAllVoicedLooksAtEveryRecordOfTheRange) {
+  const auto records = Track({{100, 0.5f}, {100, 0.5f}, {0, 0}, {100, 0.5f}});
+  const cPitchJitter jitter = Measure(records);
+  EXPECT_EQ(jitter.IsAllVoiced(0, 1), 1);
+  EXPECT_EQ(jitter.IsAllVoiced(1, 3), 0);
+  EXPECT_EQ(jitter.IsAllVoiced(3, 3), 1);
+}
+
+}  // namespace
