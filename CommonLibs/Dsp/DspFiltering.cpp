@@ -1,0 +1,451 @@
+#include "DspFiltering.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "DspWindowing.h"
+#include "Trace.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr int kMaxOrder = 9;
+// Blocks over which QuickCutDC averages; each block weighs one whatever its length.
+constexpr int kDcBlock = 16384;
+
+bool Positive(float v) { return std::isfinite(v) && v > 0.0f; }
+
+short Saturate(long long v) {
+  return static_cast<short>(std::clamp<long long>(v, SHRT_MIN, SHRT_MAX));
+}
+
+// Saturates, then truncates toward zero.
+short SaturateTruncate(double v) {
+  if (v >= 32767.0) return 32767;
+  if (v <= -32768.0) return -32768;
+  if (std::isnan(v)) return 0;
+  return static_cast<short>(static_cast<int>(v));
+}
+
+// A running-mean width from its computed value: at least one sample, at most `limit`.
+int Width(float w, int limit) {
+  if (!(w >= 1.0f)) return 1;
+  if (w >= static_cast<float>(limit)) return limit;
+  return static_cast<int>(w);
+}
+
+// Truncated float mean of an integer sum.
+short Mean(long long sum, int count) {
+  return static_cast<short>(static_cast<int>(static_cast<float>(sum) / static_cast<float>(count)));
+}
+
+// One running mean of width d over work[0 .. n-1]; the mean of the d samples starting at j lands
+// at out[j + h]. The first h + 1 values hold the first mean and the last d values the mean of the
+// last d samples, so the edges stay at the signal's level. A signal no longer than the width gives
+// its own mean.
+void RunningMeanPass(const short* work, int n, int d, int h, short* out) {
+  if (n <= d) {
+    long long all = 0;
+    for (int j = 0; j < n; ++j) all += work[j];
+    std::fill(out, out + n, Mean(all, n));
+    return;
+  }
+  long long s = 0;
+  for (int j = 0; j < d; ++j) s += work[j];
+  std::fill(out, out + h + 1, Mean(s, d));
+  for (int j = 1; j <= n - d; ++j) {
+    s += work[j + d - 1] - work[j - 1];
+    out[j + h] = Mean(s, d);
+  }
+  std::fill(out + (n - d), out + n, Mean(s, d));
+}
+
+// The analogue prototypes 1 / sum q[m] s^m, q[0] = 1, normalised to -3 dB at 1 rad/s.
+constexpr double kButterworth[kMaxOrder + 1][kMaxOrder + 1] = {
+    {1},
+    {1, 1},
+    {1, 1.4142, 1},
+    {1, 2, 2, 1},
+    {1, 2.6131, 3.4142, 2.6131, 1},
+    {1, 3.2361, 5.2361, 5.2361, 3.2361, 1},
+    {1, 3.8637, 7.4641, 9.1416, 7.4641, 3.8637, 1},
+    {1, 4.4938, 10.0973, 14.5909, 14.5909, 10.0973, 4.4938, 1},
+    {1, 5.1256, 13.1362, 21.8443, 25.6861, 21.8443, 13.1362, 5.1256, 1},
+    {1, 5.7585, 16.5805, 31.1606, 41.9822, 41.9822, 31.1606, 16.5805, 5.7585, 1},
+};
+constexpr double kBessel[kMaxOrder + 1][kMaxOrder + 1] = {
+    {1},
+    {1, 1},
+    {1, 1.3616, 0.618},
+    {1, 1.7556, 1.2327976, 0.3606876},
+    {1, 2.1138, 1.91491832, 0.89947682, 0.19013321},
+    {1, 2.4266, 2.61733615, 1.58802263, 0.5505878373, 0.089079144},
+    {1, 2.7033, 3.32166252, 2.394436192, 1.078733342, 0.2916126808, 0.03753685229},
+    {1, 2.9509, 4.01909506, 3.294528608, 1.767652789, 0.6259481961, 0.1368210925, 0.01441816476},
+    {1, 3.1794, 4.71730775, 4.285163351, 2.620020738, 1.110669212, 0.3210218945, 0.05832322359,
+     0.005150916018},
+    {1, 3.3909, 5.411107461, 5.351861985, 3.629731692, 1.758405842, 0.6115865348, 0.1481394956,
+     0.02283398531, 0.001720617956},
+};
+
+// A digital section y[i] = gain * sum b[k] x[i-k] - sum a[k] y[i-k] (a[0] = 1), zero initial
+// state. The histories live here, so a section may write over the array it reads.
+struct IirSection {
+  int order = 0;
+  double gain = 1.0;
+  double b[kMaxOrder + 1] = {};
+  double a[kMaxOrder + 1] = {};
+  double xh[kMaxOrder + 1] = {};  // xh[k - 1] = x[i - k]
+  double yh[kMaxOrder + 1] = {};
+
+  double Next(double x) {
+    double forward = b[0] * x;
+    double feedback = 0.0;
+    for (int k = 1; k <= order; ++k) {
+      forward += b[k] * xh[k - 1];
+      feedback += a[k] * yh[k - 1];
+    }
+    const double y = gain * forward - feedback;
+    Push(x, y);
+    return y;
+  }
+  void Push(double x, double y) {
+    for (int k = order - 1; k > 0; --k) {
+      xh[k] = xh[k - 1];
+      yh[k] = yh[k - 1];
+    }
+    xh[0] = x;
+    yh[0] = y;
+  }
+};
+
+// Bilinear transform s = c (1 - 1/z) / (1 + 1/z) of the prototype q of the given order; a
+// high-pass is the low-pass mirrored about a quarter of the rate (odd coefficients negated).
+IirSection DesignSection(int order, const double* q, double c, bool highPass) {
+  IirSection section;
+  section.order = order;
+  double denominator[kMaxOrder + 1] = {};
+  for (int m = 0; m <= order; ++m) {
+    double poly[kMaxOrder + 1] = {1.0};  // (1 - z)^m (1 + z)^(order - m), z standing for 1/z
+    for (int f = 0; f < order; ++f) {
+      const double sign = f < m ? -1.0 : 1.0;
+      for (int k = f + 1; k > 0; --k) poly[k] += sign * poly[k - 1];
+    }
+    const double weight = q[m] * std::pow(c, m);
+    for (int k = 0; k <= order; ++k) denominator[k] += weight * poly[k];
+  }
+  section.gain = 1.0 / denominator[0];
+  double binomial = 1.0;
+  for (int k = 0; k <= order; ++k) {
+    section.b[k] = binomial;
+    section.a[k] = denominator[k] * section.gain;
+    binomial = binomial * (order - k) / (k + 1);
+    if (highPass && k % 2 == 1) {
+      section.b[k] = -section.b[k];
+      section.a[k] = -section.a[k];
+    }
+  }
+  return section;
+}
+
+// One bilinear section over the signal: outputs saturated to 16 bits and truncated toward zero,
+// the unsaturated values kept in the recursion.
+void RunBilinear(IirSection section, int n, const short* in, short* out) {
+  bool warnedAfterStart = false;
+  for (int i = 0; i < n; ++i) {
+    const double y = section.Next(in[i]);
+    if (y > 32767.0 || y < -32768.0) {
+      if (i < section.order || !warnedAfterStart) torvi::TraceText("Signal surtension\n");
+      if (i >= section.order) warnedAfterStart = true;
+    }
+    out[i] = SaturateTruncate(y);
+  }
+}
+
+short RoundSaturate(double y) { return SaturateTruncate(y + 0.5); }
+
+// Fades in the first 20 ms so that the filter does not ring on a signal that starts off zero.
+void FadeIn(float fs, int n, short* in) {
+  const int m = static_cast<int>(std::min(fs * 20.0 / 1000.0, static_cast<double>(INT_MAX)));
+  for (int i = 0; i < m && i < n; ++i) {
+    in[i] = static_cast<short>(static_cast<int>(static_cast<double>(i) / m * in[i]));
+  }
+}
+
+}  // namespace
+
+Filterng::Filterng() : valid_(1) {}
+
+Filterng::Filterng(int length) {
+  // length + 1 a power of two, and 2 (length + 1) still an int
+  if (length < 1 || length >= (1 << 29) || ((length + 1) & length) != 0) {
+    torvi::TraceText("Filterng::Bad filter size");
+    return;
+  }
+  L_ = length;
+  B_ = length + 1;
+  M_ = 2 * B_;
+  responseFourier_ = std::unique_ptr<cFourier>(new (std::nothrow) cFourier(M_));
+  dataFourier_ = std::unique_ptr<cFourier>(new (std::nothrow) cFourier(M_));
+  if (!responseFourier_ || responseFourier_->IsNotValid() || !dataFourier_ || dataFourier_->IsNotValid()) {
+    torvi::TraceText("Filterng:: Fourier classes not valid");
+    return;
+  }
+  if (!torvi::dsp::TryResize(coefficients_, static_cast<std::size_t>(M_))) {
+    torvi::TraceText("Filterng::N.E.M");
+    return;
+  }
+  valid_ = 1;
+}
+
+Filterng::~Filterng() = default;
+
+int Filterng::QuickLowPassSignalFiltering(float fc, float fs, int n, const short* in, short* out) const {
+  if (!Positive(fc) || !Positive(fs) || n <= 0 || in == nullptr || out == nullptr) {
+    torvi::TraceText("QuickLowPassSignalFiltering : bad parameters");
+    return -1;
+  }
+  std::vector<short> work;
+  if (!torvi::dsp::TryResize(work, static_cast<std::size_t>(n))) {
+    torvi::TraceText("QuickLowPassSignalFiltering : N.E.M");
+    return -1;
+  }
+  std::copy(in, in + n, work.begin());
+  for (int i = 4; i <= 7; ++i) {
+    // The width is a 16-bit count: saturated there rather than wrapped.
+    const int d = Width(4.0f * fs / (2.0f * fc * static_cast<float>(i)), SHRT_MAX);
+    RunningMeanPass(work.data(), n, d, d / 2, out);
+    std::copy(out, out + n, work.begin());
+  }
+  return 0;
+}
+
+int Filterng::QuickHighPassSignalFiltering(float fc, float fs, int n, const short* in, short* out) const {
+  if (!Positive(fc) || !Positive(fs) || n <= 0 || in == nullptr || out == nullptr) {
+    torvi::TraceText("QuickHighPassSignalFiltering : bad parameters");
+    return -1;
+  }
+  std::vector<short> mean;
+  if (!torvi::dsp::TryResize(mean, static_cast<std::size_t>(n))) {
+    torvi::TraceText("QuickHighPassSignalFiltering : N.E.M");
+    return -1;
+  }
+  RunningMeanPass(in, n, Width(2.0f * fs / fc, INT_MAX), 0, mean.data());
+  for (int j = 0; j < n; ++j) out[j] = Saturate(static_cast<long long>(in[j]) - mean[j]);
+  return 0;
+}
+
+int Filterng::QuickCutDC(float fs, int n, const short* in, short* out) const {
+  if (!Positive(fs) || n <= 0 || in == nullptr || out == nullptr) {
+    torvi::TraceText("QuickCutDC : bad parameters");
+    return -1;
+  }
+  double sumOfMeans = 0.0;
+  int blocks = 0;
+  for (int start = 0; start < n; start += kDcBlock) {
+    const int count = std::min(kDcBlock, n - start);
+    long long sum = 0;
+    for (int i = start; i < start + count; ++i) sum += in[i];
+    sumOfMeans += static_cast<double>(sum) / count;
+    ++blocks;
+    if (n - start <= kDcBlock) break;
+  }
+  const int d = static_cast<int>(sumOfMeans / blocks + 0.5);
+  if (d == 0) {
+    if (out != in) std::memmove(out, in, static_cast<std::size_t>(n) * sizeof(short));
+    return 0;
+  }
+  for (int i = 0; i < n; ++i) out[i] = Saturate(static_cast<long long>(in[i]) - d);
+  return 0;
+}
+
+int Filterng::HighPass4Butterworth(float fc, float fs, int n, short* in, short* out) const {
+  // A cut-off at or above half the rate would give an unstable recursion.
+  if (!Positive(fc) || !Positive(fs) || fc >= fs / 2.0f || n <= 0 || in == nullptr || out == nullptr) {
+    torvi::TraceText("HighPass4Butterworth : bad parameters");
+    return -1;
+  }
+  FadeIn(fs, n, in);
+  IirSection section = DesignSection(4, kButterworth[4], std::tan(kPi * fc / fs), true);
+  for (int i = 0; i < n; ++i) {
+    if (i < 4) {
+      section.Push(in[i], in[i]);
+      out[i] = in[i];
+    } else {
+      out[i] = RoundSaturate(section.Next(in[i]));
+    }
+  }
+  return 0;
+}
+
+int Filterng::LowPass4Butterworth(float fc, float fs, int n, short* in, short* out) const {
+  if (!Positive(fc) || !Positive(fs) || fc >= fs / 2.0f || n <= 0 || in == nullptr || out == nullptr) {
+    torvi::TraceText("LowPass4Butterworth : bad parameters");
+    return -1;
+  }
+  FadeIn(fs, n, in);
+  IirSection section = DesignSection(4, kButterworth[4], 1.0 / std::tan(kPi * fc / fs), false);
+  // The output is advanced by the filter's group delay; out[i - advance] is written once in[i]
+  // has been read, so in == out is safe.
+  const double delay = std::min(0.4 / fc * fs + 0.5, static_cast<double>(INT_MAX));
+  const int advance = static_cast<int>(delay);
+  short last = 0;
+  for (int i = 0; i < n; ++i) {
+    if (i < 4) {
+      section.Push(in[i], in[i]);
+      last = in[i];
+    } else {
+      last = RoundSaturate(section.Next(in[i]));
+    }
+    if (i >= advance) out[i - advance] = last;
+  }
+  for (int i = std::max(0, n - advance); i < n; ++i) out[i] = last;
+  return 0;
+}
+
+int Filterng::BilinearFilter(float f1, float f2, float fs, int n, const short* in, short* out, int kind,
+                             int family, int order) const {
+  if (!Positive(fs) || n <= 0 || in == nullptr || out == nullptr || !Positive(f1) || f1 > fs / 2.0f ||
+      !(f2 >= 0.0f) || f2 > fs / 2.0f || order < 1 || order > kMaxOrder) {
+    torvi::TraceText("BilinearFilter : bad parameters");
+    return -1;
+  }
+  if (kind < 0 || kind > 2) return 0;
+  const double* q = family == 3 ? kBessel[order] : kButterworth[order];
+  if (kind == 2) {
+    if (!(f2 > 0.0f)) return -1;
+    const float lo = std::min(f1, f2);
+    const float hi = std::max(f1, f2);
+    RunBilinear(DesignSection(order, q, 1.0 / std::tan(kPi * hi / fs), false), n, in, out);
+    RunBilinear(DesignSection(order, q, std::tan(kPi * lo / fs), true), n, out, out);
+    return 0;
+  }
+  const double t = std::tan(kPi * f1 / fs);
+  RunBilinear(DesignSection(order, q, kind == 0 ? 1.0 / t : t, kind == 1), n, in, out);
+  return 0;
+}
+
+int Filterng::DesignLowOrHighPassFilter(int kind, float fc) {
+  if (!(fc > 0.0f && fc < 0.5f)) {
+    torvi::TraceText("Filterng::Bad normalised cut off frequency");
+    return -1;
+  }
+  const double f = fc;
+  return DesignWindowedSinc(kind == 0 ? 2.0 * f : 1.0 - 2.0 * f, kind != 0,
+                            [f](int m) { return std::sin(2.0 * f * m * kPi) / (m * kPi); });
+}
+
+int Filterng::DesignBandPassOrRejectFilter(int kind, float f1, float f2) {
+  if (!(f1 > 0.0f && f1 < f2 && f2 < 0.5f)) {
+    torvi::TraceText("Filterng::Bad normalised cut off frequencies");
+    return -1;
+  }
+  const double width = static_cast<double>(f2) - f1;
+  const double centre = static_cast<double>(f1) + f2;
+  return DesignWindowedSinc(kind == 2 ? 2.0 * width : 1.0 - 2.0 * width, kind != 2, [width, centre](int m) {
+    return 2.0 * std::sin(width * m * kPi) * std::cos(centre * m * kPi) / (m * kPi);
+  });
+}
+
+// The L taps: `centreTap` at the centre, sideTap(m) at distance m on both sides under the Hamming
+// window (negated for the complementary high-pass or band-reject), then their response H.
+int Filterng::DesignWindowedSinc(double centreTap, bool complement, const std::function<double(int)>& sideTap) {
+  if (!valid_ || !responseFourier_) {
+    torvi::TraceText("Filterng:: Fourier classes not valid");
+    return -1;
+  }
+  cSignalWindowing window(L_);
+  std::vector<float> taps;
+  if (window.IsNotValid() || !torvi::dsp::TryResize(taps, static_cast<std::size_t>(L_))) {
+    torvi::TraceText("Filterng::N.E.M");
+    return -1;
+  }
+  const float* w = window.GetWindow();
+  const int c = (L_ - 1) / 2;
+  taps[c] = static_cast<float>(centreTap);
+  for (int m = 1; m <= c; ++m) {
+    const double v = complement ? -sideTap(m) : sideTap(m);
+    taps[c + m] = static_cast<float>(v * w[c + m]);
+    taps[c - m] = static_cast<float>(v * w[c - m]);
+  }
+  for (int k = 0; k < M_; ++k) coefficients_[k] = {k < L_ ? taps[k] : 0.0f, 0.0f};
+  responseFourier_->ForwardFFT(coefficients_.data(), 0);
+  return 0;
+}
+
+int Filterng::bandPassSignalFiltering(float f1, float f2, float fs, int n, const short* in, short* out) {
+  if (!Positive(f1) || !Positive(f2) || !(f1 < f2) || !Positive(fs) || n <= 0 || in == nullptr ||
+      out == nullptr) {
+    torvi::TraceText("bandPassSignalFiltering : bad parameters");
+    return -1;
+  }
+  if (DesignBandPassOrRejectFilter(2, f1 / fs, f2 / fs) != 0) {
+    torvi::TraceText("bandPassSignalFiltering: Cannot DesignBandPassOrRejectFilter");
+    return -1;
+  }
+  const int applied = ApplyFir(n, in, out);
+  if (applied == -2) torvi::TraceText("bandPassSignalFiltering: N.E.M");
+  return applied == 0 ? 0 : -1;
+}
+
+int Filterng::lowPassSignalFiltering(float fc, float fs, int n, const short* in, short* out) {
+  if (!Positive(fc) || !Positive(fs) || n <= 0 || in == nullptr || out == nullptr) {
+    torvi::TraceText("lowPassSignalFiltering : bad parameters");
+    return -1;
+  }
+  if (DesignLowOrHighPassFilter(0, fc / fs) != 0) {
+    torvi::TraceText("lowPassSignalFiltering: Cannot DesignLowOrHighPassFilter");
+    return -1;
+  }
+  const int applied = ApplyFir(n, in, out);
+  if (applied == -2) torvi::TraceText("lowPassSignalFiltering: N.E.M");
+  return applied == 0 ? 0 : -1;
+}
+
+// Overlap-add by blocks of B samples, each zero-padded to M, so that the L taps' tail of one
+// block adds into the next. Returns -2 when the output array cannot be made, -1 when the work
+// arrays cannot.
+int Filterng::ApplyFir(int n, const short* in, short* out) {
+  std::vector<float> output;
+  if (n > INT_MAX - L_ || !torvi::dsp::TryResize(output, static_cast<std::size_t>(n) + L_)) return -2;
+  std::vector<FftComplex> block;
+  std::vector<float> overlap;
+  if (!torvi::dsp::TryResize(block, static_cast<std::size_t>(M_)) ||
+      !torvi::dsp::TryResize(overlap, static_cast<std::size_t>(B_))) {
+    torvi::TraceText("Filterng::N.E.M");
+    return -1;
+  }
+  const float fM = static_cast<float>(M_);
+  const int half = M_ / 2;
+  auto filterBlock = [&](int start, int count) {
+    for (int k = 0; k < M_; ++k) block[k] = {k < count ? static_cast<float>(in[start + k]) : 0.0f, 0.0f};
+    dataFourier_->ForwardFFT(block.data(), 0);
+    for (int k = 0; k <= half; ++k) {
+      const FftComplex x = block[k];
+      const FftComplex h = coefficients_[k];
+      block[k] = {x.re * h.re - x.im * h.im, x.re * h.im + x.im * h.re};
+    }
+    for (int k = half + 1; k < M_; ++k) block[k] = {block[M_ - k].re, -block[M_ - k].im};
+    dataFourier_->InverseFFT(block.data(), 0);
+  };
+  int p = 0;
+  while (n - p > B_) {
+    filterBlock(p, B_);
+    for (int k = 0; k < B_; ++k) {
+      output[p + k] = overlap[k] + block[k].re / fM;
+      overlap[k] = block[B_ + k].re / fM;
+    }
+    p += B_;
+  }
+  filterBlock(p, n - p);
+  for (int k = 0; k < B_; ++k) output[p + k] = overlap[k] + block[k].re / fM;
+  for (int k = 0; p + B_ + k < n + B_ / 2; ++k) output[p + B_ + k] = block[B_ + k].re / fM;
+  // The taps are centred: the filter's delay is taken out here.
+  const int delay = (L_ + 1) / 2 - 1;
+  for (int k = 0; k < n; ++k) out[k] = SaturateTruncate(output[k + delay]);
+  return 0;
+}
