@@ -1,0 +1,41 @@
+// The two registry hives of the suite, machine-wide and per user, each one text file in the
+// configuration folder ("machine.reg", "user.reg"). Nothing is cached: every read takes the file
+// as it stands, and every change is a read-merge-write under the hive's lock, saved atomically,
+// so programs that change different values at the same moment lose none.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "RegistryKey.h"
+
+namespace torvi::sys {
+
+enum class RegistryHive { Machine, User };
+
+class Registry {
+ public:
+  static std::string HiveFile(RegistryHive hive);
+
+  // The hive as it stands on disk (a missing file is an empty hive); false when it cannot be
+  // read or is no hive, and then `root` is empty.
+  static bool Load(RegistryHive hive, RegistryKey& root);
+  // Under the hive's lock: reads the hive, lets `change` alter it, and saves it when `change`
+  // answers true. False when the hive could not be locked, read or saved (or `change` refused).
+  static bool Update(RegistryHive hive, const std::function<bool(RegistryKey& root)>& change);
+
+  // Single operations on a key path.
+  static bool KeyExists(RegistryHive hive, const RegistryPath& key);
+  static bool CreateKey(RegistryHive hive, const RegistryPath& key);  // with its parents
+  static bool DeleteKey(RegistryHive hive, const RegistryPath& key);  // with its subkeys
+  static bool Query(RegistryHive hive, const RegistryPath& key, std::string_view name, RegistryValue& out);
+  static bool Set(RegistryHive hive, const RegistryPath& key, std::string_view name, const RegistryValue& value);
+  static bool DeleteValue(RegistryHive hive, const RegistryPath& key, std::string_view name);
+  // The index-th subkey name or value of a key, in stored order; false past the end.
+  static bool EnumKey(RegistryHive hive, const RegistryPath& key, int index, std::string& name);
+  static bool EnumValue(RegistryHive hive, const RegistryPath& key, int index, std::string& name, RegistryValue& value);
+  static int SubkeyCount(RegistryHive hive, const RegistryPath& key);
+};
+
+}  // namespace torvi::sys

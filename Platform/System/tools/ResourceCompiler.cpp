@@ -1,0 +1,150 @@
+// torvi-rc <description> <output.cpp>: turns a program's resource description into a C++ source
+// whose one array lands in the executable's ".torvi_rsrc" section, where the resource reader
+// finds it without running the program.
+//
+// The description takes the resource script's version block:
+//   VS_VERSION_INFO VERSIONINFO
+//   BEGIN
+//     BLOCK "StringFileInfo" BEGIN BLOCK "040904b0" BEGIN VALUE "ProductVersion", "3, 3, 3, 0" END END
+//     BLOCK "VarFileInfo" BEGIN VALUE "Translation", 0x409, 1200 END
+//   END
+// Statements before it (FILEVERSION, PRODUCTVERSION, FILEFLAGS ...) are skipped. The description
+// is UTF-8; stored texts are CP1252.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "Cp1252.h"
+#include "FileIo.h"
+#include "ResourceTable.h"
+
+namespace {
+
+struct Token {
+  enum Kind { Word, Text, Comma, End } kind = End;
+  std::string text;
+};
+
+std::vector<Token> Tokenize(const std::string& source) {
+  std::vector<Token> tokens;
+  std::size_t i = 0;
+  while (i < source.size()) {
+    const char c = source[i];
+    if (c == '/' && i + 1 < source.size() && source[i + 1] == '/') {
+      while (i < source.size() && source[i] != '\n') ++i;
+    } else if (c == '#') {  // preprocessor lines of a resource script
+      while (i < source.size() && source[i] != '\n') ++i;
+    } else if (c == '"') {
+      std::string text;
+      for (++i; i < source.size(); ++i) {
+        if (source[i] == '"' && i + 1 < source.size() && source[i + 1] == '"') {
+          text += '"';
+          ++i;
+        } else if (source[i] == '"') {
+          ++i;
+          break;
+        } else if (source[i] == '\\' && i + 1 < source.size()) {
+          const char next = source[++i];
+          if (next != '0') text += next == 'n' ? '\n' : next == 't' ? '\t' : next;
+        } else {
+          text += source[i];
+        }
+      }
+      tokens.push_back({Token::Text, text});
+    } else if (c == ',') {
+      tokens.push_back({Token::Comma, ","});
+      ++i;
+    } else if (c == '{' || c == '}') {
+      tokens.push_back({Token::Word, c == '{' ? "BEGIN" : "END"});
+      ++i;
+    } else if (static_cast<unsigned char>(c) <= ' ') {
+      ++i;
+    } else {
+      std::string word;
+      while (i < source.size() && static_cast<unsigned char>(source[i]) > ' ' && source[i] != ',' && source[i] != '"') {
+        word += source[i++];
+      }
+      tokens.push_back({Token::Word, word});
+    }
+  }
+  return tokens;
+}
+
+bool Fail(const char* what) {
+  std::fprintf(stderr, "torvi-rc: %s\n", what);
+  return false;
+}
+
+// Reads "BEGIN ... END" of a BLOCK, with `path` the query path of the block.
+bool ReadBlock(const std::vector<Token>& tokens, std::size_t& pos, const std::string& path,
+               torvi::sys::ResourceTable& table) {
+  if (pos >= tokens.size() || tokens[pos].text != "BEGIN") return Fail("BEGIN expected");
+  ++pos;
+  while (pos < tokens.size() && tokens[pos].text != "END") {
+    const std::string keyword = tokens[pos++].text;
+    if (pos >= tokens.size() || tokens[pos].kind != Token::Text) return Fail("a quoted name expected");
+    const std::string name = path + "\\" + tokens[pos++].text;
+    if (keyword == "BLOCK") {
+      if (!ReadBlock(tokens, pos, name, table)) return false;
+      continue;
+    }
+    if (keyword != "VALUE") return Fail("BLOCK or VALUE expected");
+    std::string data;
+    while (pos < tokens.size() && tokens[pos].kind == Token::Comma) {
+      ++pos;
+      if (pos >= tokens.size()) return Fail("a value expected");
+      const Token& item = tokens[pos++];
+      if (item.kind == Token::Text) {
+        data += torvi::Utf8ToCp1252(item.text);
+      } else {
+        // Numbers are 16-bit words, as in the translation table (language, code page).
+        const unsigned long number = std::strtoul(item.text.c_str(), nullptr, 0);
+        data += static_cast<char>(number & 0xFF);
+        data += static_cast<char>((number >> 8) & 0xFF);
+      }
+    }
+    table.Add(torvi::sys::ResourceTable::kVersion, name, data);
+  }
+  if (pos >= tokens.size()) return Fail("END expected");
+  ++pos;
+  return true;
+}
+
+bool Compile(const std::string& source, torvi::sys::ResourceTable& table) {
+  const std::vector<Token> tokens = Tokenize(source);
+  std::size_t pos = 0;
+  while (pos < tokens.size() && tokens[pos].text != "VERSIONINFO") ++pos;
+  if (pos == tokens.size()) return true;  // no version block
+  while (pos < tokens.size() && tokens[pos].text != "BEGIN") ++pos;
+  return ReadBlock(tokens, pos, "", table);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: torvi-rc <description> <output.cpp>\n");
+    return 2;
+  }
+  std::string source;
+  if (!torvi::io::ReadAll(argv[1], source)) {
+    std::fprintf(stderr, "torvi-rc: cannot read %s\n", argv[1]);
+    return 1;
+  }
+  torvi::sys::ResourceTable table;
+  if (!Compile(source, table)) return 1;
+  const std::string bytes = table.Format();
+  std::string out = "// Generated by torvi-rc from " + std::string(argv[1]) + "; do not edit.\n";
+  out += "__attribute__((section(\".torvi_rsrc\"), used)) static const unsigned char kTorviResources[] = {";
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (i % 16 == 0) out += "\n ";
+    out += " " + std::to_string(static_cast<unsigned char>(bytes[i])) + ",";
+  }
+  out += "\n};\n";
+  if (!torvi::io::WriteAllAtomic(argv[2], out)) {
+    std::fprintf(stderr, "torvi-rc: cannot write %s\n", argv[2]);
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,177 @@
+#include "Registry.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+
+#include "FileIo.h"
+#include "ProgramFiles.h"
+#include "SuiteFolders.h"
+#include "TestHome.h"
+
+extern char** environ;
+
+namespace sys = torvi::sys;
+namespace io = torvi::io;
+
+namespace {
+
+class RegistryTest : public ::testing::Test {
+ protected:
+  torvi::test::ScopedTorviHome home_;
+};
+
+TEST_F(RegistryTest, HiveTextRoundTripsTypesEscapesAndHostileNames) {
+  sys::RegistryKey root;
+  sys::RegistryKey* suite = root.CreatePath(sys::SplitKeyPath("Software\\Torvi\\Kalimo"));
+  ASSERT_NE(suite, nullptr);
+  suite->SetValue("PathApplications", sys::RegistryValue::String("C:\\Suite\\ \"quoted\" \xE9\r\nnext"));
+  suite->SetValue("Uvo2Recorder", sys::RegistryValue::Dword(0xFFFFFFFFu));
+  suite->SetValue("", sys::RegistryValue::String("default value"));
+  const char* hostile[] = {"..", "a\\..\\..\\b", "/etc/passwd", "[x]", "100%", "line\nend"};
+  sys::RegistryKey* sessions = suite->FindOrCreate("Sessions");
+  for (const char* name : hostile) sessions->FindOrCreate(name)->SetValue(name, sys::RegistryValue::Dword(7));
+
+  const std::string text = root.FormatHive();
+  EXPECT_EQ(text.rfind("REGEDIT4\r\n", 0), 0u);
+  EXPECT_NE(text.find("[Software\\Torvi\\Kalimo]\r\n"), std::string::npos);
+  EXPECT_NE(text.find("\"Uvo2Recorder\"=dword:ffffffff\r\n"), std::string::npos);
+  EXPECT_EQ(text.find("\n\n"), std::string::npos) << "every line ends with CRLF";
+
+  sys::RegistryKey back;
+  ASSERT_TRUE(back.ParseHive(text));
+  EXPECT_EQ(back.FormatHive(), text);
+  const sys::RegistryKey* kalimo = back.FindPath({"SOFTWARE", "torvi", "KALIMO"});
+  ASSERT_NE(kalimo, nullptr);
+  EXPECT_EQ(kalimo->Value("pathapplications")->text, "C:\\Suite\\ \"quoted\" \xE9\r\nnext");
+  EXPECT_EQ(kalimo->Value("UVO2RECORDER")->number, 0xFFFFFFFFu);
+  EXPECT_EQ(kalimo->Value("")->text, "default value");
+  const sys::RegistryKey* backSessions = kalimo->Find("Sessions");
+  ASSERT_EQ(backSessions->ChildCount(), std::size(hostile));
+  for (std::size_t i = 0; i < std::size(hostile); ++i) {
+    EXPECT_EQ(backSessions->Child(i).Name(), hostile[i]);
+    EXPECT_EQ(backSessions->Child(i).ChildCount(), 0u);
+  }
+  EXPECT_EQ(back.ChildCount(), 1u);
+  EXPECT_EQ(back.Child(0).ChildCount(), 1u) << "no name reached another key";
+}
+
+TEST_F(RegistryTest, NamesCompareWithoutCaseAndKeepTheirFirstCase) {
+  const sys::RegistryPath key{"Software", "Torvi", "Kalimo"};
+  ASSERT_TRUE(sys::Registry::Set(sys::RegistryHive::User, key, "CurrentSession", sys::RegistryValue::String("a")));
+  ASSERT_TRUE(sys::Registry::Set(sys::RegistryHive::User, {"SOFTWARE", "TORVI", "KALIMO"}, "CURRENTSESSION",
+                                 sys::RegistryValue::String("b")));
+  std::string name;
+  sys::RegistryValue value;
+  ASSERT_TRUE(sys::Registry::EnumValue(sys::RegistryHive::User, key, 0, name, value));
+  EXPECT_EQ(name, "CurrentSession");
+  EXPECT_EQ(value.text, "b");
+  EXPECT_FALSE(sys::Registry::EnumValue(sys::RegistryHive::User, key, 1, name, value));
+  ASSERT_TRUE(sys::Registry::EnumKey(sys::RegistryHive::User, {"software"}, 0, name));
+  EXPECT_EQ(name, "Torvi");
+  EXPECT_FALSE(sys::Registry::Query(sys::RegistryHive::Machine, key, "CurrentSession", value)) << "hives are apart";
+  EXPECT_FALSE(sys::Registry::CreateKey(sys::RegistryHive::User, {"Software", ""})) << "a key has a name";
+  EXPECT_TRUE(sys::Registry::DeleteKey(sys::RegistryHive::User, {"software", "TORVI"}));
+  EXPECT_FALSE(sys::Registry::KeyExists(sys::RegistryHive::User, key));
+  EXPECT_TRUE(sys::Registry::KeyExists(sys::RegistryHive::User, {"Software"}));
+}
+
+TEST_F(RegistryTest, AFailedSaveOrAnUnreadableHiveKeepsTheFileAsItWas) {
+  const sys::RegistryPath key{"Software", "Torvi"};
+  ASSERT_TRUE(sys::Registry::Set(sys::RegistryHive::User, key, "kept", sys::RegistryValue::Dword(1)));
+  const std::string file = sys::Registry::HiveFile(sys::RegistryHive::User);
+  std::string before;
+  ASSERT_TRUE(io::ReadAll(file, before));
+  {
+    io::ScopedFaults faults({"user.reg", false, 10});  // the disk fills up during the save
+    EXPECT_FALSE(sys::Registry::Set(sys::RegistryHive::User, key, "lost", sys::RegistryValue::Dword(2)));
+  }
+  std::string after;
+  ASSERT_TRUE(io::ReadAll(file, after));
+  EXPECT_EQ(after, before);
+
+  ASSERT_TRUE(io::WriteAllAtomic(file, "not a hive\r\n"));
+  EXPECT_FALSE(sys::Registry::Set(sys::RegistryHive::User, key, "x", sys::RegistryValue::Dword(3)));
+  ASSERT_TRUE(io::ReadAll(file, after));
+  EXPECT_EQ(after, "not a hive\r\n") << "a file the store cannot read is never overwritten";
+}
+
+TEST_F(RegistryTest, UnreadableLinesAreSkippedAndTheRestIsRead) {
+  sys::RegistryKey root;
+  ASSERT_TRUE(root.ParseHive("REGEDIT4\n\n[A\\B]\n\"good\"=dword:0000000c\n\"bad\"=hex:01,02\n\"s\"=\"x\\\\y\"\n"
+                             "garbage\n[]\n\"orphan\"=\"o\"\n"));
+  const sys::RegistryKey* b = root.FindPath({"a", "b"});
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->ValueCount(), 2u);
+  EXPECT_EQ(b->Value("good")->number, 12u);
+  EXPECT_EQ(b->Value("s")->text, "x\\y");
+  EXPECT_TRUE(root.ParseHive(""));
+  EXPECT_FALSE(root.ParseHive("[A]\r\n"));
+}
+
+pid_t Spawn(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  return ::posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0 ? pid : -1;
+}
+
+// The exit status of a child, or -1 when it has not ended within the time-out (it is then killed).
+int WaitFor(pid_t pid, std::chrono::seconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  int status = 0;
+  while (::waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+      return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Helper programs are built beside the test programs.
+std::string Bin(const char* program) {
+  const std::string self = sys::OwnExecutablePath();
+  return self.substr(0, self.find_last_of('/') + 1) + program;
+}
+
+TEST_F(RegistryTest, TwoProgramsWritingDifferentValuesAtOnceLoseNone) {
+  constexpr int kCount = 150;
+  const pid_t first = Spawn({Bin("torvi-regwriter"), "first", std::to_string(kCount)});
+  const pid_t second = Spawn({Bin("torvi-regwriter"), "second", std::to_string(kCount)});
+  ASSERT_GT(first, 0);
+  ASSERT_GT(second, 0);
+  EXPECT_EQ(WaitFor(first, std::chrono::seconds(120)), 0);
+  EXPECT_EQ(WaitFor(second, std::chrono::seconds(120)), 0);
+  sys::RegistryKey root;
+  ASSERT_TRUE(sys::Registry::Load(sys::RegistryHive::User, root));
+  const sys::RegistryKey* race = root.FindPath({"Software", "Torvi", "Race"});
+  ASSERT_NE(race, nullptr);
+  EXPECT_EQ(race->ValueCount(), 2u * kCount);
+  for (int i = 0; i < kCount; ++i) {
+    for (const char* prefix : {"first", "second"}) {
+      const sys::RegistryValue* value = race->Value(prefix + std::to_string(i));
+      ASSERT_NE(value, nullptr) << prefix << i;
+      EXPECT_EQ(value->number, static_cast<unsigned>(i));
+    }
+  }
+}
+
+TEST_F(RegistryTest, TheInstallerStepWritesOnlyItsOwnHomesMachineHive) {
+  torvi::test::ScopedTorviHome other;  // a second installation
+  const std::string otherHome = other.Path();
+  ASSERT_EQ(WaitFor(Spawn({Bin("torvi-register"), "applications", "/opt/suite/bin"}), std::chrono::seconds(60)), 0);
+  ASSERT_EQ(WaitFor(Spawn({Bin("torvi-register"), "applications", "/elsewhere"}), std::chrono::seconds(60)), 0);
+  sys::RegistryValue value;
+  ASSERT_TRUE(sys::Registry::Query(sys::RegistryHive::Machine, {"Software", "Torvi", "Kalimo"}, "PathApplications", value));
+  EXPECT_EQ(value.text, "/opt/suite/bin/") << "written only when missing";
+  EXPECT_FALSE(io::Exists(home_.Path() + "/config/machine.reg"));
+}
+
+}  // namespace
