@@ -1,0 +1,34 @@
+// A print job: the named printer, or a PDF file when no printer is chosen. Its context draws
+// in device pixels at the job's resolution, so fonts made for it are sized for the sheet.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "CDC.h"
+#include "CPrintInfo.h"
+
+class PrinterJob {
+ public:
+  PrinterJob();
+  ~PrinterJob();
+  PrinterJob(const PrinterJob&) = delete;
+  PrinterJob& operator=(const PrinterJob&) = delete;
+
+  // Starts an A4 portrait job into a PDF file at that resolution (dots per inch).
+  BOOL StartPdf(const std::string& pdfPath, int dpi = 300);
+  // Starts a job on a printer known to the system; FALSE when there is none of that name.
+  BOOL StartPrinter(const std::string& printerName);
+  // The context of the current sheet; null when no job runs.
+  CDC* GetDC() const;
+  // The printable rectangle of a sheet in device pixels (origin at its top-left).
+  CRect GetPageRect() const;
+  // Ends the current sheet and starts the next one.
+  BOOL NewPage();
+  // Ends the job; the file is complete afterwards.
+  BOOL End();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};

@@ -1,0 +1,293 @@
+// The raster target follows the Windows pixel rules the graphs are written for.
+#include <gtest/gtest.h>
+
+#include "CDC.h"
+#include "CWnd.h"
+
+namespace {
+
+constexpr COLORREF kWhite = 0xFFFFFF;
+constexpr COLORREF kBlack = 0x000000;
+constexpr COLORREF kGray = 0x808080;
+
+class RasterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));
+    ASSERT_TRUE(bitmap.CreateCompatibleBitmap(&dc, 40, 40));
+    old = dc.SelectObject(&bitmap);
+  }
+  void TearDown() override { dc.SelectObject(old); }
+  COLORREF At(int x, int y) { return dc.GetPixel(x, y); }
+  // True when some pixel in the rectangle is darker than mid grey.
+  bool AnyDark(int l, int t, int r, int b) {
+    for (int y = t; y < b; ++y)
+      for (int x = l; x < r; ++x) {
+        COLORREF c = At(x, y);
+        if (GetRValue(c) + GetGValue(c) + GetBValue(c) < 3 * 128) return true;
+      }
+    return false;
+  }
+
+  CDC dc;
+  CBitmap bitmap;
+  CBitmap* old = nullptr;
+};
+
+struct PixelCase {
+  int x, y;
+  COLORREF expected;
+};
+
+TEST_F(RasterTest, LinesLeaveOutTheirEndPoint) {
+  dc.MoveTo(2, 5);
+  dc.LineTo(10, 5);
+  dc.MoveTo(20, 2);
+  dc.LineTo(20, 9);
+  dc.MoveTo(0, 20);
+  dc.LineTo(5, 25);
+  dc.MoveTo(30, 10);
+  dc.LineTo(25, 10);  // right to left
+  for (PixelCase c : std::initializer_list<PixelCase>{{2, 5, kBlack}, {9, 5, kBlack}, {10, 5, kWhite}, {1, 5, kWhite},
+                                                      {20, 2, kBlack}, {20, 8, kBlack}, {20, 9, kWhite},
+                                                      {0, 20, kBlack}, {4, 24, kBlack}, {5, 25, kWhite},
+                                                      {30, 10, kBlack}, {26, 10, kBlack}, {25, 10, kWhite}})
+    EXPECT_EQ(At(c.x, c.y), c.expected) << c.x << "," << c.y;
+}
+
+TEST_F(RasterTest, RectangleWithPenCoversLeftToRightMinusOne) {
+  CBrush gray(kGray);
+  dc.SelectObject(&gray);
+  dc.Rectangle(2, 2, 10, 8);
+  for (PixelCase c : std::initializer_list<PixelCase>{{2, 2, kBlack}, {9, 2, kBlack}, {9, 7, kBlack}, {2, 7, kBlack},
+                                                      {10, 5, kWhite}, {5, 8, kWhite}, {1, 5, kWhite},
+                                                      {3, 3, kGray}, {8, 6, kGray}})
+    EXPECT_EQ(At(c.x, c.y), c.expected) << c.x << "," << c.y;
+}
+
+TEST_F(RasterTest, RectangleWithNullPenFillsOnePixelLess) {
+  CBrush gray(kGray);
+  dc.SelectObject(&gray);
+  dc.SelectStockObject(NULL_PEN);
+  dc.Rectangle(2, 2, 10, 8);
+  for (PixelCase c : std::initializer_list<PixelCase>{{2, 2, kGray}, {8, 6, kGray}, {9, 5, kWhite}, {5, 7, kWhite}})
+    EXPECT_EQ(At(c.x, c.y), c.expected) << c.x << "," << c.y;
+}
+
+TEST_F(RasterTest, ClipRectangleExcludesRightAndBottom) {
+  dc.IntersectClipRect(CRect(5, 5, 10, 10));
+  CBrush black(kBlack);
+  dc.FillRect(CRect(0, 0, 40, 40), &black);
+  for (PixelCase c : std::initializer_list<PixelCase>{{5, 5, kBlack}, {9, 9, kBlack}, {10, 9, kWhite}, {9, 10, kWhite},
+                                                      {4, 5, kWhite}, {5, 4, kWhite}})
+    EXPECT_EQ(At(c.x, c.y), c.expected) << c.x << "," << c.y;
+  dc.SelectClipRgn(nullptr);
+  dc.FillRect(CRect(0, 0, 1, 1), &black);
+  EXPECT_EQ(At(0, 0), kBlack);
+}
+
+TEST_F(RasterTest, TextIsPlacedByTheTopOfItsCell) {
+  CFont font;
+  font.CreatePointFont(100, "Arial", &dc);
+  dc.SelectObject(&font);
+  dc.SetBkMode(TRANSPARENT);
+  CSize size = dc.GetTextExtent("HHj");
+  ASSERT_GT(size.cx, 10);
+  ASSERT_GT(size.cy, 8);
+  dc.TextOut(4, 10, "HHj");
+  EXPECT_FALSE(AnyDark(0, 0, 40, 10));
+  EXPECT_TRUE(AnyDark(4, 10, 4 + size.cx, 10 + size.cy));
+  EXPECT_FALSE(AnyDark(0, 10 + size.cy, 40, 40));
+  EXPECT_FALSE(AnyDark(0, 10, 4, 10 + size.cy));
+}
+
+TEST_F(RasterTest, RightAndCentreAlignmentEndAndCentreOnThePosition) {
+  CFont font;
+  font.CreatePointFont(80, "Arial", &dc);
+  dc.SelectObject(&font);
+  dc.SetBkMode(TRANSPARENT);
+  CSize size = dc.GetTextExtent("HH");
+  EXPECT_EQ(dc.SetTextAlign(TA_RIGHT | TA_TOP), TA_LEFT | TA_TOP);
+  dc.TextOut(30, 2, "HH");
+  EXPECT_TRUE(AnyDark(30 - size.cx, 2, 30, 2 + size.cy));
+  EXPECT_FALSE(AnyDark(30, 0, 40, 20));
+  dc.SetTextAlign(TA_CENTER | TA_TOP);
+  dc.TextOut(20, 22, "HH");
+  EXPECT_TRUE(AnyDark(20 - size.cx / 2, 22, 20, 22 + size.cy));
+  EXPECT_TRUE(AnyDark(20, 22, 20 + size.cx / 2 + 1, 22 + size.cy));
+  EXPECT_FALSE(AnyDark(0, 22, 20 - size.cx / 2 - 1, 40));
+}
+
+TEST_F(RasterTest, OpaqueClippedTextFillsTheWholeRectangleAndNothingOutside) {
+  dc.SetBkColor(0x00FF00);
+  CRect box(5, 5, 15, 12);
+  dc.ExtTextOut(6, 6, ETO_OPAQUE | ETO_CLIPPED, &box, "WWWWWWWWWW");
+  EXPECT_EQ(At(5, 5), 0x00FF00u);
+  EXPECT_EQ(At(14, 11) == 0x00FF00u || At(14, 11) != kWhite, true);
+  EXPECT_EQ(At(15, 8), kWhite);
+  EXPECT_EQ(At(10, 12), kWhite);
+  EXPECT_FALSE(AnyDark(15, 0, 40, 40));
+}
+
+TEST_F(RasterTest, MaskPenAndsAndNotXorInverts) {
+  CBrush green(0x00FF00);
+  dc.FillRect(CRect(0, 0, 20, 40), &green);
+  CPen red(PS_SOLID, 1, 0x0000FF);
+  dc.SelectObject(&red);
+  EXPECT_EQ(dc.SetROP2(R2_MASKPEN), R2_COPYPEN);
+  dc.MoveTo(0, 5);
+  dc.LineTo(40, 5);
+  EXPECT_EQ(At(3, 5), 0x000000u);   // green AND red
+  EXPECT_EQ(At(30, 5), 0x0000FFu);  // white AND red
+
+  dc.SetROP2(R2_NOTXORPEN);
+  dc.SelectStockObject(BLACK_BRUSH);
+  dc.SelectStockObject(NULL_PEN);
+  dc.Rectangle(10, 10, 31, 21);
+  EXPECT_EQ(At(12, 12), 0xFF00FFu);  // inverted green
+  EXPECT_EQ(At(25, 12), kBlack);     // inverted white
+  dc.Rectangle(10, 10, 31, 21);
+  EXPECT_EQ(At(12, 12), 0x00FF00u);
+  EXPECT_EQ(At(25, 12), kWhite);
+}
+
+TEST_F(RasterTest, SourceAndBlitDarkensWithTheLayerAndWhitenessFills) {
+  CDC layerDc;
+  layerDc.CreateCompatibleDC(&dc);
+  CBitmap layer;
+  layer.CreateCompatibleBitmap(&dc, 40, 40);
+  CBitmap* oldLayer = layerDc.SelectObject(&layer);
+  layerDc.PatBlt(0, 0, 40, 40, WHITENESS);
+  layerDc.MoveTo(0, 3);
+  layerDc.LineTo(40, 3);
+  CBrush green(0x00FF00);
+  dc.FillRect(CRect(0, 0, 40, 40), &green);
+  dc.BitBlt(0, 0, 40, 40, &layerDc, 0, 0, SRCAND);
+  EXPECT_EQ(At(5, 3), kBlack);
+  EXPECT_EQ(At(5, 4), 0x00FF00u);
+  dc.PatBlt(0, 0, 10, 10, WHITENESS);
+  EXPECT_EQ(At(9, 9), kWhite);
+  EXPECT_EQ(At(10, 4), 0x00FF00u);
+  layerDc.SelectObject(oldLayer);
+}
+
+TEST_F(RasterTest, DottedPenDrawsThreeOnThreeOff) {
+  CPen dot(PS_DOT, 1, kBlack);
+  dc.SelectObject(&dot);
+  dc.MoveTo(0, 1);
+  dc.LineTo(13, 1);
+  std::string pattern;
+  for (int x = 0; x < 14; ++x) pattern += At(x, 1) == kBlack ? '#' : '.';
+  EXPECT_EQ(pattern, "###...###...#.");
+}
+
+TEST_F(RasterTest, ViewportOriginShiftsLogicalCoordinates) {
+  EXPECT_EQ(dc.SetViewportOrg(-10, -10), CPoint(0, 0));
+  dc.SelectStockObject(BLACK_BRUSH);
+  dc.Rectangle(10, 10, 12, 12);
+  EXPECT_EQ(At(10, 10), kBlack);  // GetPixel is logical too
+  dc.SetViewportOrg(0, 0);
+  EXPECT_EQ(At(0, 0), kBlack);
+  EXPECT_EQ(At(2, 2), kWhite);
+}
+
+TEST(DrawingContext, FreshContextHasTheWindowsDefaults) {
+  torvi::ui::DrawingLog log;
+  auto dc = CDC::CreateRecording(&log);
+  EXPECT_EQ(dc->GetTextAlign(), TA_LEFT | TA_TOP);
+  EXPECT_EQ(dc->GetBkMode(), OPAQUE);
+  EXPECT_EQ(dc->GetBkColor(), 0xFFFFFFu);
+  EXPECT_EQ(dc->GetTextColor(), 0u);
+  EXPECT_EQ(dc->GetROP2(), R2_COPYPEN);
+  EXPECT_EQ(dc->GetViewportOrg(), CPoint(0, 0));
+  EXPECT_EQ(dc->GetCurrentPen(), GetStockObject(BLACK_PEN));
+  EXPECT_EQ(dc->GetCurrentBrush(), GetStockObject(WHITE_BRUSH));
+  EXPECT_EQ(dc->GetCurrentFont(), GetStockObject(SYSTEM_FONT));
+  CGdiObject* old = dc->SelectStockObject(LTGRAY_BRUSH);
+  EXPECT_EQ(old, GetStockObject(WHITE_BRUSH));
+  EXPECT_EQ(dc->State().brush.color, 0xC0C0C0u);
+  EXPECT_EQ(static_cast<CBrush*>(GetStockObject(GRAY_BRUSH))->Desc().color, 0x808080u);
+  EXPECT_EQ(static_cast<CBrush*>(GetStockObject(HOLLOW_BRUSH))->Desc().style, BS_HOLLOW);
+  EXPECT_EQ(static_cast<CPen*>(GetStockObject(NULL_PEN))->Desc().style, PS_NULL);
+}
+
+TEST(DrawingContext, RecordingKeepsEachCallWithItsState) {
+  torvi::ui::DrawingLog log;
+  auto dc = CDC::CreateRecording(&log, DT_RASPRINTER, 300);
+  dc->SetTextColor(0x0000FF);
+  dc->SetViewportOrg(-5, -6);
+  dc->TextOut(10, 20, "abc");
+  dc->SetTextColor(0);
+  dc->Rectangle(1, 2, 3, 4);
+  ASSERT_EQ(log.calls.size(), 2u);
+  EXPECT_EQ(log.calls[0].name, "TextOut");
+  EXPECT_EQ(log.calls[0].text, "abc");
+  EXPECT_EQ(log.calls[0].state.textColor, 0x0000FFu);
+  EXPECT_EQ(log.calls[0].state.viewportOrg, CPoint(-5, -6));
+  EXPECT_EQ(log.calls[1].args, (std::vector<int>{1, 2, 3, 4}));
+  EXPECT_EQ(log.calls[1].state.textColor, 0u);
+  EXPECT_TRUE(dc->IsPrinting());
+  // Fixed metrics: half the em per character.
+  CFont font;
+  font.CreatePointFont(80, "Arial", dc.get());
+  EXPECT_EQ(font.Desc().height, -33);  // 8 points at 300 dpi
+  dc->SelectObject(&font);
+  EXPECT_EQ(dc->GetTextExtent("abcd"), CSize(4 * 16, 33 + 8));
+}
+
+TEST(DrawingContext, PointFontsFollowTheTargetResolution) {
+  CFont screen;
+  screen.CreatePointFont(80, "Arial");
+  EXPECT_EQ(screen.Desc().height, -10);
+  CDC memory;
+  memory.CreateCompatibleDC(nullptr);
+  CBitmap bitmap;
+  bitmap.CreateCompatibleBitmap(&memory, 200, 50);
+  CBitmap* old = memory.SelectObject(&bitmap);
+  memory.SelectObject(&screen);
+  CSize small = memory.GetTextExtent("Liberation");
+  CFont large;
+  large.CreatePointFont(160, "Arial");
+  memory.SelectObject(&large);
+  CSize big = memory.GetTextExtent("Liberation");
+  EXPECT_NEAR(big.cx, 2 * small.cx, small.cx / 10);
+  EXPECT_NEAR(big.cy, 2 * small.cy, 3);
+  memory.SelectObject(old);
+}
+
+TEST(WindowBacking, GetDcDrawsIntoTheBackingImageAndPaintCallsOnPaint) {
+  struct View : CWnd {
+    int paints = 0;
+    bool partial = false;
+    void OnPaint(CDC* pDC) override {
+      ++paints;
+      EXPECT_TRUE(pDC->RectVisible(CRect(0, 0, 5, 5)));
+      if (partial) {
+        EXPECT_FALSE(pDC->RectVisible(CRect(50, 50, 60, 60)));
+      }
+      pDC->FillSolidRect(CRect(0, 0, 5, 5), 0x0000FF);
+    }
+  } view;
+  ASSERT_TRUE(view.Create(nullptr, 100, 80));
+  view.UpdateWindow();
+  view.paints = 0;
+  view.partial = true;
+  CDC* dc = view.GetDC();
+  ASSERT_NE(dc, nullptr);
+  EXPECT_EQ(view.LentContextCount(), 1);
+  dc->FillSolidRect(CRect(10, 10, 20, 20), 0x00FF00);
+  view.ReleaseDC(dc);
+  EXPECT_EQ(view.LentContextCount(), 0);
+  EXPECT_EQ(view.GetBackingPixel(15, 15), 0x00FF00u);
+  CRect r(0, 0, 10, 10);
+  view.InvalidateRect(&r, FALSE);
+  view.UpdateWindow();
+  EXPECT_EQ(view.paints, 1);
+  EXPECT_EQ(view.GetBackingPixel(2, 2), 0x0000FFu);
+  EXPECT_EQ(view.GetBackingPixel(15, 15), 0x00FF00u);
+  CRect client;
+  view.GetClientRect(&client);
+  EXPECT_EQ(client, CRect(0, 0, 100, 80));
+}
+
+}  // namespace

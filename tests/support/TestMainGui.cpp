@@ -1,0 +1,19 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <clocale>
+#include <cstdlib>
+
+#include "TestHome.h"
+
+// GUI tests: a Qt application (offscreen unless a display is asked for), numbers in the C
+// locale as in the programs, and a fresh TORVI_HOME as in every test process.
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 1);
+  QApplication app(argc, argv);
+  std::setlocale(LC_NUMERIC, "C");
+  torvi::test::ScopedTorviHome home;
+  return RUN_ALL_TESTS();
+}
