@@ -9,8 +9,10 @@
 #include <limits>
 #include <mutex>
 
+#include "DataRiff.h"
 #include "DebugAssert.h"
 #include "ProgramName.h"
+#include "SignalRecordIo.h"
 #include "Trace.h"
 
 namespace {
@@ -44,21 +46,6 @@ constexpr ChannelType kChannelTypes[ChannelTypeTable::kRowCount] = {
     {FourCC("eggw"), "EGG closed quotient", "", 0, 1},
 };
 
-// The maker's copyright text written into the information block of new signals.
-constexpr const char* kCopyright = "Copyright (c) Torvi";
-constexpr const char* kMaker = "Torvi";
-constexpr std::size_t kMaxFileName = 259;
-
-// Copies text into a fixed field, cut to the field's capacity and always terminated.
-template <std::size_t N>
-void CopyText(char (&field)[N], const char* text) {
-  std::size_t n = 0;
-  if (text) {
-    while (n < N - 1 && text[n] != '\0') ++n;
-    std::memcpy(field, text, n);
-  }
-  std::memset(field + n, 0, N - n);
-}
 
 // Today's local date in the given format (year, month 1-12, day), cut to the date field.
 void FormatToday(char (&field)[20], const char* format) {
@@ -71,7 +58,7 @@ void FormatToday(char (&field)[20], const char* format) {
   }
   char text[64];
   std::snprintf(text, sizeof text, format, today.tm_year + 1900, today.tm_mon + 1, today.tm_mday);
-  CopyText(field, text);
+  CopyFixedText(field, text);
 }
 
 }  // namespace
@@ -139,8 +126,8 @@ DataSignal::DataSignal(const char* name, const SignalDescriptor* descriptor, con
   }
   info_.size = SignalInfo::kSize;
   FormatToday(info_.creationDate, "%4d-%02d-%02d");
-  CopyText(info_.copyright, kMaker);
-  CopyText(info_.software, "generated");
+  CopyFixedText(info_.copyright, kMaker);
+  CopyFixedText(info_.software, "generated");
   if (IsValid()) ComputeRangeAndSpan();
 }
 
@@ -176,7 +163,13 @@ void DataSignal::SetDefaults() {
 
 void DataSignal::Reset() {
   samples_ = std::vector<short>();
+  FreeTree();
   Init();
+}
+
+void DataSignal::FreeTree() {
+  tree_.reset();
+  treeDescriptor_ = treeAcq_ = treeInfo_ = treeData_ = nullptr;
 }
 
 void DataSignal::Copy(const DataSignal& other) {
@@ -226,19 +219,14 @@ void DataSignal::SetDescriptor(FOURCC type, double range, const char* unit, cons
                                short fullScale) {
   descriptor_.size = SignalDescriptor::kSize;
   descriptor_.type = type;
-  CopyText(descriptor_.unit, unit ? unit : GetTypeUnit(type));
+  CopyFixedText(descriptor_.unit, unit ? unit : GetTypeUnit(type));
   descriptor_.zeroCode = zero;
   descriptor_.fullScaleCode = fullScale;
-  const double integer = std::trunc(range);
-  descriptor_.rangeInteger = static_cast<LONG>(integer);
-  // In 80-bit arithmetic, as the stored files were made: 0.3 gives 299999, not 300000.
-  const long double micros = static_cast<long double>(range - integer) * 1000000.0L;
-  // A negative range has no stored form for its fraction; keep the integer part only.
-  descriptor_.rangeMicros = micros > 0 ? static_cast<DWORD>(micros) : 0;
+  SplitRange(range, &descriptor_.rangeInteger, &descriptor_.rangeMicros);
   if (name) {
-    CopyText(descriptor_.name, name);
+    CopyFixedText(descriptor_.name, name);
   } else if (const ChannelType* row = ChannelTypeTable::Find(type)) {
-    CopyText(descriptor_.name, row->name);
+    CopyFixedText(descriptor_.name, row->name);
   }
   ComputeRangeAndSpan();
 }
@@ -269,10 +257,10 @@ int DataSignal::GetAcqDescriptor(AcqDescriptor* out) const {
 void DataSignal::SetInfo(const char* name, const char* comment) {
   info_.size = SignalInfo::kSize;
   FormatToday(info_.creationDate, "%d-%d-%d");
-  CopyText(info_.copyright, kCopyright);
-  CopyText(info_.software, torvi::ProgramName().c_str());
-  CopyText(info_.name, name);
-  CopyText(info_.comment, comment);
+  CopyFixedText(info_.copyright, kCopyright);
+  CopyFixedText(info_.software, torvi::ProgramName().c_str());
+  CopyFixedText(info_.name, name);
+  CopyFixedText(info_.comment, comment);
 }
 
 int DataSignal::GetCreationDate(int* year, int* month, int* day) const {

@@ -10,6 +10,8 @@
 #include "Object.h"
 #include "WinTypes.h"
 
+class DataRiff;
+
 // The stored records below are plain structs in memory; each is written and read field by
 // field, little-endian, by its own serialiser (never by copying the struct's bytes).
 
@@ -120,6 +122,8 @@ class DataSignal : public CObject {
   enum FileType { kNoFile = 0, kWsigFile = 1, kWaveFile = 2, kOldFile = 3 };
 
   DataSignal();
+  // Reads a WSIG, WAVE or old single-channel file; an unreadable file leaves an invalid signal.
+  explicit DataSignal(const char* path);
   // The descriptor is copied (its sample count must be non-zero) with that many samples; a null
   // acquisition descriptor leaves a cleared one of size 32.
   DataSignal(const char* name, const SignalDescriptor* descriptor, const AcqDescriptor* acq,
@@ -167,6 +171,18 @@ class DataSignal : public CObject {
   void SetIntensityCalibration(LONG value1, LONG value2);
   void GetIntensityCalibration(LONG* value1, LONG* value2) const;
 
+  // Signal files. The readers fill an empty signal and answer 0, or -1 leaving it without
+  // samples. The writers answer 0, or -1 when the file could not be written completely, in
+  // which case the file that was there before is left as it was.
+  static int FindSignalType(const char* path, FOURCC* type);
+  int ReadWSIGFile(const char* path);
+  int WriteWSIGFile(const char* path);
+  // A new chunk tree of this signal; the signal owns it until the next build, a reset or its end.
+  DataRiff* BuildWSIGTree();
+  int ReadWaveFile(const char* path);
+  int WriteWaveFile(const char* path, int withExtras);
+  int ReadOldFile(const char* path);
+
   // Getters.
   short* GetData() { return samples_.empty() ? nullptr : samples_.data(); }
   const short* GetData() const { return samples_.empty() ? nullptr : samples_.data(); }
@@ -202,6 +218,15 @@ class DataSignal : public CObject {
   void ComputeRangeAndSpan();
   void UpdateCodeExtrema();
   void SetDefaults();
+  void FreeTree();
+  void ReadInfoList(DataRiff* info);
+  void AddInfoList(DataRiff* parent) const;
+  int FailRead();
+
+  static constexpr const char* kCopyright = "Copyright (c) Torvi";
+  static constexpr const char* kOldCopyright = "(c) Torvi, earlier product";
+  static constexpr const char* kMaker = "Torvi";
+  static constexpr std::size_t kMaxFileName = 259;
 
   SignalDescriptor descriptor_;
   AcqDescriptor acq_;
@@ -217,4 +242,10 @@ class DataSignal : public CObject {
   int valid_ = 0;
   std::string fileName_;  // at most 259 characters
   int fileType_ = kNoFile;
+  // The last tree built by BuildWSIGTree, with pointers to four of its chunks.
+  std::unique_ptr<DataRiff> tree_;
+  DataRiff* treeDescriptor_ = nullptr;
+  DataRiff* treeAcq_ = nullptr;
+  DataRiff* treeInfo_ = nullptr;
+  DataRiff* treeData_ = nullptr;
 };
