@@ -1,0 +1,267 @@
+#include "DspSigNoise.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <new>
+#include <numeric>
+
+#include "DspSigfft.h"
+#include "Trace.h"
+
+namespace {
+
+// Cycles averaged on each side of the cycle being split, and the fewest cycles (the cycle itself
+// included) that make a trustworthy periodic estimate.
+constexpr int kNeighbourCycles = 25;
+constexpr int kMinimumCycles = 26;
+// The accumulator holds the longest cycle expected, one at 30 Hz.
+constexpr double kLowestF0 = 30.0;
+
+constexpr int kMinimumFrameLength = 4096;
+constexpr int kHammingWindow = 1;
+// Candidate F0 bins tried, best harmonic sum first.
+constexpr size_t kF0Candidates = 50;
+// A harmonic's peak is searched this many bins on either side of its nominal bin.
+constexpr int kHarmonicSearch = 4;
+
+int64_t TruncateClamped(double value, int64_t low, int64_t high) {
+  if (!(value > static_cast<double>(low))) return low;
+  if (!(value < static_cast<double>(high))) return high;
+  return static_cast<int64_t>(value);
+}
+
+short Saturate(int value) {
+  return static_cast<short>(std::clamp(value, -32768, 32767));
+}
+
+// Where a cycle record lies in the samples: its first sample and its length, limited to the end
+// of the signal. A record starting before the signal has no place.
+struct CycleSpan {
+  int64_t first = 0;
+  int64_t length = 0;
+  bool placed = false;
+};
+
+CycleSpan SpanOfCycle(const PitchPeriod& q, double samplesPerMs, DWORD n) {
+  CycleSpan span;
+  const double first = samplesPerMs * q.start + 0.5;
+  const double length = samplesPerMs * (double(q.end) - double(q.start)) + 0.5;
+  if (!std::isfinite(first) || !std::isfinite(length) || first <= -1.0) return span;
+  span.first = TruncateClamped(first, 0, n);
+  span.length = std::min<int64_t>(TruncateClamped(length, 0, INT32_MAX), int64_t(n) - span.first);
+  span.placed = true;
+  return span;
+}
+
+// Splits cycle c of the voiced run [s, e) into its periodic part (the average of up to 25 cycles
+// on either side, aligned at their starts) and the noise left over; returns the energy ratio.
+float SplitCycle(const short* x, DWORD n, double samplesPerMs, const PitchPeriod* cycles, int s, int e,
+                 int c, std::vector<float>& acc, short* periodic, short* noise) {
+  std::fill(acc.begin(), acc.end(), 0.0f);
+  const int64_t capacity = static_cast<int64_t>(acc.size());
+  int j = 0;
+  for (int q = std::max(s, c - kNeighbourCycles); q <= std::min(e - 1, c + kNeighbourCycles); ++q) {
+    const CycleSpan span = SpanOfCycle(cycles[q], samplesPerMs, n);
+    // A cycle longer than the accumulator (F0 under 30 Hz) cannot be aligned with the others.
+    if (!span.placed || span.length > capacity) continue;
+    for (int64_t k = 0; k < span.length; ++k) acc[k] += x[span.first + k];
+    ++j;
+  }
+  const CycleSpan own = SpanOfCycle(cycles[c], samplesPerMs, n);
+  if (j < kMinimumCycles || !own.placed || own.length > capacity) return CycleNoiseRatio::kTooFewCycles;
+  double periodicEnergy = 0;
+  double noiseEnergy = 0;
+  for (int64_t k = 0; k < own.length; ++k) {
+    const int64_t at = own.first + k;
+    const int p = static_cast<int>(acc[k] / j + 0.5f);
+    const int rest = x[at] - p;
+    periodic[at] = static_cast<short>(p);
+    noise[at] = Saturate(rest);
+    periodicEnergy += double(p) * p;
+    noiseEnergy += double(rest) * rest;
+  }
+  if (noiseEnergy == 0) return FLT_MAX;
+  return static_cast<float>(std::min(periodicEnergy / noiseEnergy, double(FLT_MAX)));
+}
+
+// The F0 bin of a magnitude spectrum X[0 .. size) by harmonic summation over [low, high), or -1.
+int FindF0Bin(const float* X, int size, int low, int high) {
+  // Bin 0 would never end the harmonic sum, and a local maximum needs both neighbours.
+  low = std::max(low, 1);
+  high = std::min(high, size - 1);
+  if (low >= high) return -1;
+  const float threshold = 0.1f * *std::max_element(X + low, X + high);
+  std::vector<double> sums(static_cast<size_t>(high - low));
+  for (int b = low; b < high; ++b) {
+    double sum = 0;
+    for (int m = b; m < size; m += b) sum += X[m];
+    sums[b - low] = sum;
+  }
+  std::vector<int> order(sums.size());
+  std::iota(order.begin(), order.end(), low);
+  const size_t best = std::min(kF0Candidates, order.size());
+  std::partial_sort(order.begin(), order.begin() + best, order.end(), [&](int u, int v) {
+    const double su = sums[u - low];
+    const double sv = sums[v - low];
+    return su > sv || (su == sv && u < v);
+  });
+  for (size_t i = 0; i < best; ++i) {
+    const int b = order[i];
+    if (X[b] > X[b - 1] && X[b] > X[b + 1] && X[b] > threshold) return b;
+  }
+  return -1;
+}
+
+// Energy of the harmonics of bin B from bin a up, each taken over the main lobe of half-width w
+// bins around its peak (the edge bins weighted by the fractional part of w).
+double HarmonicEnergy(const float* X, int size, int a, int B, double w) {
+  const int W = static_cast<int>(w);
+  const double fraction = w - W;
+  double energy = 0;
+  int h = std::max(B, (a + B - 1) / B * B);
+  for (; h < size; h += B) {
+    const int from = std::max(1, h - kHarmonicSearch);
+    const int to = std::min(size - 1, h + kHarmonicSearch);
+    const int e = static_cast<int>(std::max_element(X + from, X + to + 1) - X);
+    for (int i = std::max(1, e - W); i <= std::min(size - 1, e + W); ++i) energy += double(X[i]) * X[i];
+    if (e - W - 1 > 0) energy += std::pow(fraction * X[e - W - 1], 2);
+    if (e + W + 1 < size) energy += std::pow(fraction * X[e + W + 1], 2);
+  }
+  return energy;
+}
+
+double EnergyFrom(const float* X, int size, int a) {
+  double energy = 0;
+  for (int i = std::max(a, 1); i < size; ++i) energy += double(X[i]) * X[i];
+  return energy;
+}
+
+}  // namespace
+
+cSigNoise::cSigNoise(DWORD n, DWORD fs, const short* samples) : n_(n), fs_(fs), samples_(samples) {
+  valid_ = (samples != nullptr && n != 0 && fs != 0) ? 1 : 0;
+}
+
+cSigNoise::~cSigNoise() = default;
+
+int cSigNoise::ExtractPeriodicAndNoiseWithTemporalMethod(int count, const PitchPeriod* records) {
+  if (!valid_) {
+    torvi::TraceText("ExtractPeriodicAndNoiseWithTemporalMethod : bad parameters\n");
+    return -1;
+  }
+  if (count <= 0 || records == nullptr) {
+    torvi::TraceText("ExtractPeriodicAndNoiseWithTemporalMethod:: no F0 results available\n");
+    return -1;
+  }
+  std::vector<float> acc;
+  try {
+    periodic_.assign(n_, 0);
+    noise_.assign(samples_, samples_ + n_);
+    // One ratio per record; the record that closes a run ending with the table lands in the spare.
+    ratios_.assign(static_cast<size_t>(count) + 1, CycleNoiseRatio{});
+    acc.resize(static_cast<size_t>(fs_ / kLowestF0 + 1));
+  } catch (const std::bad_alloc&) {
+    periodic_.clear();
+    noise_.clear();
+    ratios_.clear();
+    ratioCount_ = 0;
+    torvi::TraceText("ExtractPeriodicAndNoiseWithTemporalMethod : N.E.M\n");
+    return -1;
+  }
+  cycles_ = records;
+  cycleCount_ = count;
+  ratioCount_ = 0;
+  const double samplesPerMs = fs_ / 1000.0;
+  auto store = [&](float start, float end, float ratio) {
+    ratios_[ratioCount_] = CycleNoiseRatio{start, end, ratio};
+    if (ratioCount_ < count) ++ratioCount_;
+  };
+  int s = 0;
+  for (;;) {
+    while (s < count && records[s].f0 == 0) ++s;
+    if (s >= count) break;
+    int e = s;
+    while (e < count && records[e].f0 != 0) ++e;
+    for (int c = s; c < e; ++c) {
+      const float ratio = SplitCycle(samples_, n_, samplesPerMs, records, s, e, c, acc, periodic_.data(),
+                                     noise_.data());
+      store(records[c].start, records[c].end, ratio);
+    }
+    // No record follows a run that ends the table: its closing record sits at the run's end.
+    const float closeStart = e < count ? records[e].start : records[count - 1].end;
+    const float closeEnd = e < count ? records[e].end : records[count - 1].end;
+    store(closeStart, closeEnd, CycleNoiseRatio::kRunEnd);
+    s = e;
+  }
+  return 0;
+}
+
+int cSigNoise::ExtractSignalRatio(float t1, float t2, float window, float fLow, float fHigh) {
+  const bool finite = std::isfinite(t1) && std::isfinite(t2) && std::isfinite(window) &&
+                      std::isfinite(fLow) && std::isfinite(fHigh);
+  if (!valid_ || !finite || t1 < 0 || t2 < 0 || !(window > 0)) {
+    torvi::TraceText("ExtractSignalRatio:: Bad parameters\n");
+    return -1;
+  }
+  const int64_t s0 = TruncateClamped(double(fs_) * t1 / 1000.0, 0, INT32_MAX);
+  const int64_t s1 = std::min<int64_t>(TruncateClamped(double(fs_) * t2 / 1000.0, 0, INT32_MAX), n_);
+  const int64_t L =
+      std::max<int64_t>(TruncateClamped(double(fs_) * window / 1000.0, 0, INT32_MAX), kMinimumFrameLength);
+  const int64_t K = (s1 - s0) / L;
+  firstSample_ = static_cast<int>(s0);
+  endSample_ = static_cast<int>(s1);
+  frameLength_ = static_cast<int>(L);
+  frameCount_ = 0;
+  if (K <= 0 || L > static_cast<int64_t>(n_)) {
+    frames_.clear();
+    torvi::TraceText("ExtractSignalRatio : stretch shorter than one frame\n");
+    return -1;
+  }
+  std::unique_ptr<cSigFFTcompute> fft;
+  try {
+    frames_.assign(static_cast<size_t>(K), SignalRatioFrame{});
+    fft = std::make_unique<cSigFFTcompute>(frameLength_);
+  } catch (const std::bad_alloc&) {
+    frames_.clear();
+    torvi::TraceText("ExtractSignalRatio : N.E.M\n");
+    return -1;
+  }
+  if (fft->IsNotValid()) {
+    frames_.clear();
+    torvi::TraceText("ExtractSignalRatio : N.E.M\n");
+    return -1;
+  }
+  const int S = fft->GetSpectrumSize();
+  const int N = fft->GetSize();
+  const double binsPerHz = S / (fs_ / 2.0);
+  const int kLow = static_cast<int>(TruncateClamped(fLow * binsPerHz, INT32_MIN, INT32_MAX));
+  const int kHigh = static_cast<int>(TruncateClamped(fHigh * binsPerHz, INT32_MIN, INT32_MAX));
+  const int k1k = static_cast<int>(1000.0 * binsPerHz);
+  const double halfWidth = 2.0 * N / L;
+
+  for (int64_t k = 0; k < K; ++k) {
+    const int64_t first = s0 + k * L;
+    if (first + L > static_cast<int64_t>(n_)) break;
+    const float* X = fft->ComputeSpectrum(samples_ + first, kHammingWindow);
+    if (X == nullptr) break;
+    SignalRatioFrame& frame = frames_[k];
+    const int B = FindF0Bin(X, S, kLow, kHigh);
+    if (B > kLow && B < kHigh) {
+      frame.f0 = static_cast<float>(B / binsPerHz);
+      const double E = EnergyFrom(X, S, 1);
+      const double H = HarmonicEnergy(X, S, 1, B, halfWidth);
+      if (E > 0) frame.signalRatio = static_cast<float>(H * 100.0 / E);
+      if (E > 0 && E - H > 0) frame.nne = static_cast<float>(10.0 * std::log10((E - H) / E));
+      const double E1k = EnergyFrom(X, S, k1k);
+      const double H1k = HarmonicEnergy(X, S, k1k, B, halfWidth);
+      if (E1k > 0) frame.signalRatioAbove1k = static_cast<float>(H1k * 100.0 / E1k);
+    } else {
+      frame.f0 = -1;
+    }
+    ++frameCount_;
+  }
+  return 0;
+}
