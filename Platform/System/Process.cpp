@@ -1,0 +1,183 @@
+#include "Process.h"
+
+#include <QCoreApplication>
+#include <cerrno>
+#include <csignal>
+#include <dirent.h>
+#include <fcntl.h>
+#include <mutex>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "CommandLine.h"
+#include "Cp1252.h"
+#include "Trace.h"
+
+namespace torvi::sys {
+namespace {
+
+std::mutex g_mutex;
+std::string g_applicationsFolder;
+
+std::string FindNoCase(const std::string& folder, const std::string& name) {
+  if (name.empty() || name == "." || name == "..") return {};
+  const std::string exact = folder + "/" + name;
+  struct stat st {};
+  if (::stat(exact.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return exact;
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return {};
+  std::string found;
+  while (const dirent* entry = ::readdir(dir)) {
+    if (Cp1252CompareNoCase(entry->d_name, name) == 0) {
+      const std::string candidate = folder + "/" + entry->d_name;
+      if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+        found = candidate;
+        break;
+      }
+    }
+  }
+  ::closedir(dir);
+  return found;
+}
+
+// What the starting chain reports through its pipe: the new process's id, or a failure.
+struct Report {
+  char kind;  // 'P' process id, 'E' error number
+  int value;
+};
+
+void WriteReport(int fd, char kind, int value) {
+  const Report report{kind, value};
+  [[maybe_unused]] const ssize_t written = ::write(fd, &report, sizeof report);
+}
+
+}  // namespace
+
+std::string ExecutableName(const std::string& windowsName) {
+  std::string name = windowsName;
+  const auto separator = name.find_last_of("/\\");
+  if (separator != std::string::npos) name.erase(0, separator + 1);
+  if (name.size() > 4 && Cp1252CompareNoCase(name.substr(name.size() - 4), ".exe") == 0) name.resize(name.size() - 4);
+  return name;
+}
+
+std::string ApplicationsFolder() {
+  {
+    std::lock_guard<std::mutex> guard(g_mutex);
+    if (!g_applicationsFolder.empty()) return g_applicationsFolder;
+  }
+  const std::string module = ModulePath();
+  const auto slash = module.find_last_of('/');
+  return slash == std::string::npos ? std::string(".") : module.substr(0, slash);
+}
+
+void SetApplicationsFolder(const std::string& folder) {
+  std::lock_guard<std::mutex> guard(g_mutex);
+  g_applicationsFolder = folder;
+  while (g_applicationsFolder.size() > 1 && g_applicationsFolder.back() == '/') g_applicationsFolder.pop_back();
+}
+
+std::string ResolveProgram(const std::string& program) {
+  std::string path = program;
+  for (char& c : path) {
+    if (c == '\\') c = '/';
+  }
+  const auto slash = path.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? ApplicationsFolder()
+                             : slash == 0                ? std::string("/")
+                                                         : path.substr(0, slash);
+  return FindNoCase(folder, ExecutableName(path));
+}
+
+int StartProgram(const std::string& program, const std::string& commandLine, const std::string& currentFolder,
+                 int* pid) {
+  std::vector<std::string> arguments = SplitCommandLine(commandLine);
+  const std::string named = program.empty() ? (arguments.empty() ? std::string() : arguments.front()) : program;
+  const std::string executable = ResolveProgram(named);
+  if (executable.empty()) {
+    TraceFormat("StartProgram, no program \"%s\"\n", named.c_str());
+    return ENOENT;
+  }
+  if (::access(executable.c_str(), X_OK) != 0) return errno;
+  if (arguments.empty()) arguments.push_back(named);
+  arguments.front() = executable;
+  // Everything the child needs is made before fork: after it, only async-signal-safe calls.
+  std::vector<char*> argv;
+  for (auto& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  const char* folder = currentFolder.empty() ? nullptr : currentFolder.c_str();
+
+  int pipeFds[2];
+  if (::pipe2(pipeFds, O_CLOEXEC) != 0) return errno;
+  const pid_t middle = ::fork();
+  if (middle < 0) {
+    const int error = errno;
+    ::close(pipeFds[0]);
+    ::close(pipeFds[1]);
+    return error;
+  }
+  if (middle == 0) {
+    // The middle process leaves at once, so the program is nobody's child here and never stays
+    // behind as a zombie of ours; its own session keeps it out of our terminal's signals.
+    ::setsid();
+    const pid_t started = ::fork();
+    if (started != 0) {
+      WriteReport(pipeFds[1], started < 0 ? 'E' : 'P', started < 0 ? errno : started);
+      ::_exit(0);
+    }
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    ::signal(SIGPIPE, SIG_DFL);
+    if (folder && ::chdir(folder) != 0) {
+      WriteReport(pipeFds[1], 'E', errno);
+      ::_exit(127);
+    }
+    ::execv(argv[0], argv.data());
+    WriteReport(pipeFds[1], 'E', errno);
+    ::_exit(127);
+  }
+  ::close(pipeFds[1]);
+  while (::waitpid(middle, nullptr, 0) < 0 && errno == EINTR) {
+  }
+  // The pipe closes when the program's exec succeeds (close-on-exec) or when it gives up.
+  int error = 0;
+  int startedPid = 0;
+  Report report{};
+  for (;;) {
+    const ssize_t got = ::read(pipeFds[0], &report, sizeof report);
+    if (got < 0 && errno == EINTR) continue;
+    if (got != static_cast<ssize_t>(sizeof report)) break;
+    if (report.kind == 'P') startedPid = report.value;
+    if (report.kind == 'E') error = report.value;
+  }
+  ::close(pipeFds[0]);
+  if (error == 0 && startedPid == 0) error = ECHILD;
+  if (error != 0) {
+    TraceFormat("StartProgram, cannot start %s (errno %d)\n", executable.c_str(), error);
+    return error;
+  }
+  if (pid) *pid = startedPid;
+  return 0;
+}
+
+std::string ModulePath() {
+  char buffer[4096];
+  const ssize_t length = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+  return length > 0 ? std::string(buffer, static_cast<std::size_t>(length)) : std::string();
+}
+
+std::string ApplicationName() {
+  if (QCoreApplication::instance()) {
+    const std::string name = QCoreApplication::applicationName().toStdString();
+    if (!name.empty()) return name;
+  }
+  const std::string module = ModulePath();
+  return module.substr(module.find_last_of('/') + 1);
+}
+
+unsigned CurrentProcessId() { return static_cast<unsigned>(::getpid()); }
+
+}  // namespace torvi::sys

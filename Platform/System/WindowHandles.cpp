@@ -1,0 +1,152 @@
+#include "WindowHandles.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <mutex>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include "FileIo.h"
+#include "LockFile.h"
+#include "RuntimeNames.h"
+#include "SuiteFolders.h"
+#include "Trace.h"
+
+namespace torvi::sys {
+namespace {
+
+bool IsReserved(HWND hwnd) { return hwnd == 0 || hwnd == HWND_BROADCAST || hwnd > 0x7FFFFFFFu; }
+
+bool FillAddress(const std::string& path, sockaddr_un& address) {
+  std::memset(&address, 0, sizeof address);
+  address.sun_family = AF_UNIX;
+  if (path.empty() || path.size() >= sizeof address.sun_path) return false;
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  return true;
+}
+
+// One unbound sending socket for the process; datagrams are atomic, so threads may share it.
+// Non-blocking: the caller decides how long a full receiver is waited for.
+int SenderSocket() {
+  static const int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  return fd;
+}
+
+bool ParseHandle(const char* text, HWND& hwnd) {
+  if (!text || !*text) return false;
+  char* end = nullptr;
+  errno = 0;
+  const unsigned long value = std::strtoul(text, &end, 10);
+  if (errno != 0 || *end != '\0' || text[0] < '1' || text[0] > '9' || value > 0x7FFFFFFFul) return false;
+  hwnd = static_cast<HWND>(value);
+  return true;
+}
+
+std::string ExistingSocketPath(HWND hwnd) {
+  for (const bool topLevel : {true, false}) {
+    std::string path = WindowSocketPath(hwnd, topLevel);
+    if (!path.empty() && ::access(path.c_str(), F_OK) == 0) return path;
+  }
+  return {};
+}
+
+}  // namespace
+
+HWND AllocateWindowHandle() {
+  const std::string folder = RuntimeFolder();
+  LockFile lock(folder + "/handles.lock");
+  if (!lock.LockExclusive()) return 0;
+  const std::string path = folder + "/handles";
+  int error = 0;
+  auto file = io::File::Open(path, io::OpenMode::OpenAlways, &error, {.noFollow = true, .mode = 0600});
+  if (!file) {
+    TraceFormat("AllocateWindowHandle, cannot open %s (errno %d)\n", path.c_str(), error);
+    return 0;
+  }
+  // The last handle given, as ten digits and a line feed, rewritten in place.
+  char text[12] = {};
+  const std::size_t got = file->Read(text, 11);
+  unsigned long last = 0;
+  if (got != 0) {
+    if (got != 11 || text[10] != '\n' || std::strspn(text, "0123456789") != 10) {
+      TraceFormat("AllocateWindowHandle, %s is damaged\n", path.c_str());
+      return 0;
+    }
+    last = std::strtoul(text, nullptr, 10);
+  }
+  unsigned long next = last + 1;
+  if (next == HWND_BROADCAST) ++next;
+  if (next > 0x7FFFFFFFul) {
+    TraceText("AllocateWindowHandle, no handle left\n");
+    return 0;
+  }
+  std::snprintf(text, sizeof text, "%010lu\n", next);
+  if (!file->Seek(0) || !file->WriteAll(text, 11) || !file->Close()) {
+    TraceFormat("AllocateWindowHandle, cannot write %s\n", path.c_str());
+    return 0;
+  }
+  return static_cast<HWND>(next);
+}
+
+std::string WindowSocketPath(HWND hwnd, bool topLevel) {
+  if (IsReserved(hwnd)) return {};
+  const std::string folder = RuntimeSubfolder(topLevel ? "w" : "c");
+  if (folder.empty()) return {};
+  std::string path = folder + "/" + std::to_string(hwnd);
+  if (path.size() >= sizeof(sockaddr_un{}.sun_path)) {
+    TraceFormat("WindowSocketPath, %s is too long for a socket (keep TORVI_HOME short)\n", path.c_str());
+    return {};
+  }
+  return path;
+}
+
+BOOL IsWindow(HWND hwnd) {
+  const std::string path = ExistingSocketPath(hwnd);
+  sockaddr_un address{};
+  if (!FillAddress(path, address)) return FALSE;
+  const int probe = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  if (probe < 0) return FALSE;
+  const bool live = ::connect(probe, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  const int error = errno;
+  ::close(probe);
+  // Handles are never reused, so a socket nobody reads will never be read again.
+  if (!live && error == ECONNREFUSED) ::unlink(path.c_str());
+  return live ? TRUE : FALSE;
+}
+
+std::vector<HWND> TopLevelWindowHandles() {
+  std::vector<HWND> handles;
+  const std::string folder = RuntimeSubfolder("w");
+  if (folder.empty()) return handles;
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return handles;
+  while (const dirent* entry = ::readdir(dir)) {
+    HWND hwnd = 0;
+    if (ParseHandle(entry->d_name, hwnd)) handles.push_back(hwnd);
+  }
+  ::closedir(dir);
+  return handles;
+}
+
+int SendToWindow(HWND hwnd, const void* data, std::size_t size) {
+  const std::string path = ExistingSocketPath(hwnd);
+  if (path.empty()) return ENOENT;
+  sockaddr_un address{};
+  if (!FillAddress(path, address)) return ENAMETOOLONG;
+  const int fd = SenderSocket();
+  if (fd < 0) return EBADF;
+  ssize_t sent;
+  do {
+    sent = ::sendto(fd, data, size, MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+  } while (sent < 0 && errno == EINTR);
+  if (sent == static_cast<ssize_t>(size)) return 0;
+  const int error = sent < 0 ? errno : EMSGSIZE;
+  if (error == ECONNREFUSED) ::unlink(path.c_str());
+  return error;
+}
+
+}  // namespace torvi::sys

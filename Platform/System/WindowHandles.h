@@ -1,0 +1,33 @@
+// Suite-wide window handles. A window that other programs may address gets a 32-bit handle from
+// a counter in the runtime folder (never reused while the folder lives, so a dead program's
+// handle can never name a newer window) and a datagram socket named after it: top-level windows
+// in one folder (the broadcast reaches them all), other addressable windows in another.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "WindowMessage.h"
+
+namespace torvi::sys {
+
+// A fresh handle; 0 when the counter cannot be read or written.
+HWND AllocateWindowHandle();
+
+// The socket path of a handle; empty when the runtime folder is unusable or the path would not
+// fit a socket address.
+std::string WindowSocketPath(HWND hwnd, bool topLevel);
+
+// True while the handle's owner has it open, in this program or another; false once the owner
+// closed it or died.
+BOOL IsWindow(HWND hwnd);
+
+// Handles of the top-level windows that have sockets, live or not (a post finds out).
+std::vector<HWND> TopLevelWindowHandles();
+
+// Sends one datagram to the handle's socket without waiting. Answers 0, or the errno of the
+// failure: EAGAIN while the receiver's queue is full; ECONNREFUSED or ENOENT when the window is
+// gone (its stale socket is then removed).
+int SendToWindow(HWND hwnd, const void* data, std::size_t size);
+
+}  // namespace torvi::sys
