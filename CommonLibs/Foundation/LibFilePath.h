@@ -1,0 +1,73 @@
+// One file or folder path split into server, drive, folder, name and extension, so programs can
+// exchange a part of a path (a signal file takes the document's path with its channel's
+// extension). '/' separates and is always written; '\' is accepted in text read from elsewhere;
+// a leading "X:" is kept as the drive; a path is UNC only when it starts with two separators.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Object.h"
+
+class LibFilePath : public CObject {
+  DECLARE_RUNTIME_CLASS(LibFilePath, CObject)
+
+ public:
+  LibFilePath();
+  explicit LibFilePath(const char* path);
+  // Copies the parts, not the lists.
+  LibFilePath(const LibFilePath& other);
+  ~LibFilePath() override;
+  LibFilePath& operator=(const LibFilePath& other);
+  LibFilePath& operator=(const char* path);
+
+  void SetPath(const char* path);
+  void SetDrive(const char* drive);
+  void SetDir(const char* folder);
+  void AppendDir(const char* folder);
+  void SetName(const char* name);
+  // "wav" and ".wav" both give ".wav"; an empty text removes the extension.
+  void SetExt(const char* extension);
+  // Drive and folder from a folder text; server, name and extension stay.
+  void SetFolder(const char* folder);
+  // Name and extension from a text; a folder in the text is ignored.
+  void SetFileName(const char* fileName);
+
+  // Each getter but GetName returns the one result text, overwritten by the next getter.
+  const char* GetFullPath() const;
+  const char* GetQuotedPath() const;
+  const char* GetFolder() const;
+  const char* GetFileName() const;
+  const char* GetName() const { return name_.c_str(); }
+
+  // The subfolders of this path's folder ("." and ".." included) and the files that this path
+  // names as a pattern ("*.kta"; hidden files and folders left out), in the file system's order.
+  int EnumSubdirs();
+  int EnumFiles();
+  // Builds the list first when there is none; null past its end.
+  LibFilePath* GetSubdir(int i);
+  LibFilePath* GetFile(int i);
+  void ClearSubdirs();
+  void ClearFiles();
+
+  void CopyFrom(const LibFilePath& other);
+  void Clear();
+  // 1 when the file can be opened for reading (its name found whatever its case).
+  int Exists() const;
+
+ private:
+  void SetNameAndExtension(const std::string& fileName);
+  using List = std::unique_ptr<std::vector<std::unique_ptr<LibFilePath>>>;
+  static LibFilePath* Entry(const List& list, int i);
+
+  std::string server_;  // "//server" of a UNC path
+  std::string drive_;   // "C:"
+  std::string folder_;  // "/data/": '/' first when absolute, '/' last
+  std::string name_;
+  std::string extension_;  // with its '.'
+  mutable std::string pathText_;
+  int unc_ = 0;
+  List subdirs_;
+  List files_;
+};

@@ -1,0 +1,470 @@
+#include "LibRegistry.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
+
+#include "ApplicationProfile.h"
+#include "Cp1252.h"
+#include "DebugAssert.h"
+#include "FileIo.h"
+#include "LibFilePath.h"
+#include "LibPatientInfo.h"
+#include "PrivateProfile.h"
+#include "ProgramFiles.h"
+#include "Registry.h"
+#include "SuiteFolders.h"
+#include "SystemInfo.h"
+#include "Trace.h"
+
+using torvi::sys::Registry;
+using torvi::sys::RegistryHive;
+using torvi::sys::RegistryKey;
+using torvi::sys::RegistryPath;
+using torvi::sys::RegistryType;
+using torvi::sys::RegistryValue;
+
+namespace {
+
+LibRegistry* g_instance = nullptr;
+// An instance made by GetInstance has no other owner: the next constructor deletes it.
+bool g_instanceMadeOnDemand = false;
+std::string g_instanceName;
+
+constexpr const char* kSettings = "Settings";
+constexpr const char* kDefaultSession = "default";
+constexpr int kProfileIntMissing = -32768;
+
+RegistryPath SuiteKey() { return {"Software", "Torvi", g_instanceName}; }
+
+RegistryPath SessionsKey() {
+  RegistryPath key = SuiteKey();
+  key.push_back("Sessions");
+  return key;
+}
+
+// A session name is one key name, whatever it holds: it cannot reach another key.
+RegistryPath SessionKey(const std::string& session) {
+  RegistryPath key = SessionsKey();
+  key.push_back(session);
+  return key;
+}
+
+bool ReadString(RegistryHive hive, const RegistryPath& key, const std::string& name, std::string& out) {
+  RegistryValue value;
+  if (!Registry::Query(hive, key, name, value) || value.type != RegistryType::String) return false;
+  out = value.text;
+  return true;
+}
+
+bool ReadNumber(RegistryHive hive, const RegistryPath& key, const std::string& name, int& out) {
+  RegistryValue value;
+  if (!Registry::Query(hive, key, name, value) || value.type != RegistryType::Dword) return false;
+  out = static_cast<int>(value.number);
+  return true;
+}
+
+bool Write(RegistryHive hive, const RegistryPath& key, const std::string& name, const RegistryValue& value) {
+  const bool stored = Registry::Set(hive, key, name, value);
+  ASSERT(stored);
+  return stored;
+}
+
+bool IsMissing(RegistryHive hive, const RegistryPath& key, const std::string& name) {
+  RegistryValue value;
+  return !Registry::Query(hive, key, name, value);
+}
+
+std::string ApplicationEntryName(int i) { return "Application" + std::to_string(i); }
+
+// "[Prosody.EXE][Prosody]": pieces between runs of brackets.
+std::string ApplicationField(const std::string& entry, std::size_t field) {
+  std::size_t start = entry.find_first_not_of("[]");
+  for (std::size_t i = 0; start != std::string::npos; ++i) {
+    const auto end = entry.find_first_of("[]", start);
+    if (i == field) return entry.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    start = end == std::string::npos ? end : entry.find_first_not_of("[]", end);
+  }
+  return {};
+}
+
+std::string ApplicationEntry(const RegistryKey* suite, int i) {
+  const RegistryValue* value = suite ? suite->Value(ApplicationEntryName(i)) : nullptr;
+  return value && value->type == RegistryType::String ? value->text : std::string();
+}
+
+std::string Text(const char* text) { return text ? text : ""; }
+
+std::string FormatFloat(float value) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%f", static_cast<double>(value));
+  return text;
+}
+
+}  // namespace
+
+LibRegistry::LibRegistry(const char* instance) {
+  ASSERT(instance != nullptr);
+  if (g_instance) {
+    torvi::TraceText("Warning, instance registry re-created\n");
+    // Only an instance nobody else owns is deleted here; an owner's instance stays its owner's.
+    if (g_instanceMadeOnDemand) delete g_instance;
+  }
+  g_instance = this;
+  g_instanceMadeOnDemand = false;
+  g_instanceName = instance ? instance : "Kalimo";
+  VERIFY(Registry::CreateKey(RegistryHive::User, SuiteKey()));
+  if (!IsMissing(RegistryHive::User, SuiteKey(), "XP-2000")) return;
+  CopyMachineTreeOnFirstStart();
+  MigratePatientCounters();
+}
+
+LibRegistry::~LibRegistry() {
+  if (g_instance == this) {
+    g_instance = nullptr;
+    g_instanceMadeOnDemand = false;
+    g_instanceName.clear();
+  }
+}
+
+LibRegistry* LibRegistry::GetInstance() {
+  if (!g_instance) {
+    torvi::TraceText("Warning : registry was not created\n");
+    new LibRegistry("Kalimo");
+    g_instanceMadeOnDemand = true;
+  }
+  return g_instance;
+}
+
+void LibRegistry::CopyMachineTreeOnFirstStart() {
+  RegistryKey machine;
+  Registry::Load(RegistryHive::Machine, machine);
+  const RegistryKey* from = machine.FindPath(SuiteKey());
+  const bool copied = Registry::Update(RegistryHive::User, [&](RegistryKey& root) {
+    RegistryKey* to = root.CreatePath(SuiteKey());
+    if (!to || to->Value("XP-2000")) return false;  // another program did it meanwhile
+    if (from) to->MergeFrom(*from);
+    to->SetValue("XP-2000", RegistryValue::String(""));
+    return true;
+  });
+  if (!copied) torvi::TraceText("LibRegistry::first start, the machine-wide tree was not copied\n");
+}
+
+void LibRegistry::MigratePatientCounters() {
+  const std::string file = PatientCountersFile();
+  RegistryKey machine;
+  Registry::Load(RegistryHive::Machine, machine);
+  RegistryPath patientsKey = SuiteKey();
+  patientsKey.push_back("Patients");
+  const RegistryKey* patients = machine.FindPath(patientsKey);
+  if (!patients || patients->ValueCount() == 0) return;
+  torvi::sys::UpdatePrivateProfile(file, [&](torvi::sys::IniFile& ini) {
+    if (torvi::io::Exists(file)) return false;  // already there: nothing to migrate
+    for (std::size_t i = 0; i < patients->ValueCount(); ++i) {
+      // A value that is no counter is skipped; the others still move.
+      const RegistryValue& value = patients->ValueAt(i);
+      if (value.type != RegistryType::Dword || patients->ValueName(i).empty()) continue;
+      ini.Set("Patients", patients->ValueName(i), std::to_string(value.number));
+    }
+    return true;
+  });
+}
+
+const char* LibRegistry::Result(std::string text) {
+  result_ = std::move(text);
+  return result_.c_str();
+}
+
+// Program profile.
+
+const char* LibRegistry::GetProfileString(const char* key, const char* def) {
+  ASSERT(key != nullptr && def != nullptr);
+  std::string text = torvi::sys::ApplicationProfile::GetString(kSettings, Text(key), "");
+  if (text.empty() && def && *def) {
+    text = def;
+    WriteProfileString(key, def);
+  }
+  return Result(text);
+}
+
+int LibRegistry::GetProfileInt(const char* key, int def) {
+  ASSERT(key != nullptr);
+  const int value = torvi::sys::ApplicationProfile::GetInt(kSettings, Text(key), kProfileIntMissing);
+  if (value != kProfileIntMissing) return value;
+  WriteProfileInt(key, def);
+  return def;
+}
+
+float LibRegistry::GetProfileFloat(const char* key, float def) {
+  return static_cast<float>(std::atof(GetProfileString(key, FormatFloat(def).c_str())));
+}
+
+void LibRegistry::WriteProfileString(const char* key, const char* text) {
+  ASSERT(key != nullptr);
+  VERIFY(torvi::sys::ApplicationProfile::WriteString(kSettings, Text(key), text));
+}
+
+void LibRegistry::WriteProfileInt(const char* key, int value) {
+  ASSERT(key != nullptr);
+  VERIFY(torvi::sys::ApplicationProfile::WriteInt(kSettings, Text(key), value));
+}
+
+void LibRegistry::WriteProfileFloat(const char* key, float value) { WriteProfileString(key, FormatFloat(value).c_str()); }
+
+// Sessions.
+
+const char* LibRegistry::GetCurrentSession() { return GetUserString("CurrentSession", kDefaultSession); }
+
+void LibRegistry::SetCurrentSession(const char* name) { SetUserString("CurrentSession", name); }
+
+std::string LibRegistry::SessionName(const char* session) { return session ? std::string(session) : GetCurrentSession(); }
+
+int LibRegistry::GetSessionCount() {
+  VERIFY(Registry::CreateKey(RegistryHive::User, SessionsKey()));
+  return Registry::SubkeyCount(RegistryHive::User, SessionsKey());
+}
+
+const char* LibRegistry::GetSessionName(int i) {
+  std::string name;
+  const bool found = Registry::EnumKey(RegistryHive::User, SessionsKey(), i, name);
+  ASSERT(found);
+  return Result(name);
+}
+
+void LibRegistry::GetSessionPatient(const char* session, LibPatientInfo* out) {
+  ASSERT(out != nullptr);
+  const RegistryPath key = SessionKey(SessionName(session));
+  std::string text;
+  if (!ReadString(RegistryHive::User, key, "LibPatientInfo", text) && IsMissing(RegistryHive::User, key, "LibPatientInfo")) {
+    Write(RegistryHive::User, key, "LibPatientInfo", RegistryValue::String(""));
+  }
+  if (out) out->FromString(text.c_str());
+}
+
+void LibRegistry::SetSessionPatient(const char* session, LibPatientInfo* patient) {
+  ASSERT(patient != nullptr);
+  if (!patient) return;
+  Write(RegistryHive::User, SessionKey(SessionName(session)), "LibPatientInfo", RegistryValue::String(patient->ToString()));
+  std::string comment = patient->GetComment();
+  for (char& c : comment) {
+    if (c == ' ') c = '_';
+  }
+  const char sex = patient->GetSex() == 1 ? 'm' : patient->GetSex() == 2 ? 'f' : 'x';
+  const std::string subject = std::string(patient->GetName()) + "," + patient->GetFirstName() + "," +
+                              std::to_string(patient->GetAge()) + "," + sex + "," + comment;
+  VERIFY(torvi::sys::WritePrivateProfileString("Editor", "CurrentSubject", subject.c_str(), "kermadel.ini"));
+}
+
+void LibRegistry::GetSessionPath(const char* session, const char* valueName, LibFilePath* out) {
+  ASSERT(out != nullptr);
+  const RegistryPath key = SessionKey(SessionName(session));
+  const std::string name = valueName ? valueName : "DefaultPath";
+  std::string folder;
+  if (!ReadString(RegistryHive::User, key, name, folder) || folder.empty()) {
+    // The default data folder: "\Records\" at the root of the applications' drive, which is
+    // the drive root of this system.
+    const std::string records = torvi::sys::DriveRoot() + "/Records";
+    torvi::sys::EnsureFolder(records);
+    folder = records + "/";
+    Write(RegistryHive::User, key, name, RegistryValue::String(folder));
+  }
+  if (out) out->SetFolder(folder.c_str());
+}
+
+void LibRegistry::SetSessionPath(const char* session, const char* valueName, LibFilePath* path) {
+  ASSERT(path != nullptr);
+  if (!path) return;
+  Write(RegistryHive::User, SessionKey(SessionName(session)), valueName ? valueName : "DefaultPath",
+        RegistryValue::String(path->GetFolder()));
+}
+
+void LibRegistry::DeleteSession(const char* name) {
+  if (!name || !*name || std::string(name) == kDefaultSession) return;
+  VERIFY(Registry::DeleteKey(RegistryHive::User, SessionKey(name)));
+}
+
+// Folders and programs.
+
+void LibRegistry::GetTemporaryPath(LibFilePath* out) {
+  const std::string folder = GetUserString("PathTemporary", (torvi::sys::TemporaryFolder() + "/").c_str());
+  if (out) out->SetFolder(folder.c_str());
+}
+
+void LibRegistry::GetApplicationsPath(LibFilePath* out) {
+  std::string folder;
+  if (!ReadString(RegistryHive::Machine, SuiteKey(), "PathApplications", folder)) {
+    torvi::TraceText("LibRegistry::Missing Application path key PathApplications\n");
+    std::error_code error;
+    folder = std::filesystem::current_path(error).string();
+  }
+  if (out) out->SetFolder(folder.c_str());
+}
+
+std::string LibRegistry::ProgramFile(const char* valueName, const char* soundCardProgram, const char* boardProgram,
+                                     const char* missingTrace) {
+  std::string file;
+  ReadString(RegistryHive::Machine, SuiteKey(), valueName, file);
+  if (!file.empty()) return file;
+  if (missingTrace) torvi::TraceText(missingTrace);
+  LibFilePath applications;
+  GetApplicationsPath(&applications);
+  return torvi::sys::FindProgramExecutable(applications.GetFolder(), soundCardProgram).empty() ? boardProgram
+                                                                                              : soundCardProgram;
+}
+
+void LibRegistry::GetRecorderPath(LibFilePath* out) {
+  const std::string file = ProgramFile("AppRecorder", "Tapiro.exe", "Capturo.exe", nullptr);
+  if (!out) return;
+  GetApplicationsPath(out);
+  out->SetFileName(file.c_str());
+}
+
+void LibRegistry::GetListenerPath(LibFilePath* out) {
+  const std::string file =
+      ProgramFile("AppListener", "Listra.exe", "Audivo.exe", "LibRegistry::Missing or bad key AppListener\n");
+  if (!out) return;
+  GetApplicationsPath(out);
+  out->SetFileName(file.c_str());
+}
+
+void LibRegistry::GetManagerPath(LibFilePath* out) {
+  std::string file;
+  if (!ReadString(RegistryHive::Machine, SuiteKey(), "AppManager", file) || file.empty()) {
+    torvi::TraceText("LibRegistry::missing AppManager key\n");
+    file = "Centrova.exe";
+  }
+  if (out) out->SetFileName(file.c_str());
+}
+
+// Application list.
+
+int LibRegistry::GetApplicationCount() {
+  RegistryKey root;
+  Registry::Load(RegistryHive::User, root);
+  const RegistryKey* suite = root.FindPath(SuiteKey());
+  int count = 0;
+  while (!ApplicationEntry(suite, count).empty()) ++count;
+  return count;
+}
+
+const char* LibRegistry::GetApplicationExe(int i) {
+  std::string entry;
+  ReadString(RegistryHive::User, SuiteKey(), ApplicationEntryName(i), entry);
+  return Result(ApplicationField(entry, 0));
+}
+
+const char* LibRegistry::GetApplicationName(int i) {
+  std::string entry;
+  ReadString(RegistryHive::User, SuiteKey(), ApplicationEntryName(i), entry);
+  return Result(ApplicationField(entry, 1));
+}
+
+void LibRegistry::SetApplicationName(int i, const char* name) {
+  VERIFY(Registry::Update(RegistryHive::User, [&](RegistryKey& root) {
+    RegistryKey* suite = root.CreatePath(SuiteKey());
+    if (!suite) return false;
+    const std::string exe = ApplicationField(ApplicationEntry(suite, i), 0);
+    suite->SetValue(ApplicationEntryName(i), RegistryValue::String("[" + exe + "][" + Text(name) + "]"));
+    return true;
+  }));
+}
+
+void LibRegistry::AddApplication(const char* exe, const char* name) {
+  ASSERT(exe != nullptr);
+  const std::string file = Text(exe);
+  // One locked change: two programs adding themselves at once take two different entries.
+  Registry::Update(RegistryHive::User, [&](RegistryKey& root) {
+    RegistryKey* suite = root.CreatePath(SuiteKey());
+    if (!suite) return false;
+    int i = 0;
+    for (std::string entry; !(entry = ApplicationEntry(suite, i)).empty(); ++i) {
+      if (torvi::Cp1252CompareNoCase(ApplicationField(entry, 0), file) == 0) return false;
+    }
+    suite->SetValue(ApplicationEntryName(i), RegistryValue::String("[" + file + "][" + Text(name) + "]"));
+    return true;
+  });
+}
+
+// Values named by the caller.
+
+const char* LibRegistry::GetUserString(const char* name, const char* def) {
+  ASSERT(name != nullptr);
+  std::string text;
+  if (ReadString(RegistryHive::User, SuiteKey(), Text(name), text)) return Result(text);
+  if (def && IsMissing(RegistryHive::User, SuiteKey(), Text(name))) {
+    Write(RegistryHive::User, SuiteKey(), Text(name), RegistryValue::String(def));
+  }
+  return Result(Text(def));
+}
+
+int LibRegistry::GetUserInt(const char* name, int def) {
+  ASSERT(name != nullptr);
+  int value = 0;
+  if (ReadNumber(RegistryHive::User, SuiteKey(), Text(name), value)) return value;
+  if (IsMissing(RegistryHive::User, SuiteKey(), Text(name))) {
+    Write(RegistryHive::User, SuiteKey(), Text(name), RegistryValue::Dword(static_cast<std::uint32_t>(def)));
+  }
+  return def;
+}
+
+void LibRegistry::SetUserString(const char* name, const char* text) {
+  ASSERT(name != nullptr && text != nullptr);
+  Write(RegistryHive::User, SuiteKey(), Text(name), RegistryValue::String(Text(text)));
+}
+
+void LibRegistry::SetUserInt(const char* name, int value) {
+  ASSERT(name != nullptr);
+  Write(RegistryHive::User, SuiteKey(), Text(name), RegistryValue::Dword(static_cast<std::uint32_t>(value)));
+}
+
+const char* LibRegistry::GetMachineString(const char* name, const char* def) {
+  std::string text;
+  if (ReadString(RegistryHive::Machine, SuiteKey(), Text(name), text)) return Result(text);
+  return Result(Text(def));
+}
+
+int LibRegistry::GetMachineInt(const char* name, int def) {
+  int value = 0;
+  return ReadNumber(RegistryHive::Machine, SuiteKey(), Text(name), value) ? value : def;
+}
+
+int LibRegistry::SetMachineInt(const char* name, int value) {
+  ASSERT(name != nullptr);
+  return Registry::Set(RegistryHive::Machine, SuiteKey(), Text(name), RegistryValue::Dword(static_cast<std::uint32_t>(value)))
+             ? 1
+             : 0;
+}
+
+int LibRegistry::SetMachineString(const char* name, const char* text) {
+  ASSERT(name != nullptr && text != nullptr);
+  return Registry::Set(RegistryHive::Machine, SuiteKey(), Text(name), RegistryValue::String(Text(text))) ? 1 : 0;
+}
+
+// Patient counters.
+
+std::string LibRegistry::PatientCountersFile() {
+  LibFilePath folder;
+  GetSessionPath(kDefaultSession, "DefaultPath", &folder);
+  return std::string(folder.GetFolder()) + "KalimoBase.ini";
+}
+
+int LibRegistry::GetPatientCounter(const char* prefix) {
+  return std::atoi(torvi::sys::GetPrivateProfileString("Patients", Text(prefix), "0", PatientCountersFile()).c_str());
+}
+
+void LibRegistry::IncrementPatientCounter(const char* prefix) {
+  const std::string key = Text(prefix);
+  VERIFY(torvi::sys::UpdatePrivateProfile(PatientCountersFile(), [&](torvi::sys::IniFile& ini) {
+    std::string value = "0";
+    ini.Get("Patients", key, value);
+    ini.Set("Patients", key, std::to_string(std::atoi(value.c_str()) + 1));
+    return true;
+  }));
+}
+
+// System.
+
+int LibRegistry::GetWindowsVersion() { return 512; }
+
+void LibRegistry::GetWindowsVersionText(std::string& out) { out = torvi::sys::SystemVersionText(); }

@@ -1,0 +1,15 @@
+# The foundation library's tests, with the programs whose version blocks they read: the test
+# program itself carries the suite's block, two helper programs carry others.
+if(TARGET CommonLibs)
+  torvi_add_test(test_foundation DIRS CommonLibs/Foundation LIBS CommonLibs)
+  if(TARGET test_foundation)
+    set(helpers ${CMAKE_SOURCE_DIR}/tests/CommonLibs/Foundation/helpers)
+    torvi_embed_resources(test_foundation ${helpers}/Suite.rc)
+    foreach(block A B)
+      string(TOLOWER ${block} suffix)
+      add_executable(torvi-version-${suffix} ${helpers}/VersionHelper.cpp)
+      torvi_embed_resources(torvi-version-${suffix} ${helpers}/Version${block}.rc)
+    endforeach()
+    add_dependencies(test_foundation torvi-version-a torvi-version-b torvi-rc)
+  endif()
+endif()
