@@ -9,6 +9,7 @@
 #include <limits>
 #include <mutex>
 
+#include "DataCurve.h"
 #include "DataRiff.h"
 #include "DebugAssert.h"
 #include "ProgramName.h"
@@ -129,6 +130,93 @@ DataSignal::DataSignal(const char* name, const SignalDescriptor* descriptor, con
   CopyFixedText(info_.copyright, kMaker);
   CopyFixedText(info_.software, "generated");
   if (IsValid()) ComputeRangeAndSpan();
+}
+
+namespace {
+
+short TruncToCode(double v) {
+  if (!(v > -32768.0)) return v != v ? 0 : -32768;
+  if (v >= 32767.0) return 32767;
+  return static_cast<short>(v);
+}
+
+// The samples strictly between s and e, both already set, by the curve's fill mode.
+void FillBetween(short* samples, unsigned count, unsigned s, unsigned e, int mode) {
+  if (e >= count || e <= s || e - s < 2) return;
+  switch (mode) {
+    case 1: {
+      const float a = samples[s];
+      const float slope = (static_cast<float>(samples[e]) - a) / static_cast<float>(e - s);
+      for (unsigned i = s + 1; i < e; ++i) samples[i] = TruncToCode(static_cast<float>(i - s) * slope + 0.5f + a);
+      break;
+    }
+    case 2: {
+      // Two half-parabolas, flat at both ends, meeting half-way.
+      const float vs = samples[s];
+      const float ve = samples[e];
+      const float d = ve - vs;
+      const float mid = static_cast<float>(s + e) / 2.0f;
+      const float n = static_cast<float>(e - s);
+      const float a1 = d / ((mid - static_cast<float>(s)) * n);
+      const float a2 = d / ((mid - static_cast<float>(e)) * n);
+      const unsigned half = static_cast<unsigned>(mid);
+      for (unsigned i = s; i <= half; ++i) {
+        const float di = static_cast<float>(i - s);
+        samples[i] = TruncToCode(di * di * a1 + vs + 0.5f);
+      }
+      for (unsigned i = half + 1; i <= e; ++i) {
+        const float di = static_cast<float>(e - i);
+        samples[i] = TruncToCode(di * di * a2 + ve + 0.5f);
+      }
+      break;
+    }
+    default:
+      for (unsigned i = s + 1; i < e; ++i) samples[i] = samples[s];
+      break;
+  }
+}
+
+}  // namespace
+
+DataSignal::DataSignal(FOURCC type, unsigned rate, float durationMs, const DataCurve* curve, int fillMode) {
+  Init();
+  ASSERT(rate > 0 && durationMs > 0 && curve != nullptr);
+  if (rate == 0 || !(durationMs > 0) || !curve || curve->GetCount() == 0) return;
+  descriptor_.size = SignalDescriptor::kSize;
+  descriptor_.samplingRate = rate;
+  const unsigned count = MsToIndex(durationMs);
+  if (count == 0) {
+    descriptor_.size = 0;
+    return;
+  }
+  descriptor_.sampleCount = count;
+  samples_.assign(count, 0);
+
+  float lowest = 0, highest = 0;
+  curve->GetYRange(&lowest, &highest);
+  if (lowest == highest) highest += 1;
+  const float largest = std::max(std::fabs(lowest), std::fabs(highest));
+  const double scale = 32767.0 / largest;
+  short* out = samples_.data();
+  // Points beyond the duration are clipped to the last sample.
+  auto indexOf = [&](unsigned i) { return std::min(MsToIndex(curve->GetX(i)), count - 1); };
+  auto codeOf = [&](unsigned i) { return TruncToCode(curve->GetY(i) * scale); };
+
+  unsigned e = indexOf(0);
+  out[0] = out[e] = codeOf(0);
+  for (unsigned i = 1; i < e; ++i) out[i] = out[0];
+  for (unsigned p = 1; p < curve->GetCount(); ++p) {
+    const unsigned s = indexOf(p - 1);
+    e = indexOf(p);
+    out[s] = codeOf(p - 1);
+    out[e] = codeOf(p);
+    FillBetween(out, count, s, e, fillMode);
+  }
+  for (unsigned i = e + 1; i < count; ++i) out[i] = out[e];
+
+  UpdateCodeExtrema();
+  SetDescriptor(type, largest, nullptr, nullptr, 0, 32767);
+  IsValid();
 }
 
 DataSignal::DataSignal(const DataSignal& other) : CObject() {
@@ -428,4 +516,259 @@ short DataSignal::ValueToCode(float value) const {
   if (!(code > -32768.0f)) return code != code ? descriptor_.zeroCode : -32768;
   if (code >= 32767.0f) return 32767;
   return static_cast<short>(code);
+}
+
+// Windows and statistics -------------------------------------------------------------------------
+
+unsigned DataSignal::UsableCount() const {
+  return static_cast<unsigned>(std::min<std::size_t>(descriptor_.sampleCount, samples_.size()));
+}
+
+void DataSignal::Window(unsigned i0, unsigned i1, unsigned* lower, unsigned* upper) const {
+  if (i1 < i0) std::swap(i0, i1);
+  const unsigned count = UsableCount();
+  *lower = std::min(i0, count);
+  *upper = std::min(i1, count);
+}
+
+double DataSignal::GetIntegral(float t0, float t1, int sign) const {
+  unsigned lower = 0, upper = 0;
+  Window(MsToIndex(t0), MsToIndex(t1), &lower, &upper);
+  ASSERT(descriptor_.samplingRate != 0);
+  if (descriptor_.samplingRate == 0) return 0;
+  double sum = 0;
+  for (unsigned i = lower; i < upper; ++i) {
+    const float v = CodeToValue(samples_[i]);
+    if ((sign > 0 && v <= 0) || (sign < 0 && v >= 0)) continue;
+    sum += static_cast<double>(v) / descriptor_.samplingRate;
+  }
+  return sum;
+}
+
+std::vector<float> DataSignal::ValuesInRange(float t0, float t1, float low, float high) const {
+  unsigned lower = 0, upper = 0;
+  Window(MsToIndex(t0), MsToIndex(t1), &lower, &upper);
+  std::vector<float> values;
+  for (unsigned i = lower; i < upper; ++i) {
+    const float v = CodeToValue(samples_[i]);
+    if (v > low && v < high) values.push_back(v);
+  }
+  return values;
+}
+
+float DataSignal::GetMeanInRange(float t0, float t1, float low, float high) const {
+  const std::vector<float> values = ValuesInRange(t0, t1, low, high);
+  double sum = 0;
+  for (float v : values) sum += v;
+  return values.empty() ? 0.0f : static_cast<float>(sum / values.size());
+}
+
+float DataSignal::GetStdDevInRange(float t0, float t1, float low, float high) const {
+  const std::vector<float> values = ValuesInRange(t0, t1, low, high);
+  if (values.empty()) return -1.0f;
+  double sum = 0;
+  for (float v : values) sum += v;
+  const float mean = static_cast<float>(sum / values.size());
+  double squares = 0;
+  for (float v : values) squares += (static_cast<double>(v) - mean) * (static_cast<double>(v) - mean);
+  const double variance = squares / values.size();
+  return variance > 0 ? static_cast<float>(std::sqrt(variance)) : 0.0f;
+}
+
+void DataSignal::FindExtremes(unsigned i0, unsigned i1, short* smallest, unsigned* smallestAt, short* largest,
+                              unsigned* largestAt) const {
+  unsigned lower = 0, upper = 0;
+  Window(i0, i1, &lower, &upper);
+  // Starting values as stored results have always had them: the largest starts at -32767.
+  short lo = 32767, hi = -32767;
+  unsigned loAt = lower, hiAt = lower;
+  for (unsigned i = lower; i < upper; ++i) {
+    const short c = samples_[i];
+    if (c < lo) {
+      lo = c;
+      loAt = i;
+    }
+    if (c > hi) {
+      hi = c;
+      hiAt = i;
+    }
+  }
+  if (smallest) *smallest = lo;
+  if (smallestAt) *smallestAt = loAt;
+  if (largest) *largest = hi;
+  if (largestAt) *largestAt = hiAt;
+}
+
+void DataSignal::FindExtremesAtTime(float t0, float t1, short* smallest, float* smallestAt, short* largest,
+                                    float* largestAt) const {
+  unsigned loAt = 0, hiAt = 0;
+  FindExtremes(MsToIndex(t0), MsToIndex(t1), smallest, &loAt, largest, &hiAt);
+  if (smallestAt) *smallestAt = IndexToMs(loAt);
+  if (largestAt) *largestAt = IndexToMs(hiAt);
+}
+
+void DataSignal::FindValueExtremes(unsigned i0, unsigned i1, float* smallest, unsigned* smallestAt, float* largest,
+                                   unsigned* largestAt) const {
+  short lo = 0, hi = 0;
+  FindExtremes(i0, i1, &lo, smallestAt, &hi, largestAt);
+  if (smallest) *smallest = CodeToValue(lo);
+  if (largest) *largest = CodeToValue(hi);
+}
+
+void DataSignal::FindValueExtremesAtTime(float t0, float t1, float* smallest, float* smallestAt, float* largest,
+                                         float* largestAt) const {
+  short lo = 0, hi = 0;
+  FindExtremesAtTime(t0, t1, &lo, smallestAt, &hi, largestAt);
+  if (smallest) *smallest = CodeToValue(lo);
+  if (largest) *largest = CodeToValue(hi);
+}
+
+// Code widths ------------------------------------------------------------------------------------
+
+int DataSignal::ConvertTo12Bits() {
+  if (descriptor_.zeroCode != 0) return 0;
+  const unsigned count = UsableCount();
+  short lo = 4095, hi = 0;
+  for (unsigned i = 0; i < count; ++i) {
+    // 16-bit -32768 would give -1: kept within the 12-bit codes.
+    const short c = static_cast<short>(std::clamp(samples_[i] / 16 + 2047, 0, 4095));
+    samples_[i] = c;
+    lo = std::min(lo, c);
+    hi = std::max(hi, c);
+  }
+  descriptor_.zeroCode = 2047;
+  descriptor_.fullScaleCode = 4095;
+  descriptor_.smallestCode = lo;
+  descriptor_.largestCode = hi;
+  acq_.bitsPerSample = 12;
+  acq_.largestCode = 4095;
+  acq_.smallestCode = 0;
+  return 1;
+}
+
+int DataSignal::ConvertTo16Bits() {
+  if (descriptor_.zeroCode < 2000) return 0;
+  const unsigned count = UsableCount();
+  short lo = 32767, hi = -32768;
+  for (unsigned i = 0; i < count; ++i) {
+    // 4095 would give 32768: clamped to the largest 16-bit code.
+    const short c = static_cast<short>(std::clamp((samples_[i] - 2047) * 16, -32768, 32767));
+    samples_[i] = c;
+    lo = std::min(lo, c);
+    hi = std::max(hi, c);
+  }
+  descriptor_.zeroCode = 0;
+  descriptor_.fullScaleCode = 32767;
+  descriptor_.smallestCode = lo;
+  descriptor_.largestCode = hi;
+  acq_.bitsPerSample = 16;
+  acq_.largestCode = 32767;
+  acq_.smallestCode = -32768;
+  return 1;
+}
+
+// Pitch periods -------------------------------------------------------------------------------------
+
+int DataSignal::BuildPitchPeriods(const DataSignal* speech) {
+  const unsigned n = UsableCount();
+  ASSERT(n != 0 && descriptor_.samplingRate != 0 && span_ != 0);
+  if (n == 0 || descriptor_.samplingRate == 0 || span_ == 0) return 0;
+  auto value = [&](unsigned k) { return CodeToValue(samples_[std::min(k, n - 1)]); };
+  auto time = [&](unsigned k) { return IndexToMs(k); };
+
+  double baselineSum = 0;
+  unsigned baselineCount = 0;
+  for (unsigned k = 0; k < n; ++k) {
+    const float v = value(k);
+    if (v < 5) {
+      baselineSum += v;
+      ++baselineCount;
+    }
+  }
+  const float baseline = baselineCount ? static_cast<float>(baselineSum / baselineCount) : 0.0f;
+
+  // One record per millisecond is the usual room; very high F0 values or very short signals
+  // need more, so the table grows.
+  std::vector<PitchPeriod> table;
+  table.reserve(static_cast<std::size_t>(GetDuration()) + 1);
+  PitchPeriod current;
+  unsigned k = 0;
+  bool unvoiced = value(0) < 10;
+  bool done = false;
+  while (!done) {
+    if (unvoiced) {
+      while (k < n && value(k) < 10) ++k;
+      current.end = time(k);
+      current.f0 = 0;
+      table.push_back(current);
+      current = PitchPeriod{};
+      current.start = time(k);
+      if (k >= n) break;
+      unvoiced = false;
+    }
+    const short c0 = samples_[k];
+    const float f = value(k) - baseline;
+    const float period = 1000.0f / f;
+    unsigned l = k;
+    while (l < n && std::abs(samples_[l] - c0) <= 7) ++l;
+    if (l >= n) {
+      l = n - 1;
+      done = true;
+    }
+    const float d = time(l) - time(k);
+    if (d > period && !done) {
+      const unsigned m = static_cast<unsigned>(d / period + 0.5f);
+      const float length = d / static_cast<float>(m);
+      for (unsigned j = 0; j < m; ++j) {
+        current.end = current.start + length;
+        current.f0 = value(MsToIndex(current.start)) - baseline;
+        table.push_back(current);
+        const float next = current.end;
+        current = PitchPeriod{};
+        current.start = next;
+      }
+    } else {
+      current.end = time(l);
+      current.f0 = f;
+      table.push_back(current);
+      current = PitchPeriod{};
+      current.start = time(l);
+    }
+    k = l;
+    if (value(k) < 10) unvoiced = true;
+  }
+
+  // Records starting in the last 30 ms are dropped; the last one kept closes the table.
+  const float duration = GetDuration();
+  std::size_t last = table.size() - 1;
+  while (last > 0 && table[last].start >= duration - 30) --last;
+  table.resize(last + 1);
+  table[last].end = duration;
+  table[last].f0 = 0;
+  table[last].amplitude = 0;
+
+  const unsigned speechCount = speech ? speech->UsableCount() : 0;
+  const short speechZero = speech ? speech->GetZero() : 0;
+  const float fullScale = speechZero > 2000 ? 2047.0f : 32767.0f;
+  for (PitchPeriod& record : table) {
+    record.amplitude = 0;
+    record.peakTime = 0;
+    if (record.f0 <= 0 || !speech || speech->GetSamplingRate() == 0) continue;
+    const unsigned a = speech->MsToIndex(record.start);
+    const unsigned b = speech->MsToIndex(record.end);
+    if (b > speechCount || a >= b) continue;
+    int largest = -1;
+    unsigned at = a;
+    for (unsigned i = a; i < b; ++i) {
+      const int v = std::abs(speech->samples_[i] - speechZero);
+      if (v > largest) {
+        largest = v;
+        at = i;
+      }
+    }
+    record.amplitude = static_cast<float>(largest) / fullScale;
+    record.peakTime = speech->IndexToMs(at);
+  }
+  pitchPeriods_ = std::move(table);
+  return 1;
 }

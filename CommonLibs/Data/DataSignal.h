@@ -10,6 +10,7 @@
 #include "Object.h"
 #include "WinTypes.h"
 
+class DataCurve;
 class DataRiff;
 
 // The stored records below are plain structs in memory; each is written and read field by
@@ -128,6 +129,10 @@ class DataSignal : public CObject {
   // acquisition descriptor leaves a cleared one of size 32.
   DataSignal(const char* name, const SignalDescriptor* descriptor, const AcqDescriptor* acq,
              const short* samples);
+  // Samples a point curve at a fixed rate: fill mode 0 holds, 1 interpolates linearly, 2 joins
+  // the points by half-parabolas flat at both ends. Codes c stand for c x M / 32767, M being the
+  // largest |y| of the curve.
+  DataSignal(FOURCC type, unsigned rate, float durationMs, const DataCurve* curve, int fillMode);
   DataSignal(const DataSignal& other);
   DataSignal& operator=(const DataSignal&) = delete;
   ~DataSignal() override;
@@ -208,6 +213,28 @@ class DataSignal : public CObject {
   float GetValue(unsigned i) const;
   float GetValueAtTime(float ms) const;
 
+  // Windows and statistics (times in ms). Index arguments beyond the samples are clipped.
+  double GetIntegral(float t0, float t1, int sign) const;
+  float GetMeanInRange(float t0, float t1, float low, float high) const;
+  float GetStdDevInRange(float t0, float t1, float low, float high) const;
+  void FindExtremes(unsigned i0, unsigned i1, short* smallest, unsigned* smallestAt, short* largest,
+                    unsigned* largestAt) const;
+  void FindExtremesAtTime(float t0, float t1, short* smallest, float* smallestAt, short* largest,
+                          float* largestAt) const;
+  void FindValueExtremes(unsigned i0, unsigned i1, float* smallest, unsigned* smallestAt, float* largest,
+                         unsigned* largestAt) const;
+  void FindValueExtremesAtTime(float t0, float t1, float* smallest, float* smallestAt, float* largest,
+                               float* largestAt) const;
+
+  // Code width changes; range and span stay, so physical values keep following the span
+  // computed before. 1 when done, 0 when the codes are not of the expected width.
+  int ConvertTo12Bits();
+  int ConvertTo16Bits();
+
+  // Rebuilds this F0 signal's pitch-period table from its codes, with the amplitudes of the
+  // speech signal. 1 when built.
+  int BuildPitchPeriods(const DataSignal* speech);
+
   // Conversions (times in ms).
   unsigned MsToIndex(float ms) const;
   float IndexToMs(unsigned i) const;
@@ -217,6 +244,11 @@ class DataSignal : public CObject {
  private:
   void ComputeRangeAndSpan();
   void UpdateCodeExtrema();
+  // The ordered window [lower, upper) of two indices, the upper one clipped to the samples.
+  void Window(unsigned i0, unsigned i1, unsigned* lower, unsigned* upper) const;
+  unsigned UsableCount() const;
+  // The physical values of the window strictly between low and high.
+  std::vector<float> ValuesInRange(float t0, float t1, float low, float high) const;
   void SetDefaults();
   void FreeTree();
   void ReadInfoList(DataRiff* info);
