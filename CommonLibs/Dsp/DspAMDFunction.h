@@ -1,0 +1,63 @@
+// cAMDFunction: one pitch period per analysis frame from the average magnitude difference
+// function (AMDF) over the frame's window: the deepest valleys of the function over the lags,
+// preferring a valley whose lag divides the deepest one. One object serves one pass of the F0
+// detector; everything it is handed stays the caller's.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "DataSignal.h"
+#include "DspPitchParams.h"
+
+class cAMDFunction {
+ public:
+  // Lags run from rate / f0Max to rate / f0Min (truncated); results hold one record per frame.
+  cAMDFunction(const short* samples, int rate, const PitchParams* params, const FrameGrid* grid,
+               PitchPeriod* results, const short* voicing);
+
+  int IsNotValid() const { return valid_ ? 0 : 1; }
+  // 1 to 128; the function is summed over every grain-th sample of the window.
+  void SetGrainSize(short grain);
+  // Writes start, end and F0 of every frame record; returns the grid's frame count.
+  int Compute();
+
+ private:
+  // Frames analysed together, their values held side by side.
+  static constexpr int kBlockFrames = 32;
+  void computeBlock(const int* frames, int count, int window);
+
+  int valid_ = 0;
+  const short* samples_ = nullptr;
+  int rate_ = 0;
+  const PitchParams* params_ = nullptr;
+  const FrameGrid* grid_ = nullptr;
+  PitchPeriod* results_ = nullptr;
+  const short* voicing_ = nullptr;
+  int minLag_ = 0;
+  int maxLag_ = 0;
+  short grain_ = 1;
+  std::vector<std::int32_t> amdf_;        // A(L) at index L - minLag
+  std::vector<std::int32_t> candidates_;  // the 15 deepest valleys, 0 = empty slot
+  std::vector<std::int32_t> chosenLags_;  // per frame, 0 = none
+  std::vector<std::int32_t> blockValues_; // A(L) of each frame of a block
+};
+
+// Number of candidate valleys the lag choice keeps.
+constexpr int kAmdfCandidates = 15;
+
+// Sum of |x[start + k] - x[start + k + lag]| over k = 0, grain, 2 grain ... below window.
+std::int32_t AmdfValue(const short* x, int start, int lag, int window, int grain);
+
+// The lag chosen from the AMDF values A(L) = values[L - minLag], minLag <= L < maxLag, Amax being
+// their largest: the deepest valley, or the valley among the deep ones whose multiple falls on it
+// (largest multiple first); 0 when the function has no valley. candidates holds kAmdfCandidates
+// slots and is left with the ranked valleys that passed the depth threshold.
+int ChooseAmdfLag(const std::int32_t* values, int minLag, int maxLag, std::int32_t amax,
+                  std::int32_t* candidates);
+
+// First sample of frame i, for frames of stepMs at rate: trimming and placing the frames must
+// use this one formula, so that no window reaches past the samples.
+int AmdfFrameStart(int frame, float stepMs, int rate);
+// Samples in a window of windowMs at rate (truncated).
+int AmdfWindowSamples(float windowMs, int rate);

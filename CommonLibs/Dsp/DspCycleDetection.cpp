@@ -1,0 +1,397 @@
+#include "DspCycleDetection.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <new>
+
+#include "DspFiltering.h"
+#include "Trace.h"
+
+namespace {
+
+constexpr int kGrowth = 256;
+
+// Position of the first smallest sample of [from, to) below 32767, or -1.
+int MinimumIn(const short* x, int from, int to) {
+  int best = 32767, at = -1;
+  for (int k = from; k < to; ++k) {
+    if (x[k] < best) {
+      best = x[k];
+      at = k;
+    }
+  }
+  return at;
+}
+
+// Position of the first largest of sign x y[k] over [from, to) above -32767, or -1 (y indexed
+// from its own origin).
+int MaximumIn(const short* y, int from, int to, int sign) {
+  int best = -32767, at = -1;
+  for (int k = from; k < to; ++k) {
+    if (sign * y[k] > best) {
+      best = sign * y[k];
+      at = k;
+    }
+  }
+  return at;
+}
+
+bool Grow(std::vector<PitchPeriod>& records) {
+  try {
+    records.resize(records.size() + kGrowth);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+cCycleDetection::cCycleDetection(const short* samples, int fs, int n, const PitchParams* params,
+                                 const FrameGrid* grid, PitchPeriod* frames, int frameCount)
+    : x_(samples), fs_(fs), n_(n), params_(params), grid_(grid), frames_(frames), frameCount_(frameCount) {
+  if (!samples || !params || !grid || !frames || fs <= 0 || n <= 0 || frameCount <= 0) return;
+  if (params->f0Min <= 0 || params->f0Max <= 0 || grid->frameStep <= 0) return;
+  frames_[frameCount_].f0 = 0;
+  minLag_ = static_cast<int>(fs / params->f0Max);
+  maxLag_ = static_cast<int>(fs / params->f0Min);
+  stepD_ = fs * static_cast<double>(grid->frameStep) / 1000.0;
+  stepI_ = static_cast<int>(stepD_);
+  if (stepI_ < 1) return;
+  try {
+    cycles_.assign(static_cast<std::size_t>(frameCount), PitchPeriod{});
+    marks_.assign(static_cast<std::size_t>(n), 0);
+  } catch (const std::bad_alloc&) {
+    torvi::TraceText("cCycleDetection : N.E.M");
+    return;
+  }
+  valid_ = 1;
+}
+
+float cCycleDetection::frameF0(int frame) const {
+  // Frames past the last record are unvoiced, like the sentinel after it.
+  return frame >= 0 && frame < frameCount_ ? frames_[frame].f0 : 0.0f;
+}
+
+int cCycleDetection::periodAt(int k, bool realStep) const {
+  const int frame = realStep ? static_cast<int>(k / stepD_) : k / stepI_;
+  const float f0 = frameF0(frame);
+  return f0 > 0 ? static_cast<int>(fs_ / f0) : 0;
+}
+
+void cCycleDetection::mark(int k, int code, int fraction) {
+  marks_[k] = static_cast<short>(10 * fraction + code);
+}
+
+void cCycleDetection::setCode(int k, int code) {
+  marks_[k] = static_cast<short>(marks_[k] / 10 * 10 + code);
+}
+
+void cCycleDetection::markByMinima(int s, int e) {
+  const int lowest = MinimumIn(x_, s, e);
+  const int anchor = lowest >= 0 ? lowest : s;
+  mark(anchor, kMarkCycle);
+  // With no window before it, the anchor opens the run after an unvoiced stretch unless it is
+  // the first sample of the signal.
+  int lastStart = anchor;
+  int earliest = anchor;
+  for (int k = anchor; k > s;) {
+    const int p = periodAt(k, false);
+    if (p < 2) break;
+    lastStart = k - static_cast<int>(1.25 * p);
+    if (lastStart < 0) break;
+    const int m = MinimumIn(x_, lastStart, k - static_cast<int>(0.75 * p));
+    if (m < 0) break;
+    mark(m, kMarkCycle);
+    earliest = k = m;
+  }
+  setCode(earliest, lastStart > 0 ? kMarkAfterGap : kMarkOnset);
+  int last = earliest;
+  for (int k = anchor; k < e;) {
+    const int p = periodAt(k, false);
+    if (p < 2) break;
+    const int end = k + static_cast<int>(1.25 * p);
+    if (end >= n_) {
+      setCode(last, kMarkLast);
+      break;
+    }
+    const int m = MinimumIn(x_, k + static_cast<int>(0.75 * p), end);
+    if (m < 0) break;
+    mark(m, kMarkCycle);
+    last = k = m;
+  }
+}
+
+bool cCycleDetection::peakTest(int j, int period) const {
+  const int q = static_cast<int>(0.25 * period);
+  const int h = q / 2;
+  if (j - q < 0 || j + q >= n_) return false;
+  return x_[j] >= x_[j - q] && x_[j] >= x_[j + q] && x_[j] >= x_[j - h] && x_[j] >= x_[j + h];
+}
+
+int cCycleDetection::peakDepth(int j, int d) const {
+  const int from = d < 0 ? std::max(0, j + d) : j;
+  const int to = d < 0 ? j : std::min(n_, j + d);
+  int lowest = x_[j];
+  for (int k = from; k < to; ++k) lowest = std::min(lowest, static_cast<int>(x_[k]));
+  return x_[j] - lowest;
+}
+
+void cCycleDetection::markByPeaks(int s, int e) {
+  int anchor = -1, best = -32767;
+  for (int j = s + 1; j <= e - 2; ++j) {
+    if (x_[j] <= best) continue;
+    const float f0 = frameF0(static_cast<int>(j / stepD_));
+    if (f0 > 30 && peakTest(j, static_cast<int>(fs_ / f0))) {
+      best = x_[j];
+      anchor = j;
+    }
+  }
+  if (anchor < 0) return;
+  mark(anchor, kMarkCycle);
+  const float anchorF0 = frameF0(static_cast<int>(anchor / stepD_));
+  const int p0 = static_cast<int>(anchorF0 > 30 ? fs_ / anchorF0 : fs_ / 30.0f);
+  const int reference = std::max(peakDepth(anchor, -p0), peakDepth(anchor, p0));
+
+  int last = anchor, depth = reference, lastStart = anchor;
+  for (int k = anchor; k > s;) {
+    const int p = periodAt(k, true);
+    if (p < 2) break;
+    lastStart = k - static_cast<int>(1.25 * p);
+    if (lastStart < 0) break;
+    const int c = MaximumIn(x_, lastStart, k - static_cast<int>(0.75 * p), 1);
+    if (c < 0) break;
+    k = c;
+    const int d = std::min(peakDepth(c, -p), peakDepth(c, p));
+    if (d > depth / 3 && peakTest(c, p)) {
+      mark(c, kMarkCycle);
+      depth = d;
+      last = c;
+    } else {
+      setCode(last, kMarkAfterGap);
+    }
+  }
+  setCode(last, lastStart > 0 ? kMarkAfterGap : kMarkOnset);
+
+  last = anchor;
+  depth = reference;
+  bool gap = false;
+  int lastEnd = 0;
+  for (int k = anchor; k < e;) {
+    const int p = periodAt(k, true);
+    if (p < 2) break;
+    lastEnd = k + static_cast<int>(1.25 * p);
+    if (lastEnd >= n_) break;
+    const int c = MaximumIn(x_, k + static_cast<int>(0.75 * p), lastEnd, 1);
+    if (c < 0) break;
+    const int d = std::min(peakDepth(c, -p), peakDepth(c, p));
+    if (d > depth / 3 && peakTest(c, p)) {
+      mark(c, gap ? kMarkAfterGap : kMarkCycle);
+      depth = d;
+      last = c;
+      gap = false;
+    } else {
+      gap = true;
+    }
+    k = c;
+  }
+  if (code(last) != kMarkAfterGap && lastEnd >= n_) setCode(last, kMarkLast);
+}
+
+int CrossingFraction(int a, int b) {
+  if (a == 0) return 0;
+  if (b == 0) return 100;
+  if ((a > 0) == (b > 0)) return 0;
+  const int f = static_cast<int>(100.0 * a / (a - b) + 0.5);
+  return f < 0 || f > 100 ? 0 : f;
+}
+
+void cCycleDetection::markByZeroCrossings(int s, int e) {
+  const int margin = fs_ / 50;
+  s = std::max(s, margin);
+  e = std::min(e, n_ - margin);
+  if (e <= s) return;
+
+  // quickFilterOnVoiced: the stretch and its margins, low-passed just above its mean F0.
+  const int from = s - margin;
+  const int length = e + margin - from;
+  const int lastFrame = std::min((e + margin) / stepI_, frameCount_ - 1);
+  double sum = 0;
+  int voiced = 0;
+  for (int f = from / stepI_; f < lastFrame; ++f) {
+    if (frames_[f].f0 != 0) {
+      sum += frames_[f].f0;
+      ++voiced;
+    }
+  }
+  if (voiced == 0) {
+    torvi::TraceText("quickFilterOnVoiced : bad segment");
+    return;
+  }
+  std::vector<short> filtered;
+  try {
+    filtered.assign(static_cast<std::size_t>(1.2 * length), 0);
+  } catch (const std::bad_alloc&) {
+    torvi::TraceText("quickFilterOnVoiced : N.E.M");
+    return;
+  }
+  Filterng filter;
+  if (filter.IsNotValid()) {
+    torvi::TraceText("quickFilterOnVoiced : non valid filter");
+    return;
+  }
+  const float cutoff = static_cast<float>(1.3 * sum / voiced);
+  if (filter.QuickLowPassSignalFiltering(cutoff, static_cast<float>(fs_), length, x_ + from, filtered.data()) != 0) {
+    return;
+  }
+  const short* y = filtered.data() - from;  // y[k] belongs to sample k
+
+  int peak = -1, largest = 0;
+  for (int k = s; k < e; ++k) {
+    if (std::abs(y[k]) > largest) {
+      largest = std::abs(y[k]);
+      peak = k;
+    }
+  }
+  if (peak < 0) return;
+  const int sign = y[peak] > 0 ? 1 : -1;
+  auto crossingBelow = [&](int j, int lowest) {
+    for (int c = j; c >= lowest; --c) {
+      if (sign * y[c] < 0) return c;
+    }
+    return -1;
+  };
+  auto markCrossing = [&](int c, int code) { mark(c, code, CrossingFraction(y[c], y[c + 1])); };
+
+  // markBackward
+  const int first = crossingBelow(peak, s);
+  if (first >= 0) {
+    markCrossing(first, kMarkCycle);
+    int earliest = first;
+    bool lastSearchFound = true;
+    for (int k = peak;;) {
+      const int p = periodAt(k, false);
+      if (p < 2) break;
+      const int start = k - static_cast<int>(1.25 * p);
+      if (start < s) break;
+      const int next = MaximumIn(y, start, k - static_cast<int>(0.75 * p), sign);
+      if (next < 0) break;
+      const int c = crossingBelow(next, s);
+      lastSearchFound = c >= 0;
+      if (c < 0) break;
+      markCrossing(c, kMarkCycle);
+      earliest = c;
+      k = next;
+    }
+    if (lastSearchFound) setCode(earliest, kMarkAfterGap);
+  }
+  // markForward
+  bool firstForward = true;
+  for (int k = peak;;) {
+    const int p = periodAt(k, false);
+    if (p < 2) break;
+    const int end = k + static_cast<int>(1.25 * p);
+    if (end > e) break;
+    const int next = MaximumIn(y, k + static_cast<int>(0.75 * p), end, sign);
+    if (next < 0) break;
+    const int c = crossingBelow(next, peak);
+    if (c < 0) break;
+    markCrossing(c, firstForward && first < 0 ? kMarkAfterGap : kMarkCycle);
+    firstForward = false;
+    k = next;
+  }
+}
+
+int DecodeCycleMarks(const short* marks, int n, int fs, float f0Min, float f0Max,
+                     std::vector<PitchPeriod>& records) {
+  const float msPerSample = 1000.0f / fs;
+  auto cycleF0 = [&](const PitchPeriod& r) {
+    const float f0 = 1000.0f / (r.end - r.start);
+    return f0 > f0Max || f0 < f0Min ? 0.0f : f0;
+  };
+  int r = 0, lastCode = 0;
+  if (records.empty() && !Grow(records)) {
+    torvi::TraceText("pitchDetectionByCycle: N.E.M");
+    return -1;
+  }
+  records[0].start = 0;
+  for (int i = 0; i < n; ++i) {
+    if (marks[i] == 0) continue;
+    if (r + 1 >= static_cast<int>(records.size()) - 1 && !Grow(records)) {
+      torvi::TraceText("pitchDetectionByCycle: N.E.M");
+      return -1;
+    }
+    const int code = marks[i] % 10;
+    const float t = msPerSample * (i + (marks[i] / 10) / 100.0f);
+    switch (code) {
+      case kMarkCycle:
+        records[r].end = t;
+        records[r].f0 = cycleF0(records[r]);
+        records[++r].start = t;
+        break;
+      case kMarkOnset:
+        records[r].start = t;
+        break;
+      case kMarkAfterGap:
+        records[r].end = t;
+        records[r].f0 = 0;
+        records[++r].start = t;
+        break;
+      case kMarkLast:
+        records[r].end = t;
+        records[r].f0 = cycleF0(records[r]);
+        break;
+      default:
+        continue;
+    }
+    lastCode = code;
+  }
+  // The cycle closed by a last mark is a cycle like the others: it is counted.
+  if (lastCode != kMarkLast) {
+    records[r].end = (n - 1) * msPerSample;
+    records[r].f0 = 0;
+  }
+  return r + 1;
+}
+
+int cCycleDetection::pitchDetectionByCycle(int method) {
+  if (!valid_) return -1;
+  std::fill(marks_.begin(), marks_.end(), 0);
+  std::fill(cycles_.begin(), cycles_.end(), PitchPeriod{});
+  // Voiced runs: maximal stretches of frame records with F0 > 0.
+  int runStart = -1;
+  for (int f = 0; f <= frameCount_; ++f) {
+    const bool voiced = f < frameCount_ && frames_[f].f0 > 0;
+    if (voiced && runStart < 0) runStart = f;
+    if (voiced || runStart < 0) continue;
+    const int s = static_cast<int>(runStart * stepD_);
+    const int e = std::min(n_, static_cast<int>(f * stepD_));
+    runStart = -1;
+    if (s >= e) continue;
+    if (method == 0) markByMinima(s, e);
+    if (method == 1) markByPeaks(s, e);
+    if (method == 2) markByZeroCrossings(s, e);
+  }
+  cycleCount_ = DecodeCycleMarks(marks_.data(), n_, fs_, params_->f0Min, params_->f0Max, cycles_);
+  return cycleCount_;
+}
+
+int cCycleDetection::computeAmplitudes() {
+  const float perMs = fs_ / 1000.0f;
+  for (int i = 0; i < cycleCount_; ++i) {
+    PitchPeriod& c = cycles_[i];
+    if (c.f0 <= 0) continue;
+    const int from = std::max(0, static_cast<int>(perMs * c.start));
+    const int to = std::min(n_ - 1, static_cast<int>(perMs * c.end));
+    int peak = 0, at = from;
+    for (int k = from; k < to; ++k) {
+      if (std::abs(x_[k]) > peak) {
+        peak = std::abs(x_[k]);
+        at = k;
+      }
+    }
+    c.amplitude = static_cast<float>(peak);
+    c.peakTime = at / perMs;
+  }
+  return cycleCount_;
+}

@@ -1,0 +1,74 @@
+// cCycleDetection: glottal cycles from the F0 detector's frame records. Inside each voiced run it
+// places one boundary per expected period on the raw channel, walking back and forth from a
+// reference point (on the waveform's minima, on its maxima with shape and depth tests for EGG
+// signals, or on the zero crossings of a low-passed copy), marks each boundary on its sample and
+// reads the marks in time order into one PitchPeriod record per cycle.
+#pragma once
+
+#include <vector>
+
+#include "DataSignal.h"
+#include "DspPitchParams.h"
+
+class cCycleDetection {
+ public:
+  // frames holds frameCount records and one spare, which becomes an unvoiced sentinel.
+  cCycleDetection(const short* samples, int fs, int n, const PitchParams* params, const FrameGrid* grid,
+                  PitchPeriod* frames, int frameCount);
+
+  int IsNotValid() const { return valid_ ? 0 : 1; }
+  // Method 0 minima, 1 maxima, 2 zero crossings; returns the cycle record count or -1.
+  int pitchDetectionByCycle(int method);
+  PitchPeriod* GetCycles() { return cycles_.data(); }
+  // Peak amplitude (raw magnitude) and peak time of every voiced cycle; returns the record count.
+  int computeAmplitudes();
+
+ private:
+  void markByMinima(int s, int e);
+  void markByPeaks(int s, int e);
+  void markByZeroCrossings(int s, int e);
+  // The expected period (samples) at sample k, 0 where the frame is unvoiced; method 1 places
+  // samples in frames by the real frame step, the others by the whole-sample step.
+  int periodAt(int k, bool realStep) const;
+  float frameF0(int frame) const;
+  bool peakTest(int j, int period) const;
+  int peakDepth(int j, int d) const;
+  void mark(int k, int code, int fraction = 0);
+  void setCode(int k, int code);
+  int code(int k) const { return marks_[k] % 10; }
+
+  int valid_ = 0;
+  const short* x_ = nullptr;
+  int fs_ = 0;
+  int n_ = 0;
+  const PitchParams* params_ = nullptr;
+  const FrameGrid* grid_ = nullptr;
+  PitchPeriod* frames_ = nullptr;
+  int frameCount_ = 0;
+  std::vector<PitchPeriod> cycles_;
+  int cycleCount_ = 0;
+  int minLag_ = 0;
+  int maxLag_ = 0;
+  std::vector<short> marks_;
+  double stepD_ = 0;
+  int stepI_ = 0;
+};
+
+// A mark is 10 x fraction + code; the fraction places the boundary after the marked sample in
+// hundredths of a sample.
+enum CycleMarkCode {
+  kMarkCycle = 1,       // closes a cycle and opens the next
+  kMarkOnset = 2,       // opens a cycle
+  kMarkAfterGap = 3,    // closes an unvoiced stretch and opens a cycle
+  kMarkLast = 4,        // closes a cycle, opens none
+};
+
+// Reads n marks in sample order into records (their size is the capacity, grown by 256 records
+// when needed); cycles of F0 outside [f0Min, f0Max] get F0 0. Returns the record count, or -1
+// when the records cannot grow.
+int DecodeCycleMarks(const short* marks, int n, int fs, float f0Min, float f0Max,
+                     std::vector<PitchPeriod>& records);
+
+// Position, in hundredths of a sample after the first, of the zero crossing between two
+// successive values a and b; 0 when they do not cross.
+int CrossingFraction(int a, int b);

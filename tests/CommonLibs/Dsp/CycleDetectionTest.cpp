@@ -1,0 +1,208 @@
+// Cycle marking: the mark decoding, the crossing fractions, the three methods at their edges.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "DspCycleDetection.h"
+#include "Trace.h"
+
+namespace {
+
+struct Expected {
+  float start, end, f0;
+};
+
+struct DecodeCase {
+  const char* name;
+  std::vector<std::pair<int, short>> marks;  // sample, mark
+  std::vector<Expected> records;
+};
+
+}  // namespace
+
+// 1000 Hz: one sample per ms, limits 50 to 500 Hz, 100 samples.
+TEST(CycleDetection, DecodingTable) {
+  const std::vector<DecodeCase> cases = {
+      {"no mark: one unvoiced record", {}, {{0, 99, 0}}},
+      {"run after a gap, ending inside the signal",
+       {{10, 3}, {18, 1}, {26, 1}, {34, 1}},
+       {{0, 10, 0}, {10, 18, 125}, {18, 26, 125}, {26, 34, 125}, {34, 99, 0}}},
+      {"onset at the start, last cycle at the end of the signal",
+       {{2, 2}, {10, 1}, {18, 4}},
+       {{2, 10, 125}, {10, 18, 125}}},
+      {"a 1.9 ms cycle (526 Hz) and a 25.1 ms one (40 Hz) are unvoiced; 50 Hz is not",
+       {{10, 3}, {30, 1}, {31, 901}, {57, 1}},
+       {{0, 10, 0}, {10, 30, 50}, {30, 31.9f, 0}, {31.9f, 57, 0}, {57, 99, 0}}},
+      {"fractions place the boundary between samples",
+       {{10, 3}, {17, 751}, {25, 251}},
+       {{0, 10, 0}, {10, 17.75f, 1000 / 7.75f}, {17.75f, 25.25f, 1000 / 7.5f}, {25.25f, 99, 0}}},
+      {"a gap inside a run", {{10, 3}, {18, 1}, {40, 3}, {48, 1}},
+       {{0, 10, 0}, {10, 18, 125}, {18, 40, 0}, {40, 48, 125}, {48, 99, 0}}},
+  };
+  for (const DecodeCase& c : cases) {
+    std::vector<short> marks(100, 0);
+    for (const auto& [at, mark] : c.marks) marks[at] = mark;
+    std::vector<PitchPeriod> records(2);
+    const int count = DecodeCycleMarks(marks.data(), 100, 1000, 50, 500, records);
+    ASSERT_EQ(count, static_cast<int>(c.records.size())) << c.name;
+    for (int i = 0; i < count; ++i) {
+      EXPECT_NEAR(records[i].start, c.records[i].start, 1e-3) << c.name << " record " << i;
+      EXPECT_NEAR(records[i].end, c.records[i].end, 1e-3) << c.name << " record " << i;
+      EXPECT_NEAR(records[i].f0, c.records[i].f0, 1e-2) << c.name << " record " << i;
+    }
+  }
+}
+
+// The records grow in steps of 256 far beyond the starting capacity.
+TEST(CycleDetection, DecodingGrowsTheRecords) {
+  std::vector<short> marks(10000, 0);
+  for (int i = 10; i < 10000; i += 8) marks[i] = 1;
+  std::vector<PitchPeriod> records(1);
+  const int count = DecodeCycleMarks(marks.data(), 10000, 1000, 50, 500, records);
+  EXPECT_EQ(count, 1250);
+  EXPECT_GE(records.size(), 1251u);
+  EXPECT_FLOAT_EQ(records[600].f0, 125);
+}
+
+TEST(CycleDetection, CrossingFractionTable) {
+  EXPECT_EQ(CrossingFraction(300, -100), 75);
+  EXPECT_EQ(CrossingFraction(-100, 300), 25);
+  EXPECT_EQ(CrossingFraction(0, 300), 0);
+  EXPECT_EQ(CrossingFraction(300, 0), 100);
+  EXPECT_EQ(CrossingFraction(300, 100), 0);
+  EXPECT_EQ(CrossingFraction(-1, 1000), 0);  // 0.0999 rounds to 0
+  EXPECT_EQ(CrossingFraction(1000, -1), 100);
+}
+
+namespace {
+
+// Frame records of 10 ms at the given F0 (0 = unvoiced) with one spare.
+std::vector<PitchPeriod> Frames(const std::vector<float>& f0) {
+  std::vector<PitchPeriod> frames(f0.size() + 1);
+  for (std::size_t i = 0; i < f0.size(); ++i) {
+    frames[i].start = i * 10.0f;
+    frames[i].end = frames[i].start + 30.0f;
+    frames[i].f0 = f0[i];
+  }
+  frames.back().f0 = 77;  // the constructor makes the spare an unvoiced sentinel
+  return frames;
+}
+
+// A pulse train at 8000 Hz: a sharp negative dip and a positive peak every `period` samples,
+// from `from` to `to`.
+std::vector<short> Pulses(int n, int from, int to, int period) {
+  std::vector<short> x(static_cast<std::size_t>(n), 0);
+  for (int k = from; k < to; ++k) {
+    const int phase = (k - from) % period;
+    x[k] = static_cast<short>(phase == 0 ? -20000 : phase == period / 4 ? 20000 : 2000 * std::sin(6.2832 * phase / period));
+  }
+  return x;
+}
+
+std::vector<PitchPeriod> Cycles(const std::vector<short>& x, std::vector<PitchPeriod>& frames, int method) {
+  PitchParams params;
+  FrameGrid grid{30.0f, 10.0f, static_cast<int>(frames.size()) - 1};
+  cCycleDetection cycles(x.data(), 8000, static_cast<int>(x.size()), &params, &grid, frames.data(),
+                         static_cast<int>(frames.size()) - 1);
+  EXPECT_EQ(cycles.IsNotValid(), 0);
+  EXPECT_EQ(frames.back().f0, 0);
+  const int count = cycles.pitchDetectionByCycle(method);
+  EXPECT_GT(count, 0);
+  cycles.computeAmplitudes();
+  return std::vector<PitchPeriod>(cycles.GetCycles(), cycles.GetCycles() + count);
+}
+
+}  // namespace
+
+TEST(CycleDetection, NoVoicedFrameGivesOneUnvoicedRecord) {
+  std::vector<short> x(4000, 0);
+  auto frames = Frames(std::vector<float>(48, 0.0f));
+  for (int method : {0, 1, 2}) {
+    const auto records = Cycles(x, frames, method);
+    ASSERT_EQ(records.size(), 1u) << method;
+    EXPECT_EQ(records[0].start, 0);
+    EXPECT_FLOAT_EQ(records[0].end, 3999 / 8.0f);
+    EXPECT_EQ(records[0].f0, 0);
+  }
+}
+
+// 8 ms cycles (64 samples at 8000 Hz) from 250 to 750 ms in a run of frames at 125 Hz, silence
+// around: every cycle closed there gets 125 Hz, with its peak amplitude as a raw magnitude.
+TEST(CycleDetection, EachMethodMarksEveryCycleOfARun) {
+  const int n = 8000;
+  const auto x = Pulses(n, 2000, 6000, 64);
+  std::vector<float> f0(98, 0.0f);
+  for (int i = 25; i < 75; ++i) f0[i] = 125;
+  for (int method : {0, 1, 2}) {
+    auto frames = Frames(f0);
+    const auto records = Cycles(x, frames, method);
+    int voiced = 0;
+    for (const PitchPeriod& r : records) {
+      // The walks may close one more cycle in the silence after the pulses.
+      if (r.f0 == 0 || r.start < 250 || r.end > 750) continue;
+      ++voiced;
+      EXPECT_NEAR(r.end - r.start, 8.0f, 0.01f) << "method " << method << " at " << r.start;
+      EXPECT_NEAR(r.f0, 125, 0.2) << "method " << method;
+      EXPECT_EQ(r.amplitude, 20000) << "method " << method;
+      EXPECT_GE(r.peakTime, r.start);
+    }
+    EXPECT_GE(voiced, 55) << "method " << method;
+    EXPECT_EQ(records.front().f0, 0);
+    EXPECT_EQ(records.front().start, 0);
+    EXPECT_FLOAT_EQ(records.back().end, (n - 1) / 8.0f);
+  }
+}
+
+// Runs touching both ends of the signal: the walks stop at the edges (no window outside the
+// samples), the onset opens the first cycle and the last one closes at the end.
+TEST(CycleDetection, RunsReachingBothEndsOfTheSignal) {
+  const int n = 4000;
+  const auto x = Pulses(n, 0, n, 64);
+  std::vector<float> f0(49, 125.0f);
+  for (int method : {0, 1, 2}) {
+    auto frames = Frames(f0);
+    const auto records = Cycles(x, frames, method);
+    int voiced = 0;
+    for (const PitchPeriod& r : records) {
+      if (r.f0 > 0) {
+        ++voiced;
+        EXPECT_NEAR(r.end - r.start, 8.0f, 0.01f) << "method " << method;
+      }
+      EXPECT_GE(r.start, 0);
+      EXPECT_LE(r.end, (n - 1) / 8.0f + 1e-3);
+    }
+    // Method 2 keeps 20 ms from both ends.
+    EXPECT_GE(voiced, method == 2 ? 55 : 58) << "method " << method;
+    if (method == 2) {
+      EXPECT_GE(records[1].start, 20.0f);
+    }
+  }
+}
+
+TEST(CycleDetection, RefusesBadArguments) {
+  std::vector<short> x(100, 0);
+  PitchParams params;
+  FrameGrid grid{30, 10, 1};
+  PitchPeriod frames[2];
+  EXPECT_EQ(cCycleDetection(nullptr, 8000, 100, &params, &grid, frames, 1).IsNotValid(), 1);
+  EXPECT_EQ(cCycleDetection(x.data(), 0, 100, &params, &grid, frames, 1).IsNotValid(), 1);
+  EXPECT_EQ(cCycleDetection(x.data(), 8000, 0, &params, &grid, frames, 1).IsNotValid(), 1);
+  EXPECT_EQ(cCycleDetection(x.data(), 8000, 100, &params, &grid, frames, 0).IsNotValid(), 1);
+  EXPECT_EQ(cCycleDetection(x.data(), 8000, 100, nullptr, &grid, frames, 1).IsNotValid(), 1);
+  cCycleDetection invalid(x.data(), 8000, 100, &params, nullptr, frames, 1);
+  EXPECT_EQ(invalid.pitchDetectionByCycle(0), -1);
+}
+
+// Method 2 takes its low-pass from the voiced frames around the run; a run on the last frame
+// alone finds none there (the last frame is not counted) and stays unmarked.
+TEST(CycleDetection, ZeroCrossingsWithoutVoicedFramesAround) {
+  const auto x = Pulses(8000, 0, 8000, 64);
+  std::vector<float> f0(98, 0.0f);
+  f0[97] = 125;
+  auto frames = Frames(f0);
+  torvi::TraceCapture trace;
+  const auto records = Cycles(x, frames, 2);
+  EXPECT_TRUE(trace.Contains("quickFilterOnVoiced : bad segment"));
+  EXPECT_EQ(records.size(), 1u);
+}
