@@ -15,6 +15,9 @@ struct FontDesc {
   int weight = FW_NORMAL;
   bool italic = false;
   bool fixedPitch = false;
+  // Stock fonts are sized for the screen's 96 dots per inch and scale with the target, as
+  // device fonts do.
+  bool screenSized = false;
   bool operator==(const FontDesc&) const = default;
 };
 

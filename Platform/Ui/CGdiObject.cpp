@@ -24,10 +24,10 @@ struct StockObjects {
   StockObjects() {
     hollow.CreateHollowBrush();
     // Cell heights of the Windows stock fonts at 96 dots per inch.
-    ansiFixed.CreateFromDesc(FontDesc{"Courier New", 13, FW_NORMAL, false, true});
-    ansiVar.CreateFromDesc(FontDesc{"MS Sans Serif", 13, FW_NORMAL, false, false});
-    system.CreateFromDesc(FontDesc{"System", 16, FW_BOLD, false, false});
-    gui.CreateFromDesc(FontDesc{"MS Sans Serif", -11, FW_NORMAL, false, false});
+    ansiFixed.CreateFromDesc(FontDesc{"Courier New", 13, FW_NORMAL, false, true, true});
+    ansiVar.CreateFromDesc(FontDesc{"MS Sans Serif", 13, FW_NORMAL, false, false, true});
+    system.CreateFromDesc(FontDesc{"System", 16, FW_BOLD, false, false, true});
+    gui.CreateFromDesc(FontDesc{"MS Sans Serif", -11, FW_NORMAL, false, false, true});
   }
 };
 

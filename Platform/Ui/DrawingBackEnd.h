@@ -51,6 +51,9 @@ class DrawingBackEnd {
 // The capabilities every target answers the same way from its kind, resolution and size.
 int StandardDeviceCaps(int index, int technology, int dpi, CSize size);
 
+// The font as the target draws it: screen-sized stock fonts scaled to the target's resolution.
+FontDesc FontForTarget(const FontDesc& font, int dpi);
+
 // A recording back end: logs each call (the context does the logging), draws nothing, and
 // measures text with fixed metrics: a character is half the em height wide, the cell is the em
 // height plus a quarter.

@@ -446,7 +446,8 @@ class PainterBackEnd : public DrawingBackEnd {
     p->drawPoints(points);
   }
 
-  const QFont& FontFor(const FontDesc& desc) const {
+  const QFont& FontFor(const FontDesc& given) const {
+    const FontDesc desc = FontForTarget(given, dpi_);
     auto it = fonts_.find(Key(desc));
     if (it != fonts_.end()) return it->second;
     QFont font(QString::fromLatin1(FamilyForFace(desc.face)));
@@ -467,7 +468,7 @@ class PainterBackEnd : public DrawingBackEnd {
   }
 
   static std::string Key(const FontDesc& d) {
-    return d.face + "|" + std::to_string(d.height) + "|" + std::to_string(d.weight) + (d.italic ? "i" : "");
+    return d.face + (d.screenSized ? "|s" : "|") + std::to_string(d.height) + "|" + std::to_string(d.weight) + (d.italic ? "i" : "");
   }
 
   Kind kind_;

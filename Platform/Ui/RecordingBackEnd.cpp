@@ -44,7 +44,7 @@ class RecordingBackEnd : public DrawingBackEnd {
   }
   TEXTMETRIC Metrics(const FontDesc& font) const override {
     TEXTMETRIC m;
-    int em = EmHeight(font);
+    int em = EmHeight(FontForTarget(font, dpi_));
     m.tmAscent = em;
     m.tmDescent = em / 4;
     m.tmHeight = m.tmAscent + m.tmDescent;
@@ -62,6 +62,14 @@ class RecordingBackEnd : public DrawingBackEnd {
 };
 
 }  // namespace
+
+FontDesc FontForTarget(const FontDesc& font, int dpi) {
+  if (!font.screenSized || dpi == 96 || dpi <= 0) return font;
+  FontDesc scaled = font;
+  scaled.height = font.height * dpi / 96;
+  scaled.screenSized = false;
+  return scaled;
+}
 
 int StandardDeviceCaps(int index, int technology, int dpi, CSize size) {
   switch (index) {

@@ -1,0 +1,79 @@
+// The table graph: its layout on the recording context and its clipboard text.
+#include <gtest/gtest.h>
+
+#include "DecimalSeparator.h"
+#include "GraphArray.h"
+
+namespace {
+
+// Tables read the separator once per process: this test program runs with ",".
+struct CommaSeparator : ::testing::Environment {
+  void SetUp() override { torvi::ui::SetDecimalSeparatorProvider([] { return ','; }); }
+};
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new CommaSeparator);
+
+TEST(GraphArrayText, CopiesOnlyTheLeadingNumbersWithTheDecimalSeparator) {
+  GraphArray table(3, 3);
+  table.SetCell(0, 1, "Jitter");
+  table.SetCell(0, 2, "%s", "Shimmer");
+  table.SetCell(1, 0, "Mean");
+  table.SetCell(1, 1, "%.2f %%", 0.51);
+  table.SetCell(1, 2, "%.1f dB", -3.25);
+  table.SetCell(2, 1, "n/a");
+  table.SetCell(2, 2, "+12");
+  std::string text;
+  EXPECT_EQ(table.GetText(text), 1);
+  EXPECT_EQ(text, "\t\t\t\n\t0,51\t-3,2\t\n\t\t+12\t\n");
+  EXPECT_EQ(table.NeedsRedraw(), Graph::kRedrawOverlay);
+  EXPECT_EQ(table.GetType(), 7);
+}
+
+TEST(GraphArrayText, SingleCellTableDrawsOnlyItsCornerUnframed) {
+  torvi::ui::DrawingLog log;
+  auto dc = CDC::CreateRecording(&log);
+  GraphArray table(1, 1);
+  table.SetCell(0, 0, "Corner");
+  table.SetRect(CRect(0, 0, 200, 100));
+  table.Draw(dc.get());
+  EXPECT_TRUE(log.Named("Rectangle").empty());
+  ASSERT_EQ(log.TextCalls("Corner").size(), 1u);
+}
+
+TEST(GraphArrayLayout, ColumnsFitTheWidestTextAndEmptyCellsKeepAUsableWidth) {
+  torvi::ui::DrawingLog log;
+  auto dc = CDC::CreateRecording(&log);
+  GraphArray table(3, 3);
+  table.SetCell(1, 0, "Row heading");  // 11 characters
+  table.SetCell(1, 1, "1.25");
+  table.SetRect(CRect(0, 0, 400, 200));
+  table.ComputeLayout(dc.get());
+  // 8 points: 5 pixels a character in both fonts; two spaces appended.
+  EXPECT_EQ(table.GetCharWidth(), 5);
+  EXPECT_EQ(table.GetFirstColumnWidth(), (11 + 2) * 5);
+  EXPECT_EQ(table.GetColumnWidth(), (5 + 2) * 5);  // "AZERT  " of the empty cells
+  EXPECT_EQ(table.GetRowHeight(), 12 + 2);
+  table.SetFontSize(5);
+  table.SetFontSize(50);
+  table.ComputeLayout(dc.get());
+  EXPECT_EQ(table.GetCharWidth(), 5);
+  table.SetFontSize(16);
+  table.ComputeLayout(dc.get());
+  EXPECT_EQ(table.GetCharWidth(), 10);
+
+  table.SetFontSize(8);
+  table.Draw(dc.get());
+  auto value = log.TextCalls("1.25");
+  ASSERT_EQ(value.size(), 1u);
+  int x1 = 5 + 65;
+  EXPECT_EQ(value[0].args[0], x1 + 5);  // left + character width
+  EXPECT_EQ(value[0].args[1], 1 + 14 + 1);
+  EXPECT_EQ(value[0].state.font.face, "Courier New");
+  EXPECT_EQ(value[0].state.textAlign, TA_LEFT | TA_TOP);
+  auto heading = log.TextCalls("Row heading");
+  ASSERT_EQ(heading.size(), 1u);
+  EXPECT_EQ(heading[0].state.textAlign, TA_CENTER | TA_TOP);
+  // Corner has no frame: 2 row headings + 2 column headings + 4 values.
+  EXPECT_EQ(log.Named("Rectangle").size(), 8u);
+}
+
+}  // namespace
