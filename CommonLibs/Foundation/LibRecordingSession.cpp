@@ -1,7 +1,7 @@
 #include "LibRecordingSession.h"
 
 #include "LibRegistry.h"
-#include "ProgramFiles.h"
+#include "Process.h"
 
 LibRecordingSession::LibRecordingSession() { LoadCurrent(); }
 
@@ -13,6 +13,7 @@ void LibRecordingSession::Load(const std::string& name) {
   name_ = name;
   LibRegistry* registry = LibRegistry::GetInstance();
   registry->GetSessionPatient(name_.c_str(), &patient_);
-  const std::string valueName = torvi::sys::ProgramFileName(torvi::sys::OwnExecutableName());
+  // The program's value in a session is named after its file in the Windows form: "Prosody.EXE".
+  const std::string valueName = torvi::sys::ExecutableName(torvi::sys::ModulePath()) + ".EXE";
   registry->GetSessionPath(name_.c_str(), valueName.c_str(), &dataFolder_);
 }

@@ -12,7 +12,7 @@
 #include "LibFilePath.h"
 #include "LibPatientInfo.h"
 #include "PrivateProfile.h"
-#include "ProgramFiles.h"
+#include "Process.h"
 #include "Registry.h"
 #include "SuiteFolders.h"
 #include "SystemInfo.h"
@@ -115,6 +115,13 @@ LibRegistry::LibRegistry(const char* instance) {
   g_instanceMadeOnDemand = false;
   g_instanceName = instance ? instance : "Kalimo";
   VERIFY(Registry::CreateKey(RegistryHive::User, SuiteKey()));
+  // Programs start from the installed applications folder, once the installation names it.
+  std::string applications;
+  if (ReadString(RegistryHive::Machine, SuiteKey(), "PathApplications", applications) && !applications.empty()) {
+    LibFilePath folder;
+    folder.SetFolder(applications.c_str());
+    torvi::sys::SetApplicationsFolder(folder.GetFolder());
+  }
   if (!IsMissing(RegistryHive::User, SuiteKey(), "XP-2000")) return;
   CopyMachineTreeOnFirstStart();
   MigratePatientCounters();
@@ -309,8 +316,8 @@ std::string LibRegistry::ProgramFile(const char* valueName, const char* soundCar
   if (missingTrace) torvi::TraceText(missingTrace);
   LibFilePath applications;
   GetApplicationsPath(&applications);
-  return torvi::sys::FindProgramExecutable(applications.GetFolder(), soundCardProgram).empty() ? boardProgram
-                                                                                              : soundCardProgram;
+  const std::string soundCard = std::string(applications.GetFolder()) + soundCardProgram;
+  return torvi::sys::ResolveProgram(soundCard).empty() ? boardProgram : soundCardProgram;
 }
 
 void LibRegistry::GetRecorderPath(LibFilePath* out) {

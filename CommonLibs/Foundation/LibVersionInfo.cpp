@@ -4,7 +4,7 @@
 
 #include "DebugAssert.h"
 #include "FileLookup.h"
-#include "ProgramFiles.h"
+#include "Process.h"
 #include "ResourceTable.h"
 
 namespace {
@@ -15,14 +15,12 @@ constexpr std::size_t kValueBufferBytes = 512;
 std::string ResolveFile(const std::string& path) {
   std::string found = torvi::sys::FindFileNoCase(path);
   if (!found.empty()) return found;
-  const auto slash = path.find_last_of('/');
-  const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-  return torvi::sys::FindProgramExecutable(folder, slash == std::string::npos ? path : path.substr(slash + 1));
+  return torvi::sys::ResolveProgram(path);
 }
 
 }  // namespace
 
-LibVersionInfo::LibVersionInfo() { Load(torvi::sys::OwnExecutablePath().c_str()); }
+LibVersionInfo::LibVersionInfo() { Load(torvi::sys::ModulePath().c_str()); }
 
 LibVersionInfo::LibVersionInfo(const char* path) { Load(path); }
 

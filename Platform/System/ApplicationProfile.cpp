@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "ProgramFiles.h"
+#include "Process.h"
 #include "Registry.h"
 
 namespace torvi::sys {
@@ -16,7 +16,7 @@ constexpr const char* kRecentFiles = "Recent File List";
 
 std::string CurrentApplicationName() {
   std::lock_guard<std::mutex> lock(g_mutex);
-  return g_applicationName.empty() ? OwnExecutableName() : g_applicationName;
+  return g_applicationName.empty() ? torvi::sys::ApplicationName() : g_applicationName;
 }
 
 RegistryPath SectionPath(const std::string& section) {

@@ -11,7 +11,7 @@ namespace torvi::sys {
 class ApplicationProfile {
  public:
   static void SetRegistryKey(const std::string& key);
-  // The application name defaults to the executable's name.
+  // The application name defaults to the running program's application name.
   static void SetApplicationName(const std::string& name);
   static std::string ApplicationName();
 

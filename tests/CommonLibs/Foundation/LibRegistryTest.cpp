@@ -12,6 +12,7 @@
 #include "LibFilePath.h"
 #include "LibPatientInfo.h"
 #include "PrivateProfile.h"
+#include "Process.h"
 #include "Registry.h"
 #include "SuiteFolders.h"
 #include "TestHome.h"
@@ -236,6 +237,8 @@ TEST_F(LibRegistryTest, ProgramPathsFollowTheMachineValuesAndTheirDefaults) {
   ASSERT_TRUE(io::WriteAllAtomic(bin + "/Tapiro", "#!"));
   registry.GetRecorderPath(&path);
   EXPECT_EQ(std::string(path.GetFullPath()), bin + "/Tapiro.exe");
+  EXPECT_EQ(sys::ApplicationsFolder(), bin) << "programs start from the installed folder";
+  sys::SetApplicationsFolder({});
   registry.GetListenerPath(&path);
   EXPECT_EQ(std::string(path.GetFullPath()), bin + "/Listra.exe") << "a folder in the value is ignored";
   torvi::TraceCapture trace;

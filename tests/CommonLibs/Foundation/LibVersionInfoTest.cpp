@@ -5,14 +5,14 @@
 #include <cstdio>
 
 #include "FileIo.h"
-#include "ProgramFiles.h"
+#include "Process.h"
 #include "TestHome.h"
 
 namespace {
 
 // The helper programs are built beside this test program.
 std::string Bin(const std::string& program) {
-  const std::string self = torvi::sys::OwnExecutablePath();
+  const std::string self = torvi::sys::ModulePath();
   return self.substr(0, self.find_last_of('/') + 1) + program;
 }
 

@@ -6,7 +6,7 @@
 
 #include "ElfSection.h"
 #include "FileIo.h"
-#include "ProgramFiles.h"
+#include "Process.h"
 #include "SuiteFolders.h"
 #include "TestHome.h"
 
@@ -38,8 +38,6 @@ TEST(FileLookup, FindsFilesWhateverTheCaseAndListsFolders) {
   EXPECT_EQ(sys::FindFileNoCase(folder + "/RECORD.wa1"), folder + "/record.WA1");
   EXPECT_EQ(sys::FindFileNoCase(folder + "/record.WA1"), folder + "/record.WA1");
   EXPECT_EQ(sys::FindFileNoCase(folder + "/record.wa2"), "");
-  EXPECT_EQ(sys::FindProgramExecutable(folder, "PROSODY.exe"), folder + "/Prosody");
-  EXPECT_EQ(sys::FindProgramExecutable(folder + "/", "Tapiro.exe"), "");
 
   std::vector<sys::FolderEntry> entries;
   ASSERT_TRUE(sys::ListFolder(folder, "*.*", entries));
@@ -56,17 +54,8 @@ TEST(FileLookup, FindsFilesWhateverTheCaseAndListsFolders) {
   EXPECT_FALSE(sys::ListFolder(folder + "/missing", "*.*", entries));
 }
 
-TEST(ProgramFiles, MapsTheWindowsFormToTheExecutable) {
-  EXPECT_EQ(sys::ExecutableName("Prosody.EXE"), "Prosody");
-  EXPECT_EQ(sys::ExecutableName("Tapiro.exe"), "Tapiro");
-  EXPECT_EQ(sys::ExecutableName("kermadel"), "kermadel");
-  EXPECT_EQ(sys::ExecutableName(".exe"), ".exe");
-  EXPECT_EQ(sys::ProgramFileName("Prosody"), "Prosody.EXE");
-  EXPECT_EQ(sys::OwnExecutableName(), "test_system");
-}
-
 TEST(ElfSection, ReadsNothingFromDamagedOrForeignFiles) {
-  const std::string self = sys::OwnExecutablePath();
+  const std::string self = sys::ModulePath();
   std::string contents;
   EXPECT_TRUE(sys::ReadElfSection(self, ".text", contents));
   EXPECT_FALSE(contents.empty());

@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "FileIo.h"
-#include "ProgramFiles.h"
+#include "Process.h"
 #include "SuiteFolders.h"
 #include "TestHome.h"
 
@@ -137,7 +137,7 @@ int WaitFor(pid_t pid, std::chrono::seconds timeout) {
 
 // Helper programs are built beside the test programs.
 std::string Bin(const char* program) {
-  const std::string self = sys::OwnExecutablePath();
+  const std::string self = sys::ModulePath();
   return self.substr(0, self.find_last_of('/') + 1) + program;
 }
 
