@@ -162,6 +162,8 @@ int SendWaiting(HWND hwnd, const MSG& msg) {
       std::lock_guard<std::mutex> guard(s.mutex);
       ReadAllSocketsLocked(s);
     }
+    // The sockets may have been emptied here, off the event loop's watch.
+    ScheduleDispatch();
     std::this_thread::sleep_for(pause);
     if (pause < std::chrono::milliseconds(5)) pause *= 2;
   }

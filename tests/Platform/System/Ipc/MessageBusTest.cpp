@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <map>
+#include <thread>
 #include <unistd.h>
 
 #include "IpcTestSupport.h"
@@ -252,4 +253,24 @@ TEST_F(MessageBusTest, MessageFromAnotherUserNeverArrives) {
   ASSERT_TRUE(PumpUntil([&] { return !received.Of(message).empty(); }));
   EXPECT_EQ(received.Of(message).size(), 1u);
   EXPECT_TRUE(trace.Contains("from another user"));
+}
+
+TEST_F(MessageBusTest, PostsFromAWorkerThreadAreDeliveredOnTheInterfaceThreadInOrder) {
+  Received received;
+  auto window = RecordingWindow(received);
+  ASSERT_TRUE(window);
+  const UINT message = RegisterWindowMessage("TVTESTWORKER");
+  std::vector<std::thread::id> filteredOn;
+  MessageBus::SetMessageFilter([&](MSG&) {
+    filteredOn.push_back(std::this_thread::get_id());
+    return FALSE;
+  });
+  constexpr int kCount = 500;
+  std::thread worker([&] {
+    for (int i = 0; i < kCount; ++i) MessageBus::PostMessage(window->Handle(), message, static_cast<WPARAM>(i), 0);
+  });
+  ASSERT_TRUE(PumpUntil([&] { return received.messages.size() == kCount; }));
+  worker.join();
+  for (int i = 0; i < kCount; ++i) EXPECT_EQ(received.messages[i].wParam, static_cast<WPARAM>(i));
+  EXPECT_EQ(std::count(filteredOn.begin(), filteredOn.end(), std::this_thread::get_id()), kCount);
 }

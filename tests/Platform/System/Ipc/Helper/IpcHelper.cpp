@@ -51,20 +51,34 @@ void QuitWhenInputCloses(QCoreApplication& app) {
 }
 
 int Listen(QCoreApplication& app, int argc, char** argv) {
-  // listen [echo PING PONG]: logs every message; with echo, answers each PING by broadcasting
-  // PONG with the same first parameter.
-  UINT ping = 0, pong = 0;
-  if (argc >= 5 && std::strcmp(argv[2], "echo") == 0) {
-    ping = RegisterWindowMessage(argv[3]);
-    pong = RegisterWindowMessage(argv[4]);
+  // listen [count N] [echo|reply PING PONG]: N top-level windows (1 by default) log every
+  // message; with echo, each PING is answered by broadcasting PONG with the same first
+  // parameter; with reply, by posting PONG to the window named in PING's first parameter.
+  int at = 2;
+  int count = 1;
+  if (at + 1 < argc && std::strcmp(argv[at], "count") == 0) {
+    count = std::atoi(argv[at + 1]);
+    at += 2;
   }
-  auto window = WindowEndpoint::Create(true, [&](const MSG& msg) {
-    Say(Describe(msg));
-    if (ping != 0 && msg.message == ping) MessageBus::PostMessage(HWND_BROADCAST, pong, msg.wParam, 0);
-  });
-  if (!window) return 2;
+  std::string mode;
+  UINT ping = 0, pong = 0;
+  if (at + 2 < argc) {
+    mode = argv[at];
+    ping = RegisterWindowMessage(argv[at + 1]);
+    pong = RegisterWindowMessage(argv[at + 2]);
+  }
+  std::vector<std::unique_ptr<WindowEndpoint>> windows;
+  for (int i = 0; i < count; ++i) {
+    windows.push_back(WindowEndpoint::Create(true, [&](const MSG& msg) {
+      if (mode != "reply") Say(Describe(msg));
+      if (ping == 0 || msg.message != ping) return;
+      if (mode == "echo") MessageBus::PostMessage(HWND_BROADCAST, pong, msg.wParam, 0);
+      if (mode == "reply") MessageBus::PostMessage(static_cast<HWND>(msg.wParam), pong, msg.hwnd, msg.lParam);
+    }));
+    if (!windows.back()) return 2;
+  }
   QuitWhenInputCloses(app);
-  Say("handle " + std::to_string(window->Handle()));
+  for (const auto& window : windows) Say("handle " + std::to_string(window->Handle()));
   return app.exec();
 }
 
