@@ -6,6 +6,7 @@
 #include <map>
 
 #include "FileIo.h"
+#include "LibPatientInfo.h"
 #include "TestHome.h"
 
 namespace io = torvi::io;
@@ -184,6 +185,16 @@ TEST(DataExperimentTest, PatientOnlyReaderTakesTheSubjectLine) {
     EXPECT_TRUE(e.GetEntries().empty());
     EXPECT_EQ(e.GetFileStatus().size, static_cast<std::int64_t>(c.text.size()));
   }
+  // With the suite's patient record: a document saved with its subject gives the patient back.
+  DataExperiment document;
+  document.SetString("SUBJECT", "[DOE][JOHN][1][40][vowel a][note][k1;k2;]");
+  const std::string saved = PathOf("document.kta");
+  ASSERT_EQ(document.Save(saved.c_str()), 1);
+  LibPatientInfo record;
+  DataExperiment reader(saved.c_str(), &record);
+  EXPECT_STREQ(record.GetName(), "DOE");
+  EXPECT_STREQ(record.GetKeys(), "k1;k2;");
+
   PatientStub patient;
   DataExperiment missing(PathOf("absent.kta").c_str(), &patient);
   EXPECT_EQ(missing.IsValid(), 0);
