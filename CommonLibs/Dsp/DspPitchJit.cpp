@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "DebugAssert.h"
+#include "DspPitch.h"
 
 namespace {
 
@@ -172,6 +173,11 @@ double AmplitudePerturbationQuotient(const PitchPeriod* r, const float* amp, int
 
 cPitchJitter::cPitchJitter(int count, const PitchPeriod* records, DWORD, DWORD, const short*) {
   Init(count, records);
+}
+
+cPitchJitter::cPitchJitter(cPitchDetector* detector, DWORD, DWORD, const short*) {
+  ASSERT(detector != nullptr);
+  if (detector != nullptr) Init(detector->GetResultCount(), detector->GetResults());
 }
 
 cPitchJitter::~cPitchJitter() = default;

@@ -7,9 +7,13 @@
 #include "DataSignal.h"
 #include "WinTypes.h"
 
+class cPitchDetector;
+
 // Every measure is a double; DBL_MAX stands for "undefined" (empty span, no voiced pair, ...).
 class cPitchJitter {
  public:
+  // The detector's current results, borrowed like the array below.
+  cPitchJitter(cPitchDetector* detector, DWORD sampleCount, DWORD samplingRate, const short* samples);
   // The records are borrowed (F0 and times are read from them while the object lives); the
   // amplitudes are copied. The three trailing values are part of the callers' calling convention
   // and are not used.

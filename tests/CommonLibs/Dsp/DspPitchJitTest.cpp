@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "DebugAssert.h"
+#include "DspPitch.h"
 #include "DspPitchJit.h"
+#include "SyntheticVoice.h"
 
 namespace {
 
@@ -180,6 +182,90 @@ TEST(PitchJitter, IsAllVoicedLooksAtEveryRecordOfTheRange) {
   EXPECT_EQ(jitter.IsAllVoiced(0, 1), 1);
   EXPECT_EQ(jitter.IsAllVoiced(1, 3), 0);
   EXPECT_EQ(jitter.IsAllVoiced(3, 3), 1);
+}
+
+}  // namespace
+
+// Measures on synthetic voices, against the truth read from the cycles the generator realised.
+namespace {
+
+using torvi::test::GlottalCycle;
+using torvi::test::MakeSyntheticVoice;
+using torvi::test::SyntheticVoice;
+using torvi::test::VoiceSettings;
+using torvi::test::Vowel;
+
+SyntheticVoice Voice(double f0, double jitter, double shimmer, double hnr, unsigned seed) {
+  VoiceSettings s = torvi::test::MaleVoice(Vowel::A);
+  s.f0Hz = f0;
+  s.voicedMs = 2000;
+  s.jitterPercent = jitter;
+  s.shimmerPercent = shimmer;
+  s.hnrDb = hnr;
+  s.rampMs = 30;
+  s.seed = seed;
+  return MakeSyntheticVoice(s);
+}
+
+std::vector<PitchPeriod> RealisedCycles(const SyntheticVoice& v) {
+  std::vector<PitchPeriod> records;
+  for (const GlottalCycle& c : v.cycles) {
+    records.push_back({static_cast<float>(c.startMs), static_cast<float>(c.endMs), static_cast<float>(c.f0Hz),
+                       static_cast<float>(c.peakAmplitude), static_cast<float>(c.peakTimeMs)});
+  }
+  return records;
+}
+
+TEST(PitchJitterOnVoices, MeasuresFollowTheRealisedCycles) {
+  for (double jitter : {0.5, 1.0, 2.0}) {
+    const SyntheticVoice v = Voice(120, jitter, 2 * jitter + 2, 30, 21);
+    const auto records = RealisedCycles(v);
+    const cPitchJitter measures = Measure(records);
+    const float t1 = records.front().start;
+    const float t2 = records.back().end;
+    EXPECT_NEAR(measures.GetJitterRatio(t1, t2) / 10, v.LocalJitterPercent(), 0.01) << jitter;
+    // The frequency form differs from the period form only in the second order.
+    EXPECT_NEAR(measures.GetJitterFactor(t1, t2), v.LocalJitterPercent(), 0.05 * v.LocalJitterPercent()) << jitter;
+    double shimmerDb = 0;
+    for (size_t i = 1; i < v.cycles.size(); ++i) {
+      shimmerDb += std::fabs(20 * std::log10(v.cycles[i].peakAmplitude / v.cycles[i - 1].peakAmplitude));
+    }
+    shimmerDb /= v.cycles.size() - 1;
+    EXPECT_NEAR(measures.GetShimmerAbsolute(t1, t2), shimmerDb, 0.01) << jitter;
+  }
+}
+
+// The voice quality profile's chain: the detector in cycle mode 2 marks the cycles on the speech.
+// Its marks fall on whole samples, which adds about 0.1 point of jitter at 44.1 kHz.
+TEST(PitchJitterOnVoices, DetectorChainMeasuresTheDesignedJitter) {
+  for (double jitter : {1.0, 2.0}) {
+    const SyntheticVoice v = Voice(110, jitter, 4, 30, 31);
+    cPitchDetector detector(v.sampleRate, static_cast<int>(v.speech.size()), v.speech.data(), short{0}, short{1},
+                            0.0f, 0.0f, short{1});
+    detector.SetDetectionMode(2);
+    detector.SetMedianSize(3);
+    detector.SetGrainSize(1);
+    ASSERT_EQ(detector.Run(), 0);
+    const cPitchJitter measures(&detector, static_cast<DWORD>(v.speech.size()), static_cast<DWORD>(v.sampleRate),
+                                v.speech.data());
+    const float t1 = static_cast<float>(v.phonationStartMs + 100);
+    const float t2 = static_cast<float>(v.phonationEndMs - 100);
+    double differences = 0, periods = 0;
+    int pairs = 0, cycles = 0;
+    for (size_t i = 0; i < v.cycles.size(); ++i) {
+      if (v.cycles[i].startMs < t1 || v.cycles[i].endMs > t2) continue;
+      const double period = v.cycles[i].endMs - v.cycles[i].startMs;
+      periods += period;
+      ++cycles;
+      if (i > 0 && v.cycles[i - 1].startMs >= t1) {
+        differences += std::fabs(period - (v.cycles[i - 1].endMs - v.cycles[i - 1].startMs));
+        ++pairs;
+      }
+    }
+    const double truth = 100 * (differences / pairs) / (periods / cycles);
+    EXPECT_NEAR(measures.GetJitterRatio(t1, t2) / 10, truth, 0.15) << jitter;
+    EXPECT_NEAR(measures.GetMeanF0(t1, t2), v.MeanF0(t1, t2), 0.5) << jitter;
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "DspSigNoise.h"
+#include "SyntheticVoice.h"
 #include "Trace.h"
 
 namespace {
@@ -274,6 +275,40 @@ TEST(SigNoise, SpectralMethodRefusesBadSpans) {
   EXPECT_EQ(noise.ExtractSignalRatio(0, 100, 50, 60, 500), -1);
   EXPECT_EQ(noise.ExtractSignalRatio(2000, 3000, 50, 60, 500), -1);
   EXPECT_EQ(noise.GetSignalRatioFrameCount(), 0u);
+}
+
+}  // namespace
+
+// The temporal ratio on synthetic voices, with the realised cycles as records. At 147 Hz a cycle
+// is 300 samples at 44.1 kHz, so the cycles align exactly and only the aspiration noise remains.
+namespace {
+
+TEST(SigNoiseOnVoices, TemporalRatioMatchesTheRealisedHarmonicToNoiseRatio) {
+  for (double hnr : {15.0, 25.0, 35.0}) {
+    torvi::test::VoiceSettings s = torvi::test::MaleVoice(torvi::test::Vowel::A);
+    s.f0Hz = 147;
+    s.voicedMs = 800;
+    s.hnrDb = hnr;
+    s.seed = 41;
+    const torvi::test::SyntheticVoice v = torvi::test::MakeSyntheticVoice(s);
+    std::vector<PitchPeriod> records;
+    for (const auto& c : v.cycles) {
+      records.push_back({static_cast<float>(c.startMs), static_cast<float>(c.endMs), static_cast<float>(c.f0Hz),
+                         static_cast<float>(c.peakAmplitude), static_cast<float>(c.peakTimeMs)});
+    }
+    cSigNoise noise(static_cast<DWORD>(v.speech.size()), static_cast<DWORD>(v.sampleRate), v.speech.data());
+    ASSERT_EQ(noise.ExtractPeriodicAndNoiseWithTemporalMethod(static_cast<int>(records.size()), records.data()), 0);
+    double sumDb = 0;
+    int measured = 0;
+    for (int i = 0; i < noise.GetCycleRatioCount(); ++i) {
+      const float ratio = noise.GetCycleRatios()[i].ratio;
+      if (ratio == CycleNoiseRatio::kTooFewCycles || ratio == CycleNoiseRatio::kRunEnd) continue;
+      sumDb += 10 * std::log10(ratio);
+      ++measured;
+    }
+    ASSERT_EQ(measured, static_cast<int>(records.size()));
+    EXPECT_NEAR(sumDb / measured, v.HnrDb(), 0.5) << "designed HNR " << hnr;
+  }
 }
 
 }  // namespace
