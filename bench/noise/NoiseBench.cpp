@@ -13,6 +13,7 @@
 #include "DspPitchJit.h"
 #include "DspSigNoise.h"
 #include "SyntheticVoice.h"
+#include "VoiceCycleRecords.h"
 
 namespace {
 
@@ -207,15 +208,7 @@ void BM_NoiseMeasuresAgainstTruth(benchmark::State& state) {
         const SyntheticVoice v = MakeSyntheticVoice(c.settings);
         const float t1 = static_cast<float>(v.phonationStartMs + 100);
         const float t2 = static_cast<float>(v.phonationEndMs - 100);
-        std::vector<PitchPeriod> records;
-        if (ideal) {
-          for (const GlottalCycle& g : v.cycles) {
-            records.push_back({static_cast<float>(g.startMs), static_cast<float>(g.endMs), static_cast<float>(g.f0Hz),
-                               static_cast<float>(g.peakAmplitude), static_cast<float>(g.peakTimeMs)});
-          }
-        } else {
-          records = DetectCycles(v);
-        }
+        std::vector<PitchPeriod> records = ideal ? torvi::test::RealisedCycleRecords(v) : DetectCycles(v);
         const Truth truth = TruthOf(v, t1, t2);
         const Measured m = MeasureChain(v, records, t1, t2);
         const double hnrTruth = std::min(truth.hnrDb, 200.0);
@@ -241,7 +234,8 @@ void BM_NoiseMeasuresAgainstTruth(benchmark::State& state) {
       hnrErrors.Print("HNR (temporal)", "dB");
       nneErrors.Print("-NNE against HNR", "dB");
     }
-    std::printf("\n");
+    std::printf("Truth: the realised cycles' measures; HNR is the aspiration noise alone, while the temporal\n"
+                "ratio also counts jitter, shimmer and sub-sample misalignment of the cycles as noise.\n\n");
   }
 }
 BENCHMARK(BM_NoiseMeasuresAgainstTruth)->Iterations(1)->Unit(benchmark::kMillisecond);

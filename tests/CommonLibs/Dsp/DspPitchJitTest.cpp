@@ -8,6 +8,7 @@
 #include "DspPitch.h"
 #include "DspPitchJit.h"
 #include "SyntheticVoice.h"
+#include "VoiceCycleRecords.h"
 
 namespace {
 
@@ -189,7 +190,6 @@ TEST(PitchJitter, IsAllVoicedLooksAtEveryRecordOfTheRange) {
 // Measures on synthetic voices, against the truth read from the cycles the generator realised.
 namespace {
 
-using torvi::test::GlottalCycle;
 using torvi::test::MakeSyntheticVoice;
 using torvi::test::SyntheticVoice;
 using torvi::test::VoiceSettings;
@@ -207,19 +207,10 @@ SyntheticVoice Voice(double f0, double jitter, double shimmer, double hnr, unsig
   return MakeSyntheticVoice(s);
 }
 
-std::vector<PitchPeriod> RealisedCycles(const SyntheticVoice& v) {
-  std::vector<PitchPeriod> records;
-  for (const GlottalCycle& c : v.cycles) {
-    records.push_back({static_cast<float>(c.startMs), static_cast<float>(c.endMs), static_cast<float>(c.f0Hz),
-                       static_cast<float>(c.peakAmplitude), static_cast<float>(c.peakTimeMs)});
-  }
-  return records;
-}
-
 TEST(PitchJitterOnVoices, MeasuresFollowTheRealisedCycles) {
   for (double jitter : {0.5, 1.0, 2.0}) {
     const SyntheticVoice v = Voice(120, jitter, 2 * jitter + 2, 30, 21);
-    const auto records = RealisedCycles(v);
+    const auto records = torvi::test::RealisedCycleRecords(v);
     const cPitchJitter measures = Measure(records);
     const float t1 = records.front().start;
     const float t2 = records.back().end;

@@ -8,6 +8,7 @@
 
 #include "DspSigNoise.h"
 #include "SyntheticVoice.h"
+#include "VoiceCycleRecords.h"
 #include "Trace.h"
 
 namespace {
@@ -291,11 +292,7 @@ TEST(SigNoiseOnVoices, TemporalRatioMatchesTheRealisedHarmonicToNoiseRatio) {
     s.hnrDb = hnr;
     s.seed = 41;
     const torvi::test::SyntheticVoice v = torvi::test::MakeSyntheticVoice(s);
-    std::vector<PitchPeriod> records;
-    for (const auto& c : v.cycles) {
-      records.push_back({static_cast<float>(c.startMs), static_cast<float>(c.endMs), static_cast<float>(c.f0Hz),
-                         static_cast<float>(c.peakAmplitude), static_cast<float>(c.peakTimeMs)});
-    }
+    const std::vector<PitchPeriod> records = torvi::test::RealisedCycleRecords(v);
     cSigNoise noise(static_cast<DWORD>(v.speech.size()), static_cast<DWORD>(v.sampleRate), v.speech.data());
     ASSERT_EQ(noise.ExtractPeriodicAndNoiseWithTemporalMethod(static_cast<int>(records.size()), records.data()), 0);
     double sumDb = 0;
