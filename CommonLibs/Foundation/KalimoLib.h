@@ -1,7 +1,9 @@
-// The foundation library of the suite: configuration, patients, paths, sessions and versions.
+// The foundation library of the suite: configuration, patients, paths, sessions, versions and
+// the inter-program messages of acquisition.
 #pragma once
 
 #include "LibFilePath.h"
+#include "LibMessageParser.h"
 #include "LibPatientInfo.h"
 #include "LibRecordingSession.h"
 #include "LibRegistry.h"

@@ -1,8 +1,6 @@
-#include "LibRecordingSession.h"
-
 #include <gtest/gtest.h>
 
-#include "LibRegistry.h"
+#include "KalimoLib.h"
 #include "TestHome.h"
 
 namespace {
