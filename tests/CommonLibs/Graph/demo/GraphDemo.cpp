@@ -2,6 +2,7 @@
 //   GraphDemo                 shows the window (page 0; press a key to switch pages)
 //   GraphDemo --png a.png b.png   renders both pages offscreen to PNG files
 //   GraphDemo --pdf out.pdf   prints both pages to a PDF file
+//   GraphDemo --grab N a.png  shows page N in its window and saves the window's own grab
 #include <QApplication>
 #include <QKeyEvent>
 #include <QTimer>
@@ -65,6 +66,14 @@ int main(int argc, char** argv) {
   QTimer idle;
   QObject::connect(&idle, &QTimer::timeout, [&] { Idle(view); });
   idle.start(30);
-  if (argc >= 3 && std::strcmp(argv[1], "--page") == 0) view.manager->SetCurrentPage(std::atoi(argv[2]) != 0 ? 1 : 0);
+  if (argc >= 3 && (std::strcmp(argv[1], "--page") == 0 || std::strcmp(argv[1], "--grab") == 0))
+    view.manager->SetCurrentPage(std::atoi(argv[2]) != 0 ? 1 : 0);
+  if (argc >= 4 && std::strcmp(argv[1], "--grab") == 0) {
+    QTimer::singleShot(1500, [&] {
+      bool saved = view.Widget()->grab().save(QString::fromLocal8Bit(argv[3]), "PNG");
+      std::printf("%s\n", saved ? argv[3] : "grab failed");
+      app.exit(saved ? 0 : 1);
+    });
+  }
   return app.exec();
 }
