@@ -1,0 +1,296 @@
+// The engine of an analysis program: one per process, reached through KalimoEngine::Get(). The
+// application, document, frame and view forward everything about the program's content to it
+// (documents, idle time, menus, printing, commands, the inter-program messages); a program
+// derives its own engine, overrides the virtual operations it needs and defines CreateEngine.
+#pragma once
+
+#include <cfloat>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CPoint.h"
+#include "CPrintInfo.h"
+#include "CRect.h"
+#include "ChannelDeclaration.h"
+#include "DataArchive.h"
+#include "DataExperiment.h"
+#include "LibPatientInfo.h"
+#include "LibRegistry.h"
+#include "RecordingInfo.h"
+#include "SignalEntry.h"
+#include "WindowMessage.h"
+
+class CCmdUI;
+class CDlgKalimoPropertySheet;
+class CKalimoMFCDoc;
+class CKalimoMFCView;
+class CMainFrame;
+class CMenu;
+class CWnd;
+class DisplayManager;
+class Graph;
+class Graph2D;
+class GraphCursor;
+class GraphMarker;
+
+class KalimoEngine;
+// Each program defines it: allocates and constructs the program's engine.
+KalimoEngine* CreateEngine();
+
+class KalimoEngine {
+ public:
+  // The inter-program and worker-thread messages the engine registers, in registration order.
+  enum Message {
+    kEndOfAcquisition,      // "UVOEOA"
+    kAbortAcquisition,      // "UVOABORTACQ"
+    kEndOfThread,           // "TORVIENDOFTHREAD"
+    kBeginOfThread,         // "TORVIBEGINOFTHREAD"
+    kHearStart,             // "TORVIHEARSTART"
+    kHearStop,              // "TORVIHEARSTOP"
+    kHearPoll,              // "TORVIHEARPOLL"
+    kHearAbort,             // "TORVIHEARABORT"
+    kRecordPoll,            // "TORVIRECORDPOLL"
+    kRecordEndPoll,         // "TORVIRECORDENDPOLL"
+    kRecordBringToTop,      // "TORVIRECORDBRINGTOTOP"
+    kRecordHardwareSetting, // "TORVIRECORDHARDWARESETTING"
+    kIntensityCalibrated,   // "TORVIRECORDINTENSITYCALIBRATEENDED"
+    kHearRestart,           // "TORVIHEARRESTART"
+    kMessageCount
+  };
+  static constexpr int kMaxErrorText = 256;
+  static constexpr int kMaxDocText = 512;
+  static constexpr int kFirstThreadId = 40000;
+
+  KalimoEngine(const char* registryInstance, int registerApplication);
+  virtual ~KalimoEngine();
+  KalimoEngine(const KalimoEngine&) = delete;
+  KalimoEngine& operator=(const KalimoEngine&) = delete;
+  // The process's engine, or null.
+  static KalimoEngine* Get();
+
+  // Channels and document type (called by the derived constructor).
+  int AddChannel(FOURCC code, int state);
+  void SetDocType(const char* extension, const char* filter);
+  int IsChannelUsed(FOURCC code) const;
+  const std::vector<ChannelDeclaration>& GetChannels() const { return channels_; }
+  const char* GetDocExtension();
+  const char* GetDocFilter();
+
+  // Signals of the document; a take of 0 is the last take.
+  int GetSignalCount(int take = 0) const;
+  DataSignal* GetSignalAt(int index, int take = 0, int* id = nullptr) const;
+  DataSignal* GetSignal(FOURCC code, int take = 0) const;
+  DataSignal* GetGraphSignal(const Graph* graph) const;
+  // The engine owns the signal once an id is returned; on -1 it stays the caller's.
+  int AddSignal(const char* name, DataSignal* signal, int take = 0);
+  int RemoveSignal(int id, int take = 0);
+  void LinkGraph(const DataSignal* signal, Graph* graph);
+  void UnlinkGraph(const Graph* graph);
+  const char* GetSignalFileExtension(FOURCC code);
+  int SetRowGraph(int page, int row, Graph* graph, DataSignal* signal, float heightFraction,
+                  DisplayManager* dm = nullptr);
+  int SetGraph(int page, int row, int column, Graph* graph, DataSignal* signal, float rowHeightFraction,
+               float columnWidthFraction, DisplayManager* dm = nullptr);
+  int GetLastTake() const { return nextTake_ - 1; }
+  int GetNextSignalId() const { return nextId_; }
+  const char* GetSignalPath(int index, int take = 0) const;
+
+  // Pages of a display manager (the view's current one by default).
+  int GetPageCount(DisplayManager* dm = nullptr) const;
+  int GetCurrentPage(DisplayManager* dm = nullptr) const;
+  int GetRowCount(int page, DisplayManager* dm = nullptr) const;
+  int AddPage(const char* title, int rows, int columns, BOOL withLabels, DisplayManager* dm = nullptr);
+  int AddRow(int page, int columns, BOOL withLabels, DisplayManager* dm = nullptr);
+  void SetPage(int page, const char* title, int rows, int columns, BOOL withLabels, DisplayManager* dm = nullptr);
+  void SetRowLabel(int page, int row, const char* format, ...) __attribute__((format(printf, 4, 5)));
+  void SetLabel(int page, int row, int column, const char* format, ...) __attribute__((format(printf, 5, 6)));
+  DisplayManager* GetDisplayManager() const;
+
+  // Errors: the last one recorded, and its report.
+  void SetError(int code, const char* format, ...) __attribute__((format(printf, 3, 4)));
+  const char* GetErrorText() const { return errorText_; }
+  int GetErrorCode() const { return errorCode_; }
+
+  // Services.
+  const char* LoadResString(int id);
+  int GetNextId() { return idCounter_++; }
+  CKalimoMFCView* GetView() const { return view_; }
+  CMainFrame* GetMainFrame() const { return mainFrame_; }
+  CKalimoMFCDoc* GetDocument() const { return document_; }
+  void SetDocument(CKalimoMFCDoc* document) { document_ = document; }
+  void GetPatient(LibPatientInfo* out) const;
+  void SetPatient(const LibPatientInfo* patient);
+  void SetModified(int modified);
+  int IsModified() const { return modified_; }
+  LibRegistry* GetRegistry() const { return registry_.get(); }
+  UINT GetMessageNumber(Message which) const { return messages_[which]; }
+  DWORD GetMenuFlagsStored() const { return menuFlags_; }
+  int IsRecordingForbidden() const { return recordingForbidden_; }
+  int IsRecorderActive() const { return recorderActive_; }
+  void SetRecorderActive(int active) { recorderActive_ = active; }
+  int LaunchHearServer();
+
+  // Document keys. Numbers are written and read in the C locale, whatever the user's locale.
+  void SetDocFloat(const char* key, float value);
+  void SetDocInt(const char* key, int value);
+  void SetDocText(const char* key, const char* format, ...) __attribute__((format(printf, 3, 4)));
+  int GetDocFloat(const char* key, float* value) const;
+  int GetDocInt(const char* key, int* value) const;
+  // Copies at most outSize - 1 characters.
+  int GetDocText(const char* key, char* out, std::size_t outSize) const;
+  void GetRecordingInfo(RecordingInfo* out) const;
+  // The document file beside a signal path: its extension replaced by the document extension.
+  std::string DocumentFilePath(const char* path);
+
+  // Virtual operations, in the order of the engine's table.
+  virtual void Initialize(DisplayManager* dm);
+  virtual void OnInitialUpdate(DisplayManager* dm);
+  virtual void BuildPages();
+  virtual int DetachDisplayManager(DisplayManager* dm);
+  virtual int HasMenus();
+  virtual void GetMenuFlags(DWORD* out);
+  virtual void AddFileMenuItems(CMenu* menu);
+  virtual void AddEditMenuItems(CMenu* menu);
+  virtual void AddViewMenuItems(CMenu* menu);
+  virtual void AddActionMenuItems(CMenu* menu);
+  virtual void AddToolsMenuItems(CMenu* menu);
+  virtual void GetFrameLayout(int* showCommand, CRect* window, CPoint* maxSize, CPoint* maxPosition,
+                              CPoint* minTrackSize, CPoint* maxTrackSize);
+  virtual int OpenDocument(const char* path, int multi);
+  virtual int SaveSignals(const char* path, int take);
+  virtual int LoadDocument(DataArchive& archive);
+  virtual int StoreDocument(DataArchive& archive);
+  virtual int CloseDocument();
+  virtual int OnIdle();
+  virtual int SelectGraph(int page, int row, int column, int select, DisplayManager* dm);
+  virtual int OnCurrentPageChanged(int page, DisplayManager* dm);
+  virtual int OnViewRangeChanged(float start, float end);
+  virtual int OnCursorActivated(GraphMarker* marker, int on);
+  virtual int OnCursorMoved(GraphMarker* marker);
+  virtual int OnSelectionChanged(Graph2D* graph, float start, float end);
+  virtual int OnEndOfAcquisition();
+  virtual int OnRealtimeValue(FOURCC code, float value);
+  virtual int OnRealtimeBlock();
+  virtual int OnIntensityCalibrationEnded();
+  virtual int OnBeginOfThread(int id, LPARAM data);
+  virtual int OnEndOfThread(int id, LPARAM data);
+  virtual int OnHearStart();
+  virtual int OnHearPoll(float ms);
+  virtual int OnHearStop(int status);
+  virtual int ReportError(int code, const char* text);
+  virtual int OnContextMenu(int page, int row, int column, int x, int y, DisplayManager* dm);
+  virtual int AddContextMenuItems(CMenu* menu, int page, int row, int column, int x, int y, DisplayManager* dm);
+  // Fills the print headers: title and page text of 80 characters, patient text of 256.
+  virtual int OnPrint(char* title, char* pageText, char* patientText, CPrintInfo* info);
+  virtual int OnJoystickButton(int button, int pressed);
+  virtual int AddPropertyPages(CDlgKalimoPropertySheet* sheet, int page, int row, int column);
+  virtual int OnPropertiesClosed(int result, int page, int row, int column);
+  virtual int EndProperties(int result, int page, int row, int column, DisplayManager* dm);
+  virtual int OnPropertiesApply(int page, int row, int column);
+  virtual int OnPropertiesOK(int page, int row, int column);
+  virtual int AddOptionPages(CDlgKalimoPropertySheet* sheet);
+  virtual int OnOptionsClosed(int result);
+  virtual int OnOptionsApply();
+  virtual int OnCommand(WPARAM wParam, LPARAM lParam);
+  virtual void OnSize(UINT type, int cx, int cy, DisplayManager* dm);
+  virtual int OnSetCursor(DisplayManager* dm, UINT hitTest, UINT message);
+  virtual void OnRecord();
+  virtual void OnPlayback();
+  virtual void StartRealtimeRecorder();
+  virtual void StopRealtimeRecorder();
+  virtual void ZoomIn();
+  virtual void ZoomOut();
+  virtual void FullPage();
+  virtual void MoveLeft();
+  virtual void MoveRight();
+  virtual void MoveUp();
+  virtual void MoveDown();
+  virtual void ScaleIn();
+  virtual void ScaleOut();
+  virtual void FullScale();
+  virtual void ShowPage1();
+  virtual void ShowPage2();
+  virtual void ShowPage3();
+  virtual void OnMeasures();
+  virtual void OnInformation();
+  virtual void OnProperties();
+  virtual void OnOptions();
+  virtual void UpdateTitles();
+  virtual void OnStop();
+  virtual void OnStartRecording();
+  virtual void OnStopRecording();
+  virtual void OnPlay();
+  virtual void OnCalibrateIntensity();
+  virtual void OnRecallCalibration();
+  virtual int OnManualZone();
+  // Commands 5200 to 5232 of the program: index 0 to 32.
+  virtual void OnProgramCommand(int index);
+  virtual void OnUpdateCommandUI(CCmdUI* state);
+  virtual void OnUpdatePageSwitchUI(CCmdUI* state);
+  virtual void OnCopy();
+  virtual int PreTranslateMessage(MSG* msg);
+
+  // The recording information dialog, shown modally on the block (IDOK or IDCANCEL). The
+  // common dialogs install it: the engine itself holds no widgets.
+  using InformationDialogRunner = int (*)(RecordingInfo* info, CWnd* parent);
+  static void SetInformationDialogRunner(InformationDialogRunner runner);
+  // Where the patient, date and modified state are shown (the main frame's status bar).
+  struct StatusPanes {
+    virtual ~StatusPanes() = default;
+    virtual void SetPatientPane(const char* text) = 0;
+    virtual void SetDatePane(const char* text) = 0;
+    virtual void SetModifiedPane(BOOL modified) = 0;
+  };
+  void AttachFrame(CMainFrame* frame, StatusPanes* panes, CKalimoMFCView* view, CWnd* viewWindow);
+
+ private:
+  std::vector<const SignalEntry*> EntriesOfTake(int take) const;
+  int ResolveTake(int take) const;
+  int KeepSignal(std::unique_ptr<DataSignal> signal, const char* path, int take);
+  void DeleteAllSignals();
+  void UpdatePanes();
+  DisplayManager* ManagerOrDefault(DisplayManager* dm) const;
+  DisplayManager* FirstManager(DisplayManager* dm) const;
+  // A loaded string with the argument in place of its first "%s".
+  static std::string FillPattern(const char* pattern, const char* argument);
+
+  std::vector<std::unique_ptr<SignalEntry>> entries_;
+  int nextId_ = 1;
+  int nextTake_ = 1;
+  std::vector<ChannelDeclaration> channels_;
+  char errorText_[kMaxErrorText] = {};
+  int errorCode_ = 0;
+  DWORD menuFlags_ = 0;
+  int currentGraphRow_ = -1;
+  int currentGraphColumn_ = -1;
+  int currentPage_ = -1;
+  std::vector<DisplayManager*> displayManagers_;
+  int initialised_ = 0;
+  DisplayManager* currentDisplayManager_ = nullptr;
+  float trackedStart_ = -FLT_MAX;
+  float trackedEnd_ = FLT_MAX;
+  DataExperiment keys_;
+  int menusBuilt_ = 1;
+  std::unique_ptr<LibRegistry> registry_;
+  LibPatientInfo patient_;
+  int noPatientShown_ = 1;
+  int recorderActive_ = 0;
+  UINT messages_[kMessageCount] = {};
+  CMainFrame* mainFrame_ = nullptr;
+  CKalimoMFCDoc* document_ = nullptr;
+  CKalimoMFCView* view_ = nullptr;
+  StatusPanes* panes_ = nullptr;
+  CWnd* viewWindow_ = nullptr;
+  std::string docExtension_;
+  std::string docFilter_;
+  std::string resString_;
+  int idCounter_ = kFirstThreadId;
+  int playing_ = 0;
+  unsigned playRate_ = 0;
+  float playStartMs_ = 0;
+  int hearServerLaunched_ = 0;
+  int acousticOnly_ = 0;
+  int recordingForbidden_ = 0;
+  int modified_ = 0;
+};

@@ -1,0 +1,70 @@
+#include "EngineTestSupport.h"
+
+#include <cstring>
+#include <vector>
+
+namespace torvi::test {
+
+TestEngine::TestEngine() : KalimoEngine("Kalimo", 1) {
+  AddChannel(FourCC("wave"), 1);
+  AddChannel(FourCC("f0  "), 0);
+  AddChannel(FourCC("int "), 0);
+  SetDocType("kta", "Test files  (*.kta)|*.kta||");
+}
+
+int TestEngine::ReportError(int code, const char* text) {
+  ++reported;
+  return KalimoEngine::ReportError(code, text);
+}
+
+int TestEngine::OnRealtimeValue(FOURCC code, float value) {
+  realtime.emplace_back(code, value);
+  return 1;
+}
+
+int TestEngine::OnBeginOfThread(int id, LPARAM data) {
+  begins.emplace_back(id, data);
+  return 1;
+}
+
+int TestEngine::OnEndOfThread(int id, LPARAM data) {
+  ends.emplace_back(id, data);
+  return 1;
+}
+
+DataSignal* MakeSignal(FOURCC code, unsigned count) {
+  SignalDescriptor descriptor;
+  descriptor.size = SignalDescriptor::kSize;
+  descriptor.type = code;
+  std::strcpy(descriptor.name, DataSignal::GetTypeName(code));
+  std::strcpy(descriptor.unit, "V");
+  descriptor.sampleCount = count;
+  descriptor.samplingRate = 10000;
+  descriptor.fullScaleCode = 32767;
+  descriptor.rangeInteger = 1;
+  std::vector<short> samples(count);
+  for (unsigned i = 0; i < count; ++i) samples[i] = static_cast<short>((i * 37) % 2000 - 1000);
+  return new DataSignal("generated", &descriptor, nullptr, samples.data());
+}
+
+bool WriteSignalFile(FOURCC code, const std::string& path, const char* comment) {
+  std::unique_ptr<DataSignal> signal(MakeSignal(code));
+  signal->SetInfo("content", comment);
+  return signal->WriteWSIGFile(path.c_str()) == 0;
+}
+
+std::size_t MemoryArchive::Read(void* buffer, std::size_t count) {
+  const std::size_t n = std::min(count, text_.size() - at_);
+  std::memcpy(buffer, text_.data() + at_, n);
+  at_ += n;
+  return n;
+}
+
+bool MemoryArchive::Write(const void* data, std::size_t count) {
+  text_.append(static_cast<const char*>(data), count);
+  return true;
+}
+
+}  // namespace torvi::test
+
+KalimoEngine* CreateEngine() { return new torvi::test::TestEngine(); }

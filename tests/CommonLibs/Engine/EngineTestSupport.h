@@ -1,0 +1,43 @@
+// A small analysis program's engine for the tests ("wave" required, "f0  " and "int "
+// optional), generated recordings and an archive in memory.
+#pragma once
+
+#include <string>
+
+#include "KalimoEngine.h"
+
+namespace torvi::test {
+
+class TestEngine : public KalimoEngine {
+ public:
+  TestEngine();
+  int ReportError(int code, const char* text) override;
+  int OnRealtimeValue(FOURCC code, float value) override;
+  int OnBeginOfThread(int id, LPARAM data) override;
+  int OnEndOfThread(int id, LPARAM data) override;
+
+  int reported = 0;
+  std::vector<std::pair<FOURCC, float>> realtime;
+  std::vector<std::pair<int, LPARAM>> begins, ends;
+};
+
+// A valid signal of the channel: `count` samples of a ramp at 10 kHz.
+DataSignal* MakeSignal(FOURCC code, unsigned count = 400);
+// Writes the signal as a WSIG file; false when it could not.
+bool WriteSignalFile(FOURCC code, const std::string& path, const char* comment = "");
+
+class MemoryArchive : public DataArchive {
+ public:
+  explicit MemoryArchive(bool storing, std::string text = {}) : storing_(storing), text_(std::move(text)) {}
+  bool IsStoring() const override { return storing_; }
+  std::size_t Read(void* buffer, std::size_t count) override;
+  bool Write(const void* data, std::size_t count) override;
+  const std::string& Text() const { return text_; }
+
+ private:
+  bool storing_;
+  std::string text_;
+  std::size_t at_ = 0;
+};
+
+}  // namespace torvi::test
