@@ -1,0 +1,403 @@
+#include "TimbrixMeasures.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "DspPitch.h"
+#include "DspPitchJit.h"
+#include "DspSigNoise.h"
+#include "DspSigfft.h"
+#include "MathIntensity.h"
+
+namespace {
+
+constexpr double kUndefined = DBL_MAX;
+
+// A ratio of two measures, undefined when either is or the divisor is 0.
+double Ratio(double numerator, double denominator, double factor) {
+  if (!IsDefined(numerator) || !IsDefined(denominator) || denominator == 0) return kUndefined;
+  return numerator / denominator * factor;
+}
+
+// Index of the first record starting at or after s; count when none.
+int FirstRecordFrom(const PitchPeriod* records, int count, float s) {
+  int i = 0;
+  while (i < count && records[i].start < s) ++i;
+  return i;
+}
+
+}  // namespace
+
+const TimbrixRowFormat kF0Table[kF0Rows] = {
+    {"Mean F0 ", "%.2f Hz", -1},          {"Std.dev. F0", "%.2f Hz", -1},
+    {"Coeff.var. F0", "%.2f %%", 4},      {"jitter absolute", "%.3f Hz", 0},
+    {"R.A.P.", "%.4f", 1},                {"jitter factor", "%.2f %%", 2},
+    {"jitter ratio", "%.2f \x89", 3},
+};
+const TimbrixRowFormat kIntensityTable[kIntensityRows] = {
+    {"Mean Intensity", "%.2f dB", -1},     {"Std.dev. intensity ", "%.2f dB", -1},
+    {"Coeff.var. intensity", "%.2f %%", -1}, {"absolute shimmer", "%.3f dB", 5},
+    {"A.P.Q", "%.5f", 6},                  {"shimmer factor", "%.2f %%", 7},
+};
+const TimbrixRowFormat kNoiseTable[kNoiseRows] = {
+    {"harmonic/noise ratio (HNR)", "%.02f dB", 10},
+    {"normalized noise energy (NNE)", "%.02f dB", 9},
+    {"signal ratio", "%.01f %%", 8},
+    {"signal ratio [f>1kHz]", "%.01f %%", -1},
+    {"F0 found", "%.0f Hz", -1},
+};
+const TimbrixRowFormat kAirflowTable[kAirflowRows] = {
+    {"Glottic leakage", "%.2f cc/s/db", 11},
+    {"Mean Oral Airflow", "%.3f dm3/s", 12},
+    {"Std.dev. oral airflow", "%.3f dm3/s", -1},
+    {"Coeff.var. oral airflow", "%.2f %%", -1},
+};
+const char* const kRadarNames[kRadarIndices] = {
+    "jitter absolute", "R.A.P.", "jitter factor", "jitter ratio", "Coeff.var. F0",
+    "absolute shimmer", "A.P.Q", "shimmer factor", "signal ratio", "normalized noise energy (NNE)",
+    "harmonic/noise ratio (HNR)", "Glottic leakage", "Mean Oral Airflow",
+};
+
+float HighestF0OfRegister(int reg) {
+  switch (reg) {
+    case 0: return 175;
+    case 1: return 400;
+    case 2: return 650;
+    case 3: return 1700;
+    default: return 2000;
+  }
+}
+
+std::string FormatMeasure(const char* format, double value) {
+  if (!IsDefined(value)) return "-";
+  char text[64];
+  std::snprintf(text, sizeof text, format, value);
+  return text;
+}
+
+TimbrixMeasures::TimbrixMeasures() = default;
+TimbrixMeasures::~TimbrixMeasures() = default;
+
+void TimbrixMeasures::ComputeF0(F0Request& request) {
+  request.result = 0;
+  request.recordCount = 0;
+  request.records.clear();
+  cPitchDetector detector(request.samplingRate, request.sampleCount, request.samples, 0, 1, 30.0f,
+                          request.highestF0, 1);
+  if (detector.IsNotValid()) {
+    request.result = -1;
+    return;
+  }
+  detector.Reserved();
+  if (request.method == 0 || request.method == -1) {
+    detector.SetDetectionMode(1);
+    detector.SetMedianSize(5);
+  } else if (request.method == 2) {
+    detector.SetDetectionMode(3);
+    detector.SetMedianSize(3);
+  } else {
+    detector.SetDetectionMode(4);
+    detector.SetMedianSize(3);
+  }
+  detector.SetGrainSize(1);
+  detector.SetPitchLimits(request.lowestF0, request.highestF0);
+  request.result = detector.Run();
+  if (request.result != 0) return;
+  const PitchPeriod* records = detector.GetResults();
+  const int count = detector.GetResultCount();
+  if (request.points != nullptr) {
+    for (int i = 0; i < count; ++i) request.points->AddPoint(records[i].start, records[i].f0, 1);
+  }
+  request.records.assign(records, records + count);
+  request.recordCount = count;
+}
+
+DataSignal* TimbrixMeasures::DeriveF0Signal(const DataSignal& speech, float highestF0, int* result) {
+  DataCurve points;
+  F0Request request;
+  request.points = &points;
+  request.sampleCount = static_cast<int>(speech.GetSampleCount());
+  request.samples = speech.GetData();
+  request.samplingRate = static_cast<int>(speech.GetSamplingRate());
+  request.highestF0 = highestF0;
+  ComputeF0(request);
+  // A run that marks no voiced cycle (only the end record of an unvoiced run) gives nothing to
+  // measure: reported as a failure to compute F0.
+  bool voiced = false;
+  for (const PitchPeriod& r : request.records) voiced = voiced || (r.f0 > 0 && r.end > r.start);
+  if (request.result != 0 || points.GetCount() == 0 || !voiced) {
+    if (result != nullptr) *result = -1;
+    return nullptr;
+  }
+  auto* f0 = new DataSignal(FourCC("f0  "), speech.GetSamplingRate(), speech.GetDuration(), &points, 0);
+  f0->SetPitchPeriods(request.records.data(), static_cast<unsigned>(request.records.size()));
+  if (result != nullptr) *result = 0;
+  return f0;
+}
+
+DataSignal* TimbrixMeasures::DeriveIntensitySignal(DataSignal& speech) {
+  MathIntensity level(&speech, 10.0f, 1);
+  level.ComputeAll();
+  std::unique_ptr<DataCurve> curve(level.TakeCurve());
+  if (!curve || curve->GetCount() == 0) return nullptr;
+  return new DataSignal(FourCC("int "), speech.GetSamplingRate(), speech.GetDuration(), curve.get(), 0);
+}
+
+void TimbrixMeasures::SetSignals(DataSignal* speech, DataSignal* f0, DataSignal* intensity, DataSignal* airflow,
+                                 DataSignal* filtered) {
+  speech_ = speech;
+  f0_ = f0;
+  intensity_ = intensity;
+  airflow_ = airflow;
+  filtered_ = filtered;
+  jitter_.reset();
+  detector_.reset();
+  cycleNoise_.reset();
+}
+
+const PitchPeriod* TimbrixMeasures::GetPeriods(int* count) const {
+  int n = 0;
+  const PitchPeriod* records = nullptr;
+  if (f0_ != nullptr) records = f0_->GetPitchPeriods(&n);
+  if ((records == nullptr || n == 0) && detector_) {
+    records = detector_->GetResults();
+    n = detector_->GetResultCount();
+  }
+  if (count != nullptr) *count = records != nullptr ? n : 0;
+  return records;
+}
+
+int TimbrixMeasures::AnalysePeriods() {
+  if (speech_ == nullptr || speech_->GetData() == nullptr) return -1;
+  const short gain = speech_->GetZero() > 0 ? 16 : 1;
+  int n = 0;
+  const PitchPeriod* table = f0_ != nullptr ? f0_->GetPitchPeriods(&n) : nullptr;
+  if (table != nullptr && n > 0) {
+    jitter_ = std::make_unique<cPitchJitter>(n, table, speech_->GetSampleCount(), speech_->GetSamplingRate(),
+                                             speech_->GetData());
+    return 0;
+  }
+  const int fs = static_cast<int>(speech_->GetSamplingRate());
+  const int count = static_cast<int>(speech_->GetSampleCount());
+  if (filtered_ != nullptr && filtered_->GetData() != nullptr) {
+    detector_ = std::make_unique<cPitchDetector>(fs, count, speech_->GetData(),
+                                                 static_cast<int>(filtered_->GetSamplingRate()),
+                                                 static_cast<int>(filtered_->GetSampleCount()), filtered_->GetData(),
+                                                 speech_->GetZero(), gain, 0, 1);
+  } else {
+    detector_ = std::make_unique<cPitchDetector>(fs, count, speech_->GetData(), speech_->GetZero(), gain, 0.0f,
+                                                 0.0f, 1);
+  }
+  detector_->SetDetectionMode(2);
+  detector_->SetMedianSize(3);
+  detector_->SetGrainSize(1);
+  if (detector_->IsNotValid() || detector_->Run() != 0) {
+    detector_.reset();
+    return -1;
+  }
+  jitter_ = std::make_unique<cPitchJitter>(detector_->GetResultCount(), detector_->GetResults(),
+                                           speech_->GetSampleCount(), speech_->GetSamplingRate(), speech_->GetData());
+  return 0;
+}
+
+void TimbrixMeasures::ComputeCycleNoise() {
+  cycleNoise_.reset();
+  int n = 0;
+  const PitchPeriod* table = f0_ != nullptr ? f0_->GetPitchPeriods(&n) : nullptr;
+  if (table == nullptr || n == 0 || speech_ == nullptr) return;
+  cSigNoise noise(speech_->GetSampleCount(), speech_->GetSamplingRate(), speech_->GetData());
+  if (!noise.IsValid() || noise.ExtractPeriodicAndNoiseWithTemporalMethod(n, table) != 0) return;
+  auto curve = std::make_unique<DataCurve>();
+  curve->AddPoint(0.0f, 0.0f, 0);
+  const CycleNoiseRatio* ratios = noise.GetCycleRatios();
+  for (int i = 0; i < noise.GetCycleRatioCount(); ++i) {
+    const float r = ratios[i].ratio;
+    curve->AddPoint(ratios[i].start, r >= 0.01f ? static_cast<float>(10.0 * std::log10(r)) : -20.0f, 0);
+  }
+  cycleNoise_ = std::move(curve);
+}
+
+double TimbrixMeasures::GetMeanIntensity(float t0, float t1) const {
+  if (intensity_ == nullptr) return kUndefined;
+  const unsigned i0 = intensity_->MsToIndex(t0);
+  const unsigned i1 = std::min(intensity_->MsToIndex(t1), intensity_->GetSampleCount());
+  if (i1 <= i0) return kUndefined;  // narrower than one sample: no mean
+  double sum = 0;
+  for (unsigned i = i0; i < i1; ++i) sum += intensity_->GetValue(i);
+  return sum / (i1 - i0);
+}
+
+double TimbrixMeasures::GetStdDevIntensity(float t0, float t1) const {
+  const double mean = GetMeanIntensity(t0, t1);
+  if (!IsDefined(mean)) return kUndefined;
+  const unsigned i0 = intensity_->MsToIndex(t0);
+  const unsigned i1 = std::min(intensity_->MsToIndex(t1), intensity_->GetSampleCount());
+  double squares = 0;
+  for (unsigned i = i0; i < i1; ++i) {
+    const double d = intensity_->GetValue(i) - mean;
+    squares += d * d;
+  }
+  return std::sqrt(squares / (i1 - i0));
+}
+
+void TimbrixMeasures::ComputeResults(float s, float w, int meanFFTwinsize, TimbrixResults& out) const {
+  out = TimbrixResults();
+  const float duration = speech_ != nullptr ? speech_->GetDuration() : 0.0f;
+  const float e = std::min(s + w, duration);
+  out.zoneStart = s;
+  out.zoneEnd = e;
+  out.zoneEndUnclamped = s + w;
+  for (double& v : out.f0) v = kUndefined;
+  for (double& v : out.intensity) v = kUndefined;
+  for (double& v : out.noise) v = kUndefined;
+  for (double& v : out.airflow) v = kUndefined;
+  for (double& v : out.radar) v = kUndefined;
+  if (speech_ == nullptr) return;
+
+  // Without a jitter set (failed period analysis) every period measure stays undefined.
+  if (jitter_) {
+    out.f0[0] = jitter_->GetMeanF0(s, e);
+    out.f0[1] = jitter_->GetStdDevF0(s, e);
+    out.f0[2] = Ratio(out.f0[1], out.f0[0], 100);
+    out.f0[3] = jitter_->GetJitterAbsolute(s, e);
+    out.f0[4] = jitter_->GetRAP(s, e);
+    out.f0[5] = jitter_->GetJitterFactor(s, e);
+    out.f0[6] = jitter_->GetJitterRatio(s, e);
+    out.intensity[3] = jitter_->GetShimmerAbsolute(s, e);
+    out.intensity[4] = jitter_->GetAPQ(s, e);
+    out.intensity[5] = jitter_->GetShimmerFactor(s, e);
+  }
+  out.intensity[0] = GetMeanIntensity(s, e);
+  out.intensity[1] = GetStdDevIntensity(s, e);
+  out.intensity[2] = Ratio(out.intensity[1], out.intensity[0], 100);
+  for (int k = 0; k < kF0Rows; ++k)
+    if (kF0Table[k].radarIndex >= 0) out.radar[kF0Table[k].radarIndex] = out.f0[k];
+  for (int k = 0; k < kIntensityRows; ++k)
+    if (kIntensityTable[k].radarIndex >= 0) out.radar[kIntensityTable[k].radarIndex] = out.intensity[k];
+
+  ComputeNoiseStatistics(s, w, out);
+  ComputeAirflowStatistics(s, w, out);
+  ComputeF0Walks(s, w, out);
+  ComputeMeanSpectrum(s, w, meanFFTwinsize, out);
+}
+
+void TimbrixMeasures::ComputeNoiseStatistics(float s, float w, TimbrixResults& out) const {
+  if (cycleNoise_) {
+    double sum = 0;
+    unsigned n = 0;
+    for (unsigned i = 0; i < cycleNoise_->GetCount(); ++i) {
+      const float x = cycleNoise_->GetX(i);
+      if (x >= s && x <= s + w) {
+        sum += cycleNoise_->GetY(i);
+        ++n;
+      }
+    }
+    if (n > 0) out.noise[0] = sum / n;
+  }
+  const double m = jitter_ ? jitter_->GetMeanF0(s, s + w) : kUndefined;
+  if (m > 0 && m < DBL_MAX) {
+    cSigNoise noise(speech_->GetSampleCount(), speech_->GetSamplingRate(), speech_->GetData());
+    if (noise.IsValid() &&
+        noise.ExtractSignalRatio(s, s + w, 200.0f, static_cast<float>(0.75 * m), static_cast<float>(1.25 * m)) == 0) {
+      double f0 = 0, ratio = 0, above = 0, nne = 0;
+      unsigned n = 0;
+      const SignalRatioFrame* frames = noise.GetSignalRatioFrames();
+      for (unsigned i = 0; i < noise.GetSignalRatioFrameCount(); ++i) {
+        if (!(frames[i].f0 > 0)) continue;
+        f0 += frames[i].f0;
+        ratio += frames[i].signalRatio;
+        above += frames[i].signalRatioAbove1k;
+        nne += frames[i].nne;
+        ++n;
+      }
+      if (n > 0) {
+        out.noise[1] = nne / n;
+        out.noise[2] = ratio / n;
+        out.noise[3] = above / n;
+        out.noise[4] = f0 / n;
+      }
+    }
+  }
+  for (int k = 0; k < kNoiseRows; ++k)
+    if (kNoiseTable[k].radarIndex >= 0) out.radar[kNoiseTable[k].radarIndex] = out.noise[k];
+}
+
+void TimbrixMeasures::ComputeAirflowStatistics(float s, float w, TimbrixResults& out) const {
+  if (airflow_ == nullptr) return;
+  out.hasAirflow = true;
+  const double intensity = GetMeanIntensity(s, s + w);
+  const double q = airflow_->GetMeanInRange(s, s + w, -FLT_MAX, FLT_MAX);
+  const double sigma = airflow_->GetStdDevInRange(s, s + w, -FLT_MAX, FLT_MAX);
+  // GetStdDevInRange answers -1 for an empty span: no airflow sample lies in the zone.
+  const bool any = sigma >= 0;
+  out.airflow[0] = any ? Ratio(q, intensity, 1000) : kUndefined;
+  out.airflow[1] = any ? q : kUndefined;
+  out.airflow[2] = any ? sigma : kUndefined;
+  out.airflow[3] = any ? Ratio(sigma, q, 100) : kUndefined;
+  out.radar[11] = out.airflow[0];
+  out.radar[12] = out.airflow[1];
+}
+
+void TimbrixMeasures::ComputeF0Walks(float s, float w, TimbrixResults& out) const {
+  int count = 0;
+  const PitchPeriod* records = GetPeriods(&count);
+  if (records == nullptr) return;
+  const float end = s + w;
+  int i = FirstRecordFrom(records, count, s);
+  while (i < count && records[i].f0 == 0 && records[i].start < end) ++i;
+  if (i >= count || records[i].start >= end) return;
+  double sum = records[i].f0;
+  int voiced = 1;
+  float previous = records[i].f0;
+  out.distribution.emplace_back(records[i].start, records[i].f0);
+  for (++i; i < count && records[i].start < end; ++i) {
+    if (records[i].f0 == 0) continue;
+    out.distribution.emplace_back(records[i].start, records[i].f0);
+    out.scatter.emplace_back(previous, records[i].f0);
+    previous = records[i].f0;
+    sum += records[i].f0;
+    ++voiced;
+  }
+  const double mean = sum / voiced;
+  out.scatterMin = static_cast<float>(mean - mean * 10 / 100);
+  out.scatterMax = static_cast<float>(mean + mean * 10 / 100);
+}
+
+void TimbrixMeasures::ComputeMeanSpectrum(float s, float w, int n, TimbrixResults& out) const {
+  if (n <= 0) return;
+  const float fs = static_cast<float>(speech_->GetSamplingRate());
+  const float end = std::min(s + w, speech_->GetDuration());
+  const float span = end - s;
+  if (speech_->IndexToMs(static_cast<unsigned>(n)) > span) return;
+  cSigFFTcompute fft(n);
+  if (fft.IsNotValid()) return;
+  const unsigned i0 = speech_->MsToIndex(s);
+  const unsigned i1 = std::min(speech_->MsToIndex(end), speech_->GetSampleCount());
+  const int gain = speech_->GetZero() > 2000 ? 16 : 1;
+  const int k = fft.GetSpectrumSize();
+  std::vector<double> sums(static_cast<std::size_t>(k), 0.0);
+  std::vector<short> frame(static_cast<std::size_t>(n));
+  const short* samples = speech_->GetData();
+  const short zero = speech_->GetZero();
+  int frames = 0;
+  for (unsigned start = i0; start + static_cast<unsigned>(n) < i1; start += static_cast<unsigned>(n / 2)) {
+    for (int j = 0; j < n; ++j) {
+      const int v = gain * (samples[start + static_cast<unsigned>(j)] - zero);
+      frame[static_cast<std::size_t>(j)] = static_cast<short>(std::clamp(v, -32768, 32767));
+    }
+    const float* magnitudes = fft.ComputeSpectrum(frame.data(), 1);
+    if (magnitudes == nullptr) return;
+    for (int b = 0; b < k; ++b) {
+      const double v = magnitudes[b];
+      sums[static_cast<std::size_t>(b)] += v > 0 ? std::max(20.0 * std::log10(v), -20.0) : 0.0;
+    }
+    ++frames;
+    if (n / 2 == 0) break;
+  }
+  if (frames == 0) return;
+  for (int b = 0; b < k; ++b)
+    out.spectrum.emplace_back(fs / 2 * static_cast<float>(b) / static_cast<float>(k),
+                              static_cast<float>(sums[static_cast<std::size_t>(b)] / frames));
+  out.spectrumMaxHz = std::min(fs / 2, 6000.0f);
+}

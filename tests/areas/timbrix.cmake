@@ -1,0 +1,9 @@
+# The voice quality profile program: its measures and pages; and the generator of the demo's
+# sample recording.
+if(TARGET TimbrixCore)
+  torvi_add_test(test_timbrix DIRS Timbrix LIBS TimbrixCore GUI)
+endif()
+if(TARGET CommonLibs)
+  add_executable(timbrix-sample ${CMAKE_SOURCE_DIR}/tests/Timbrix/sample/MakeVoiceSample.cpp)
+  target_link_libraries(timbrix-sample PRIVATE TestFixtures CommonLibs)
+endif()
