@@ -29,9 +29,8 @@ function(torvi_add_test name)
     target_link_libraries(${name} PRIVATE TestMain)
   endif()
   target_link_libraries(${name} PRIVATE ${T_LIBS} TestFixtures GTest::gtest GTest::gmock)
-  gtest_discover_tests(${name}
-    DISCOVERY_TIMEOUT 120
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TORVI_BIN=${CMAKE_BINARY_DIR}/bin" TIMEOUT 300)
+  # The test mains set QT_QPA_PLATFORM and TORVI_BIN themselves (see tests/support/TestHome.h).
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 300)
 endfunction()
 
 # torvi_add_bench(<name> SOURCES <files> LIBS <libraries>)

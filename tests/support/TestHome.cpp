@@ -35,6 +35,13 @@ ScopedTorviHome::~ScopedTorviHome() {
   RemoveTree(path_);
 }
 
+void SetTestEnvironmentDefaults() {
+  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  std::error_code ec;
+  const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (!ec) ::setenv("TORVI_BIN", self.parent_path().c_str(), 0);
+}
+
 std::string Home() {
   const char* home = std::getenv("TORVI_HOME");
   return home ? home : "";

@@ -26,6 +26,10 @@ class ScopedTorviHome {
   bool hadPrevious_ = false;
 };
 
+// Defaults every test process needs: QT_QPA_PLATFORM=offscreen and TORVI_BIN (the folder of
+// the built programs, which is the test executable's own) unless already set.
+void SetTestEnvironmentDefaults();
+
 // The current TORVI_HOME.
 std::string Home();
 

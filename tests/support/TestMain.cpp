@@ -4,6 +4,7 @@
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
+  torvi::test::SetTestEnvironmentDefaults();
   torvi::test::ScopedTorviHome home;
   return RUN_ALL_TESTS();
 }

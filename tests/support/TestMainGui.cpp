@@ -10,6 +10,7 @@
 // locale as in the programs, and a fresh TORVI_HOME as in every test process.
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
+  torvi::test::SetTestEnvironmentDefaults();
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 1);
   QApplication app(argc, argv);
