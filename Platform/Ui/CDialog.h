@@ -1,0 +1,112 @@
+// A dialog built from its template: controls by id placed in dialog units converted with the
+// dialog font's base units, modal (DoModal gives IDOK or IDCANCEL) or modeless, data exchange
+// through DoDataExchange, and the controls' notices delivered to OnCommand by control id.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "CRect.h"
+#include "CSize.h"
+#include "DialogTemplate.h"
+#include "Object.h"
+#include "UserMessage.h"
+#include "WinTypes.h"
+
+class CDataExchange;
+class CWnd;
+class QWidget;
+
+using torvi::IDCANCEL;
+using torvi::IDOK;
+
+constexpr UINT BST_UNCHECKED = 0;
+constexpr UINT BST_CHECKED = 1;
+
+class CDialog : public CObject {
+  DECLARE_RUNTIME_CLASS(CDialog, CObject)
+
+ public:
+  explicit CDialog(UINT templateId, CWnd* parent = nullptr);
+  ~CDialog() override;
+  CDialog(const CDialog&) = delete;
+  CDialog& operator=(const CDialog&) = delete;
+
+  // Runs the dialog modally: IDOK or IDCANCEL (or EndDialog's value); -1 when the template is
+  // missing.
+  virtual int DoModal();
+  // Makes the dialog as a modeless window, hidden until ShowWindow.
+  BOOL Create(CWnd* parent = nullptr);
+  // Makes the dialog as a child panel inside another widget (property pages, file dialog panels).
+  BOOL CreateInside(QWidget* parent);
+  BOOL DestroyWindow();
+  BOOL ShowWindow(int command);
+  void EndDialog(int result);
+  // The value given to EndDialog; 0 while the dialog runs.
+  int GetResult() const;
+  BOOL HasWindow() const;
+
+  // Exchanges the controls and the members: TRUE saves and validates, FALSE fills the controls
+  // (notices are suppressed meanwhile). FALSE when a validation refused a value.
+  BOOL UpdateData(BOOL saveAndValidate = TRUE);
+
+  void SetWindowText(const char* text);
+  std::string GetWindowText() const;
+
+  // Controls by id; calls on a missing control do nothing and read as empty.
+  BOOL HasControl(int id) const;
+  void SetDlgItemText(int id, const char* text);
+  std::string GetDlgItemText(int id) const;
+  void CheckDlgButton(int id, UINT check);
+  UINT IsDlgButtonChecked(int id) const;
+  void EnableDlgItem(int id, BOOL enable);
+  BOOL IsDlgItemEnabled(int id) const;
+  void ShowDlgItem(int id, BOOL show);
+  BOOL IsDlgItemVisible(int id) const;
+  void GotoDlgCtrl(int id);
+  // The id of the control with the keyboard focus, 0 when none.
+  int GetFocusId() const;
+  void LimitText(int id, int chars);
+  // Combo and list boxes.
+  void ResetContent(int id);
+  int AddString(int id, const char* text);
+  int GetCurSel(int id) const;
+  void SetCurSel(int id, int index);
+  int GetCount(int id) const;
+  // Up-down controls.
+  void SetUpDownRange(int id, int lower, int upper);
+  void GetUpDownRange(int id, int& lower, int& upper) const;
+  // As if the user clicked the button: checks and notifies like a click.
+  void ClickDlgButton(int id);
+
+  // Geometry: the control's rectangle in pixels of the dialog's client area, the font's base
+  // units, and a rectangle of dialog units in pixels.
+  CRect GetDlgItemRect(int id) const;
+  CSize GetBaseUnits() const;
+  void MapDialogRect(CRect* rect) const;
+  CSize GetClientSize() const;
+
+  UINT GetTemplateId() const;
+  QWidget* GetDlgItem(int id) const;
+  QWidget* Widget() const;
+
+  // Called once the dialog is shown modally, to drive it without a user (tests); returns the
+  // previous hook.
+  using ModalHook = std::function<void(CDialog&)>;
+  static ModalHook SetModalHook(ModalHook hook);
+
+  // Overridables.
+  virtual BOOL OnInitDialog();  // fills the controls (UpdateData(FALSE))
+  virtual void DoDataExchange(CDataExchange* pDX);
+  // A control's notice; TRUE when handled. Unhandled clicks of IDOK and IDCANCEL reach OnOK and
+  // OnCancel.
+  virtual BOOL OnCommand(UINT id, UINT code);
+  virtual void OnOK();      // UpdateData(TRUE), then EndDialog(IDOK)
+  virtual void OnCancel();  // EndDialog(IDCANCEL)
+
+  struct Impl;
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};

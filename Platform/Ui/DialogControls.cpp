@@ -1,0 +1,257 @@
+#include "DialogControls.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
+#include <algorithm>
+#include <cstdlib>
+
+#include "Cp1252.h"
+#include "PainterBackEnd.h"
+
+namespace torvi::ui {
+namespace {
+
+// Arrows that step the integer of their buddy edit within a range, also by the arrow keys.
+class UpDownWidget : public QWidget {
+ public:
+  UpDownWidget(QWidget* parent, QLineEdit* buddy) : QWidget(parent), buddy_(buddy) {
+    up_ = new QToolButton(this);
+    up_->setArrowType(Qt::UpArrow);
+    down_ = new QToolButton(this);
+    down_->setArrowType(Qt::DownArrow);
+    up_->setFocusPolicy(Qt::NoFocus);
+    down_->setFocusPolicy(Qt::NoFocus);
+    QObject::connect(up_, &QToolButton::clicked, this, [this] { Step(1); });
+    QObject::connect(down_, &QToolButton::clicked, this, [this] { Step(-1); });
+    if (buddy_ != nullptr) buddy_->installEventFilter(this);
+  }
+  void SetRange(int lower, int upper) {
+    lower_ = lower;
+    upper_ = upper;
+  }
+  int lower_ = 0;
+  int upper_ = 100;
+
+  void Step(int direction) {
+    if (buddy_ == nullptr) return;
+    // A reversed range (lower above upper) steps the other way, as the arrows show it.
+    const int lo = std::min(lower_, upper_), hi = std::max(lower_, upper_);
+    const int sign = lower_ <= upper_ ? 1 : -1;
+    int value = std::atoi(buddy_->text().toLatin1().constData()) + direction * sign;
+    value = std::clamp(value, lo, hi);
+    buddy_->setText(QString::number(value));
+  }
+
+ protected:
+  void resizeEvent(QResizeEvent*) override {
+    const int h = height() / 2;
+    up_->setGeometry(0, 0, width(), h);
+    down_->setGeometry(0, h, width(), height() - h);
+  }
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (watched == buddy_ && e->type() == QEvent::KeyPress) {
+      auto* key = static_cast<QKeyEvent*>(e);
+      if (key->key() == Qt::Key_Up) {
+        Step(1);
+        return true;
+      }
+      if (key->key() == Qt::Key_Down) {
+        Step(-1);
+        return true;
+      }
+    }
+    return QWidget::eventFilter(watched, e);
+  }
+
+ private:
+  QLineEdit* buddy_;
+  QToolButton* up_;
+  QToolButton* down_;
+};
+
+Qt::Alignment StaticAlignment(UINT style) {
+  if (style & SS_RIGHT) return Qt::AlignRight | Qt::AlignTop;
+  if (style & SS_CENTER) return Qt::AlignHCenter | Qt::AlignTop;
+  return Qt::AlignLeft | Qt::AlignTop;
+}
+
+QButtonGroup* RadioGroupFor(QWidget* parent, const DialogControlTemplate& control) {
+  // A group starts at a radio button marked WS_GROUP or one that follows any other control.
+  auto* last = parent->property("torviLastRadioGroup").value<QButtonGroup*>();
+  const bool previousWasRadio = parent->property("torviPreviousWasRadio").toBool();
+  if (last == nullptr || !previousWasRadio || (control.style & WS_GROUP) != 0) {
+    last = new QButtonGroup(parent);
+    last->setExclusive(true);
+    parent->setProperty("torviLastRadioGroup", QVariant::fromValue(last));
+  }
+  return last;
+}
+
+}  // namespace
+
+QString FromCp1252(const std::string& text) { return QString::fromStdString(Cp1252ToUtf8(text)); }
+
+std::string ToCp1252(const QString& text) { return Utf8ToCp1252(text.toStdString()); }
+
+QString StaticLabelText(const std::string& text) {
+  std::string shown;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '&') {
+      if (i + 1 < text.size() && text[i + 1] == '&') {
+        shown += '&';
+        ++i;
+      }
+      continue;
+    }
+    shown += text[i];
+  }
+  return FromCp1252(shown);
+}
+
+QFont DialogFont(const std::string& face, int pointSize) {
+  QFont font(QString::fromLatin1(FamilyForFace(face)));
+  // Points at the screen's fixed 96 dpi, rounded as the system sizes dialog fonts.
+  font.setPixelSize((pointSize * 96 + 36) / 72);
+  font.setStyleStrategy(QFont::NoSubpixelAntialias);
+  return font;
+}
+
+QSize DialogBaseUnits(const QFont& font) {
+  QFontMetrics fm(font);
+  const int width = fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+  // The average letter width, rounded to the nearest pixel.
+  return QSize((width / 26 + 1) / 2, fm.height());
+}
+
+void SetUpDownRange(QWidget* upDown, int lower, int upper) {
+  if (auto* u = dynamic_cast<UpDownWidget*>(upDown)) u->SetRange(lower, upper);
+}
+
+bool GetUpDownRange(QWidget* upDown, int& lower, int& upper) {
+  auto* u = dynamic_cast<UpDownWidget*>(upDown);
+  if (u == nullptr) return false;
+  lower = u->lower_;
+  upper = u->upper_;
+  return true;
+}
+
+bool IsUpDown(QWidget* widget) { return dynamic_cast<UpDownWidget*>(widget) != nullptr; }
+
+QWidget* MakeDialogControl(const DialogControlTemplate& control, QWidget* parent, const QRect& rect,
+                           QWidget* buddy, const ControlNotice& notice) {
+  const int id = control.id;
+  QWidget* made = nullptr;
+  bool isRadio = false;
+  switch (control.kind) {
+    case DialogControlKind::Static: {
+      auto* label = new QLabel(StaticLabelText(control.text), parent);
+      label->setAlignment(StaticAlignment(control.style));
+      made = label;
+      break;
+    }
+    case DialogControlKind::Edit: {
+      if ((control.style & ES_MULTILINE) != 0) {
+        auto* edit = new QPlainTextEdit(FromCp1252(control.text), parent);
+        edit->setReadOnly((control.style & ES_READONLY) != 0);
+        QObject::connect(edit, &QPlainTextEdit::textChanged, parent, [notice, id] { notice(id, EN_CHANGE); });
+        made = edit;
+        break;
+      }
+      auto* edit = new QLineEdit(FromCp1252(control.text), parent);
+      edit->setReadOnly((control.style & ES_READONLY) != 0);
+      if (control.style & ES_CENTER) edit->setAlignment(Qt::AlignHCenter);
+      if (control.style & ES_RIGHT) edit->setAlignment(Qt::AlignRight);
+      if (control.style & ES_UPPERCASE) {
+        QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& text) {
+          const QString upper = text.toUpper();
+          if (upper == text) return;
+          const int cursor = edit->cursorPosition();
+          edit->setText(upper);
+          edit->setCursorPosition(cursor);
+        });
+      }
+      QObject::connect(edit, &QLineEdit::textChanged, parent, [notice, id] { notice(id, EN_CHANGE); });
+      made = edit;
+      break;
+    }
+    case DialogControlKind::CheckBox: {
+      auto* box = new QCheckBox(FromCp1252(control.text), parent);
+      QObject::connect(box, &QCheckBox::clicked, parent, [notice, id] { notice(id, BN_CLICKED); });
+      made = box;
+      break;
+    }
+    case DialogControlKind::RadioButton: {
+      auto* radio = new QRadioButton(FromCp1252(control.text), parent);
+      radio->setAutoExclusive(false);
+      RadioGroupFor(parent, control)->addButton(radio);
+      QObject::connect(radio, &QRadioButton::clicked, parent, [notice, id] { notice(id, BN_CLICKED); });
+      made = radio;
+      isRadio = true;
+      break;
+    }
+    case DialogControlKind::PushButton:
+    case DialogControlKind::DefPushButton: {
+      auto* button = new QPushButton(FromCp1252(control.text), parent);
+      button->setAutoDefault(false);
+      button->setDefault(control.kind == DialogControlKind::DefPushButton);
+      QObject::connect(button, &QPushButton::clicked, parent, [notice, id] { notice(id, BN_CLICKED); });
+      made = button;
+      break;
+    }
+    case DialogControlKind::GroupBox: {
+      auto* box = new QGroupBox(FromCp1252(control.text), parent);
+      if (control.style & SS_CENTER) box->setAlignment(Qt::AlignHCenter);
+      made = box;
+      break;
+    }
+    case DialogControlKind::ComboBox: {
+      auto* combo = new QComboBox(parent);
+      const bool editable = (control.style & CBS_DROPDOWN) != 0;
+      combo->setEditable(editable);
+      if (control.style & CBS_SORT) combo->setInsertPolicy(QComboBox::InsertAlphabetically);
+      QObject::connect(combo, &QComboBox::activated, parent, [notice, id] { notice(id, CBN_SELCHANGE); });
+      if (editable)
+        QObject::connect(combo->lineEdit(), &QLineEdit::textEdited, parent,
+                         [notice, id] { notice(id, CBN_EDITCHANGE); });
+      made = combo;
+      break;
+    }
+    case DialogControlKind::ListBox: {
+      auto* list = new QListWidget(parent);
+      QObject::connect(list, &QListWidget::itemSelectionChanged, parent, [notice, id] { notice(id, LBN_SELCHANGE); });
+      QObject::connect(list, &QListWidget::itemDoubleClicked, parent, [notice, id] { notice(id, LBN_DBLCLK); });
+      made = list;
+      break;
+    }
+    case DialogControlKind::UpDown: {
+      made = new UpDownWidget(parent, qobject_cast<QLineEdit*>(buddy));
+      break;
+    }
+    case DialogControlKind::Picture: {
+      auto* picture = new QLabel(parent);
+      picture->setFrameShape(QFrame::Box);
+      made = picture;
+      break;
+    }
+  }
+  parent->setProperty("torviPreviousWasRadio", isRadio);
+  made->setGeometry(rect);
+  made->setProperty("torviControlId", id);
+  made->show();
+  return made;
+}
+
+}  // namespace torvi::ui

@@ -1,0 +1,35 @@
+// The controls of a dialog template over Qt widgets: creation at their pixel rectangles, and the
+// text conversions at the boundary (CP1252 inside, static labels without mnemonics).
+#pragma once
+
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <string>
+
+#include "DialogTemplate.h"
+
+namespace torvi::ui {
+
+// Delivered by a control: its id and the notice code (BN_CLICKED, EN_CHANGE ...).
+using ControlNotice = std::function<void(int id, UINT code)>;
+
+// Makes the control inside parent at rect; buddy is the control made just before it (up-down).
+QWidget* MakeDialogControl(const DialogControlTemplate& control, QWidget* parent, const QRect& rect,
+                           QWidget* buddy, const ControlNotice& notice);
+
+QString FromCp1252(const std::string& text);
+std::string ToCp1252(const QString& text);
+// A static label shows "&&" as "&" and a lone "&" as nothing.
+QString StaticLabelText(const std::string& text);
+
+// Up-down control state.
+void SetUpDownRange(QWidget* upDown, int lower, int upper);
+bool GetUpDownRange(QWidget* upDown, int& lower, int& upper);
+bool IsUpDown(QWidget* widget);
+
+// The dialog font's base units ("MS Sans Serif" substituted) and the dialog font itself.
+QFont DialogFont(const std::string& face, int pointSize);
+QSize DialogBaseUnits(const QFont& font);
+
+}  // namespace torvi::ui
