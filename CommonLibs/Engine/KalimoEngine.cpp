@@ -7,6 +7,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "CCmdUI.h"
 #include "DebugAssert.h"
 #include "DisplayManager.h"
 #include "GraphBase.h"
@@ -446,7 +447,9 @@ void KalimoEngine::OnCalibrateIntensity() {}
 void KalimoEngine::OnRecallCalibration() {}
 int KalimoEngine::OnManualZone() { return 0; }
 void KalimoEngine::OnProgramCommand(int) {}
-void KalimoEngine::OnUpdateCommandUI(CCmdUI*) {}
+void KalimoEngine::OnUpdateCommandUI(CCmdUI* state) {
+  if (state) state->Enable(TRUE);
+}
 void KalimoEngine::OnUpdatePageSwitchUI(CCmdUI*) {}
 void KalimoEngine::OnCopy() {}
 

@@ -114,6 +114,8 @@ class KalimoEngine {
 
   // Services.
   const char* LoadResString(int id);
+  // A loaded string with the argument in place of its first "%s".
+  static std::string FillPattern(const char* pattern, const char* argument);
   int GetNextId() { return idCounter_++; }
   CKalimoMFCView* GetView() const { return view_; }
   CMainFrame* GetMainFrame() const { return mainFrame_; }
@@ -252,8 +254,6 @@ class KalimoEngine {
   void UpdatePanes();
   DisplayManager* ManagerOrDefault(DisplayManager* dm) const;
   DisplayManager* FirstManager(DisplayManager* dm) const;
-  // A loaded string with the argument in place of its first "%s".
-  static std::string FillPattern(const char* pattern, const char* argument);
 
   std::vector<std::unique_ptr<SignalEntry>> entries_;
   int nextId_ = 1;

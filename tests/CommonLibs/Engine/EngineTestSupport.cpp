@@ -3,6 +3,9 @@
 #include <cstring>
 #include <vector>
 
+#include "DisplayManager.h"
+#include "GraphSignal.h"
+
 namespace torvi::test {
 
 TestEngine::TestEngine() : KalimoEngine("Kalimo", 1) {
@@ -30,6 +33,41 @@ int TestEngine::OnBeginOfThread(int id, LPARAM data) {
 int TestEngine::OnEndOfThread(int id, LPARAM data) {
   ends.emplace_back(id, data);
   return 1;
+}
+
+TestEngine::~TestEngine() { DropGraphs(); }
+
+void TestEngine::DropGraphs() {
+  // The page forgets the graphs before they go; the engine deletes only those still live.
+  if (GetDisplayManager() && GetDisplayManager()->GetPageCount() > 0) GetDisplayManager()->SetPage(0, "", 0, 1, FALSE);
+  for (Graph* graph : graphs_) {
+    if (Graph::IsRegistered(graph)) {
+      UnlinkGraph(graph);
+      delete graph;
+    }
+  }
+  graphs_.clear();
+}
+
+int TestEngine::CloseDocument() {
+  DropGraphs();
+  return KalimoEngine::CloseDocument();
+}
+
+void TestEngine::BuildPages() {
+  DropGraphs();
+  const int count = std::min(GetSignalCount(), 10);
+  if (count == 0 || !GetDisplayManager()) return KalimoEngine::BuildPages();
+  GetDisplayManager()->SetPage(0, "Signals", count, 1, TRUE);
+  for (int row = 0; row < count; ++row) {
+    DataSignal* signal = GetSignalAt(row);
+    auto* graph = new GraphSignal(signal, FALSE);
+    graphs_.push_back(graph);
+    SetRowGraph(0, row, graph, signal, -1.0f);
+    SetRowLabel(0, row, "%s", signal->GetTypeName());
+  }
+  GetDisplayManager()->LayoutPage(0);
+  KalimoEngine::BuildPages();
 }
 
 DataSignal* MakeSignal(FOURCC code, unsigned count) {

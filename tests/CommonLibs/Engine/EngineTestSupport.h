@@ -15,10 +15,18 @@ class TestEngine : public KalimoEngine {
   int OnRealtimeValue(FOURCC code, float value) override;
   int OnBeginOfThread(int id, LPARAM data) override;
   int OnEndOfThread(int id, LPARAM data) override;
+  // One page with a row per signal of the last take.
+  void BuildPages() override;
+  int CloseDocument() override;
+  ~TestEngine() override;
 
   int reported = 0;
   std::vector<std::pair<FOURCC, float>> realtime;
   std::vector<std::pair<int, LPARAM>> begins, ends;
+
+ private:
+  void DropGraphs();
+  std::vector<Graph*> graphs_;
 };
 
 // A valid signal of the channel: `count` samples of a ramp at 10 kHz.

@@ -1,0 +1,242 @@
+#include "CKalimoMFCView.h"
+
+#include <cstdint>
+
+#include "CKalimoMFCApp.h"
+#include "CKalimoMFCDoc.h"
+#include "CMainFrame.h"
+#include "DisplayManager.h"
+#include "KalimoEngine.h"
+#include "SharedTimeWindow.h"
+#include "Trace.h"
+
+namespace {
+
+KalimoEngine* Engine() { return KalimoEngine::Get(); }
+
+CKalimoMFCApp* App() { return dynamic_cast<CKalimoMFCApp*>(CWinApp::GetApp()); }
+
+}  // namespace
+
+CKalimoMFCView::CKalimoMFCView() {
+  if (CKalimoMFCApp* app = App()) app->SetView(this);
+}
+
+CKalimoMFCView::~CKalimoMFCView() {
+  if (manager_) {
+    if (Engine()) Engine()->DetachDisplayManager(manager_);
+    delete manager_;
+    manager_ = nullptr;
+  }
+  SharedTimeWindow::Free();
+  if (CKalimoMFCApp* app = App(); app && app->GetView() == this) app->SetView(nullptr);
+  if (GetMainFrameActiveView() == this) SetMainFrameActiveView(nullptr);
+}
+
+void CKalimoMFCView::OnInitialUpdate() {
+  CScrollView::OnInitialUpdate();
+  KalimoEngine* engine = Engine();
+  if (!engine) return;
+  int show = 0;
+  CRect window;
+  CPoint maxSize, maxPosition, minTrack, maxTrack;
+  engine->GetFrameLayout(&show, &window, &maxSize, &maxPosition, &minTrack, &maxTrack);
+  fixedLayout_ = show == 1 && minTrack == maxTrack ? TRUE : FALSE;
+  if (!manager_) {
+    auto* frame = dynamic_cast<CMainFrame*>(GetParentFrame());
+    engine->AttachFrame(frame, frame, this, this);
+    manager_ = new DisplayManager(this, 1);
+    engine->Initialize(manager_);
+    // The frame takes the engine's rectangle and shows itself the way the engine asks.
+    if (frame) frame->MoveWindow(window, FALSE);
+    if (CWinApp* app = CWinApp::GetApp()) app->m_nCmdShow = show;
+    CRect client;
+    GetClientRect(&client);
+    if (client.Width() > 0 && client.Height() > 0) manager_->OnSize(0, client.Width(), client.Height());
+  }
+  engine->BuildPages();
+  engine->OnInitialUpdate(manager_);
+  Invalidate();
+}
+
+void CKalimoMFCView::OnUpdate(CScrollView* sender, LPARAM hint, CObject* object) {
+  const auto value = static_cast<std::int32_t>(hint);
+  if (value >= 0) {
+    CScrollView::OnUpdate(sender, hint, object);
+    return;
+  }
+  torvi::TraceText("Changing scroll size\n");
+  if (static_cast<std::uint32_t>(value) == 0x80000000u) {
+    if (GetParentFrame()) GetParentFrame()->RecalcLayout();
+    fixedPage_ = FALSE;
+    SetScaleToFitSize(CSize(clientWidth_, clientHeight_));
+    if (manager_) manager_->OnSize(0, clientWidth_, clientHeight_);
+  } else {
+    fixedPage_ = TRUE;
+    fixedWidth_ = value & 0xFFFF;
+    fixedHeight_ = (value >> 16) & 0x7FFF;
+    SetScrollSizes(MM_TEXT, CSize(fixedWidth_, fixedHeight_));
+    if (manager_) manager_->OnSize(0, fixedWidth_, fixedHeight_);
+  }
+  Invalidate();
+}
+
+void CKalimoMFCView::OnDraw(CDC* pDC) {
+  if (manager_) manager_->OnDraw(pDC);
+}
+
+void CKalimoMFCView::OnSize(UINT type, int cx, int cy) {
+  if (cx == 0 || cy == 0) {
+    CScrollView::OnSize(type, cx, cy);
+    return;
+  }
+  const BOOL maximized = GetParentFrame() && GetParentFrame()->IsZoomed();
+  clientWidth_ = cx;
+  clientHeight_ = cy;
+  if (maximized) {
+    maximizedWidth_ = cx;
+    maximizedHeight_ = cy;
+    torvi::TraceFormat("ZOOMED CX=%d, CY=%d\n", cx, cy);
+  }
+  if (manager_) {
+    torvi::TraceFormat("receiving CX=%d, CY=%d\n", cx, cy);
+    manager_->OnSize(type, cx, cy);
+    if (fixedPage_) {
+      SetScrollSizes(MM_TEXT, CSize(fixedWidth_, fixedHeight_));
+    } else if (maximized || fixedLayout_ || maximizedWidth_ == 0) {
+      // A window never maximized has no larger size to keep its pages at: it fits them.
+      SetScaleToFitSize(CSize(cx, cy));
+    } else {
+      SetScrollSizes(MM_TEXT, CSize(maximizedWidth_, maximizedHeight_));
+      manager_->OnSize(type, maximizedWidth_, maximizedHeight_);
+    }
+  }
+  if (Engine()) Engine()->OnSize(type, cx, cy, manager_);
+  CScrollView::OnSize(type, cx, cy);
+}
+
+void CKalimoMFCView::OnMouseMove(UINT flags, CPoint point) {
+  if (manager_) manager_->OnMouseMove(flags, point);
+}
+
+void CKalimoMFCView::OnLButtonDown(UINT flags, CPoint point) {
+  if (manager_) manager_->OnLButtonDown(flags, point);
+}
+
+void CKalimoMFCView::OnLButtonUp(UINT flags, CPoint point) {
+  if (manager_) manager_->OnLButtonUp(flags, point);
+}
+
+void CKalimoMFCView::OnLButtonDblClk(UINT flags, CPoint point) {
+  if (manager_) manager_->OnLButtonDblClk(flags, point);
+}
+
+void CKalimoMFCView::OnRButtonDown(UINT flags, CPoint point) {
+  if (!manager_) return;
+  manager_->OnRButtonDown(flags, point);
+  if (Engine()) {
+    const int page = manager_->GetCurrentPage();
+    Engine()->OnContextMenu(page, manager_->GetSelectedRow(page), manager_->GetSelectedColumn(page), point.x,
+                            point.y, manager_);
+  }
+}
+
+BOOL CKalimoMFCView::OnCommand(WPARAM wParam, LPARAM lParam) {
+  if (Engine() && Engine()->OnCommand(wParam, lParam)) return TRUE;
+  return DispatchCommand(static_cast<UINT>(wParam & 0xFFFF));
+}
+
+BOOL CKalimoMFCView::OnPreparePrinting(CPrintInfo* info) {
+  if (!manager_ || !info) return FALSE;
+  info->SetMaxPage(static_cast<UINT>(manager_->GetPageCount()));
+  return TRUE;
+}
+
+void CKalimoMFCView::OnBeginPrinting(CDC*, CPrintInfo* info) {
+  if (manager_) manager_->OnBeginPrinting(info);
+}
+
+void CKalimoMFCView::OnPrint(CDC* pDC, CPrintInfo* info) {
+  if (!manager_ || !Engine()) return;
+  char title[80] = {}, pageText[80] = {}, patientText[256] = {};
+  Engine()->OnPrint(title, pageText, patientText, info);
+  // The engine fills the buffers; their last characters stay the ends of the texts.
+  title[79] = pageText[79] = patientText[255] = '\0';
+  manager_->OnPrint(title, pageText, patientText, "", pDC, info);
+}
+
+void CKalimoMFCView::OnEndPrinting(CDC*, CPrintInfo* info) {
+  if (manager_) manager_->OnEndPrinting(info);
+}
+
+BOOL CKalimoMFCView::OnIdle() {
+  BOOL more = manager_ ? manager_->OnIdle() : FALSE;
+  if (Engine()) more |= Engine()->OnIdle() ? TRUE : FALSE;
+  return more;
+}
+
+void CKalimoMFCView::OnRecord() {
+  auto* document = dynamic_cast<CKalimoMFCDoc*>(GetDocument());
+  if (!document || !Engine()) return;
+  if (document->IsModified() && !document->SaveModified()) return;
+  document->OnNewDocument();
+  document->SetPathName("Record", FALSE);
+  Engine()->OnRecord();
+}
+
+BOOL CKalimoMFCView::DispatchCommand(UINT id) {
+  KalimoEngine* engine = Engine();
+  if (!engine) return FALSE;
+  if (id >= 5200 && id <= 5232) {
+    engine->OnProgramCommand(static_cast<int>(id - 5200));
+    return TRUE;
+  }
+  switch (id) {
+    case 5001: OnRecord(); break;
+    case 5002: engine->OnPlayback(); break;
+    case 5020: engine->ZoomIn(); break;
+    case 5021: engine->ZoomOut(); break;
+    case 5022: engine->FullPage(); break;
+    case 5023: engine->MoveLeft(); break;
+    case 5024: engine->MoveRight(); break;
+    case 5025: engine->MoveUp(); break;
+    case 5026: engine->MoveDown(); break;
+    case 5030: engine->ScaleIn(); break;
+    case 5031: engine->ScaleOut(); break;
+    case 5032: engine->FullScale(); break;
+    case 5040: engine->ShowPage1(); break;
+    case 5041: engine->ShowPage2(); break;
+    case 5042: engine->ShowPage3(); break;
+    case 5045: engine->OnInformation(); break;
+    case 5050: engine->OnMeasures(); break;
+    case 5106: engine->OnOptions(); break;
+    case 5300: engine->OnProperties(); break;
+    case 5310: engine->OnManualZone(); break;
+    case 5320: engine->OnStartRecording(); break;
+    case 5321: engine->OnStopRecording(); break;
+    case 5325: engine->OnStop(); break;
+    case 5326: engine->OnPlay(); break;
+    case 5328: engine->OnCalibrateIntensity(); break;
+    case 5329: engine->OnRecallCalibration(); break;
+    case 57634: engine->OnCopy(); break;
+    default: return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL CKalimoMFCView::UpdateCommandState(CCmdUI* state) {
+  KalimoEngine* engine = Engine();
+  if (!engine || !state) return FALSE;
+  const UINT id = state->m_nID;
+  if (id >= 5040 && id <= 5042) {
+    engine->OnUpdatePageSwitchUI(state);
+    return TRUE;
+  }
+  const bool handled = (id >= 5200 && id <= 5232) || (id >= 5020 && id <= 5026) || (id >= 5030 && id <= 5032) ||
+                       id == 57600 || id == 57603 || id == 57604 || id == 57606 || id == 57607 || id == 57609 ||
+                       id == 5001 || id == 5002 || id == 5045 || id == 5050 || id == 5310 || id == 5320 ||
+                       id == 5321 || id == 5325 || id == 5326 || id == 5328 || id == 5329;
+  if (!handled) return FALSE;
+  engine->OnUpdateCommandUI(state);
+  return TRUE;
+}

@@ -1,0 +1,57 @@
+// A view of the single-document framework: a window over its document that draws through
+// OnDraw, follows the document's updates, keeps its scroll sizes (or scales to fit its client
+// area) and prints through the printing operations, on a printer or into a PDF file.
+#pragma once
+
+#include <string>
+
+#include "CPrintInfo.h"
+#include "CSize.h"
+#include "CWnd.h"
+#include "WindowMessage.h"
+
+class CDocument;
+class CFrameWnd;
+
+constexpr int MM_TEXT = 1;
+
+class CScrollView : public CWnd {
+  DECLARE_RUNTIME_CLASS(CScrollView, CWnd)
+
+ public:
+  CScrollView() = default;
+  ~CScrollView() override = default;
+
+  CDocument* GetDocument() const { return document_; }
+  void SetDocument(CDocument* document) { document_ = document; }
+  CFrameWnd* GetParentFrame() const { return frame_; }
+  void SetParentFrame(CFrameWnd* frame) { frame_ = frame; }
+
+  BOOL IsScrollView() const override { return TRUE; }
+  void SetScrollSizes(int mapMode, CSize total, CSize page = CSize(0, 0), CSize line = CSize(0, 0));
+  void SetScaleToFitSize(CSize total);
+  CSize GetTotalSize() const { return total_; }
+  BOOL IsScaledToFit() const { return scaleToFit_; }
+
+  virtual void OnInitialUpdate();
+  // The base redraws the view.
+  virtual void OnUpdate(CScrollView* sender, LPARAM hint, CObject* object);
+  virtual void OnDraw(CDC* pDC);
+  void OnPaint(CDC* pDC) override { OnDraw(pDC); }
+  // Command of id wParam's low word sent to the view; TRUE when handled.
+  virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam);
+
+  // Printing, in the order of a job.
+  virtual BOOL OnPreparePrinting(CPrintInfo* info);
+  virtual void OnBeginPrinting(CDC* pDC, CPrintInfo* info);
+  virtual void OnPrint(CDC* pDC, CPrintInfo* info);
+  virtual void OnEndPrinting(CDC* pDC, CPrintInfo* info);
+  // Prints every page into a PDF file; the number of sheets, or 0 when it could not.
+  int PrintToPdf(const std::string& pdfPath);
+
+ private:
+  CDocument* document_ = nullptr;
+  CFrameWnd* frame_ = nullptr;
+  CSize total_{0, 0};
+  BOOL scaleToFit_ = FALSE;
+};

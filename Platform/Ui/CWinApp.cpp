@@ -1,0 +1,151 @@
+#include "CWinApp.h"
+
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QStringList>
+#include <algorithm>
+#include <cctype>
+
+#include "ApplicationProfile.h"
+#include "CDocument.h"
+#include "CScrollView.h"
+#include "CSingleDocTemplate.h"
+#include "CommandLine.h"
+#include "MessageBus.h"
+#include "Process.h"
+
+namespace {
+
+CWinApp* gApp = nullptr;
+
+bool SamePath(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+}  // namespace
+
+CWinApp* CWinApp::GetApp() { return gApp; }
+
+CWinApp::CWinApp(const char* appName) {
+  gApp = this;
+  m_pszAppName = appName ? appName : torvi::sys::ApplicationName();
+  torvi::sys::MessageBus::SetMessageFilter([this](MSG& msg) { return PreTranslateMessage(&msg); });
+}
+
+CWinApp::~CWinApp() {
+  torvi::sys::MessageBus::SetMessageFilter(nullptr);
+  // The template deletes the document, view and frame in the order the framework needs.
+  template_.reset();
+  if (gApp == this) gApp = nullptr;
+}
+
+BOOL CWinApp::InitInstance() { return TRUE; }
+
+int CWinApp::ExitInstance() { return 0; }
+
+BOOL CWinApp::OnIdle(LONG count) { return count < 1 ? TRUE : FALSE; }
+
+BOOL CWinApp::PreTranslateMessage(MSG*) { return FALSE; }
+
+int CWinApp::RunIdlePasses(int limit) {
+  if (inIdle_) return 0;
+  inIdle_ = true;
+  int passes = 0;
+  for (LONG count = 0; passes < limit; ++count) {
+    ++passes;
+    if (!OnIdle(count)) break;
+    // Messages that arrived meanwhile go first: idle time ends with them.
+    if (torvi::sys::MessageBus::HasPendingMessages()) break;
+  }
+  inIdle_ = false;
+  return passes;
+}
+
+int CWinApp::Run() {
+  if (auto* dispatcher = QAbstractEventDispatcher::instance()) {
+    QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, [this] { RunIdlePasses(); });
+  }
+  const int code = QCoreApplication::exec();
+  return std::max(code, ExitInstance());
+}
+
+void CWinApp::SetRegistryKey(const char* key) {
+  torvi::sys::ApplicationProfile::SetRegistryKey(key ? key : "");
+  torvi::sys::ApplicationProfile::SetApplicationName(m_pszAppName);
+}
+
+void CWinApp::LoadStdProfileSettings(UINT recentCount) {
+  recentCount_ = recentCount;
+  recent_.clear();
+  for (const std::string& file : torvi::sys::ApplicationProfile::ReadRecentFiles(static_cast<int>(recentCount))) {
+    if (!file.empty()) recent_.push_back(file);
+  }
+}
+
+void CWinApp::AddToRecentFileList(const std::string& path) {
+  if (recentCount_ == 0 || path.empty()) return;
+  std::erase_if(recent_, [&](const std::string& p) { return SamePath(p, path); });
+  recent_.insert(recent_.begin(), path);
+  if (recent_.size() > recentCount_) recent_.resize(recentCount_);
+  torvi::sys::ApplicationProfile::WriteRecentFiles(recent_);
+}
+
+void CWinApp::AddDocTemplate(CSingleDocTemplate* docTemplate) { template_.reset(docTemplate); }
+
+void CWinApp::ParseCommandLine(CCommandLineInfo& info, const std::vector<std::string>& arguments) {
+  bool print = false;
+  torvi::sys::ParseCommandLine(arguments, {"p", "pt"}, [&](const std::string& text, bool isSwitch, bool) {
+    if (isSwitch) {
+      if (text == "p" || text == "pt") print = true;
+      return;
+    }
+    if (info.m_strFileName.empty()) info.m_strFileName = text;
+  });
+  if (info.m_strFileName.empty()) {
+    info.m_nShellCommand = print ? CCommandLineInfo::FileNothing : CCommandLineInfo::FileNew;
+  } else {
+    info.m_nShellCommand = print ? CCommandLineInfo::FilePrint : CCommandLineInfo::FileOpen;
+  }
+}
+
+BOOL CWinApp::ProcessShellCommand(CCommandLineInfo& info) {
+  switch (info.m_nShellCommand) {
+    case CCommandLineInfo::FileNew:
+      OnFileNew();
+      return m_pMainWnd != nullptr;
+    case CCommandLineInfo::FileOpen:
+      // A document that cannot be opened leaves the program with an empty one.
+      if (!OpenDocumentFile(info.m_strFileName.c_str()) && !m_pMainWnd) OnFileNew();
+      return m_pMainWnd != nullptr;
+    case CCommandLineInfo::FilePrint: {
+      if (!template_ || !template_->OpenDocumentFile(info.m_strFileName.c_str(), FALSE)) return FALSE;
+      std::string pdf = info.m_strFileName;
+      const std::size_t dot = pdf.find_last_of('.');
+      const std::size_t slash = pdf.find_last_of("/\\");
+      if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) pdf.erase(dot);
+      if (CScrollView* view = template_->GetView()) view->PrintToPdf(pdf + ".pdf");
+      // Printing from the command line ends the program.
+      return FALSE;
+    }
+    case CCommandLineInfo::FileNothing:
+      return FALSE;
+  }
+  return FALSE;
+}
+
+void CWinApp::OnFileNew() {
+  if (template_) template_->OpenDocumentFile(nullptr, TRUE);
+}
+
+CDocument* CWinApp::OpenDocumentFile(const char* path) {
+  return template_ ? template_->OpenDocumentFile(path, TRUE) : nullptr;
+}
+
+std::vector<std::string> CWinApp::CommandLineArguments() {
+  std::vector<std::string> arguments;
+  if (!QCoreApplication::instance()) return arguments;
+  for (const QString& argument : QCoreApplication::arguments()) arguments.push_back(argument.toLocal8Bit().toStdString());
+  return arguments;
+}

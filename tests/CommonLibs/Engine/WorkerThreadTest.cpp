@@ -1,0 +1,103 @@
+// The worker thread: its begin and end notices reach the engine through the message layer with
+// the id and the data, and stopping waits for the procedure.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "EngineTestSupport.h"
+#include "MessageBus.h"
+#include "WindowEndpoint.h"
+#include "WorkerThread.h"
+
+using torvi::sys::MessageBus;
+using torvi::sys::WindowEndpoint;
+using torvi::test::TestEngine;
+
+namespace {
+
+bool PumpUntil(const std::function<bool()>& condition) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    MessageBus::DispatchPending();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+unsigned EndAtOnce(WorkerThread* worker) {
+  worker->LockData();
+  worker->UnlockData();
+  worker->SignalEnd();
+  return 0;
+}
+
+// Computes until asked to stop.
+unsigned UntilStopped(WorkerThread* worker) {
+  auto* steps = static_cast<std::atomic<int>*>(worker->LockData());
+  worker->UnlockData();
+  while (!worker->IsStopRequested()) {
+    ++*steps;
+    std::this_thread::yield();
+  }
+  worker->SignalEnd();
+  return 0;
+}
+
+class WorkerThreadTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    engine_ = std::make_unique<TestEngine>();
+    MessageBus::SetMessageFilter([this](MSG& msg) { return engine_->PreTranslateMessage(&msg) ? TRUE : FALSE; });
+    window_ = WindowEndpoint::Create(false, [](const MSG&) {});
+    ASSERT_TRUE(window_);
+  }
+  void TearDown() override { MessageBus::SetMessageFilter(nullptr); }
+
+  std::unique_ptr<TestEngine> engine_;
+  std::unique_ptr<WindowEndpoint> window_;
+};
+
+}  // namespace
+
+TEST_F(WorkerThreadTest, EachWorkerSendsOneBeginAndOneEndWithItsIdAndData) {
+  int dataA = 0, dataB = 0;
+  WorkerThread a, b;
+  EXPECT_EQ(a.GetId(), -1);
+  ASSERT_TRUE(a.Start(engine_->GetNextId(), EndAtOnce, &dataA, window_->Handle()));
+  ASSERT_TRUE(b.Start(engine_->GetNextId(), EndAtOnce, &dataB, window_->Handle()));
+  ASSERT_TRUE(PumpUntil([&] { return engine_->ends.size() == 2 && engine_->begins.size() == 2; }));
+  const auto expected = [](int id, int* data) { return std::make_pair(id, reinterpret_cast<LPARAM>(data)); };
+  // The end of a quick worker may arrive before its begin: only the pairs count.
+  for (const auto& list : {engine_->begins, engine_->ends}) {
+    EXPECT_NE(std::find(list.begin(), list.end(), expected(40000, &dataA)), list.end());
+    EXPECT_NE(std::find(list.begin(), list.end(), expected(40001, &dataB)), list.end());
+  }
+  a.Stop();  // already finished: returns at once
+  EXPECT_TRUE(a.IsFinished());
+}
+
+TEST_F(WorkerThreadTest, StoppingWaitsForTheProcedureAndAnUnstartedWorkerStopsAtOnce) {
+  {
+    WorkerThread idle;
+    idle.Stop();
+    EXPECT_FALSE(idle.IsFinished());
+  }
+  std::atomic<int> steps{0};
+  auto worker = std::make_unique<WorkerThread>();
+  ASSERT_TRUE(worker->Start(7, UntilStopped, &steps, 0));
+  EXPECT_FALSE(worker->Start(8, UntilStopped, &steps, 0)) << "one procedure per handle";
+  ASSERT_TRUE(PumpUntil([&] { return steps.load() > 10; }));
+  worker->Lock();
+  EXPECT_TRUE(worker->IsLocked());
+  worker->Unlock();
+  // The destructor asks the procedure to stop and returns only after its end.
+  worker.reset();
+  const int after = steps.load();
+  std::this_thread::yield();
+  EXPECT_EQ(steps.load(), after);
+  MessageBus::DispatchPending();
+  EXPECT_TRUE(engine_->ends.empty()) << "no owner, no messages";
+}
