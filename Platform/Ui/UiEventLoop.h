@@ -1,0 +1,24 @@
+// The toolkit's application and event loop for a program that runs its own idle passes: made
+// first in main (numbers then follow the C locale), run until the last window closes.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+class UiEventLoop {
+ public:
+  UiEventLoop(int& argc, char** argv);
+  ~UiEventLoop();
+  UiEventLoop(const UiEventLoop&) = delete;
+  UiEventLoop& operator=(const UiEventLoop&) = delete;
+
+  // True when a display server is named (X11 or Wayland) or a platform is chosen explicitly.
+  static bool HasDisplay();
+  // Runs the loop; `idle` is called between events while it answers true, then again after the
+  // next event. Returns the loop's exit code.
+  int Run(const std::function<bool()>& idle);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
