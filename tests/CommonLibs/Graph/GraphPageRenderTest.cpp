@@ -7,9 +7,11 @@
 #include <memory>
 
 #include "CWnd.h"
+#include "DebugAssert.h"
 #include "GraphCurve.h"
 #include "GraphCursor.h"
 #include "GraphDistrib.h"
+#include "GraphLabelledCursor.h"
 #include "GraphSignal.h"
 #include "GraphSignalFixtures.h"
 #include "GraphZone.h"
@@ -23,6 +25,7 @@ TEST(GraphPageRender, OscillogramCurveMarkersAndDistribution) {
   settings.f0Hz = 180;
   settings.f0EndHz = 240;
   settings.jitterPercent = 1.0;
+  const int assertions = torvi::AssertionFailureCount();
   const torvi::test::SyntheticVoice voice = torvi::test::MakeSyntheticVoice(settings);
   auto signal = torvi::test::MakeGraphSignal(FourCC("wave"), 44100,
                                              std::vector<short>(voice.speech.begin(), voice.speech.end()));
@@ -70,8 +73,22 @@ TEST(GraphPageRender, OscillogramCurveMarkersAndDistribution) {
   // The distribution's mean lies within the glide.
   EXPECT_GT(distrib.GetMean(), 180);
   EXPECT_LT(distrib.GetMean(), 240);
+  // The engine narrows the shared window: the oscillogram follows at its idle pass and draws
+  // every sample (30 ms, 1323 samples over 800 columns), a selected labelled cursor over it.
+  GraphTemporal::SetSharedTimeWindow(700, 730);
+  EXPECT_TRUE(osc.OnIdle());
+  auto* label = new GraphLabelledCursor("F0 here", 715, "ms");
+  label->SetSelected(TRUE);
+  dc = view.GetDC();
+  osc.Paint(dc);
+  view.ReleaseDC(dc);
+  if (const char* png = std::getenv("TORVI_GRAPH_PNG")) view.SaveClientImage(std::string(png) + ".zoom.png");
+  const CRect p = *osc.GetPlotRect();
+  EXPECT_EQ(view.GetBackingPixel(p.left + osc.PixelFromX(715), p.top + 30), 0x0000FFu);
+  delete label;
   delete cursor;
   delete zone;
+  EXPECT_EQ(torvi::AssertionFailureCount(), assertions);  // no debug check fired on the way
 }
 
 }  // namespace
