@@ -1,0 +1,9 @@
+# The radar of voice indices, the settings record and the option pages' logic, as a library of
+# their own so that tests reach them without the program's window.
+if(NOT TARGET TimbrixRadar AND TARGET CommonLibs AND TARGET PlatformUi)
+  add_library(TimbrixRadar STATIC
+    ${CMAKE_CURRENT_LIST_DIR}/TimbrixSettings.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/GraphMDVP.cpp)
+  target_include_directories(TimbrixRadar PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+  target_link_libraries(TimbrixRadar PUBLIC CommonLibs PlatformUi)
+endif()

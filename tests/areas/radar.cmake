@@ -1,0 +1,6 @@
+# The radar of voice indices and the option pages of the voice quality profile program. The
+# library is also built when the programs are not, so the tests always run.
+include(${CMAKE_SOURCE_DIR}/Timbrix/radar.cmake)
+if(TARGET TimbrixRadar)
+  torvi_add_test(test_radar DIRS Timbrix/Radar LIBS TimbrixRadar GUI)
+endif()
