@@ -210,7 +210,8 @@ TEST_F(GraphMDVPTest, RenderedRadarPutsTheVerticesWhereTheValuesSay) {
   radar.SetIndexValue("signal ratio", 35);       // axis 1 (down): halfway beyond the disc
   radar.SetIndexValue("shimmer factor", 0.99);   // axis 2 (left): on the disc's rim
   // axis 3 (up): no value, on the centre circle
-  const CRect area(0, 0, 600, 500);
+  // Wide enough that the height sets the radius, whatever the longest name of the process.
+  const CRect area(0, 0, 1000, 500);
   CDC dc;
   ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));
   CBitmap bitmap;
@@ -221,10 +222,14 @@ TEST_F(GraphMDVPTest, RenderedRadarPutsTheVerticesWhereTheValuesSay) {
   radar.Draw(&dc);
   if (const char* out = std::getenv("TORVI_RADAR_PNG")) bitmap.Image()->image.save(out);
 
-  CSize z = dc.GetTextExtent(std::string(std::string("jitter absolute").size(), 'Z'));
-  int m = std::min(area.Width() - z.cx, area.Height() - 2 * z.cy);
+  CFont font;
+  font.CreatePointFont(80, "Arial", &dc);
+  CFont* oldFont = dc.SelectObject(&font);
+  const int cy = dc.GetTextExtent("Z").cy;
+  dc.SelectObject(oldFont);
+  int m = area.Height() - 2 * cy;
   const int R = m / 2, r = R / 3, c = R / 8;
-  const CPoint o(300, 250);
+  const CPoint o(500, 250);
   auto colour = [&](int x, int y) { return dc.GetPixel(x, y); };
   const COLORREF navy = RGB(0, 0, 128), merged = RGB(0, 128, 128), white = RGB(255, 255, 255);
   // Right: the polygon reaches the outer circle; inside the disc both colours merge.
