@@ -324,11 +324,6 @@ int KalimoEngine::HasMenus() { return 1; }
 void KalimoEngine::GetMenuFlags(DWORD* out) {
   if (out) *out = 7999;
 }
-void KalimoEngine::AddFileMenuItems(CMenu*) {}
-void KalimoEngine::AddEditMenuItems(CMenu*) {}
-void KalimoEngine::AddViewMenuItems(CMenu*) {}
-void KalimoEngine::AddActionMenuItems(CMenu*) {}
-void KalimoEngine::AddToolsMenuItems(CMenu*) {}
 
 void KalimoEngine::GetFrameLayout(int* showCommand, CRect* window, CPoint*, CPoint*, CPoint*, CPoint*) {
   if (showCommand) *showCommand = 3;
@@ -371,8 +366,6 @@ int KalimoEngine::ReportError(int code, const char* text) {
   return 1;
 }
 
-int KalimoEngine::OnContextMenu(int, int, int, int, int, DisplayManager*) { return 0; }
-int KalimoEngine::AddContextMenuItems(CMenu*, int, int, int, int, int, DisplayManager*) { return 1; }
 
 int KalimoEngine::OnPrint(char* title, char* pageText, char* patientText, CPrintInfo* info) {
   const std::string name = torvi::ProgramName();
@@ -388,7 +381,6 @@ int KalimoEngine::OnPrint(char* title, char* pageText, char* patientText, CPrint
   return 1;
 }
 
-int KalimoEngine::OnJoystickButton(int, int) { return 1; }
 int KalimoEngine::AddPropertyPages(CDlgKalimoPropertySheet*, int, int, int) { return 1; }
 int KalimoEngine::OnPropertiesClosed(int, int, int, int) { return 1; }
 int KalimoEngine::EndProperties(int result, int page, int row, int column, DisplayManager*) {

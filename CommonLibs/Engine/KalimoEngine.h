@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "CMenu.h"
 #include "CPoint.h"
 #include "CPrintInfo.h"
 #include "CRect.h"
@@ -246,6 +247,24 @@ class KalimoEngine {
   };
   void AttachFrame(CMainFrame* frame, StatusPanes* panes, CKalimoMFCView* view, CWnd* viewWindow);
 
+  // Menus: the popups are built whatever the flags say; the bar holds those whose flag is set.
+  // Returns the bar, null when the engine builds no menus.
+  CMenu* BuildMenus(CWnd* frame = nullptr);
+  CMenu* GetMenuBar() { return menuBar_.IsCreated() ? &menuBar_ : nullptr; }
+  enum MenuFlag : DWORD {
+    kMenuFile = 0x1,
+    kMenuEdit = 0x2,
+    kMenuView = 0x4,
+    kMenuAction = 0x8,
+    kMenuTools = 0x10,
+    kMenuAbout = 0x20,
+    kMenuRecorder = 0x100,
+    kMenuPlayback = 0x200,
+    kMenuZoom = 0x400,
+    kMenuScale = 0x800,
+    kMenuMeasures = 0x1000,
+  };
+
  private:
   std::vector<const SignalEntry*> EntriesOfTake(int take) const;
   int ResolveTake(int take) const;
@@ -254,6 +273,8 @@ class KalimoEngine {
   void UpdatePanes();
   DisplayManager* ManagerOrDefault(DisplayManager* dm) const;
   DisplayManager* FirstManager(DisplayManager* dm) const;
+  // The graph in the cell, null outside the grid.
+  Graph* CellGraph(int page, int row, int column, DisplayManager* dm) const;
 
   std::vector<std::unique_ptr<SignalEntry>> entries_;
   int nextId_ = 1;
@@ -293,4 +314,6 @@ class KalimoEngine {
   int acousticOnly_ = 0;
   int recordingForbidden_ = 0;
   int modified_ = 0;
+  CMenu popups_[6];
+  CMenu menuBar_;
 };
