@@ -1,5 +1,9 @@
 # The voice quality profile program: its measures and pages; and the generator of the demo's
 # sample recording.
+# The measures and pages are tested in every build, the sanitizer build (no programs) included.
+if(NOT TARGET TimbrixCore AND TARGET CommonLibs AND TARGET PlatformUi)
+  add_subdirectory(${CMAKE_SOURCE_DIR}/Timbrix ${CMAKE_BINARY_DIR}/TimbrixCore)
+endif()
 if(TARGET TimbrixCore)
   torvi_add_test(test_timbrix DIRS Timbrix LIBS TimbrixCore GUI)
 endif()
