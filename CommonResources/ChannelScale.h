@@ -1,0 +1,18 @@
+// A channel's vertical scale as the program profile keeps it, and a distribution axis; both are
+// edited by the settings pages.
+#pragma once
+
+struct ChannelScale {
+  float defaultMin = 0, defaultMax = 0;  // the graph's default range (not set for a stored scale)
+  float min = 0, max = 0;                // -FLT_MAX and FLT_MAX: automatic
+  float physicalMin = 0, physicalMax = 0;
+  char unit[16] = {};
+  char name[32] = {};
+};
+
+struct DistribSettings {
+  int width = 0;  // class width, percent of the mean
+  int step = 0;   // 0: a plot without classes
+  char unit[16] = {};
+  char name[32] = {};
+};

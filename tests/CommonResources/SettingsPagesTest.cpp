@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <string>
+#include <vector>
+
+#include "GraphCurve.h"
+#include "KalimoDlgPropertySheet.h"
+#include "KalimoDlgRegisterSelect.h"
+#include "KalimoDlgSettingsScale.h"
+#include "KalimoLib.h"
+#include "UserMessage.h"
+
+namespace {
+
+class MessageSink {
+ public:
+  MessageSink() {
+    previous_ = torvi::SetUserMessagePresenter([this](const torvi::UserMessage& m) {
+      texts.push_back(m.text);
+      return torvi::IDOK;
+    });
+  }
+  ~MessageSink() { torvi::SetUserMessagePresenter(previous_); }
+  std::vector<std::string> texts;
+
+ private:
+  torvi::UserMessagePresenter previous_;
+};
+
+// Runs a sheet with one page, driven by the given steps.
+int RunSheet(CPropertyPage& page, const std::function<void(CPropertySheet&)>& steps) {
+  CDlgKalimoPropertySheet sheet("Scales", nullptr, 0, 0, 0);
+  sheet.AddPage(&page);
+  CPropertySheet::SetModalHook(steps);
+  const int result = sheet.DoModal();
+  CPropertySheet::SetModalHook(nullptr);
+  return result;
+}
+
+TEST(RegisterSelectTest, ReturnsTheChosenRegisterOrMinusOneAndCancelKeepsTheVariable) {
+  struct Case { int click; int expected; };
+  for (const Case& c : {Case{0, -1}, Case{1114, 4}, Case{1110, 0}, Case{1112, 2}}) {
+    int chosen = 77;
+    CKalimoDlgRegisterSelect dialog(&chosen);
+    CDialog::SetModalHook([&](CDialog& shown) {
+      EXPECT_EQ(shown.GetWindowText(), "F0 register selection");
+      EXPECT_EQ(shown.GetDlgItemText(1114), "Soprano (0-2000 Hz)");
+      EXPECT_EQ(shown.GetDlgItemText(1110), "Low (0-150 Hz)");
+      for (int id = 1110; id <= 1114; ++id) EXPECT_EQ(shown.IsDlgButtonChecked(id), BST_UNCHECKED);
+      EXPECT_LT(shown.GetDlgItemRect(1114).top, shown.GetDlgItemRect(1110).top) << "highest register on top";
+      if (c.click != 0) shown.ClickDlgButton(c.click);
+      shown.ClickDlgButton(IDOK);
+    });
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(chosen, c.expected) << c.click;
+  }
+  int chosen = 3;
+  CKalimoDlgRegisterSelect dialog(&chosen);
+  CDialog::SetModalHook([](CDialog& shown) {
+    shown.ClickDlgButton(1114);
+    shown.ClickDlgButton(IDCANCEL);
+  });
+  EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+  CDialog::SetModalHook(nullptr);
+  EXPECT_EQ(chosen, 3);
+}
+
+class ScalePageTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    graph_.SetVerticalScale("Hz", 0, 500);
+    graph_.SetVerticalDefault(0, 500);
+    graph_.SetVerticalLimits(0, 2000);
+  }
+  float VerticalMax() const {
+    int unit = 0;
+    float y0 = 0, y1 = 0;
+    graph_.GetVerticalScale(unit, y0, y1);
+    return y1;
+  }
+  GraphCurve graph_{"F0"};
+};
+
+TEST_F(ScalePageTest, GraphModeTypingAndClearingTheMaximumAndOkSetsTheGraph) {
+  CKalimoDlgSettingsScale page(&graph_, 0);
+  EXPECT_EQ(RunSheet(page,
+                     [&](CPropertySheet& sheet) {
+                       EXPECT_EQ(page.IsDlgButtonChecked(1056), BST_CHECKED);
+                       EXPECT_EQ(page.IsDlgButtonChecked(1057), BST_CHECKED);
+                       EXPECT_EQ(page.GetDlgItemText(1052), "0.00");
+                       EXPECT_EQ(page.GetDlgItemText(1053), "500.00");
+                       EXPECT_EQ(page.GetDlgItemText(1051), "Max (Hz)");
+                       EXPECT_EQ(page.GetDlgItemText(1055), "500.00 Hz");
+                       page.SetDlgItemText(1053, "400");
+                       EXPECT_EQ(page.IsDlgButtonChecked(1057), BST_UNCHECKED);
+                       page.SetDlgItemText(1053, "");
+                       EXPECT_EQ(page.IsDlgButtonChecked(1057), BST_CHECKED);
+                       EXPECT_EQ(page.GetMaximum(), FLT_MAX);
+                       page.SetDlgItemText(1053, "400");
+                       EXPECT_TRUE(sheet.IsApplyEnabled());
+                       sheet.PressButton(IDOK);
+                     }),
+            IDOK);
+  EXPECT_FLOAT_EQ(VerticalMax(), 400);
+}
+
+TEST_F(ScalePageTest, RefusedValuesShowTheirMessageAndNeverReachTheGraph) {
+  MessageSink sink;
+  CKalimoDlgSettingsScale page(&graph_, 0);
+  EXPECT_EQ(RunSheet(page,
+                     [&](CPropertySheet& sheet) {
+                       page.SetDlgItemText(1053, "3000");
+                       sheet.PressButton(ID_APPLY_NOW);
+                       sheet.PressButton(IDOK);
+                       page.SetDlgItemText(1053, "400");
+                       page.SetDlgItemText(1052, "450");
+                       sheet.PressButton(IDOK);
+                       sheet.PressButton(IDCANCEL);
+                     }),
+            IDCANCEL);
+  EXPECT_EQ(sink.texts, (std::vector<std::string>{"Non authorised value", "Non authorised value",
+                                                  "Minimum must be < Maximum"}));
+  EXPECT_FLOAT_EQ(VerticalMax(), 500);
+}
+
+TEST_F(ScalePageTest, RecordModeAutoEndsResetAndDefaultsInTheProfile) {
+  ChannelScale scale;
+  scale.defaultMin = 0;
+  scale.defaultMax = 0;
+  scale.min = -FLT_MAX;
+  scale.max = 200;
+  scale.physicalMin = -50;
+  scale.physicalMax = 250;
+  std::snprintf(scale.unit, sizeof scale.unit, "dB");
+  std::snprintf(scale.name, sizeof scale.name, "Intensity");
+  CKalimoDlgSettingsScale page(&scale, 0);
+  EXPECT_EQ(RunSheet(page,
+                     [&](CPropertySheet& sheet) {
+                       EXPECT_EQ(page.GetDlgItemText(1052), "");
+                       EXPECT_EQ(page.IsDlgButtonChecked(1056), BST_CHECKED);
+                       EXPECT_EQ(page.GetDlgItemText(1053), "200.0");
+                       EXPECT_EQ(page.GetDlgItemText(1054), "dB");
+                       page.ClickDlgButton(1056);
+                       EXPECT_EQ(page.GetDlgItemText(1052), "-50.0");
+                       page.ClickDlgButton(1901);
+                       EXPECT_EQ(page.GetDlgItemText(1052), "");
+                       EXPECT_EQ(page.GetDlgItemText(1053), "");
+                       page.SetDlgItemText(1052, "10");
+                       page.ClickDlgButton(1900);
+                       sheet.PressButton(IDOK);
+                     }),
+            IDOK);
+  EXPECT_EQ(scale.max, FLT_MAX);
+  EXPECT_FLOAT_EQ(scale.min, 10);
+  LibRegistry* registry = LibRegistry::GetInstance();
+  EXPECT_STREQ(registry->GetProfileString("Intensity MaxScale", "?"), "Auto");
+  EXPECT_STREQ(registry->GetProfileString("Intensity MinScale", "?"), "10.000000");
+
+  CKalimoDlgSettingsScale again(&scale, 0);
+  EXPECT_EQ(RunSheet(again,
+                     [&](CPropertySheet& sheet) {
+                       EXPECT_EQ(again.IsDlgButtonChecked(1900), BST_UNCHECKED);
+                       again.ClickDlgButton(1901);
+                       again.ClickDlgButton(1903);
+                       EXPECT_EQ(again.GetDlgItemText(1052), "10.0");
+                       EXPECT_EQ(again.GetDlgItemText(1053), "");
+                       sheet.PressButton(IDCANCEL);
+                     }),
+            IDCANCEL);
+}
+
+}  // namespace
