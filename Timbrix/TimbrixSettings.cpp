@@ -1,11 +1,14 @@
 #include "TimbrixSettings.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 
 #include "DebugAssert.h"
 #include "ResourceStrings.h"
+#include "UserMessage.h"
 
 namespace timbrix {
 
@@ -140,6 +143,30 @@ TimbrixPageSettings BuiltInSettings() {
   for (int i = 0; i < kTimbrixRadarIndices; ++i)
     SetBuiltInIndex(s.radarIndices[i], i, String(RadarDefault(i).nameId).c_str());
   return s;
+}
+
+}  // namespace timbrix
+
+namespace timbrix {
+
+bool ReadRangedInt(const std::string& text, int min, int max, int* value) {
+  const char* p = text.c_str();
+  while (*p == ' ' || *p == '\t') ++p;
+  char* end = nullptr;
+  errno = 0;
+  const long parsed = std::strtol(p, &end, 10);
+  while (end != nullptr && (*end == ' ' || *end == '\t')) ++end;
+  if (end == p || end == nullptr || *end != '\0' || errno == ERANGE) {
+    torvi::ShowUserMessage("Please enter an integer.", "", torvi::MB_OK | torvi::MB_ICONEXCLAMATION);
+    return false;
+  }
+  if (parsed < min || parsed > max) {
+    torvi::ShowUserMessage("Please enter an integer between " + std::to_string(min) + " and " + std::to_string(max) + ".",
+                           "", torvi::MB_OK | torvi::MB_ICONEXCLAMATION);
+    return false;
+  }
+  *value = static_cast<int>(parsed);
+  return true;
 }
 
 }  // namespace timbrix

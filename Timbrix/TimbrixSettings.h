@@ -96,3 +96,11 @@ void SetBuiltInIndex(RadarIndexSetting& setting, int index, const char* name);
 TimbrixPageSettings BuiltInSettings();
 
 }  // namespace timbrix
+
+namespace timbrix {
+
+// The option pages' exchange of a number edit: the text as an integer within min .. max. On
+// failure the user is told what the field takes and false is returned; *value stays.
+bool ReadRangedInt(const std::string& text, int min, int max, int* value);
+
+}  // namespace timbrix

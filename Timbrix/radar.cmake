@@ -3,7 +3,10 @@
 if(NOT TARGET TimbrixRadar AND TARGET CommonLibs AND TARGET PlatformUi)
   add_library(TimbrixRadar STATIC
     ${CMAKE_CURRENT_LIST_DIR}/TimbrixSettings.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/GraphMDVP.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/GraphMDVP.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/DlgPropSignal.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/DlgPropStat.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/DlgPropRadar.cpp)
   target_include_directories(TimbrixRadar PUBLIC ${CMAKE_CURRENT_LIST_DIR})
   target_link_libraries(TimbrixRadar PUBLIC CommonLibs PlatformUi)
 endif()
