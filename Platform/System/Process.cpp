@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
@@ -179,5 +181,19 @@ std::string ApplicationName() {
 }
 
 unsigned CurrentProcessId() { return static_cast<unsigned>(::getpid()); }
+
+bool IsProcessRunning(int pid) {
+  if (pid <= 0 || (::kill(pid, 0) != 0 && errno == ESRCH)) return false;
+  // A started program is nobody's child here; a dead one may linger unreaped as a zombie.
+  char path[64];
+  std::snprintf(path, sizeof path, "/proc/%d/stat", pid);
+  FILE* file = std::fopen(path, "r");
+  if (!file) return true;
+  char line[512] = {};
+  const bool read = std::fgets(line, sizeof line, file) != nullptr;
+  std::fclose(file);
+  const char* close = read ? std::strrchr(line, ')') : nullptr;
+  return !(close && close[1] == ' ' && (close[2] == 'Z' || close[2] == 'X'));
+}
 
 }  // namespace torvi::sys

@@ -35,5 +35,7 @@ int StartProgram(const std::string& program, const std::string& commandLine,
 std::string ModulePath();
 std::string ApplicationName();
 unsigned CurrentProcessId();
+// Whether the process (a program started by StartProgram) still runs; false once it ended.
+bool IsProcessRunning(int pid);
 
 }  // namespace torvi::sys

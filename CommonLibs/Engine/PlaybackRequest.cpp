@@ -1,0 +1,75 @@
+#include "PlaybackRequest.h"
+
+#include <cstring>
+
+#include "FileIo.h"
+
+namespace {
+
+void PutU32(std::vector<unsigned char>& out, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<unsigned char>(v >> (8 * i)));
+}
+
+std::uint32_t GetU32(const unsigned char* p) {
+  return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+         static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+
+}  // namespace
+
+std::vector<unsigned char> PlaybackRequest::Encode(HWND window, short zeroCode, std::uint32_t samplingRate,
+                                                   const short* samples, std::uint32_t count) {
+  std::vector<unsigned char> out;
+  out.reserve(kHeaderSize + static_cast<std::size_t>(count) * 2);
+  PutU32(out, kHeaderSize);
+  PutU32(out, window);
+  PutU32(out, count);
+  PutU32(out, static_cast<std::uint16_t>(zeroCode));
+  PutU32(out, samplingRate);
+  PutU32(out, 0);
+  for (std::uint32_t i = 0; i < count; ++i) {
+    const auto v = static_cast<std::uint16_t>(samples[i]);
+    out.push_back(static_cast<unsigned char>(v));
+    out.push_back(static_cast<unsigned char>(v >> 8));
+  }
+  return out;
+}
+
+bool PlaybackRequest::Write(const std::string& path, HWND window, short zeroCode, std::uint32_t samplingRate,
+                            const short* samples, std::uint32_t count) {
+  const std::vector<unsigned char> bytes = Encode(window, zeroCode, samplingRate, samples, count);
+  torvi::io::OpenOptions options;
+  options.noFollow = true;
+  options.mode = 0600;
+  auto file = torvi::io::File::Open(path, torvi::io::OpenMode::CreateAlways, nullptr, options);
+  if (!file) return false;
+  const bool written = file->WriteAll(bytes.data(), bytes.size());
+  if (file->Close() && written) return true;
+  file.reset();
+  torvi::io::Remove(path);
+  return false;
+}
+
+bool PlaybackRequest::Decode(const unsigned char* bytes, std::size_t size) {
+  if (!bytes || size < kHeaderSize || GetU32(bytes) != kHeaderSize) return false;
+  const std::uint32_t count = GetU32(bytes + 8);
+  if ((size - kHeaderSize) / 2 < count) return false;
+  window = GetU32(bytes + 4);
+  zeroCode = static_cast<short>(static_cast<std::uint16_t>(GetU32(bytes + 12) & 0xFFFF));
+  samplingRate = GetU32(bytes + 16);
+  samples.assign(count, 0);
+  if (count > 0) std::memcpy(samples.data(), bytes + kHeaderSize, static_cast<std::size_t>(count) * 2);
+  return true;
+}
+
+bool PlaybackRequest::Read(const std::string& path) {
+  torvi::io::OpenOptions options;
+  options.noFollow = true;
+  auto file = torvi::io::File::Open(path, torvi::io::OpenMode::Read, nullptr, options);
+  if (!file) return false;
+  const std::int64_t size = file->Size();
+  if (size < static_cast<std::int64_t>(kHeaderSize) || size > (std::int64_t{1} << 31)) return false;
+  std::vector<unsigned char> bytes(static_cast<std::size_t>(size));
+  if (!file->ReadExact(bytes.data(), bytes.size())) return false;
+  return Decode(bytes.data(), bytes.size());
+}

@@ -1,0 +1,125 @@
+#include "RecorderClient.h"
+
+#include "DebugAssert.h"
+#include "FileIo.h"
+#include "FileMapping.h"
+#include "MessageBus.h"
+#include "NamedMutex.h"
+#include "Process.h"
+#include "RegisteredMessages.h"
+
+using torvi::sys::RegisterWindowMessage;
+
+RecorderClient::RecorderClient()
+    : msgEndOfAcquisition_(RegisterWindowMessage("UVOEOA")),
+      msgAbort_(RegisterWindowMessage("UVOABORTACQ")),
+      msgPoll_(RegisterWindowMessage("TORVIRECORDPOLL")),
+      msgCalibrationEnded_(RegisterWindowMessage("TORVIRECORDINTENSITYCALIBRATEENDED")) {}
+
+RecorderClient::~RecorderClient() = default;
+
+bool RecorderClient::BoardRecorderRuns() { return torvi::sys::NamedMutex::Open("KALIMORECORDERMUTEX") != nullptr; }
+
+RecorderClient::LaunchResult RecorderClient::Launch(const RecorderCommandLine& line, int* systemError) {
+  if (systemError) *systemError = 0;
+  if (BoardRecorderRuns()) return LaunchResult::RecorderRunning;
+  ASSERT(!active_);
+  const std::string commandLine = line.Build();
+  if (commandLine.empty()) {
+    if (systemError) *systemError = 2;
+    return LaunchResult::StartFailed;
+  }
+  requested_ = RecorderCommandLine::RequestedChannels(commandLine);
+  const int error = torvi::sys::StartProgram(line.recorderPath, commandLine, {}, &recorderPid_);
+  if (error != 0) {
+    if (systemError) *systemError = error;
+    return LaunchResult::StartFailed;
+  }
+  active_ = true;
+  return LaunchResult::Started;
+}
+
+RecorderClient::RecordAction RecorderClient::Record(bool forbidden, const RecorderCommandLine& line,
+                                                    int* systemError) {
+  if (forbidden) return RecordAction::Beep;
+  if (active_ && !RecorderVanished()) {
+    torvi::sys::MessageBus::PostMessage(HWND_BROADCAST, RegisterWindowMessage("TORVIRECORDBRINGTOTOP"), 0, 0);
+    return RecordAction::BroughtToTop;
+  }
+  return Launch(line, systemError) == LaunchResult::Started ? RecordAction::Launched
+                                                                              : RecordAction::NotLaunched;
+}
+
+bool RecorderClient::RecorderVanished() {
+  if (!active_ || recorderPid_ <= 0 || torvi::sys::IsProcessRunning(recorderPid_)) return false;
+  active_ = false;
+  map_.reset();
+  return true;
+}
+
+RecorderClient::Event RecorderClient::Classify(const MSG& msg) {
+  if (msg.message == 0) return Event::None;
+  if (msg.message == msgCalibrationEnded_) return Event::CalibrationEnded;
+  if (!active_) return Event::None;
+  if (msg.message == msgEndOfAcquisition_) return Event::EndOfAcquisition;
+  if (msg.message == msgAbort_) {
+    active_ = false;
+    return Event::Aborted;
+  }
+  if (msg.message == msgPoll_) return static_cast<std::uint32_t>(msg.lParam) == 0 ? Event::Block : Event::Value;
+  return Event::None;
+}
+
+std::vector<std::string> RecorderClient::RecordedFiles(const std::string& temporaryFolder,
+                                                       const std::function<std::string(FOURCC)>& extensionOf) const {
+  std::vector<std::string> files;
+  for (FOURCC code : requested_) {
+    const std::string extension = extensionOf ? extensionOf(code) : std::string();
+    if (extension.empty()) continue;
+    const std::string path = temporaryFolder + "record." + extension;
+    if (torvi::io::Exists(path)) files.push_back(path);
+  }
+  return files;
+}
+
+int RecorderClient::ReadRecordMap() {
+  slots_.Clear();
+  if (!realtimeMutex_) {
+    realtimeMutex_ = torvi::sys::NamedMutex::Open("KALIMORECORDREALTIME");
+    ASSERT(realtimeMutex_ != nullptr);
+  }
+  // After a time-out the read goes on without the mutex, so it is released only when acquired.
+  const bool acquired = realtimeMutex_ && realtimeMutex_->Wait(kMapWaitMs) == torvi::sys::WaitResult::Acquired;
+  if (!map_) map_ = torvi::sys::FileMapping::Open("KALIMORECORDMAP", false);
+  if (!map_) {
+    if (acquired) realtimeMutex_->Release();
+    return 0;
+  }
+  RecordMap::Read(map_->Data(), map_->Size(), &slots_, &timeStamp_);
+  if (acquired) realtimeMutex_->Release();
+  return 1;
+}
+
+const short* RecorderClient::GetRealtimeBuffer(FOURCC code, int* count) const {
+  const int slot = RecordMap::GetRealtimeSlot(code);
+  if (!active_ || slot == 0) {
+    if (count) *count = 0;
+    return nullptr;
+  }
+  if (count) *count = slots_.counts[slot - 1];
+  return slots_.buffers[slot - 1].data();
+}
+
+int RecorderClient::EndSession() {
+  if (!active_) return 0;
+  map_.reset();
+  active_ = false;
+  torvi::sys::MessageBus::PostMessage(HWND_BROADCAST, RegisterWindowMessage("TORVIRECORDENDPOLL"), 0, 0);
+  return 1;
+}
+
+int RecorderClient::SendHardwareSetting(FOURCC code, int option) {
+  torvi::sys::MessageBus::PostMessage(HWND_BROADCAST, RegisterWindowMessage("TORVIRECORDHARDWARESETTING"),
+                                      static_cast<WPARAM>(option), static_cast<LPARAM>(code));
+  return 1;
+}

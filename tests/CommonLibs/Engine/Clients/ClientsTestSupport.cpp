@@ -1,0 +1,84 @@
+#include "ClientsTestSupport.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <unistd.h>
+
+#include "IpcTestSupport.h"
+#include "PeerProtocol.h"
+#include "SuiteFolders.h"
+#include "TestHome.h"
+
+namespace torvi::test {
+
+short RampSample(unsigned i) { return static_cast<short>(static_cast<int>(i % 20000) - 10000); }
+
+std::unique_ptr<DataSignal> MakeRampSignal(FOURCC type, unsigned rate, unsigned count) {
+  std::vector<short> samples(count);
+  for (unsigned i = 0; i < count; ++i) samples[i] = RampSample(i);
+  auto signal = std::make_unique<DataSignal>();
+  signal->InitSamples(rate, count, samples.data());
+  signal->SetDescriptor(type, 1.0, "", "test", 0, 32767);
+  return signal;
+}
+
+std::string PeerPath(const std::string& name) {
+  const std::string helper = HelperPath();
+  return helper.substr(0, helper.find_last_of('/') + 1) + name;
+}
+
+namespace {
+std::string LogPath() { return Home() + "/peer.log"; }
+}  // namespace
+
+void SetPeerMode(const std::string& mode) {
+  ::setenv(peer::kLogVariable, LogPath().c_str(), 1);
+  ::setenv(peer::kModeVariable, mode.c_str(), 1);
+  ::setenv(peer::kParentVariable, std::to_string(::getpid()).c_str(), 1);
+}
+
+std::vector<std::string> PeerLog() {
+  std::vector<std::string> lines;
+  std::ifstream file(LogPath());
+  std::string line;
+  while (std::getline(file, line)) lines.push_back(line);
+  return lines;
+}
+
+int CountLogLines(const std::string& prefix) {
+  int count = 0;
+  for (const auto& line : PeerLog()) count += line.rfind(prefix, 0) == 0 ? 1 : 0;
+  return count;
+}
+
+bool WaitForLogLine(const std::string& prefix) {
+  return PumpUntil([&] { return CountLogLines(prefix) > 0; });
+}
+
+std::string LogLine(const std::string& prefix) {
+  for (const auto& line : PeerLog()) {
+    if (line.rfind(prefix, 0) == 0) return line;
+  }
+  return {};
+}
+
+std::string TemporaryFolderSlash() { return sys::TemporaryFolder() + "/"; }
+
+ProgramWindow::ProgramWindow() {
+  EnsureApplication();
+  endpoint_ = sys::WindowEndpoint::Create(true, [this](const MSG& msg) { received.push_back(msg); });
+}
+
+bool ProgramWindow::WaitFor(UINT message) {
+  return PumpUntil([&] { return !With(message).empty(); });
+}
+
+std::vector<MSG> ProgramWindow::With(UINT message) const {
+  std::vector<MSG> found;
+  for (const MSG& msg : received) {
+    if (msg.message == message) found.push_back(msg);
+  }
+  return found;
+}
+
+}  // namespace torvi::test

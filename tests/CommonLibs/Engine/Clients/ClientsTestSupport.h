@@ -1,0 +1,39 @@
+// Support for the client tests: signals of a known content, the peer programs, their log, and the
+// analysis program's main window that receives the peers' messages.
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "DataSignal.h"
+#include "WindowEndpoint.h"
+
+namespace torvi::test {
+
+// A signal of `type` whose sample i is i % 20000 - 10000 (rate in Hz, count samples).
+std::unique_ptr<DataSignal> MakeRampSignal(FOURCC type, unsigned rate, unsigned count);
+short RampSample(unsigned i);
+
+std::string PeerPath(const std::string& name);  // "torvi_peer_recorder", "torvi_peer_hear"
+// Points the peers' log at a fresh file of the test home and sets their mode.
+void SetPeerMode(const std::string& mode);
+std::vector<std::string> PeerLog();
+int CountLogLines(const std::string& prefix);
+bool WaitForLogLine(const std::string& prefix);
+std::string LogLine(const std::string& prefix);  // the first line with the prefix, "" when none
+std::string TemporaryFolderSlash();
+
+// The program's main window: keeps every message that reaches it, in order.
+class ProgramWindow {
+ public:
+  ProgramWindow();
+  HWND Handle() const { return endpoint_ ? endpoint_->Handle() : 0; }
+  std::vector<MSG> received;
+  bool WaitFor(UINT message);
+  std::vector<MSG> With(UINT message) const;
+
+ private:
+  std::unique_ptr<torvi::sys::WindowEndpoint> endpoint_;
+};
+
+}  // namespace torvi::test

@@ -1,0 +1,237 @@
+// The peers of the recorder and playback clients: a recorder (started by the client with channel
+// codes and switches) and a playback server (started bare). Built twice: as torvi_peer_recorder
+// and torvi_peer_hear. Each appends one line per event to the log file the environment names and
+// behaves as the environment's mode says.
+#include <QCoreApplication>
+#include <QTimer>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <csignal>
+#include <unistd.h>
+#include <vector>
+
+#include "CommandLine.h"
+#include "DataSignal.h"
+#include "FileMapping.h"
+#include "MessageBus.h"
+#include "NamedMutex.h"
+#include "PeerProtocol.h"
+#include "PlaybackRequest.h"
+#include "RecordMap.h"
+#include "RecorderCommandLine.h"
+#include "RegisteredMessages.h"
+#include "SuiteFolders.h"
+#include "WindowEndpoint.h"
+
+using namespace torvi::sys;
+namespace peer = torvi::test::peer;
+
+namespace {
+
+void Log(const std::string& line) {
+  const char* path = std::getenv(peer::kLogVariable);
+  if (!path) return;
+  std::ofstream(path, std::ios::app) << line << "\n";
+}
+
+std::string Mode() {
+  const char* mode = std::getenv(peer::kModeVariable);
+  return mode ? mode : "";
+}
+
+UINT Msg(const char* name) { return RegisterWindowMessage(name); }
+
+void Broadcast(const char* name, WPARAM w = 0, LPARAM l = 0) { MessageBus::PostMessage(HWND_BROADCAST, Msg(name), w, l); }
+
+struct RecorderArgs {
+  std::vector<FOURCC> channels;
+  int realtime = 0;
+  HWND client = 0;
+  std::string text;
+};
+
+RecorderArgs ParseRecorder(int argc, char** argv) {
+  RecorderArgs args;
+  std::vector<std::string> list(argv + (argc > 0 ? 1 : 0), argv + argc);
+  bool handleNext = false;
+  ParseCommandLine(list, {"rtv", "rtb", "minimize", "amdf", "f0egg", "revegg", "rawaero"},
+                   [&](const std::string& text, bool isSwitch, bool) {
+                     args.text += (args.text.empty() ? "" : " ") + std::string(isSwitch ? "/" : "") + text;
+                     if (isSwitch) {
+                       if (text == "rtv") args.realtime = 1;
+                       if (text == "rtb") args.realtime = 2;
+                       handleNext = text == "rtv" || text == "rtb";
+                       return;
+                     }
+                     if (handleNext) {
+                       args.client = static_cast<HWND>(std::strtoul(text.c_str(), nullptr, 10));
+                       handleNext = false;
+                       return;
+                     }
+                     const FOURCC code = RecorderCommandLine::CodeFromText(text);
+                     if (!peer::RecordExtension(code).empty()) args.channels.push_back(code);
+                   });
+  return args;
+}
+
+void Deliver(const RecorderArgs& args) {
+  const std::string folder = TemporaryFolder() + "/";
+  for (FOURCC code : args.channels) {
+    std::vector<short> samples(peer::kRecordSamples);
+    for (unsigned i = 0; i < samples.size(); ++i) samples[i] = static_cast<short>((i * 37) % 2000 - 1000);
+    DataSignal signal;
+    signal.InitSamples(peer::kRecordRate, static_cast<unsigned>(samples.size()), samples.data());
+    signal.SetDescriptor(code, 1.0, "", RecorderCommandLine::CodeText(code).c_str(), 0, 32767);
+    signal.SetInfo("peer", "[peer]");
+    if (signal.WriteWSIGFile((folder + "record." + peer::RecordExtension(code)).c_str()) != 0) Log("writefailed");
+  }
+  Log("delivered");
+  Broadcast("UVOEOA");
+}
+
+int Recorder(QCoreApplication& app, int argc, char** argv) {
+  const RecorderArgs args = ParseRecorder(argc, argv);
+  const std::string mode = Mode();
+  std::unique_ptr<NamedMutex> realtime;
+  std::unique_ptr<FileMapping> map;
+  int block = 0;
+  auto writeBlock = [&] {
+    if (block >= peer::kBlockCount) return;
+    ++block;
+    if (realtime->Wait(5000) != WaitResult::Acquired) return;
+    RecordMapWriter writer(map->Data(), map->Size());
+    writer.Begin(static_cast<std::uint32_t>(block));
+    for (FOURCC code : {FourCC("wave"), FourCC("wav2")}) {
+      std::vector<short> samples(peer::kBlockSamples);
+      for (int i = 0; i < peer::kBlockSamples; ++i) samples[i] = peer::BlockSample(block, RecordMap::GetRealtimeSlot(code), i);
+      writer.AddBlock(code, samples.data(), peer::kBlockSamples);
+    }
+    writer.Finish();
+    realtime->Release();
+    MessageBus::PostMessage(args.client, Msg("TORVIRECORDPOLL"), 0, 0);
+  };
+  const UINT bringToTop = Msg("TORVIRECORDBRINGTOTOP"), endPoll = Msg("TORVIRECORDENDPOLL"), go = Msg(peer::kGoMessage),
+             next = Msg(peer::kNextMessage), setting = Msg("TORVIRECORDHARDWARESETTING");
+  auto window = WindowEndpoint::Create(true, [&](const MSG& msg) {
+    if (msg.message == bringToTop) Log("bringtotop");
+    if (msg.message == setting) Log("setting " + std::to_string(msg.wParam) + " " + RecorderCommandLine::CodeText(static_cast<FOURCC>(msg.lParam)));
+    if (msg.message == endPoll) {
+      Log("endpoll");
+      QCoreApplication::exit(0);
+    }
+    if (msg.message == go && args.realtime == 0) {
+      Deliver(args);
+      QCoreApplication::exit(0);
+    }
+    if (msg.message == next && args.realtime == 2) writeBlock();
+  });
+  if (!window) return 2;
+  Log("start " + args.text);
+  if (args.realtime == 1) {
+    for (int i = 1; i <= peer::kValueCount; ++i) {
+      MessageBus::PostMessage(args.client, Msg("TORVIRECORDPOLL"), static_cast<WPARAM>(static_cast<std::uint16_t>(i * 1000 - 5000)),
+                              static_cast<LPARAM>(FourCC("f0  ")));
+    }
+  } else if (args.realtime == 2) {
+    realtime = NamedMutex::Create("KALIMORECORDREALTIME", false);
+    map = FileMapping::Create("KALIMORECORDMAP", TemporaryFolder() + "/~uvomap.raw", RecordMap::kSize);
+    if (!realtime || !map) return 3;
+    writeBlock();
+  } else if (mode == "deliver") {
+    Deliver(args);
+    return 0;
+  } else if (mode == "abort") {
+    Broadcast("UVOABORTACQ");
+    return 0;
+  } else if (mode == "die") {
+    ::_exit(9);
+  }
+  return app.exec();
+}
+
+int Hear(QCoreApplication& app) {
+  auto mutex = NamedMutex::Create("TORVIHEARMUTEX", true);
+  if (!mutex || !mutex->IsOwned()) {
+    Log("lost");
+    return -1;
+  }
+  const UINT install = Msg("TORVIMANAGERINSTALL");
+  const UINT start = Msg("TORVIHEARSTART"), abort = Msg("TORVIHEARABORT"), poll = Msg("TORVIHEARPOLL"),
+             stop = Msg("TORVIHEARSTOP");
+  PlaybackRequest request;
+  bool playing = false;
+  std::uint32_t played = 0;
+  QTimer timer;
+  timer.setInterval(50);
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    // Plays in halves: one poll in the middle, one at the end, then the stop.
+    played = std::min<std::uint32_t>(played + static_cast<std::uint32_t>(request.samples.size() / 2),
+                                     static_cast<std::uint32_t>(request.samples.size()));
+    MessageBus::PostMessage(request.window, poll, 0, static_cast<LPARAM>(played));
+    if (played >= request.samples.size()) {
+      MessageBus::PostMessage(request.window, stop, 0, 0);
+      Log("stopped");
+      playing = false;
+      timer.stop();
+    }
+  });
+  auto window = WindowEndpoint::Create(true, [&](const MSG& msg) {
+    if (msg.message == start) {
+      const std::string path = TemporaryFolder() + "/" + PlaybackRequest::kFileName;
+      const bool read = request.Read(path);
+      ::unlink(path.c_str());
+      if (!read) {
+        Log("unreadable");
+        return;
+      }
+      Log("request " + std::to_string(request.window) + " " + std::to_string(request.samples.size()) + " " +
+          std::to_string(request.samplingRate) + " " + std::to_string(request.samples.empty() ? 0 : request.samples[0]));
+      if (Mode() == "restart") {
+        MessageBus::PostMessage(request.window, stop, 0, -1);
+        Broadcast("TORVIHEARRESTART");
+        Log("restart");
+        QCoreApplication::exit(0);
+        return;
+      }
+      playing = true;
+      played = 0;
+      if (Mode() != "hold") timer.start();
+    }
+    if (msg.message == install) QCoreApplication::exit(0);
+    if (msg.message == abort && playing) {
+      timer.stop();
+      playing = false;
+      MessageBus::PostMessage(request.window, stop, 0, -1);
+      Log("aborted");
+    }
+  });
+  if (!window) return 2;
+  Log("serving");
+  return app.exec();
+}
+
+}  // namespace
+
+// A peer never outlives the test that made it start (whatever the test's outcome).
+void EndWithTheTest(QCoreApplication& app) {
+  const char* text = std::getenv(peer::kParentVariable);
+  const pid_t parent = text ? static_cast<pid_t>(std::atoi(text)) : 0;
+  if (parent <= 0) return;
+  auto* timer = new QTimer(&app);
+  QObject::connect(timer, &QTimer::timeout, [parent] {
+    if (::kill(parent, 0) != 0) ::_exit(0);
+  });
+  timer->start(200);
+}
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  EndWithTheTest(app);
+#ifdef TORVI_PEER_HEAR
+  constexpr bool kServer = true;
+#else
+  constexpr bool kServer = false;
+#endif
+  return kServer ? Hear(app) : Recorder(app, argc, argv);
+}
