@@ -330,7 +330,6 @@ void KalimoEngine::GetFrameLayout(int* showCommand, CRect* window, CPoint*, CPoi
   if (window) *window = CRect(32, 32, 700, 500);
 }
 
-int KalimoEngine::OnIdle() { return 0; }
 
 int KalimoEngine::SelectGraph(int page, int row, int column, int select, DisplayManager* dm) {
   dm = ManagerOrDefault(dm);
@@ -345,9 +344,6 @@ int KalimoEngine::OnCurrentPageChanged(int page, DisplayManager*) {
 }
 
 int KalimoEngine::OnViewRangeChanged(float, float) { return 1; }
-int KalimoEngine::OnCursorActivated(GraphMarker*, int) { return 1; }
-int KalimoEngine::OnCursorMoved(GraphMarker*) { return 1; }
-int KalimoEngine::OnSelectionChanged(Graph2D*, float, float) { return 1; }
 int KalimoEngine::OnEndOfAcquisition() { return 1; }
 int KalimoEngine::OnRealtimeValue(FOURCC, float) { return 1; }
 int KalimoEngine::OnRealtimeBlock() { return 1; }
@@ -398,16 +394,6 @@ void KalimoEngine::OnRecord() {}
 void KalimoEngine::OnPlayback() {}
 void KalimoEngine::StartRealtimeRecorder() {}
 void KalimoEngine::StopRealtimeRecorder() {}
-void KalimoEngine::ZoomIn() {}
-void KalimoEngine::ZoomOut() {}
-void KalimoEngine::FullPage() {}
-void KalimoEngine::MoveLeft() {}
-void KalimoEngine::MoveRight() {}
-void KalimoEngine::MoveUp() {}
-void KalimoEngine::MoveDown() {}
-void KalimoEngine::ScaleIn() {}
-void KalimoEngine::ScaleOut() {}
-void KalimoEngine::FullScale() {}
 
 void KalimoEngine::ShowPage1() {
   if (DisplayManager* dm = GetDisplayManager()) dm->SetCurrentPage(0);
@@ -442,7 +428,6 @@ void KalimoEngine::OnProgramCommand(int) {}
 void KalimoEngine::OnUpdateCommandUI(CCmdUI* state) {
   if (state) state->Enable(TRUE);
 }
-void KalimoEngine::OnUpdatePageSwitchUI(CCmdUI*) {}
 void KalimoEngine::OnCopy() {}
 
 // ---- message filter ----

@@ -244,6 +244,9 @@ class KalimoEngine {
     virtual void SetPatientPane(const char* text) = 0;
     virtual void SetDatePane(const char* text) = 0;
     virtual void SetModifiedPane(BOOL modified) = 0;
+    // Pane 4: the cursor or selection position; pane 5: the selection length or zone width.
+    virtual void SetCursorPane(const char*) {}
+    virtual void SetSelectionPane(const char*) {}
   };
   void AttachFrame(CMainFrame* frame, StatusPanes* panes, CKalimoMFCView* view, CWnd* viewWindow);
 
@@ -316,4 +319,16 @@ class KalimoEngine {
   int modified_ = 0;
   CMenu popups_[6];
   CMenu menuBar_;
+  // The dragged marker and the selection band seen at the last idle pass; serials tell a live
+  // object from a new one that took a freed address.
+  GraphMarker* trackedCursor_ = nullptr;
+  unsigned long long trackedCursorSerial_ = 0;
+  float trackedCursorX_ = 0;
+  float trackedCursorY_ = 0;
+  Graph2D* trackedSelection_ = nullptr;
+  float trackedSelectionStart_ = -FLT_MAX;
+  float trackedSelectionEnd_ = FLT_MAX;
+  // The graph the view commands act on: column 0 of the selected row of the shown page.
+  Graph2D* CurrentGraph2D() const;
+  void ShowMarkerPanes(GraphMarker* marker);
 };

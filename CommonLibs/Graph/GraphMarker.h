@@ -31,6 +31,7 @@ class GraphMarker {
   void SetSelected(BOOL selected);
   void SetShown(BOOL shown);
   float GetX() const { return x_; }
+  const char* GetUnit() const { return xUnit_.c_str(); }
   float ReadX(float& out) const { return out = x_; }
   void GetXY(float& x, float& y) const { x = x_; y = y_; }
   BOOL IsShown() const { return shown_; }
