@@ -7,6 +7,7 @@
 #include "GraphCurve.h"
 #include "KalimoDlgPropertySheet.h"
 #include "KalimoDlgRegisterSelect.h"
+#include "KalimoDlgSettingsDistrib.h"
 #include "KalimoDlgSettingsScale.h"
 #include "KalimoLib.h"
 #include "UserMessage.h"
@@ -165,6 +166,76 @@ TEST_F(ScalePageTest, RecordModeAutoEndsResetAndDefaultsInTheProfile) {
                        again.ClickDlgButton(1903);
                        EXPECT_EQ(again.GetDlgItemText(1052), "10.0");
                        EXPECT_EQ(again.GetDlgItemText(1053), "");
+                       sheet.PressButton(IDCANCEL);
+                     }),
+            IDCANCEL);
+}
+
+TEST(DistribPageTest, ScatterPlotRangeAroundTheMeanEvenBelowZero) {
+  struct Case { float y0, y1, lower, upper; };
+  for (const Case& c : {Case{100, 300, 160, 240}, Case{-300, -100, -240, -160}}) {
+    GraphCurve plot("F0 plot");
+    plot.SetVerticalScale("Hz", c.y0, c.y1);
+    plot.SetHorizontalScale("Hz", c.y0, c.y1);
+    CKalimoDlgSettingsDistrib page(&plot, 0);
+    EXPECT_EQ(RunSheet(page,
+                       [&](CPropertySheet& sheet) {
+                         EXPECT_EQ(page.GetDlgItemText(1063), "50");
+                         EXPECT_FALSE(page.IsDlgItemVisible(1066)) << "no step for a plot";
+                         EXPECT_FALSE(page.IsDlgItemVisible(1065));
+                         // The group title shows "&&" as one ampersand, as a mnemonic-escaped text.
+                         EXPECT_EQ(page.GetDlgItemText(1060), "Horizontal scale && Vertical scale");
+                         page.SetDlgItemText(1063, "20");
+                         sheet.PressButton(IDOK);
+                       }),
+              IDOK);
+    int unit = 0;
+    float x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    plot.GetHorizontalScale(unit, x0, x1);
+    plot.GetVerticalScale(unit, y0, y1);
+    EXPECT_FLOAT_EQ(x0, c.lower);
+    EXPECT_FLOAT_EQ(x1, c.upper);
+    EXPECT_FLOAT_EQ(y0, c.lower);
+    EXPECT_FLOAT_EQ(y1, c.upper);
+  }
+}
+
+TEST(DistribPageTest, WidthOutOfRangeIsRefusedAndDefaultsGoToTheProfile) {
+  MessageSink sink;
+  DistribSettings settings;
+  settings.width = 20;
+  settings.step = 2;
+  std::snprintf(settings.unit, sizeof settings.unit, "Hz");
+  std::snprintf(settings.name, sizeof settings.name, "Egg");
+  CKalimoDlgSettingsDistrib page(&settings, 0);
+  EXPECT_EQ(RunSheet(page,
+                     [&](CPropertySheet& sheet) {
+                       EXPECT_TRUE(page.IsDlgItemVisible(1066));
+                       EXPECT_EQ(page.GetDlgItemText(1068), "Hz");
+                       page.SetDlgItemText(1063, "0");
+                       sheet.PressButton(IDOK);
+                       EXPECT_EQ(settings.width, 20) << "refused, nothing applied";
+                       page.SetDlgItemText(1063, "30");
+                       page.SetDlgItemText(1066, "5");
+                       page.ClickDlgButton(1900);
+                       sheet.PressButton(IDOK);
+                     }),
+            IDOK);
+  EXPECT_EQ(sink.texts, std::vector<std::string>{"Please enter an integer between 1 and 1000."});
+  EXPECT_EQ(settings.width, 30);
+  EXPECT_EQ(settings.step, 5);
+  LibRegistry* registry = LibRegistry::GetInstance();
+  EXPECT_EQ(registry->GetProfileInt("Egg WidthDistrib", 0), 30);
+  EXPECT_EQ(registry->GetProfileInt("Egg StepDistrib", 0), 5);
+  CKalimoDlgSettingsDistrib again(&settings, 0);
+  EXPECT_EQ(RunSheet(again,
+                     [&](CPropertySheet& sheet) {
+                       again.ClickDlgButton(1901);
+                       EXPECT_EQ(again.GetDlgItemText(1063), "20");
+                       EXPECT_EQ(again.GetDlgItemText(1066), "2");
+                       again.ClickDlgButton(1903);
+                       EXPECT_EQ(again.GetDlgItemText(1063), "30");
+                       EXPECT_EQ(again.GetDlgItemText(1066), "5");
                        sheet.PressButton(IDCANCEL);
                      }),
             IDCANCEL);
