@@ -1,0 +1,57 @@
+#include "CAboutDlg.h"
+
+#include <algorithm>
+
+#include "CommonStrings.h"
+#include "DataExchange.h"
+#include "DialogTemplate.h"
+#include "LibVersionInfo.h"
+#include "ProgramName.h"
+
+namespace {
+
+void RegisterTemplate() {
+  if (torvi::ui::FindDialogTemplate(CAboutDlg::kTemplateId)) return;
+  using K = DialogControlKind;
+  DialogTemplate t;
+  t.cx = 201;
+  t.cy = 66;
+  t.caption = "About";
+  t.controls = {
+      {1, K::DefPushButton, 75, 45, 50, 14, "OK", 0},
+      {1023, K::Static, 39, 30, 148, 8, "", SS_CENTER},
+      {1020, K::Static, 40, 16, 147, 8, "Application Version ?", SS_CENTER},
+      {128, K::Picture, 7, 7, 21, 20, "", 0},
+  };
+  torvi::ui::RegisterDialogTemplate(CAboutDlg::kTemplateId, t);
+}
+
+}  // namespace
+
+CAboutDlg::CAboutDlg(CWnd* parent) : CDialog((RegisterTemplate(), kTemplateId), parent) { FillVersionTexts(); }
+
+void CAboutDlg::FillVersionTexts() {
+  version_.clear();
+  copyright_.clear();
+  LibVersionInfo info((torvi::ProgramName() + ".exe").c_str());
+  if (!info.IsValid()) return;
+  const std::string title = torvi::res::FirstLine(torvi::res::LoadCommonString(128));
+  const char* product = info.GetValue("ProductVersion");
+  std::string version = product ? product : "";
+  std::replace(version.begin(), version.end(), ',', '.');
+  version_ = title + " " + version;
+  const char* copyright = info.GetValue("LegalCopyright");
+  copyright_ = copyright ? copyright : "";
+}
+
+BOOL CAboutDlg::OnInitDialog() {
+  CDialog::OnInitDialog();
+  SetWindowText(torvi::res::AfterFirstLine(torvi::res::LoadCommonString(57664)).c_str());
+  return TRUE;
+}
+
+void CAboutDlg::DoDataExchange(CDataExchange* pDX) {
+  CDialog::DoDataExchange(pDX);
+  DDX_Text(pDX, 1020, version_);
+  DDX_Text(pDX, 1023, copyright_);
+}

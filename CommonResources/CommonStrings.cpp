@@ -1,0 +1,52 @@
+#include "CommonStrings.h"
+
+#include "CAboutDlg.h"
+#include "CKalimoInfoDialog.h"
+#include "CKalimoMFCApp.h"
+#include "KalimoEngine.h"
+#include "ResourceStrings.h"
+
+namespace torvi::res {
+
+namespace {
+
+struct Text {
+  int id;
+  const char* text;
+};
+const Text kTexts[] = {
+    {3513, "Content"}, {3514, "Age"},  {3515, "Sex"},
+    {3516, "Comment"}, {3517, "Patient"}, {3518, "First Name"},
+    {3519, "Keys"},    {5045, "Information on recording\nInformation"}, {57664, "Display program information\nAbout"},
+};
+
+}  // namespace
+
+std::string LoadCommonString(int id) {
+  std::string text;
+  if (id >= 0 && torvi::ui::LoadResourceString(static_cast<UINT>(id), text)) return text;
+  for (const Text& entry : kTexts) {
+    if (entry.id == id) return entry.text;
+  }
+  return {};
+}
+
+std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
+
+std::string AfterFirstLine(const std::string& text) {
+  const std::size_t end = text.find('\n');
+  return end == std::string::npos ? std::string() : text.substr(end + 1);
+}
+
+void InstallCommonDialogs() {
+  KalimoEngine::SetInformationDialogRunner([](RecordingInfo* info, CWnd* parent) {
+    CKalimoInfoDialog dialog(info, parent);
+    return dialog.DoModal();
+  });
+  CKalimoMFCApp::SetAboutBox([](CWnd* parent) {
+    CAboutDlg dialog(parent);
+    dialog.DoModal();
+  });
+}
+
+}  // namespace torvi::res

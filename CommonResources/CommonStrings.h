@@ -1,0 +1,15 @@
+// The common resources' texts: the program's string table first, then the suite's own texts.
+#pragma once
+
+#include <string>
+
+namespace torvi::res {
+
+std::string LoadCommonString(int id);
+// The text up to the first line end, and the text after it (empty when there is none).
+std::string FirstLine(const std::string& text);
+std::string AfterFirstLine(const std::string& text);
+// Registers the dialogs' templates and shows them for the engine and the application.
+void InstallCommonDialogs();
+
+}  // namespace torvi::res
