@@ -10,12 +10,26 @@ short SignalRows::Row(int code) const {
   return static_cast<short>(top + static_cast<int>(height + 0.5f - (code - c0) * k));
 }
 
+namespace {
+
+// The code of a scale bound, not limited to 16 bits: a scale wider than what the signal can
+// hold (0..2000 Hz over an F0 signal whose full scale is 140 Hz) keeps its true code, or the
+// plot would be stretched and its axis misread.
+int BoundCode(const DataSignal& signal, float value) {
+  if (signal.GetRange() == 0) return signal.GetZero();
+  const double code = static_cast<double>(value) / signal.GetRange() * signal.GetSpan() + signal.GetZero();
+  if (code != code) return signal.GetZero();
+  return static_cast<int>(std::clamp(code, -1e9, 1e9));
+}
+
+}  // namespace
+
 SignalRows MakeSignalRows(const DataSignal& signal, float y0, float y1, int plotTop, int plotHeight) {
   SignalRows rows;
   rows.top = plotTop;
   rows.height = plotHeight;
-  rows.c0 = signal.ValueToCode(y0);
-  rows.c1 = signal.ValueToCode(y1);
+  rows.c0 = BoundCode(signal, y0);
+  rows.c1 = BoundCode(signal, y1);
   if (rows.c0 == rows.c1) rows.c1 = static_cast<short>(signal.GetAcq().largestCode & 0xFFFF);
   rows.k = rows.c1 != rows.c0 ? static_cast<float>(plotHeight) / static_cast<float>(rows.c1 - rows.c0) : 0;
   return rows;

@@ -41,6 +41,16 @@ TEST(SignalPoints, TwelveBitCodes) {
   EXPECT_EQ(rows.Row(2047), 100);
 }
 
+TEST(SignalPoints, ScaleWiderThanTheSignalsFullScaleKeepsTrueProportions) {
+  // An F0 signal whose full-scale code 32767 stands for 140 Hz, shown on a 0..2000 Hz scale.
+  auto s = MakeGraphSignal(FourCC("f0  "), 1000, {0, 30000}, 16, 140.0);
+  SignalRows rows = MakeSignalRows(*s, 0, 2000, 0, 200);
+  EXPECT_EQ(rows.c0, 0);
+  EXPECT_NEAR(rows.c1, 2000.0 / 140.0 * 32767, 1);
+  // 30000 is 128.2 Hz: 12.8 rows above the bottom of a 200-row plot, not near the top.
+  EXPECT_NEAR(rows.Row(30000), 200 - 128.2 / 2000 * 200, 1);
+}
+
 TEST(SignalPoints, EnvelopeOfALongSpeechWindow) {
   // 44.1 kHz, 1000 ms in 501 columns: 88.2 samples per pixel.
   auto tone = torvi::test::MakeTone(200, 44100, 44100, 16000);
