@@ -11,6 +11,7 @@
 
 #include "CWnd.h"
 #include "DisplayManager.h"
+#include "DisplayManagerView.h"
 #include "GraphTemporal.h"
 #include "PrinterJob.h"
 #include "TimbrixPages.h"
@@ -21,31 +22,7 @@ namespace {
 constexpr float kSelectionZoneSize = 1000;  // ms, the standard zone's width
 constexpr int kMeanFFTwinsize = 1024;
 
-class TimbrixView : public CWnd {
- public:
-  std::unique_ptr<DisplayManager> manager;
-  void OnPaint(CDC* pDC) override {
-    if (manager) manager->OnDraw(pDC);
-  }
-  void OnSize(UINT type, int cx, int cy) override {
-    if (manager) manager->OnSize(type, cx, cy);
-  }
-  void OnMouseMove(UINT f, CPoint p) override {
-    if (manager) manager->OnMouseMove(f, p);
-  }
-  void OnLButtonDown(UINT f, CPoint p) override {
-    if (manager) manager->OnLButtonDown(f, p);
-  }
-  void OnLButtonUp(UINT f, CPoint p) override {
-    if (manager) manager->OnLButtonUp(f, p);
-  }
-  void OnRButtonDown(UINT f, CPoint p) override {
-    if (manager) manager->OnRButtonDown(f, p);
-  }
-  void OnLButtonDblClk(UINT f, CPoint p) override {
-    if (manager) manager->OnLButtonDblClk(f, p);
-  }
-};
+using TimbrixView = DisplayManagerView;
 
 bool IsSwitch(const char* arg, const char* word) {
   return (arg[0] == '/' || arg[0] == '-') && strcasecmp(arg + 1, word) == 0;

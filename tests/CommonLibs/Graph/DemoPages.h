@@ -5,38 +5,15 @@
 #include <memory>
 
 #include "DisplayManager.h"
+#include "DisplayManagerView.h"
 #include "GraphArray.h"
 #include "GraphBar.h"
 #include "GraphVUMeter.h"
 
 namespace torvi::test {
 
-// A view that hands its events to its display manager, as the analysis programs' views do.
-class ManagedView : public CWnd {
- public:
-  std::unique_ptr<DisplayManager> manager;
-  void OnPaint(CDC* pDC) override {
-    if (manager) manager->OnDraw(pDC);
-  }
-  void OnSize(UINT type, int cx, int cy) override {
-    if (manager) manager->OnSize(type, cx, cy);
-  }
-  void OnMouseMove(UINT f, CPoint p) override {
-    if (manager) manager->OnMouseMove(f, p);
-  }
-  void OnLButtonDown(UINT f, CPoint p) override {
-    if (manager) manager->OnLButtonDown(f, p);
-  }
-  void OnLButtonUp(UINT f, CPoint p) override {
-    if (manager) manager->OnLButtonUp(f, p);
-  }
-  void OnRButtonDown(UINT f, CPoint p) override {
-    if (manager) manager->OnRButtonDown(f, p);
-  }
-  void OnLButtonDblClk(UINT f, CPoint p) override {
-    if (manager) manager->OnLButtonDblClk(f, p);
-  }
-};
+// The view the display manager tests and the demo program use.
+using ManagedView = DisplayManagerView;
 
 // Page 0 "Voice measures": a statistics table and a note over two bars and a level meter.
 // Page 1 "Levels": four level meters and bars under a framed title.
