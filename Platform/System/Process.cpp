@@ -5,7 +5,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
 #include <sys/stat.h>
@@ -15,6 +14,7 @@
 
 #include "CommandLine.h"
 #include "Cp1252.h"
+#include "FileLookup.h"
 #include "Trace.h"
 
 namespace torvi::sys {
@@ -23,25 +23,13 @@ namespace {
 std::mutex g_mutex;
 std::string g_applicationsFolder;
 
-std::string FindNoCase(const std::string& folder, const std::string& name) {
+// A program file in the folder, its name compared without regard to case; empty when there is
+// none or the match is not a regular file.
+std::string FindProgramFile(const std::string& folder, const std::string& name) {
   if (name.empty() || name == "." || name == "..") return {};
-  const std::string exact = folder + "/" + name;
+  const std::string found = FindFileNoCase(folder + "/" + name);
   struct stat st {};
-  if (::stat(exact.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return exact;
-  DIR* dir = ::opendir(folder.c_str());
-  if (!dir) return {};
-  std::string found;
-  while (const dirent* entry = ::readdir(dir)) {
-    if (Cp1252CompareNoCase(entry->d_name, name) == 0) {
-      const std::string candidate = folder + "/" + entry->d_name;
-      if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-        found = candidate;
-        break;
-      }
-    }
-  }
-  ::closedir(dir);
-  return found;
+  return !found.empty() && ::stat(found.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? found : std::string();
 }
 
 // What the starting chain reports through its pipe: the new process's id, or a failure.
@@ -90,7 +78,7 @@ std::string ResolveProgram(const std::string& program) {
   const std::string folder = slash == std::string::npos ? ApplicationsFolder()
                              : slash == 0                ? std::string("/")
                                                          : path.substr(0, slash);
-  return FindNoCase(folder, ExecutableName(path));
+  return FindProgramFile(folder, ExecutableName(path));
 }
 
 int StartProgram(const std::string& program, const std::string& commandLine, const std::string& currentFolder,
