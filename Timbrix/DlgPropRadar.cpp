@@ -1,11 +1,40 @@
 #include "DlgPropRadar.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
+#include "CListCtrl.h"
+#include "DataExchange.h"
 #include "LibRegistry.h"
 
 namespace {
+
+using Page = CDlgPropRadar;
+
+// The list's unit entries hold fifteen characters and their end.
+constexpr int kUnitEntry = 16;
+
+DialogTemplate RadarPageTemplate() {
+  using K = DialogControlKind;
+  DialogTemplate t;
+  t.cx = 280;
+  t.cy = 281;
+  t.caption = "Radar page";
+  t.controls = {
+      {Page::IDC_LIST, K::ListView, 7, 7, 266, 178, "", 0},
+      {Page::IDC_INDEX, K::Static, 7, 194, 266, 8, "Index", 0},
+      {Page::IDC_NORMALITY_LABEL, K::Static, 7, 214, 44, 8, "Normality", SS_RIGHT},
+      {Page::IDC_NORMALITY, K::Edit, 55, 211, 50, 14, "", ES_RIGHT | ES_AUTOHSCROLL},
+      {Page::IDC_MAXIMUM_LABEL, K::Static, 110, 214, 44, 8, "Maximum", SS_RIGHT},
+      {Page::IDC_MAXIMUM, K::Edit, 158, 211, 50, 14, "", ES_RIGHT | ES_AUTOHSCROLL},
+      {Page::IDC_SHOW, K::CheckBox, 220, 213, 53, 10, "Show", 0},
+      {Page::IDC_KEEP_DEFAULT, K::CheckBox, 7, 262, 120, 10, "Set as defaults", 0},
+      {Page::IDC_DEFAULTS, K::PushButton, 158, 259, 50, 14, "Defaults", 0},
+      {Page::IDC_RESET, K::PushButton, 223, 259, 50, 14, "Reset", 0},
+  };
+  return t;
+}
 
 std::string FormatG(double value) {
   char text[64];
@@ -13,96 +42,154 @@ std::string FormatG(double value) {
   return text;
 }
 
+// The whole entry as a finite number, blanks around it allowed.
+bool ParseNumber(const std::string& text, double* value) {
+  const char* begin = text.c_str();
+  char* end = nullptr;
+  const double parsed = std::strtod(begin, &end);
+  if (end == begin) return false;
+  while (*end == ' ' || *end == '\t') ++end;
+  if (*end != '\0' || !std::isfinite(parsed)) return false;
+  *value = parsed;
+  return true;
+}
+
+std::string ProfileKey(const char* prefix, int i) { return prefix + std::to_string(i); }
+
 }  // namespace
 
 CDlgPropRadar::CDlgPropRadar() : CDlgPropRadar(nullptr) {}
 
 CDlgPropRadar::CDlgPropRadar(TimbrixSettings* settings)
-    : showText_(timbrix::String(3303)),
+    : TimbrixOptionPage(IDD, RadarPageTemplate, kCaption),
+      showText_(timbrix::String(3303)),
       setAsDefaultsText_(timbrix::String(4020)),
       defaultsText_(timbrix::String(4021)),
       resetText_(timbrix::String(4022)),
-      settings_(settings),
-      registry_(LibRegistry::GetInstance()) {
+      settings_(settings) {
   if (settings_ != nullptr) {
     settings_->radarChanged = 0;
     copy_ = *settings_;
   }
-  UpdateData(FALSE);
 }
 
-std::string CDlgPropRadar::GetCaption() const { return timbrix::String(kCaption); }
-
-std::string CDlgPropRadar::ProfileKey(const char* prefix, int i) { return prefix + std::to_string(i); }
-
-BOOL CDlgPropRadar::UpdateData(BOOL saveAndValidate) {
-  Controls& c = controls_;
-  if (!saveAndValidate) {
-    if (!filled_) {
-      c.columns = {timbrix::String(2350), timbrix::String(2320), timbrix::String(2220), timbrix::String(3130),
-                   showText_};
-      c.indexLabel = timbrix::String(2350);
-      c.normalityLabel = timbrix::String(2220);
-      c.maximumLabel = timbrix::String(3130);
-      filled_ = true;
-    }
-    c.rows.clear();
-    for (const RadarIndexSetting& s : copy_.radarIndices) {
-      char unit[16];
-      timbrix::CopyText(unit, s.unit);
-      c.rows.push_back({s.name, unit, FormatG(s.normality), FormatG(s.maximum), s.display != 0 ? "X" : ""});
-    }
-    c.keepAsDefault = keepAsDefault;
-    return TRUE;
-  }
-  for (std::size_t i = 0; i < c.rows.size() && i < kTimbrixRadarIndices; ++i) {
-    RadarIndexSetting& s = copy_.radarIndices[i];
-    const Row& row = c.rows[i];
-    timbrix::CopyText(s.name, row.name.c_str());
-    timbrix::CopyText(s.unit, row.unit.c_str());
-    s.normality = std::atof(row.normality.c_str());
-    s.maximum = std::atof(row.maximum.c_str());
-    s.display = row.show == "X" ? 1 : 0;
-  }
-  keepAsDefault = c.keepAsDefault != 0 ? 1 : 0;
+BOOL CDlgPropRadar::OnInitDialog() {
+  TimbrixOptionPage::OnInitDialog();
+  SetDlgItemText(IDC_SHOW, showText_.c_str());
+  SetDlgItemText(IDC_KEEP_DEFAULT, setAsDefaultsText_.c_str());
+  SetDlgItemText(IDC_DEFAULTS, defaultsText_.c_str());
+  SetDlgItemText(IDC_RESET, resetText_.c_str());
   return TRUE;
 }
 
+void CDlgPropRadar::DoDataExchange(CDataExchange* pDX) {
+  CListCtrl list(GetDlgItem(IDC_LIST));
+  DDX_Check(pDX, IDC_KEEP_DEFAULT, keepAsDefault);
+  if (!pDX->m_bSaveAndValidate) {
+    if (list.GetColumnCount() == 0) {
+      list.InsertColumn(kColumnName, timbrix::String(2350).c_str(), LVCFMT_LEFT, 135);
+      list.InsertColumn(kColumnUnit, timbrix::String(2320).c_str(), LVCFMT_CENTER, 60);
+      list.InsertColumn(kColumnNormality, timbrix::String(2220).c_str(), LVCFMT_RIGHT, 70);
+      list.InsertColumn(kColumnMaximum, timbrix::String(3130).c_str(), LVCFMT_RIGHT, 70);
+      list.InsertColumn(kColumnShow, showText_.c_str(), LVCFMT_CENTER, 60);
+      SetDlgItemText(IDC_INDEX, timbrix::String(2350).c_str());
+      SetDlgItemText(IDC_NORMALITY_LABEL, timbrix::String(2220).c_str());
+      SetDlgItemText(IDC_MAXIMUM_LABEL, timbrix::String(3130).c_str());
+    }
+    list.DeleteAllItems();
+    for (int i = 0; i < kTimbrixRadarIndices; ++i) {
+      const RadarIndexSetting& s = copy_.radarIndices[i];
+      char unit[kUnitEntry];
+      timbrix::CopyText(unit, s.unit);
+      list.InsertItem(i, s.name);
+      list.SetItemText(i, kColumnUnit, unit);
+      list.SetItemText(i, kColumnNormality, FormatG(s.normality).c_str());
+      list.SetItemText(i, kColumnMaximum, FormatG(s.maximum).c_str());
+      list.SetItemText(i, kColumnShow, s.display != 0 ? "X" : "");
+    }
+    return;
+  }
+  // Every bound must be a number: a mistyped one would otherwise move the norm to zero.
+  const int rows = list.GetItemCount() < kTimbrixRadarIndices ? list.GetItemCount() : kTimbrixRadarIndices;
+  double normality[kTimbrixRadarIndices] = {}, maximum[kTimbrixRadarIndices] = {};
+  for (int i = 0; i < rows; ++i) {
+    const bool normalityRead = ParseNumber(list.GetItemText(i, kColumnNormality), &normality[i]);
+    if (normalityRead && ParseNumber(list.GetItemText(i, kColumnMaximum), &maximum[i])) continue;
+    list.SelectItem(i);
+    torvi::ui::ShowValidationMessage("Please enter a number.");
+    pDX->PrepareEditCtrl(normalityRead ? IDC_MAXIMUM : IDC_NORMALITY);
+    pDX->Fail();
+    return;
+  }
+  for (int i = 0; i < rows; ++i) {
+    RadarIndexSetting& s = copy_.radarIndices[i];
+    timbrix::CopyText(s.name, list.GetItemText(i, kColumnName).c_str());
+    timbrix::CopyText(s.unit, list.GetItemText(i, kColumnUnit).c_str());
+    s.normality = normality[i];
+    s.maximum = maximum[i];
+    s.display = list.GetItemText(i, kColumnShow) == "X" ? 1 : 0;
+  }
+}
+
+BOOL CDlgPropRadar::OnCommand(UINT id, UINT code) {
+  static const Command<CDlgPropRadar> commands[] = {
+      {IDC_LIST, LVN_ITEMCHANGED, &CDlgPropRadar::OnItemChanged},
+      {IDC_NORMALITY, EN_CHANGE, &CDlgPropRadar::OnNormalityChanged},
+      {IDC_MAXIMUM, EN_CHANGE, &CDlgPropRadar::OnMaximumChanged},
+      {IDC_SHOW, BN_CLICKED, &CDlgPropRadar::OnShowClicked},
+      {IDC_RESET, BN_CLICKED, &CDlgPropRadar::OnReset},
+      {IDC_DEFAULTS, BN_CLICKED, &CDlgPropRadar::OnDefaults},
+  };
+  return RunCommand(this, commands, id, code) || TimbrixOptionPage::OnCommand(id, code);
+}
+
 bool CDlgPropRadar::HasCurrentRow() const {
-  return currentRow_ >= 0 && currentRow_ < static_cast<int>(controls_.rows.size());
+  return currentRow_ >= 0 && currentRow_ < CListCtrl(GetDlgItem(IDC_LIST)).GetItemCount();
 }
 
-void CDlgPropRadar::OnItemChanged(int row, bool focused) {
-  if (!focused || row < 0 || row >= static_cast<int>(controls_.rows.size())) return;
+void CDlgPropRadar::OnItemChanged() {
+  const int row = CListCtrl(GetDlgItem(IDC_LIST)).GetFocusedItem();
+  if (row < 0) return;
   currentRow_ = row;
-  const Row& r = controls_.rows[row];
-  controls_.indexLabel = r.name;
-  controls_.normality = r.normality;
-  controls_.maximum = r.maximum;
-  controls_.show = r.show == "X" ? 1 : 0;
+  ShowCurrentRow();
 }
 
-void CDlgPropRadar::RowEdited() {
+void CDlgPropRadar::ShowCurrentRow() {
+  if (!HasCurrentRow()) return;
+  CListCtrl list(GetDlgItem(IDC_LIST));
+  // Showing a row is not an edit of it.
+  ++updating_;
+  SetDlgItemText(IDC_INDEX, list.GetItemText(currentRow_, kColumnName).c_str());
+  SetDlgItemText(IDC_NORMALITY, list.GetItemText(currentRow_, kColumnNormality).c_str());
+  SetDlgItemText(IDC_MAXIMUM, list.GetItemText(currentRow_, kColumnMaximum).c_str());
+  CheckDlgButton(IDC_SHOW, list.GetItemText(currentRow_, kColumnShow) == "X" ? BST_CHECKED : BST_UNCHECKED);
+  --updating_;
+}
+
+void CDlgPropRadar::EditCurrentRow(int column, const std::string& text) {
+  if (updating_ || !HasCurrentRow()) return;
+  CListCtrl(GetDlgItem(IDC_LIST)).SetItemText(currentRow_, column, text.c_str());
   copy_.radarChanged = 1;
   SetModified(TRUE);
 }
 
-void CDlgPropRadar::OnNormalityChanged() {
-  if (!HasCurrentRow()) return;
-  controls_.rows[currentRow_].normality = controls_.normality;
-  RowEdited();
-}
+void CDlgPropRadar::OnNormalityChanged() { EditCurrentRow(kColumnNormality, GetDlgItemText(IDC_NORMALITY)); }
 
-void CDlgPropRadar::OnMaximumChanged() {
-  if (!HasCurrentRow()) return;
-  controls_.rows[currentRow_].maximum = controls_.maximum;
-  RowEdited();
-}
+void CDlgPropRadar::OnMaximumChanged() { EditCurrentRow(kColumnMaximum, GetDlgItemText(IDC_MAXIMUM)); }
 
 void CDlgPropRadar::OnShowClicked() {
-  if (!HasCurrentRow()) return;
-  controls_.rows[currentRow_].show = controls_.show != 0 ? "X" : "";
-  RowEdited();
+  EditCurrentRow(kColumnShow, IsDlgButtonChecked(IDC_SHOW) == BST_CHECKED ? "X" : "");
+}
+
+void CDlgPropRadar::RefillRows() {
+  copy_.radarChanged = 1;
+  SetModified(TRUE);
+  Refill();
+  // The fields under the list follow the current row's new values.
+  if (HasCurrentRow()) {
+    CListCtrl(GetDlgItem(IDC_LIST)).SelectItem(currentRow_);
+    ShowCurrentRow();
+  }
 }
 
 void CDlgPropRadar::OnReset() {
@@ -111,8 +198,7 @@ void CDlgPropRadar::OnReset() {
     std::string name = registry_->GetProfileString(ProfileKey("IndexName", i).c_str(), builtInName.c_str());
     timbrix::SetBuiltInIndex(copy_.radarIndices[i], i, name.c_str());
   }
-  RowEdited();
-  UpdateData(FALSE);
+  RefillRows();
 }
 
 void CDlgPropRadar::OnDefaults() {
@@ -127,8 +213,7 @@ void CDlgPropRadar::OnDefaults() {
     if (!timbrix::ParseIndexValue(value.c_str(), &s.normality, &s.maximum, &s.display))
       timbrix::ParseIndexValue(d.valueText, &s.normality, &s.maximum, &s.display);
   }
-  RowEdited();
-  UpdateData(FALSE);
+  RefillRows();
 }
 
 void CDlgPropRadar::OnOK() {
@@ -143,8 +228,7 @@ void CDlgPropRadar::OnOK() {
       std::snprintf(text, sizeof text, "%g %g %d", s.normality, s.maximum, s.display);
       registry_->WriteProfileString(ProfileKey("IndexVal", i).c_str(), text);
     }
-    keepAsDefault = 0;
-    controls_.keepAsDefault = 0;
+    DefaultsStored();
   }
-  SetModified(FALSE);
+  TimbrixOptionPage::OnOK();
 }

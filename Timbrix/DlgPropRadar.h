@@ -5,64 +5,53 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
+#include "TimbrixOptionPage.h"
 #include "TimbrixSettings.h"
 
-class LibRegistry;
+class CDlgPropRadar : public TimbrixOptionPage {
+  DECLARE_RUNTIME_CLASS(CDlgPropRadar, TimbrixOptionPage)
 
-class CDlgPropRadar {
  public:
   enum { IDD = 18050, kCaption = 2022 };
-  // One row of the list (18051); the unit entry holds at most 15 characters.
-  struct Row {
-    std::string name, unit, normality, maximum, show;
+  // Control ids.
+  enum {
+    IDC_LIST = 18051, IDC_INDEX = 18052, IDC_MAXIMUM_LABEL = 18053, IDC_MAXIMUM = 18054,
+    IDC_NORMALITY_LABEL = 18055, IDC_NORMALITY = 18056, IDC_SHOW = 18057
   };
-  struct Controls {
-    std::vector<std::string> columns;  // headings, once filled
-    std::vector<Row> rows;
-    std::string indexLabel;      // 18052
-    std::string normalityLabel;  // 18055
-    std::string maximumLabel;    // 18053
-    std::string normality;       // 18056
-    std::string maximum;         // 18054
-    int show = 0;                // 18057
-    int keepAsDefault = 0;       // 1900
-  };
+  // The list's columns.
+  enum { kColumnName, kColumnUnit, kColumnNormality, kColumnMaximum, kColumnShow };
 
+  // Dynamic creation only: a page without a settings record.
   CDlgPropRadar();
   explicit CDlgPropRadar(TimbrixSettings* settings);
 
-  BOOL UpdateData(BOOL saveAndValidate = TRUE);
-  // The list's item-changed notification; only a row gaining the focus selects it.
-  void OnItemChanged(int row, bool focused);
+  BOOL OnInitDialog() override;
+  void DoDataExchange(CDataExchange* pDX) override;
+  BOOL OnCommand(UINT id, UINT code) override;
+  void OnOK() override;
+
+  // The list's row that gained the focus becomes the current row.
+  void OnItemChanged();
   void OnNormalityChanged();
   void OnMaximumChanged();
   void OnShowClicked();
   void OnReset();
   void OnDefaults();
-  void OnOK();
 
-  Controls& GetControls() { return controls_; }
   const TimbrixPageSettings& GetCopy() const { return copy_; }
   int GetCurrentRow() const { return currentRow_; }
-  BOOL IsModified() const { return modified_; }
-  void SetModified(BOOL modified) { modified_ = modified; }
-  std::string GetCaption() const;
-
-  int keepAsDefault = 0;
 
  private:
   bool HasCurrentRow() const;
-  void RowEdited();
-  static std::string ProfileKey(const char* prefix, int i);
+  // The current row's column takes text; the radar is marked changed.
+  void EditCurrentRow(int column, const std::string& text);
+  void ShowCurrentRow();
+  void RefillRows();
 
   std::string showText_, setAsDefaultsText_, defaultsText_, resetText_;
   int currentRow_ = -1;
-  bool filled_ = false;
+  int updating_ = 0;
   TimbrixPageSettings copy_;
   TimbrixSettings* settings_ = nullptr;
-  LibRegistry* registry_ = nullptr;
-  Controls controls_;
-  BOOL modified_ = FALSE;
 };

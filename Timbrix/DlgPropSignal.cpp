@@ -2,17 +2,47 @@
 
 #include <cstdio>
 
+#include "DataExchange.h"
 #include "LibRegistry.h"
 
 namespace {
 
 constexpr UINT kTextIds[10] = {3302, 3310, 3312, 3313, 3314, 2810, 3211, 4020, 4021, 4022};
+constexpr int kTextControls[10] = {
+    CDlgPropSignal::IDC_DISPLAY,      CDlgPropSignal::IDC_SPEECH,   CDlgPropSignal::IDC_F0,
+    CDlgPropSignal::IDC_INTENSITY,    CDlgPropSignal::IDC_AIRFLOW,  CDlgPropSignal::IDC_ANALYSIS,
+    CDlgPropSignal::IDC_ZONE_LABEL,   CDlgPropSignal::IDC_KEEP_DEFAULT, CDlgPropSignal::IDC_DEFAULTS,
+    CDlgPropSignal::IDC_RESET};
+
+DialogTemplate SignalPageTemplate() {
+  using K = DialogControlKind;
+  DialogTemplate t;
+  t.cx = 280;
+  t.cy = 281;
+  t.caption = "Signal page";
+  t.controls = {
+      {CDlgPropSignal::IDC_DISPLAY, K::GroupBox, 7, 7, 266, 88, "Display", 0},
+      {CDlgPropSignal::IDC_SPEECH, K::CheckBox, 20, 23, 240, 10, "Show wave", 0},
+      {CDlgPropSignal::IDC_F0, K::CheckBox, 20, 40, 240, 10, "Show F0", 0},
+      {CDlgPropSignal::IDC_INTENSITY, K::CheckBox, 20, 57, 240, 10, "Show intensity", 0},
+      {CDlgPropSignal::IDC_AIRFLOW, K::CheckBox, 20, 74, 240, 10, "Show oral airflow", 0},
+      {CDlgPropSignal::IDC_ANALYSIS, K::GroupBox, 7, 104, 266, 44, "Analysis", 0},
+      {CDlgPropSignal::IDC_ZONE_LABEL, K::Static, 14, 126, 118, 8, "Selection zone size", SS_RIGHT},
+      {CDlgPropSignal::IDC_ZONE_SIZE, K::Edit, 138, 123, 50, 14, "", ES_RIGHT | ES_AUTOHSCROLL},
+      {IDC_STATIC, K::Static, 193, 126, 30, 8, "ms", 0},
+      {CDlgPropSignal::IDC_KEEP_DEFAULT, K::CheckBox, 7, 262, 120, 10, "Set as defaults", 0},
+      {CDlgPropSignal::IDC_DEFAULTS, K::PushButton, 158, 259, 50, 14, "Defaults", 0},
+      {CDlgPropSignal::IDC_RESET, K::PushButton, 223, 259, 50, 14, "Reset", 0},
+  };
+  return t;
+}
 
 }  // namespace
 
 CDlgPropSignal::CDlgPropSignal() : CDlgPropSignal(nullptr) {}
 
-CDlgPropSignal::CDlgPropSignal(TimbrixSettings* settings) : settings_(settings), registry_(LibRegistry::GetInstance()) {
+CDlgPropSignal::CDlgPropSignal(TimbrixSettings* settings)
+    : TimbrixOptionPage(IDD, SignalPageTemplate, kCaption), settings_(settings) {
   for (int i = 0; i < 10; ++i) texts_[i] = timbrix::String(kTextIds[i]);
   if (settings_ != nullptr) copy_ = *settings_;
   copy_.signalPageChanged = 0;
@@ -23,30 +53,34 @@ CDlgPropSignal::CDlgPropSignal(TimbrixSettings* settings) : settings_(settings),
   displayOralAirflow = copy_.displayOralAirflow;
   displaySpeech = copy_.displaySpeech;
   zoneSize = static_cast<int>(copy_.selectionZoneSize);
-  UpdateData(FALSE);
 }
 
-std::string CDlgPropSignal::GetCaption() const { return timbrix::String(kCaption); }
-
-BOOL CDlgPropSignal::UpdateData(BOOL saveAndValidate) {
-  if (!saveAndValidate) {
-    controls_.speech = displaySpeech;
-    controls_.f0 = displayF0;
-    controls_.intensity = displayIntensity;
-    controls_.oralAirflow = displayOralAirflow;
-    controls_.zoneSize = std::to_string(zoneSize);
-    controls_.keepAsDefault = keepAsDefault;
-    return TRUE;
-  }
-  int size = zoneSize;
-  if (!timbrix::ReadRangedInt(controls_.zoneSize, kMinZone, kMaxZone, &size)) return FALSE;
-  displaySpeech = controls_.speech != 0 ? 1 : 0;
-  displayF0 = controls_.f0 != 0 ? 1 : 0;
-  displayIntensity = controls_.intensity != 0 ? 1 : 0;
-  displayOralAirflow = controls_.oralAirflow != 0 ? 1 : 0;
-  zoneSize = size;
-  keepAsDefault = controls_.keepAsDefault != 0 ? 1 : 0;
+BOOL CDlgPropSignal::OnInitDialog() {
+  TimbrixOptionPage::OnInitDialog();
+  for (int i = 0; i < 10; ++i) SetDlgItemText(kTextControls[i], texts_[i].c_str());
   return TRUE;
+}
+
+void CDlgPropSignal::DoDataExchange(CDataExchange* pDX) {
+  DDX_Check(pDX, IDC_F0, displayF0);
+  DDX_Check(pDX, IDC_INTENSITY, displayIntensity);
+  DDX_Check(pDX, IDC_KEEP_DEFAULT, keepAsDefault);
+  DDX_Check(pDX, IDC_AIRFLOW, displayOralAirflow);
+  DDX_Check(pDX, IDC_SPEECH, displaySpeech);
+  timbrix::ExchangeRangedInt(pDX, IDC_ZONE_SIZE, zoneSize, kMinZone, kMaxZone);
+}
+
+BOOL CDlgPropSignal::OnCommand(UINT id, UINT code) {
+  static const Command<CDlgPropSignal> commands[] = {
+      {IDC_SPEECH, BN_CLICKED, &CDlgPropSignal::OnDisplayChanged},
+      {IDC_F0, BN_CLICKED, &CDlgPropSignal::OnDisplayChanged},
+      {IDC_INTENSITY, BN_CLICKED, &CDlgPropSignal::OnDisplayChanged},
+      {IDC_AIRFLOW, BN_CLICKED, &CDlgPropSignal::OnDisplayChanged},
+      {IDC_ZONE_SIZE, EN_CHANGE, &CDlgPropSignal::OnZoneSizeChanged},
+      {IDC_RESET, BN_CLICKED, &CDlgPropSignal::OnReset},
+      {IDC_DEFAULTS, BN_CLICKED, &CDlgPropSignal::OnDefaults},
+  };
+  return RunCommand(this, commands, id, code) || TimbrixOptionPage::OnCommand(id, code);
 }
 
 void CDlgPropSignal::OnDisplayChanged() {
@@ -65,7 +99,7 @@ void CDlgPropSignal::OnReset() {
   copy_.zoneSizeChanged = 1;
   copy_.signalPageChanged = 1;
   SetModified(TRUE);
-  UpdateData(FALSE);
+  Refill();
 }
 
 void CDlgPropSignal::OnDefaults() {
@@ -79,7 +113,7 @@ void CDlgPropSignal::OnDefaults() {
   copy_.zoneSizeChanged = 1;
   copy_.signalPageChanged = 1;
   SetModified(TRUE);
-  UpdateData(FALSE);
+  Refill();
 }
 
 void CDlgPropSignal::OnOK() {
@@ -101,8 +135,7 @@ void CDlgPropSignal::OnOK() {
     registry_->WriteProfileInt("DisplayF0", displayF0);
     registry_->WriteProfileInt("DisplayIntensity", displayIntensity);
     registry_->WriteProfileInt("DisplayOralAirflow", displayOralAirflow);
-    keepAsDefault = 0;
-    controls_.keepAsDefault = 0;
+    DefaultsStored();
   }
-  SetModified(FALSE);
+  TimbrixOptionPage::OnOK();
 }

@@ -1,89 +1,182 @@
 #include "DlgPropStat.h"
 
+#include "DataExchange.h"
 #include "LibRegistry.h"
 
 namespace {
 
+using Page = CDlgPropStat;
+
 constexpr timbrix::StatSection kSections[] = {timbrix::StatSection::F0, timbrix::StatSection::Intensity,
                                               timbrix::StatSection::Airflow, timbrix::StatSection::Noise};
+
+// By section: the table's switch, the list of its rows and the row's "Show index" box.
+struct SectionControls {
+  int show, rows, showIndex;
+};
+constexpr SectionControls kSectionControls[] = {
+    {Page::IDC_STAT_F0, Page::IDC_ROWS_F0, Page::IDC_INDEX_F0},
+    {Page::IDC_STAT_INT, Page::IDC_ROWS_INT, Page::IDC_INDEX_INT},
+    {Page::IDC_STAT_OAF, Page::IDC_ROWS_OAF, Page::IDC_INDEX_OAF},
+    {Page::IDC_STAT_NOISE, Page::IDC_ROWS_NOISE, Page::IDC_INDEX_NOISE},
+};
 
 // The seven show switches: the page's value, its box and the settings' field.
 struct ShowSwitch {
   int CDlgPropStat::*value;
-  int CDlgPropStat::Controls::*box;
+  int box;
   int TimbrixPageSettings::*setting;
 };
 constexpr ShowSwitch kSwitches[] = {
-    {&CDlgPropStat::showDistribF0, &CDlgPropStat::Controls::showDistribF0, &TimbrixPageSettings::showDistribF0},
-    {&CDlgPropStat::showPlotsF0, &CDlgPropStat::Controls::showPlotsF0, &TimbrixPageSettings::showPlotsF0},
-    {&CDlgPropStat::showStatF0, &CDlgPropStat::Controls::showStatF0, &TimbrixPageSettings::showStatF0},
-    {&CDlgPropStat::showStatInt, &CDlgPropStat::Controls::showStatInt, &TimbrixPageSettings::showStatInt},
-    {&CDlgPropStat::showStatOAF, &CDlgPropStat::Controls::showStatOAF, &TimbrixPageSettings::showStatOAF},
-    {&CDlgPropStat::showStatNoise, &CDlgPropStat::Controls::showStatNoise, &TimbrixPageSettings::showStatNoise},
-    {&CDlgPropStat::showSpectrum, &CDlgPropStat::Controls::showSpectrum, &TimbrixPageSettings::showSpectrum},
+    {&Page::showDistribF0, Page::IDC_SHOW_DISTRIB, &TimbrixPageSettings::showDistribF0},
+    {&Page::showPlotsF0, Page::IDC_SHOW_PLOTS, &TimbrixPageSettings::showPlotsF0},
+    {&Page::showStatF0, Page::IDC_STAT_F0, &TimbrixPageSettings::showStatF0},
+    {&Page::showStatInt, Page::IDC_STAT_INT, &TimbrixPageSettings::showStatInt},
+    {&Page::showStatOAF, Page::IDC_STAT_OAF, &TimbrixPageSettings::showStatOAF},
+    {&Page::showStatNoise, Page::IDC_STAT_NOISE, &TimbrixPageSettings::showStatNoise},
+    {&Page::showSpectrum, Page::IDC_SHOW_SPECTRUM, &TimbrixPageSettings::showSpectrum},
 };
+
+// The controls whose texts come from the string table.
+struct Text {
+  int control;
+  UINT string;
+};
+constexpr Text kTexts[] = {
+    {Page::IDC_DISTRIB_GROUP, 3161}, {Page::IDC_SHOW_DISTRIB, 3360},  {Page::IDC_DISTRIB_UNIT, 3455},
+    {Page::IDC_PLOTS_GROUP, 3162},   {Page::IDC_SHOW_PLOTS, 3361},    {Page::IDC_PLOTS_UNIT, 3455},
+    {Page::IDC_STAT_GROUP, 3004},    {Page::IDC_STAT_F0, 3340},       {Page::IDC_STAT_INT, 3341},
+    {Page::IDC_STAT_OAF, 3342},      {Page::IDC_STAT_NOISE, 3350},    {Page::IDC_INDEX_F0, 3370},
+    {Page::IDC_INDEX_INT, 3370},     {Page::IDC_INDEX_OAF, 3370},     {Page::IDC_INDEX_NOISE, 3370},
+    {Page::IDC_SPECTRUM_GROUP, 2341}, {Page::IDC_SHOW_SPECTRUM, 3320}, {Page::IDC_FFT_LABEL, 2342},
+    {Page::IDC_FFT_UNIT, 2343},      {Page::IDC_KEEP_DEFAULT, 4020},  {Page::IDC_DEFAULTS, 4021},
+    {Page::IDC_RESET, 4022},
+};
+
+DialogTemplate StatPageTemplate() {
+  using K = DialogControlKind;
+  DialogTemplate t;
+  t.cx = 280;
+  t.cy = 281;
+  t.caption = "Statistics Page";
+  t.controls = {
+      {Page::IDC_DISTRIB_GROUP, K::GroupBox, 7, 4, 131, 50, "F0 distribution", 0},
+      {Page::IDC_SHOW_DISTRIB, K::CheckBox, 14, 17, 118, 10, "Show distribution", 0},
+      {Page::IDC_PERCENT_DISTRIB, K::Edit, 14, 32, 24, 14, "", ES_RIGHT | ES_AUTOHSCROLL},
+      {Page::IDC_DISTRIB_UNIT, K::Static, 41, 35, 95, 8, "% compared with mean", 0},
+      {Page::IDC_PLOTS_GROUP, K::GroupBox, 142, 4, 131, 50, "F0 scatterplots", 0},
+      {Page::IDC_SHOW_PLOTS, K::CheckBox, 149, 17, 118, 10, "Show scatterplots", 0},
+      {Page::IDC_PERCENT_PLOTS, K::Edit, 149, 32, 24, 14, "", ES_RIGHT | ES_AUTOHSCROLL},
+      {Page::IDC_PLOTS_UNIT, K::Static, 176, 35, 95, 8, "% compared with mean", 0},
+      {Page::IDC_STAT_GROUP, K::GroupBox, 7, 58, 266, 148, "Statistics", 0},
+      {Page::IDC_STAT_F0, K::CheckBox, 14, 70, 180, 10, "Show F0 statistics", 0},
+      {Page::IDC_ROWS_F0, K::ComboBox, 24, 82, 160, 14, "", 0},
+      {Page::IDC_INDEX_F0, K::CheckBox, 192, 84, 76, 10, "Show index", 0},
+      {Page::IDC_STAT_INT, K::CheckBox, 14, 103, 180, 10, "Show Intensity statistics", 0},
+      {Page::IDC_ROWS_INT, K::ComboBox, 24, 115, 160, 14, "", 0},
+      {Page::IDC_INDEX_INT, K::CheckBox, 192, 117, 76, 10, "Show index", 0},
+      {Page::IDC_STAT_OAF, K::CheckBox, 14, 136, 180, 10, "Show oral airflow statistics", 0},
+      {Page::IDC_ROWS_OAF, K::ComboBox, 24, 148, 160, 14, "", 0},
+      {Page::IDC_INDEX_OAF, K::CheckBox, 192, 150, 76, 10, "Show index", 0},
+      {Page::IDC_STAT_NOISE, K::CheckBox, 14, 169, 180, 10, "Show noise statistics", 0},
+      {Page::IDC_ROWS_NOISE, K::ComboBox, 24, 181, 160, 14, "", 0},
+      {Page::IDC_INDEX_NOISE, K::CheckBox, 192, 183, 76, 10, "Show index", 0},
+      {Page::IDC_SPECTRUM_GROUP, K::GroupBox, 7, 210, 266, 46, "Mean spectrum", 0},
+      {Page::IDC_SHOW_SPECTRUM, K::CheckBox, 14, 222, 180, 10, "Show spectrum", 0},
+      {Page::IDC_FFT_LABEL, K::Static, 14, 240, 100, 8, "Spectral analysis size", SS_RIGHT},
+      {Page::IDC_FFT_SIZE, K::Edit, 120, 237, 40, 14, "", ES_RIGHT | ES_AUTOHSCROLL},
+      {Page::IDC_FFT_UNIT, K::Static, 165, 240, 60, 8, "Points", 0},
+      {Page::IDC_KEEP_DEFAULT, K::CheckBox, 7, 262, 120, 10, "Set as defaults", 0},
+      {Page::IDC_DEFAULTS, K::PushButton, 158, 259, 50, 14, "Defaults", 0},
+      {Page::IDC_RESET, K::PushButton, 223, 259, 50, 14, "Reset", 0},
+  };
+  return t;
+}
 
 }  // namespace
 
+int CDlgPropStat::RowListId(Section section) { return kSectionControls[static_cast<int>(section)].rows; }
+
+int CDlgPropStat::ShowIndexId(Section section) { return kSectionControls[static_cast<int>(section)].showIndex; }
+
 CDlgPropStat::CDlgPropStat() : CDlgPropStat(nullptr) {}
 
-CDlgPropStat::CDlgPropStat(TimbrixSettings* settings) : settings_(settings), registry_(LibRegistry::GetInstance()) {
+CDlgPropStat::CDlgPropStat(TimbrixSettings* settings)
+    : TimbrixOptionPage(IDD, StatPageTemplate, kCaption), settings_(settings) {
   if (settings_ != nullptr) copy_ = *settings_;
   copy_.resultsPageChanged = 0;
   for (const ShowSwitch& w : kSwitches) this->*w.value = copy_.*w.setting;
   percentDistribF0 = copy_.percentDistribF0;
   percentPlotsF0 = copy_.percentPlotsF0;
   meanFFTwinsize = copy_.meanFFTwinsize;
-  UpdateData(FALSE);
 }
 
-std::string CDlgPropStat::GetCaption() const { return timbrix::String(kCaption); }
-
-BOOL CDlgPropStat::UpdateData(BOOL saveAndValidate) {
-  Controls& c = controls_;
-  if (!saveAndValidate) {
-    for (const ShowSwitch& w : kSwitches) c.*w.box = this->*w.value;
-    c.percentDistribF0 = std::to_string(percentDistribF0);
-    c.percentPlotsF0 = std::to_string(percentPlotsF0);
-    c.meanFFTwinsize = std::to_string(meanFFTwinsize);
-    c.keepAsDefault = keepAsDefault;
-    for (Section s : kSections) {
-      RowList& list = c.List(s);
-      list.items.clear();
-      char(*titles)[80] = timbrix::RowTitles(copy_, s);
-      for (int i = 0; i < timbrix::RowCount(s); ++i) list.items.emplace_back(titles[i]);
-      list.selection = -1;
-    }
-    return TRUE;
-  }
-  int distrib = percentDistribF0, plots = percentPlotsF0, fft = meanFFTwinsize;
-  if (!timbrix::ReadRangedInt(c.percentDistribF0, 1, 100, &distrib)) return FALSE;
-  if (!timbrix::ReadRangedInt(c.percentPlotsF0, 1, 100, &plots)) return FALSE;
-  if (!timbrix::ReadRangedInt(c.meanFFTwinsize, 128, 65536, &fft)) return FALSE;
-  auto flag = [](int box) { return box != 0 ? 1 : 0; };
-  for (const ShowSwitch& w : kSwitches) this->*w.value = flag(c.*w.box);
-  percentDistribF0 = distrib;
-  percentPlotsF0 = plots;
-  meanFFTwinsize = fft;
-  keepAsDefault = flag(c.keepAsDefault);
+BOOL CDlgPropStat::OnInitDialog() {
+  TimbrixOptionPage::OnInitDialog();
+  for (const Text& t : kTexts) SetDlgItemText(t.control, timbrix::String(t.string).c_str());
   return TRUE;
+}
+
+void CDlgPropStat::DoDataExchange(CDataExchange* pDX) {
+  for (const ShowSwitch& w : kSwitches) DDX_Check(pDX, w.box, this->*w.value);
+  timbrix::ExchangeRangedInt(pDX, IDC_PERCENT_DISTRIB, percentDistribF0, 1, 100);
+  timbrix::ExchangeRangedInt(pDX, IDC_PERCENT_PLOTS, percentPlotsF0, 1, 100);
+  timbrix::ExchangeRangedInt(pDX, IDC_FFT_SIZE, meanFFTwinsize, 128, 65536);
+  DDX_Check(pDX, IDC_KEEP_DEFAULT, keepAsDefault);
+  if (pDX->m_bSaveAndValidate) return;
+  for (Section s : kSections) {
+    const int list = RowListId(s);
+    ResetContent(list);
+    char(*titles)[80] = timbrix::RowTitles(copy_, s);
+    for (int i = 0; i < timbrix::RowCount(s); ++i) AddString(list, titles[i]);
+    SetCurSel(list, -1);
+  }
+}
+
+BOOL CDlgPropStat::OnCommand(UINT id, UINT code) {
+  for (Section s : kSections) {
+    if (static_cast<int>(id) == RowListId(s) && code == CBN_SELCHANGE) {
+      OnRowSelected(s);
+      return TRUE;
+    }
+    if (static_cast<int>(id) == ShowIndexId(s) && code == BN_CLICKED) {
+      OnShowIndex(s);
+      return TRUE;
+    }
+  }
+  static const Command<CDlgPropStat> commands[] = {
+      {IDC_KEEP_DEFAULT, BN_CLICKED, &CDlgPropStat::OnChanged},
+      {IDC_SHOW_DISTRIB, BN_CLICKED, &CDlgPropStat::OnChanged},
+      {IDC_SHOW_PLOTS, BN_CLICKED, &CDlgPropStat::OnChanged},
+      {IDC_SHOW_SPECTRUM, BN_CLICKED, &CDlgPropStat::OnChanged},
+      {IDC_STAT_F0, BN_CLICKED, &CDlgPropStat::OnChanged},
+      {IDC_STAT_INT, BN_CLICKED, &CDlgPropStat::OnChanged},
+      {IDC_STAT_NOISE, BN_CLICKED, &CDlgPropStat::OnChanged},
+      {IDC_STAT_OAF, BN_CLICKED, &CDlgPropStat::OnChanged},
+      {IDC_PERCENT_DISTRIB, EN_CHANGE, &CDlgPropStat::OnChanged},
+      {IDC_PERCENT_PLOTS, EN_CHANGE, &CDlgPropStat::OnChanged},
+      {IDC_FFT_SIZE, EN_CHANGE, &CDlgPropStat::OnChanged},
+      {IDC_RESET, BN_CLICKED, &CDlgPropStat::OnReset},
+      {IDC_DEFAULTS, BN_CLICKED, &CDlgPropStat::OnDefaults},
+  };
+  return RunCommand(this, commands, id, code) || TimbrixOptionPage::OnCommand(id, code);
 }
 
 void CDlgPropStat::OnRowSelected(Section section) {
   if (updating_) return;
-  RowList& list = controls_.List(section);
-  if (list.selection < 0 || list.selection >= timbrix::RowCount(section)) return;
+  const int row = GetCurSel(RowListId(section));
+  if (row < 0 || row >= timbrix::RowCount(section)) return;
   updating_ = 1;
-  list.showIndex = timbrix::ShowIndex(copy_, section)[list.selection] == 1 ? 1 : 0;
+  CheckDlgButton(ShowIndexId(section), timbrix::ShowIndex(copy_, section)[row] == 1 ? BST_CHECKED : BST_UNCHECKED);
   updating_ = 0;
 }
 
 void CDlgPropStat::OnShowIndex(Section section) {
   if (updating_) return;
   OnChanged();
-  RowList& list = controls_.List(section);
-  if (list.selection < 0 || list.selection >= timbrix::RowCount(section)) return;
-  timbrix::ShowIndex(copy_, section)[list.selection] = list.showIndex != 0 ? 1 : 0;
+  const int row = GetCurSel(RowListId(section));
+  if (row < 0 || row >= timbrix::RowCount(section)) return;
+  timbrix::ShowIndex(copy_, section)[row] = IsDlgButtonChecked(ShowIndexId(section)) == BST_CHECKED ? 1 : 0;
 }
 
 void CDlgPropStat::OnChanged() {
@@ -100,7 +193,7 @@ void CDlgPropStat::OnReset() {
     for (int i = 0; i < timbrix::RowCount(s); ++i) flags[i] = 1;
   }
   OnChanged();
-  UpdateData(FALSE);
+  Refill();
 }
 
 void CDlgPropStat::OnDefaults() {
@@ -121,7 +214,7 @@ void CDlgPropStat::OnDefaults() {
   showSpectrum = r.GetProfileInt("ShowSpectrum", 1);
   meanFFTwinsize = r.GetProfileInt("MeanFFTwinsize", 1024);
   OnChanged();
-  UpdateData(FALSE);
+  Refill();
 }
 
 void CDlgPropStat::OnOK() {
@@ -154,8 +247,7 @@ void CDlgPropStat::OnOK() {
     }
     r.WriteProfileInt("ShowSpectrum", showSpectrum);
     r.WriteProfileInt("MeanFFTwinsize", meanFFTwinsize);
-    keepAsDefault = 0;
-    controls_.keepAsDefault = 0;
+    DefaultsStored();
   }
-  SetModified(FALSE);
+  TimbrixOptionPage::OnOK();
 }

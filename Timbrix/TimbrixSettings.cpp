@@ -1,14 +1,12 @@
 #include "TimbrixSettings.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <map>
 
+#include "DataExchange.h"
 #include "DebugAssert.h"
 #include "ResourceStrings.h"
-#include "UserMessage.h"
 
 namespace timbrix {
 
@@ -149,24 +147,11 @@ TimbrixPageSettings BuiltInSettings() {
 
 namespace timbrix {
 
-bool ReadRangedInt(const std::string& text, int min, int max, int* value) {
-  const char* p = text.c_str();
-  while (*p == ' ' || *p == '\t') ++p;
-  char* end = nullptr;
-  errno = 0;
-  const long parsed = std::strtol(p, &end, 10);
-  while (end != nullptr && (*end == ' ' || *end == '\t')) ++end;
-  if (end == p || end == nullptr || *end != '\0' || errno == ERANGE) {
-    torvi::ShowUserMessage("Please enter an integer.", "", torvi::MB_OK | torvi::MB_ICONEXCLAMATION);
-    return false;
-  }
-  if (parsed < min || parsed > max) {
-    torvi::ShowUserMessage("Please enter an integer between " + std::to_string(min) + " and " + std::to_string(max) + ".",
-                           "", torvi::MB_OK | torvi::MB_ICONEXCLAMATION);
-    return false;
-  }
-  *value = static_cast<int>(parsed);
-  return true;
+void ExchangeRangedInt(CDataExchange* pDX, int id, int& value, int min, int max) {
+  int entered = value;
+  DDX_Text(pDX, id, entered);
+  DDV_MinMaxInt(pDX, entered, min, max);
+  if (!pDX->Failed()) value = entered;
 }
 
 }  // namespace timbrix

@@ -97,10 +97,12 @@ TimbrixPageSettings BuiltInSettings();
 
 }  // namespace timbrix
 
+class CDataExchange;
+
 namespace timbrix {
 
-// The option pages' exchange of a number edit: the text as an integer within min .. max. On
-// failure the user is told what the field takes and false is returned; *value stays.
-bool ReadRangedInt(const std::string& text, int min, int max, int* value);
+// The option pages' exchange of a number edit within min .. max: a refused entry has shown the
+// class library's message and leaves value as it was, so nothing out of range reaches the engine.
+void ExchangeRangedInt(CDataExchange* pDX, int id, int& value, int min, int max);
 
 }  // namespace timbrix

@@ -1,4 +1,4 @@
-# The radar of voice indices, the settings record and the option pages' logic, as a library of
+# The radar of voice indices, the settings record and the option pages, as a library of
 # their own so that tests reach them without the program's window.
 if(NOT TARGET TimbrixRadar AND TARGET CommonLibs AND TARGET PlatformUi)
   add_library(TimbrixRadar STATIC
@@ -6,7 +6,8 @@ if(NOT TARGET TimbrixRadar AND TARGET CommonLibs AND TARGET PlatformUi)
     ${CMAKE_CURRENT_LIST_DIR}/GraphMDVP.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DlgPropSignal.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DlgPropStat.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/DlgPropRadar.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/DlgPropRadar.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/TimbrixOptionPage.cpp)
   target_include_directories(TimbrixRadar PUBLIC ${CMAKE_CURRENT_LIST_DIR})
   target_link_libraries(TimbrixRadar PUBLIC CommonLibs PlatformUi)
 endif()

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "CListCtrl.h"
 #include "Cp1252.h"
 #include "PainterBackEnd.h"
 
@@ -238,6 +239,10 @@ QWidget* MakeDialogControl(const DialogControlTemplate& control, QWidget* parent
     }
     case DialogControlKind::UpDown: {
       made = new UpDownWidget(parent, qobject_cast<QLineEdit*>(buddy));
+      break;
+    }
+    case DialogControlKind::ListView: {
+      made = CListCtrl::MakeControl(parent, [notice, id] { notice(id, LVN_ITEMCHANGED); });
       break;
     }
     case DialogControlKind::Picture: {

@@ -20,6 +20,7 @@ enum class DialogControlKind {
   ListBox,
   UpDown,      // arrows changing the integer of the control just before it (its buddy)
   Picture,     // bitmap, icon or black frame
+  ListView,    // report-view list with columns (CListCtrl)
 };
 
 // Control styles the suite's templates use (the Windows values where they have one).
@@ -43,6 +44,7 @@ constexpr UINT LBN_DBLCLK = 2;
 constexpr UINT CBN_SELCHANGE = 1;
 constexpr UINT CBN_EDITCHANGE = 5;
 constexpr UINT EN_CHANGE = 0x0300;
+constexpr UINT LVN_ITEMCHANGED = static_cast<UINT>(-101);  // a list row gained the focus
 
 struct DialogControlTemplate {
   int id = -1;  // -1: a control the code never addresses
