@@ -142,7 +142,8 @@ int GraphMDVP::VertexDistance(double value, double normality, double maximum, in
 
 void GraphMDVP::Draw(CDC* pDC) {
   Graph::Draw(pDC);
-  if (!IsActive() || pDC == nullptr) return;
+  // A printed page draws every page's graphs, the ones not shown on screen too.
+  if (pDC == nullptr || (!IsActive() && !pDC->IsPrinting())) return;
   const CRect area = GetRect();
   const std::vector<IndexEntry>& entries = List().entries;
 

@@ -1,131 +1,77 @@
-// Timbrix, the voice quality profile program: opens a recording, derives F0 and intensity when
-// the recording lacks them, measures the voice over an analysis zone and shows the signal,
-// results and radar pages.
-//   Timbrix [recording]                   shows the pages in a window
-//   Timbrix /p recording [output.pdf]     prints the pages (to a PDF beside the recording unless named)
-#include <cstdio>
-#include <cstring>
-#include <memory>
-#include <string>
-#include <strings.h>
+#include "KalimoAppTimbrix.h"
 
-#include "CWnd.h"
-#include "DisplayManager.h"
-#include "DisplayManagerView.h"
-#include "GraphTemporal.h"
-#include "PrinterJob.h"
-#include "TimbrixPages.h"
-#include "UiEventLoop.h"
+#include <cstdio>
+#include <memory>
+
+#include "CScrollView.h"
+#include "CSingleDocTemplate.h"
+#include "CommandLine.h"
+#include "KalimoEngineTimbrix.h"
+#include "Process.h"
+#include "ResourceStrings.h"
+#include "ResourceTable.h"
 
 namespace {
 
-constexpr float kSelectionZoneSize = 1000;  // ms, the standard zone's width
-constexpr int kMeanFFTwinsize = 1024;
-
-using TimbrixView = DisplayManagerView;
-
-bool IsSwitch(const char* arg, const char* word) {
-  return (arg[0] == '/' || arg[0] == '-') && strcasecmp(arg + 1, word) == 0;
-}
-
-std::unique_ptr<DataSignal> ReadSpeech(const std::string& path) {
-  auto speech = std::make_unique<DataSignal>();
-  FOURCC type = 0;
-  const int kind = DataSignal::FindSignalType(path.c_str(), &type);
-  (void)kind;
-  if (speech->ReadWSIGFile(path.c_str()) == 0) return speech;
-  speech = std::make_unique<DataSignal>();
-  if (speech->ReadWaveFile(path.c_str()) == 0) return speech;
-  return nullptr;
+// The PDF beside the document: its extension replaced by ".pdf".
+std::string PdfBeside(const std::string& document) {
+  std::string pdf = document;
+  const std::size_t dot = pdf.find_last_of('.');
+  const std::size_t slash = pdf.find_last_of("/\\");
+  if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) pdf.erase(dot);
+  return pdf + ".pdf";
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  UiEventLoop loop(argc, argv);
+CKalimoAppTimbrix::CKalimoAppTimbrix() : CKalimoMFCApp("Timbrix") {}
+
+void CKalimoAppTimbrix::SetCommandLine(std::vector<std::string> arguments) {
   bool print = false;
-  std::string path, pdf;
-  for (int i = 1; i < argc; ++i) {
-    if (IsSwitch(argv[i], "p"))
-      print = true;
-    else if (path.empty())
-      path = argv[i];
-    else
-      pdf = argv[i];
-  }
-  if (path.empty()) {
-    std::fprintf(stderr, "usage: Timbrix [/p] recording [output.pdf]\n");
-    return 2;
-  }
-
-  std::unique_ptr<DataSignal> speech = ReadSpeech(path);
-  if (!speech) {
-    std::fprintf(stderr, "File Open: cannot read %s\n", path.c_str());
-    return 1;
-  }
-  int result = 0;
-  std::unique_ptr<DataSignal> f0(TimbrixMeasures::DeriveF0Signal(*speech, HighestF0OfRegister(-1), &result));
-  if (!f0) {
-    std::fprintf(stderr, "File Open: %s (%s)\n", "Unable to compute", "Fundamental frequency");
-    return 1;
-  }
-  std::unique_ptr<DataSignal> intensity(TimbrixMeasures::DeriveIntensitySignal(*speech));
-  TimbrixMeasures measures;
-  measures.SetSignals(speech.get(), f0.get(), intensity.get(), nullptr, nullptr);
-  if (measures.AnalysePeriods() != 0) std::fprintf(stderr, "Fatal Error: Unable to use this signal\n");
-  measures.ComputeCycleNoise();
-
-  TimbrixView view;
-  view.Create(nullptr, 1000, 720, ("Timbrix - " + path).c_str());
-  view.manager = std::make_unique<DisplayManager>(&view, 3);
-  GraphTemporal::CreateSharedTimeWindow();
-  const float duration = speech->GetDuration();
-  GraphTemporal::SetSharedTimeWindow(0, duration);
-  auto pages = std::make_unique<TimbrixPages>(*view.manager);
-  int periodCount = 0;
-  const PitchPeriod* periods = measures.GetPeriods(&periodCount);
-  pages->Build(speech.get(), f0.get(), intensity.get(), nullptr, periods, periodCount);
-
-  // The standard zone, centred on the visible window.
-  const float s = duration / 2 - kSelectionZoneSize / 2;
-  pages->SetZone(s, kSelectionZoneSize);
-  TimbrixResults results;
-  measures.ComputeResults(s, kSelectionZoneSize, kMeanFFTwinsize, results);
-  pages->Show(results);
-  view.manager->SetCurrentPage(0);
-
-  int code = 0;
-  if (print) {
-    if (pdf.empty()) pdf = path.substr(0, path.find_last_of('.')) + ".pdf";
-    PrinterJob job;
-    if (!job.StartPdf(pdf)) {
-      std::fprintf(stderr, "Timbrix: cannot print to %s\n", pdf.c_str());
-      code = 1;
-    } else {
-      CPrintInfo info;
-      info.m_rectDraw = job.GetPageRect();
-      view.manager->OnBeginPrinting(&info);
-      const std::string text = "Recording: " + path;
-      for (int page = 1; page <= view.manager->GetPageCount(); ++page) {
-        if (page > 1) job.NewPage();
-        info.m_nCurPage = static_cast<UINT>(page);
-        view.manager->OnPrint("Voice quality profile", text.c_str(), speech->GetInfoName(), "Timbrix", job.GetDC(),
-                              &info);
-      }
-      view.manager->OnEndPrinting(&info);
-      job.End();
-      std::printf("%s\n", pdf.c_str());
+  int paths = 0;
+  std::vector<std::string> kept;
+  torvi::sys::ParseCommandLine(arguments, {"p", "pt"}, [&](const std::string& text, bool isSwitch, bool) {
+    if (isSwitch) {
+      print = print || text == "p" || text == "pt";
+      kept.push_back("/" + text);
+    } else if (paths++ == 0) {
+      kept.push_back(text);
+    } else if (paths == 2) {
+      pdfPath_ = text;
     }
-  } else {
-    view.ShowWindow(SW_SHOW);
-    code = loop.Run([&] {
-      const BOOL more = view.manager->OnIdle();
-      view.UpdateWindow();
-      return more != FALSE;
+  });
+  if (!print) pdfPath_.clear();
+  SetArguments(std::move(kept));
+}
+
+BOOL CKalimoAppTimbrix::InitInstance() {
+  // The program's texts are in its own executable, where the manager reads them too.
+  auto table = std::make_shared<torvi::sys::ResourceTable>();
+  if (table->ReadFromFile(torvi::sys::ModulePath()) && table->HasType(torvi::sys::ResourceTable::kString)) {
+    torvi::ui::SetStringTableLoader([table](UINT id, std::string& out) {
+      const auto* entry = table->Find(torvi::sys::ResourceTable::kString, std::to_string(id));
+      if (entry == nullptr) return false;
+      out = entry->data;
+      return true;
     });
   }
-  pages.reset();
-  view.manager.reset();
-  GraphTemporal::FreeSharedTimeWindow();
-  return code;
+  return CKalimoMFCApp::InitInstance();
+}
+
+BOOL CKalimoAppTimbrix::ProcessShellCommand(CCommandLineInfo& info) {
+  if (info.m_nShellCommand != CCommandLineInfo::FilePrint) return CKalimoMFCApp::ProcessShellCommand(info);
+  // Printing runs without a user: a recording without F0 is analysed over the widest register.
+  KalimoEngineTimbrix::SetRegisterChooser([] { return -1; });
+  CSingleDocTemplate* docTemplate = GetDocTemplate();
+  printFailed_ = true;
+  if (docTemplate != nullptr && docTemplate->OpenDocumentFile(info.m_strFileName.c_str(), FALSE) != nullptr) {
+    const std::string pdf = pdfPath_.empty() ? PdfBeside(info.m_strFileName) : pdfPath_;
+    CScrollView* view = docTemplate->GetView();
+    if (view != nullptr && view->PrintToPdf(pdf) > 0) {
+      printedPdf_ = pdf;
+      printFailed_ = false;
+    }
+  }
+  // Printing from the command line ends the program.
+  return FALSE;
 }

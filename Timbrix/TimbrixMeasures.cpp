@@ -360,6 +360,7 @@ void TimbrixMeasures::ComputeF0Walks(float s, float w, TimbrixResults& out) cons
     ++voiced;
   }
   const double mean = sum / voiced;
+  out.scatterMean = mean;
   out.scatterMin = static_cast<float>(mean - mean * 10 / 100);
   out.scatterMax = static_cast<float>(mean + mean * 10 / 100);
 }

@@ -50,6 +50,7 @@ struct TimbrixResults {
   // First-return map of consecutive voiced periods and its scale bounds (0 to 2000 when empty).
   std::vector<std::pair<float, float>> scatter;
   float scatterMin = 0, scatterMax = 2000;
+  double scatterMean = 0;  // mean F0 of the map's voiced records, first included
   // Mean spectrum (Hz, dB); empty when the zone holds no full frame (the previous one stays).
   std::vector<std::pair<float, float>> spectrum;
   float spectrumMaxHz = 6000;

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "DebugAssert.h"
+#include "FileLookup.h"
 #include "GraphBase.h"
 #include "KalimoEngine.h"
 #include "LibFilePath.h"
@@ -366,6 +367,14 @@ void KalimoEngine::GetRecordingInfo(RecordingInfo* out) const {
 
 std::string KalimoEngine::DocumentFilePath(const char* path) {
   LibFilePath file(path ? path : "");
+  // Document extensions compare without regard to case: a path that names the document keeps
+  // its own spelling, and an existing document beside a recording is found whatever its case.
+  const std::string declared = "." + Lowered(GetDocExtension());
+  const std::string fileName = file.GetFileName();
+  const std::size_t nameLength = std::strlen(file.GetName());
+  if (nameLength <= fileName.size() && Lowered(fileName.substr(nameLength).c_str()) == declared)
+    return file.GetFullPath();
   file.SetExt(GetDocExtension());
-  return file.GetFullPath();
+  const std::string existing = torvi::sys::FindFileNoCase(file.GetFullPath());
+  return existing.empty() ? file.GetFullPath() : existing;
 }

@@ -14,6 +14,8 @@ namespace torvi::sys {
 class ResourceTable {
  public:
   static constexpr std::uint32_t kVersion = 16;  // the system's number for version resources
+  static constexpr std::uint32_t kIcon = 3;      // entries named by the icon id, the image file's bytes
+  static constexpr std::uint32_t kString = 6;    // entries named by the string id, CP1252 text
   static constexpr const char* kSectionName = ".torvi_rsrc";
 
   struct Entry {

@@ -42,7 +42,6 @@ TEST(TimbrixPages, SpeechOnlyRecordingFillsThreeRowsAndTheTables) {
     EXPECT_EQ(pages.GetF0Table()->GetRows(), kF0Rows + 1);
     EXPECT_STREQ(pages.GetF0Table()->GetCell(5, 0), "R.A.P.");
 
-    pages.SetZone(750, 1000);
     TimbrixResults r;
     measures.ComputeResults(750, 1000, 1024, r);
     pages.Show(r);

@@ -1,4 +1,5 @@
-// Timbrix /p on a recording: the PDF it writes holds the values of its own result tables.
+// Timbrix /p on a document: the PDF it writes holds the values of its result tables over the
+// document's analysis zone, computed without any dialog.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -6,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "DataExperiment.h"
 #include "TestHome.h"
 #include "TimbrixMeasures.h"
 #include "VoiceSignals.h"
@@ -35,16 +37,22 @@ TEST(TimbrixPrint, PdfHoldsTheTableValues) {
 
   const std::string folder = torvi::test::MakeTempFolder();
   const std::string recording = folder + "/vowel.wsig", pdf = folder + "/vowel.pdf";
+  const std::string document = folder + "/vowel.kta";
   const torvi::test::SyntheticVoice voice = torvi::test::MakeSyntheticVoice(torvi::test::SampleVowel());
   auto speech = torvi::test::SpeechSignal(voice);
   ASSERT_EQ(speech->WriteWSIGFile(recording.c_str()), 0);
+  const float s = speech->GetDuration() / 2 - 500;
+  DataExperiment keys;
+  keys.SetFloat("CURSORPOS", s);
+  keys.SetFloat("CURSORDURATION", 1000);
+  ASSERT_TRUE(keys.Save(document.c_str()));
 
-  const std::string printed = Output("'" + program + "' /p '" + recording + "' '" + pdf + "' 2>/dev/null");
+  const std::string printed = Output("'" + program + "' /p '" + document + "' '" + pdf + "' 2>/dev/null");
   EXPECT_NE(printed.find(pdf), std::string::npos);
   const std::string text = Output("pdftotext -layout '" + pdf + "' - 2>/dev/null");
   ASSERT_FALSE(text.empty());
 
-  // The same measures over the program's standard zone, centred on the recording.
+  // The same measures over the document's zone.
   std::unique_ptr<DataSignal> f0(TimbrixMeasures::DeriveF0Signal(*speech, 2000, nullptr));
   std::unique_ptr<DataSignal> intensity(TimbrixMeasures::DeriveIntensitySignal(*speech));
   ASSERT_TRUE(f0 && intensity);
@@ -52,7 +60,6 @@ TEST(TimbrixPrint, PdfHoldsTheTableValues) {
   measures.SetSignals(speech.get(), f0.get(), intensity.get(), nullptr, nullptr);
   ASSERT_EQ(measures.AnalysePeriods(), 0);
   measures.ComputeCycleNoise();
-  const float s = speech->GetDuration() / 2 - 500;
   TimbrixResults r;
   measures.ComputeResults(s, 1000, 1024, r);
   for (const std::string& value : {FormatMeasure(kF0Table[0].format, r.f0[0]),
@@ -62,5 +69,10 @@ TEST(TimbrixPrint, PdfHoldsTheTableValues) {
     EXPECT_NE(text.find(value), std::string::npos) << value;
   EXPECT_NE(text.find("Analysis zone ["), std::string::npos);
   EXPECT_NE(text.find("Noise analysis ["), std::string::npos);
+  EXPECT_NE(text.find("Radar diagram"), std::string::npos);
+
+  // Without a PDF named, the pages go beside the document.
+  const std::string beside = Output("'" + program + "' /p '" + recording + "' 2>/dev/null");
+  EXPECT_NE(beside.find(folder + "/vowel.pdf"), std::string::npos) << beside;
   std::system(("rm -rf '" + folder + "'").c_str());
 }

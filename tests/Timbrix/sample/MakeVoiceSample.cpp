@@ -1,23 +1,52 @@
-// Writes the demo's sample recording: a sustained vowel with known F0, jitter, shimmer and noise,
-// as a speech-only signal file, and prints the truth it was made with.
-//   timbrix-sample <file.wsig>
+// Writes the demo's sample: a sustained vowel with known F0, jitter, shimmer and noise, as a
+// sound-card recorder leaves it (speech, and the F0 with its periods and the intensity derived
+// from it), and beside it the voice quality profile's document, whose analysis zone (the
+// standard one, centred on the recording) the program measures when it opens it; then prints the
+// truth the vowel was made with.
+//   timbrix-sample <folder/name.kta>     writes folder/name.wa1, .f0, .int and .kta
 #include <cstdio>
+#include <memory>
+#include <string>
+#include <utility>
 
 #include "../VoiceSignals.h"
+#include "DataExperiment.h"
+#include "TimbrixMeasures.h"
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: timbrix-sample <file.wsig>\n");
+    std::fprintf(stderr, "usage: timbrix-sample <document.kta>\n");
     return 2;
   }
+  const std::string document = argv[1];
+  const std::size_t dot = document.find_last_of('.');
+  const std::string stem = dot == std::string::npos ? document : document.substr(0, dot);
+  const std::string recording = stem + ".wa1";
   const torvi::test::SyntheticVoice voice = torvi::test::MakeSyntheticVoice(torvi::test::SampleVowel());
   auto speech = torvi::test::SpeechSignal(voice);
-  speech->SetInfo("Sustained vowel /a/", "Generated: 130 Hz, jitter 0.8 %, shimmer 4 %, HNR 22 dB");
-  if (speech->WriteWSIGFile(argv[1]) != 0) {
-    std::fprintf(stderr, "timbrix-sample: cannot write %s\n", argv[1]);
+  std::unique_ptr<DataSignal> f0(TimbrixMeasures::DeriveF0Signal(*speech, 400, nullptr));
+  std::unique_ptr<DataSignal> intensity(TimbrixMeasures::DeriveIntensitySignal(*speech));
+  if (!f0 || !intensity) {
+    std::fprintf(stderr, "timbrix-sample: no F0 in the generated vowel\n");
     return 1;
   }
-  std::printf("%s: %.1f s at %d Hz; F0 %.1f Hz, jitter %.2f %%, shimmer %.2f %%, HNR %.1f dB\n", argv[1],
+  const char* patient = "[SAMPLE][Demo][1][40][sustained /a/, generated 130 Hz][][]";
+  for (auto [signal, extension] : {std::pair{speech.get(), ".wa1"}, {f0.get(), ".f0"}, {intensity.get(), ".int"}}) {
+    signal->SetInfo("Demo SAMPLE", patient);
+    if (signal->WriteWSIGFile((stem + extension).c_str()) != 0) {
+      std::fprintf(stderr, "timbrix-sample: cannot write %s%s\n", stem.c_str(), extension);
+      return 1;
+    }
+  }
+  const float zone = 1000;
+  DataExperiment keys;
+  keys.SetFloat("CURSORPOS", speech->GetDuration() / 2 - zone / 2);
+  keys.SetFloat("CURSORDURATION", zone);
+  if (!keys.Save((stem + ".kta").c_str())) {
+    std::fprintf(stderr, "timbrix-sample: cannot write %s.kta\n", stem.c_str());
+    return 1;
+  }
+  std::printf("%s: %.1f s at %d Hz; F0 %.1f Hz, jitter %.2f %%, shimmer %.2f %%, HNR %.1f dB\n", recording.c_str(),
               voice.DurationMs() / 1000, voice.sampleRate, voice.MeanF0(voice.phonationStartMs + 100,
               voice.phonationEndMs - 100), voice.LocalJitterPercent(), voice.LocalShimmerPercent(), voice.HnrDb());
   return 0;

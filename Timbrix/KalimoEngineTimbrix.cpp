@@ -1,0 +1,596 @@
+#include "KalimoEngineTimbrix.h"
+
+#include <cfloat>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <type_traits>
+
+#include "CCmdUI.h"
+#include "CMenu.h"
+#include "CPropertyPage.h"
+#include "Clock.h"
+#include "DisplayManager.h"
+#include "DlgPropRadar.h"
+#include "DlgPropSignal.h"
+#include "DlgPropStat.h"
+#include "DspUnitConv.h"
+#include "Graph2D.h"
+#include "GraphMDVP.h"
+#include "GraphSignalTicked.h"
+#include "GraphZone.h"
+#include "KalimoDlgPropertySheet.h"
+#include "KalimoDlgRegisterSelect.h"
+#include "KalimoDlgSettingsScale.h"
+#include "ResourceStrings.h"
+#include "SharedTimeWindow.h"
+#include "UserMessage.h"
+
+namespace {
+
+KalimoEngineTimbrix::RegisterChooser gRegisterChooser;
+
+// The program's texts, used when its string table does not hold them.
+const std::map<int, const char*>& ProgramStrings() {
+  static const std::map<int, const char*> strings = {
+      {2101, "Wave"}, {2102, "Fundamental frequency"}, {2103, "Intensity"}, {2104, "Oral airflow"},
+      {2400, "Noise analysis"}, {2811, "Analysis zone"}, {3005, "F0 statistics"}, {3006, "Intensity statistics"},
+      {3007, "Airflow statistics"}, {3015, "Noise statistics"}, {3180, "Radar diagram"}, {3205, "Zone"},
+      {4301, "%s = %.3f"}, {4302, "%s = %.2f Hz [%s]"}, {4303, "%s = %.1f dB"}, {4304, "%s = %.3f dm3/s"},
+      {4350, "CDEFGABC"}, {4520, "No selection available"}, {4522, "File Open"}, {4538, "Unable to compute"},
+      {4933, "St&andard zone\tA"}, {4934, "Manual &selection zone\tS"}, {4940, "Switch to signal page\t1"},
+      {4941, "Switch to results page\t2"}, {16019, "Unable to use this signal"}, {16020, "Fatal Error"},
+      {17012, "Page radar\t3"},
+      {16000, "Timbrix files (*.KTA)|*.KTA|UVO2 files (*.wa1;*.F0;*.int;*.oaf)|*.wa1;*.F0;*.int;*.oaf|UVO1 files "
+               "(*.par;*.F0;*.int;*.dab)|*.par;*.F0;*.int;*.dab|Wave files (*.wav)|*.wav||"},
+  };
+  return strings;
+}
+
+int DefaultRegisterChooser() {
+  int index = -1;
+  CKalimoDlgRegisterSelect dialog(&index, nullptr);
+  return dialog.DoModal() == torvi::IDOK ? index : -1;
+}
+
+// Pages that are property pages go into the sheet; until then they only keep the settings'
+// logic, and the sheet shows the others.
+template <typename Page>
+void AddToSheet(CDlgKalimoPropertySheet* sheet, Page* page) {
+  if constexpr (std::is_base_of_v<CPropertyPage, Page>) {
+    if (sheet != nullptr) sheet->AddPage(page);
+  }
+}
+
+// The base's measure cursor, playback of a range and stored channel scales, where the engine
+// base offers them.
+template <typename Engine>
+GraphMarker* MeasureCursorOf(Engine& engine) {
+  if constexpr (requires { engine.GetMeasureCursor(); }) {
+    return engine.GetMeasureCursor();
+  } else {
+    return nullptr;
+  }
+}
+
+template <typename Engine>
+bool PlayRange(Engine& engine, DataSignal* signal, float from, float to) {
+  if constexpr (requires { engine.PlaySignal(signal, from, to); }) {
+    engine.PlaySignal(signal, from, to);
+    return true;
+  } else {
+    return false;
+  }
+}
+
+template <typename Engine>
+void ChannelScaleOf(Engine& engine, FOURCC code, ChannelScale* scale) {
+  if constexpr (requires { engine.GetChannelScale(code, scale); }) {
+    engine.GetChannelScale(code, scale);
+  } else {
+    float low = 0, high = 0;
+    const char* unit = DataSignal::GetTypeDefaults(code, &low, &high);
+    scale->min = scale->physicalMin = low;
+    scale->max = scale->physicalMax = high;
+    timbrix::CopyText(scale->unit, unit != nullptr ? unit : "");
+    timbrix::CopyText(scale->name, DataSignal::GetTypeName(code));
+  }
+}
+
+constexpr FOURCC kCurveCodes[KalimoEngineTimbrix::kCurveCount] = {FourCC("wave"), FourCC("f0  "), FourCC("int "),
+                                                                   FourCC("oaf ")};
+constexpr int kCurveCaptions[KalimoEngineTimbrix::kCurveCount] = {2101, 2102, 2103, 2104};
+
+}  // namespace
+
+KalimoEngine* CreateEngine() { return new KalimoEngineTimbrix(); }
+
+void KalimoEngineTimbrix::SetRegisterChooser(RegisterChooser chooser) { gRegisterChooser = std::move(chooser); }
+
+KalimoEngineTimbrix::KalimoEngineTimbrix() : KalimoEngine("Kalimo", 1) {
+  AddChannel(FourCC("wave"), ChannelDeclaration::kRequired);
+  AddChannel(FourCC("int "), ChannelDeclaration::kOptional);
+  AddChannel(FourCC("f0  "), ChannelDeclaration::kOptional);
+  AddChannel(FourCC("wf0 "), ChannelDeclaration::kOptional);
+  AddChannel(FourCC("oaf "), ChannelDeclaration::kOptional);
+  SetDocType("KTA", Text(16000).c_str());
+  noteNames_ = std::make_unique<cUnitConverter>(1, 2, Text(4350) == "DOREMIFA" ? 1 : 0);
+}
+
+KalimoEngineTimbrix::~KalimoEngineTimbrix() {
+  DeleteSheetPages();
+  ReleaseDocumentObjects();
+  pages_.reset();
+  GraphMDVP::ClearIndexList();
+  noteNames_.reset();
+}
+
+std::string KalimoEngineTimbrix::Text(int id) {
+  std::string text;
+  if (torvi::ui::LoadResourceString(static_cast<UINT>(id), text)) return text;
+  const auto& strings = ProgramStrings();
+  if (auto it = strings.find(id); it != strings.end()) return it->second;
+  return timbrix::String(static_cast<UINT>(id));
+}
+
+// ---- pages ----
+
+void KalimoEngineTimbrix::Initialize(DisplayManager* dm) {
+  KalimoEngine::Initialize(dm);
+  SetPage(0, "", 4, 1, TRUE, dm);
+  AddPage("", 3, 1, TRUE, dm);
+  AddPage("", 1, 1, TRUE, dm);
+  if (dm != nullptr && !pages_) pages_ = std::make_unique<TimbrixPages>(*dm);
+  LoadSettings();
+}
+
+int KalimoEngineTimbrix::DetachDisplayManager(DisplayManager* dm) {
+  // The pages place their graphs in this manager: they go with it.
+  if (pages_ && dm == GetDisplayManager()) {
+    FreeSignalPage();
+    pages_.reset();
+  }
+  return KalimoEngine::DetachDisplayManager(dm);
+}
+
+void KalimoEngineTimbrix::BuildPages() {
+  UpdateTitles();
+  BuildSignalPage();
+  BuildResultsPage();
+  BuildRadarPage();
+  UpdateTitles();
+  if (recomputeStamp_ != 0) {
+    recomputeStamp_ = 0;
+    ComputeResults();
+  }
+}
+
+void KalimoEngineTimbrix::BuildSignalPage() {
+  airflowRow_ = settings_.displayOralAirflow != 0;
+  if (speech_ != nullptr && airflow_ == nullptr) airflowRow_ = false;
+  if (!pages_) return;
+  // Markers die with the last two-dimensional graph: the zone is made again when rebuilding the
+  // page took it.
+  GraphZone* zone = GetZone();
+  const float start = zone != nullptr ? zone->GetX() : 0, width = zone != nullptr ? zone->GetWidth() : 0;
+  FreeSignalPage();
+  TimbrixPages::Signals signals{speech_, f0_, intensity_, airflowRow_ ? airflow_ : nullptr, nullptr, 0};
+  signals.periods = measures_.GetPeriods(&signals.periodCount);
+  pages_->BuildSignalPage(settings_, airflowRow_, signals);
+  for (int c = 0; c < kCurveCount; ++c) {
+    GraphSignal* graph = pages_->GetCurveGraph(static_cast<TimbrixPages::Curve>(c));
+    if (graph != nullptr) LinkGraph(graph->GetSignal(), graph);
+  }
+  if (zone != nullptr && GetZone() == nullptr) {
+    zone_ = new GraphZone(Text(3205).c_str(), start, width, "ms");
+    zoneSerial_ = zone_->GetSerial();
+  }
+  UpdateTitles();
+}
+
+void KalimoEngineTimbrix::BuildResultsPage() {
+  if (pages_) pages_->BuildResultsPage(settings_, airflowRow_);
+}
+
+void KalimoEngineTimbrix::BuildRadarPage() {
+  if (pages_) pages_->BuildRadarPage(settings_, airflowRow_);
+}
+
+void KalimoEngineTimbrix::FreeSignalPage() {
+  if (!pages_) return;
+  for (int c = 0; c < kCurveCount; ++c)
+    if (GraphSignal* graph = pages_->GetCurveGraph(static_cast<TimbrixPages::Curve>(c))) UnlinkGraph(graph);
+  pages_->FreeSignalPage();
+}
+
+void KalimoEngineTimbrix::FreeResultsPage() {
+  if (pages_) pages_->FreeResultsPage();
+}
+
+void KalimoEngineTimbrix::FreeRadarPage() {
+  if (pages_) pages_->FreeRadarPage();
+}
+
+void KalimoEngineTimbrix::UpdateTitles() {
+  if (pages_ && GetDisplayManager() != nullptr) pages_->UpdateTitles();
+  KalimoEngine::UpdateTitles();
+}
+
+GraphZone* KalimoEngineTimbrix::GetZone() const {
+  return zone_ != nullptr && Graph2D::IsMarkerAlive(zone_, zoneSerial_) ? zone_ : nullptr;
+}
+
+void KalimoEngineTimbrix::DeleteZone() {
+  if (GraphZone* zone = GetZone()) delete zone;
+  zone_ = nullptr;
+  zoneSerial_ = 0;
+}
+
+// ---- settings ----
+
+void KalimoEngineTimbrix::LoadSettings() {
+  LibRegistry* r = GetRegistry();
+  if (r == nullptr) return;
+  TimbrixSettings& s = settings_;
+  s.selectionZoneSize = r->GetProfileFloat("SelectionZoneSize", 1000);
+  s.displaySpeech = r->GetProfileInt("DisplaySpeech", 1);
+  s.displayF0 = r->GetProfileInt("DisplayF0", 1);
+  s.displayIntensity = r->GetProfileInt("DisplayIntensity", 1);
+  s.displayOralAirflow = r->GetProfileInt("DisplayOralAirflow", 1);
+  airflowRow_ = s.displayOralAirflow != 0;
+  s.displayF0Ticks = r->GetProfileInt("DisplayF0Ticks", 0);
+  s.displayAmplitudeTicks = r->GetProfileInt("DisplayAmplitudeTicks", 0);
+  s.showDistribF0 = r->GetProfileInt("ShowDistribF0", 1);
+  s.percentDistribF0 = r->GetProfileInt("PercentDistribF0", 10);
+  s.showPlotsF0 = r->GetProfileInt("ShowPlotsF0", 1);
+  s.percentPlotsF0 = r->GetProfileInt("PercentPlotsF0", 10);
+  s.showStatF0 = r->GetProfileInt("ShowStatF0", 1);
+  s.showStatInt = r->GetProfileInt("ShowStatInt", 1);
+  s.showStatOAF = r->GetProfileInt("ShowStatOAF", 1);
+  s.showStatNoise = r->GetProfileInt("ShowStatNoise", 1);
+  using timbrix::StatSection;
+  for (StatSection section : {StatSection::F0, StatSection::Intensity, StatSection::Airflow, StatSection::Noise}) {
+    timbrix::SetRowTitles(s, section);
+    int* shown = timbrix::ShowIndex(s, section);
+    for (int i = 0; i < timbrix::RowCount(section); ++i)
+      shown[i] = r->GetProfileInt(timbrix::ShowIndexKey(section, i).c_str(), 1);
+  }
+  s.showSpectrum = r->GetProfileInt("ShowSpectrum", 1);
+  s.meanFFTwinsize = r->GetProfileInt("MeanFFTwinsize", 1024);
+  // The radar's norms are written back to their defaults at every start, so that the profile
+  // always ends holding them.
+  for (int i = 0; i < kTimbrixRadarIndices; ++i) {
+    const timbrix::RadarIndexDefault& d = timbrix::RadarDefault(i);
+    const std::string name = Text(static_cast<int>(d.nameId));
+    const std::string suffix = std::to_string(i);
+    r->WriteProfileString(("IndexName" + suffix).c_str(), name.c_str());
+    r->WriteProfileString(("IndexUnit" + suffix).c_str(), d.unit);
+    r->WriteProfileString(("IndexVal" + suffix).c_str(), d.valueText);
+    RadarIndexSetting& index = s.radarIndices[i];
+    timbrix::SetBuiltInIndex(index, i, r->GetProfileString(("IndexName" + suffix).c_str(), name.c_str()));
+    timbrix::CopyText(index.unit, r->GetProfileString(("IndexUnit" + suffix).c_str(), d.unit));
+    timbrix::ParseIndexValue(r->GetProfileString(("IndexVal" + suffix).c_str(), d.valueText), &index.normality,
+                             &index.maximum, &index.display);
+    GraphMDVP::AddIndex(index.name, index.unit, index.normality, index.maximum, index.display);
+  }
+  LoadChannelScales();
+}
+
+void KalimoEngineTimbrix::LoadChannelScales() {
+  for (int c = 0; c < kCurveCount; ++c) ChannelScaleOf(*this, kCurveCodes[c], &channelScales_[c]);
+}
+
+// ---- documents ----
+
+int KalimoEngineTimbrix::OpenDocument(const char* path, int multi) {
+  ReleaseDocumentObjects();
+  if (!KalimoEngine::OpenDocument(path, multi)) return 0;
+  speech_ = GetSignal(FourCC("wave"));
+  f0_ = GetSignal(FourCC("f0  "));
+  if (f0_ == nullptr && speech_ != nullptr) {
+    const int reg = gRegisterChooser ? gRegisterChooser() : DefaultRegisterChooser();
+    int result = 0;
+    derivedF0_.reset(TimbrixMeasures::DeriveF0Signal(*speech_, HighestF0OfRegister(reg), &result));
+    if (!derivedF0_) {
+      SetError(4, "%s (%s)", Text(4538).c_str(), Text(2102).c_str());
+      return 0;
+    }
+    f0_ = derivedF0_.get();
+  }
+  intensity_ = GetSignal(FourCC("int "));
+  if (intensity_ == nullptr && speech_ != nullptr) {
+    derivedIntensity_.reset(TimbrixMeasures::DeriveIntensitySignal(*speech_));
+    intensity_ = derivedIntensity_.get();
+  }
+  airflow_ = GetSignal(FourCC("oaf "));
+  filtered_ = GetSignal(FourCC("wf0 "));
+  int periodCount = 0;
+  if (f0_ != nullptr && speech_ != nullptr && f0_->GetPitchPeriods(&periodCount) == nullptr && f0_->GetZero() > 2000)
+    f0_->BuildPitchPeriods(speech_);
+  settings_.displayIntensity = 1;
+  airflowRow_ = airflow_ != nullptr && settings_.displayOralAirflow != 0;
+  measures_.SetSignals(speech_, f0_, intensity_, airflow_, filtered_);
+  if (measures_.AnalysePeriods() != 0)
+    torvi::ShowUserMessage(Text(16019), Text(16020), torvi::MB_OK);
+  measures_.ComputeCycleNoise();
+  return 1;
+}
+
+int KalimoEngineTimbrix::LoadDocument(DataArchive& archive) {
+  const int result = KalimoEngine::LoadDocument(archive);
+  if (LibRegistry* r = GetRegistry())
+    for (int i = 0; i < kTimbrixF0Rows; ++i)
+      settings_.showIndexF0[i] = r->GetProfileInt(timbrix::ShowIndexKey(timbrix::StatSection::F0, i).c_str(), 1);
+  float position = 0, duration = 0;
+  if (GetDocFloat("CURSORPOS", &position) && GetDocFloat("CURSORDURATION", &duration)) {
+    settings_.selectionZoneSize = duration;
+    MakeZone(position, duration);
+  }
+  return result;
+}
+
+int KalimoEngineTimbrix::StoreDocument(DataArchive& archive) {
+  if (GraphZone* zone = GetZone()) {
+    SetDocFloat("CURSORPOS", zone->GetX());
+    SetDocFloat("CURSORDURATION", zone->GetWidth());
+  }
+  return KalimoEngine::StoreDocument(archive);
+}
+
+int KalimoEngineTimbrix::CloseDocument() {
+  ReleaseDocumentObjects();
+  return KalimoEngine::CloseDocument();
+}
+
+void KalimoEngineTimbrix::ReleaseDocumentObjects() {
+  speech_ = f0_ = intensity_ = airflow_ = nullptr;
+  DeleteZone();
+  FreeSignalPage();
+  FreeResultsPage();
+  FreeRadarPage();
+  // The measures borrow the signals: they go before the derived signals do.
+  measures_.SetSignals(nullptr, nullptr, nullptr, nullptr, nullptr);
+  derivedF0_.reset();
+  derivedIntensity_.reset();
+  recomputeStamp_ = 0;
+  results_ = TimbrixResults();
+}
+
+// ---- analysis zone and results ----
+
+void KalimoEngineTimbrix::StampRecomputation() {
+  // 0 means nothing pending: a clock reading of 0 counts as 1 ms.
+  recomputeStamp_ = torvi::TickCountMs();
+  if (recomputeStamp_ == 0) recomputeStamp_ = 1;
+}
+
+void KalimoEngineTimbrix::MakeZone(float start, float width) {
+  DeleteZone();
+  zone_ = new GraphZone(Text(3205).c_str(), start, width, "ms");
+  zoneSerial_ = zone_->GetSerial();
+  StampRecomputation();
+}
+
+int KalimoEngineTimbrix::OnCommand5201() {
+  float t0 = 0, t1 = 0;
+  if (!SharedTimeWindow::Get(t0, t1)) return 0;
+  const float middle = (t0 + t1) / 2;
+  MakeZone(middle - settings_.selectionZoneSize / 2, settings_.selectionZoneSize);
+  return 1;
+}
+
+int KalimoEngineTimbrix::OnManualZone() {
+  KalimoEngine::OnManualZone();
+  float start = 0, end = 0;
+  if (Graph2D::GetSelection(start, end) == nullptr || !(start < end)) return 0;
+  MakeZone(start, end - start);
+  return 1;
+}
+
+void KalimoEngineTimbrix::ComputeResults() {
+  GraphZone* zone = GetZone();
+  if (zone == nullptr || speech_ == nullptr) return;
+  measures_.ComputeResults(zone->GetX(), zone->GetWidth(), settings_.meanFFTwinsize, results_);
+  if (pages_) pages_->Show(results_, settings_, airflowRow_);
+  ++computeCount_;
+}
+
+int KalimoEngineTimbrix::OnIdle() {
+  const int more = KalimoEngine::OnIdle();
+  if (recomputeStamp_ == 0) return more;
+  if (torvi::TickCountMs() - recomputeStamp_ > kRecomputeDelayMs) {
+    recomputeStamp_ = 0;
+    ComputeResults();
+    return more;
+  }
+  return 1;
+}
+
+int KalimoEngineTimbrix::OnViewRangeChanged(float start, float end) {
+  KalimoEngine::OnViewRangeChanged(start, end);
+  return 1;
+}
+
+int KalimoEngineTimbrix::OnCursorActivated(GraphMarker* marker, int on) {
+  KalimoEngine::OnCursorActivated(marker, on);
+  if (on) ShowReadout(marker);
+  return 1;
+}
+
+int KalimoEngineTimbrix::OnCursorMoved(GraphMarker* marker) {
+  KalimoEngine::OnCursorMoved(marker);
+  if (marker != nullptr && marker->GetType() == GraphMarker::kTypeZone) {
+    StampRecomputation();
+    SetModified(1);
+  } else if (marker != nullptr && marker == measureCursor_) {
+    ShowReadout(marker);
+  }
+  return 1;
+}
+
+void KalimoEngineTimbrix::OnMeasures() {
+  KalimoEngine::OnMeasures();
+  measureCursor_ = MeasureCursorOf(*this);
+  if (measureCursor_ != nullptr) ShowReadout(measureCursor_);
+}
+
+void KalimoEngineTimbrix::ShowReadout(GraphMarker* cursor) {
+  if (cursor == nullptr || cursor != measureCursor_ || !pages_ || !Graph2D::IsMarkerRegistered(cursor)) return;
+  const float t = cursor->GetX();
+  auto label = [&](TimbrixPages::Curve curve) -> int {
+    return pages_->GetCurveGraph(curve) != nullptr ? pages_->GetCurveRow(curve) : -1;
+  };
+  if (int row = label(TimbrixPages::kSpeech); row >= 0 && speech_ != nullptr)
+    SetRowLabel(0, row, "%s = %.3f", Text(2101).c_str(), static_cast<double>(speech_->GetValueAtTime(t)));
+  if (int row = label(TimbrixPages::kIntensity); row >= 0 && intensity_ != nullptr)
+    SetRowLabel(0, row, "%s = %.1f dB", Text(2103).c_str(), static_cast<double>(intensity_->GetValueAtTime(t)));
+  if (int row = label(TimbrixPages::kF0); row >= 0 && f0_ != nullptr) {
+    const float hz = f0_->GetValueAtTime(t);
+    SetRowLabel(0, row, "%s = %.2f Hz [%s]", Text(2102).c_str(), static_cast<double>(hz), noteNames_->GetNoteName(hz));
+  }
+  if (int row = label(TimbrixPages::kAirflow); row >= 0 && airflow_ != nullptr)
+    SetRowLabel(0, row, "%s = %.3f dm3/s", Text(2104).c_str(), static_cast<double>(airflow_->GetValueAtTime(t)));
+}
+
+void KalimoEngineTimbrix::OnPlayback() {
+  GraphZone* zone = GetZone();
+  if (zone != nullptr && zone->IsSelected() && speech_ != nullptr &&
+      PlayRange(*this, speech_, zone->GetX(), zone->GetX() + zone->GetWidth()))
+    return;
+  KalimoEngine::OnPlayback();
+}
+
+// ---- menus and commands ----
+
+void KalimoEngineTimbrix::AddViewMenuItems(CMenu* menu) {
+  if (menu != nullptr) {
+    menu->AppendMenu(MF_STRING, 5040, Text(4940).c_str());
+    menu->AppendMenu(MF_STRING, 5041, Text(4941).c_str());
+    menu->AppendMenu(MF_STRING, 5042, Text(17012).c_str());
+    menu->AppendMenu(MF_SEPARATOR);
+  }
+  KalimoEngine::AddViewMenuItems(menu);
+}
+
+void KalimoEngineTimbrix::AddActionMenuItems(CMenu* menu) {
+  if (menu != nullptr) {
+    menu->AppendMenu(MF_STRING, 5201, Text(4933).c_str());
+    menu->AppendMenu(MF_STRING, 5310, Text(4934).c_str());
+  }
+  KalimoEngine::AddActionMenuItems(menu);
+}
+
+void KalimoEngineTimbrix::OnProgramCommand(int index) {
+  if (index == 1) {
+    OnCommand5201();
+    return;
+  }
+  KalimoEngine::OnProgramCommand(index);
+}
+
+void KalimoEngineTimbrix::OnUpdateCommandUI(CCmdUI* state) {
+  if (state == nullptr) return;
+  const UINT id = state->m_nID;
+  const bool needsSpeech = id == 5002 || (id >= 5020 && id <= 5026) || (id >= 5030 && id <= 5032) || id == 5045 ||
+                           id == 5050 || id == 5201 || id == 5310 || id == 57600 || id == 57603 || id == 57604 ||
+                           id == 57607 || id == 57609;
+  if (needsSpeech) state->Enable(speech_ != nullptr ? TRUE : FALSE);
+}
+
+// ---- property and options sheets ----
+
+void KalimoEngineTimbrix::DeleteSheetPages() {
+  scalePages_.clear();
+  signalPage_.reset();
+  statPage_.reset();
+  radarPage_.reset();
+}
+
+int KalimoEngineTimbrix::AddPropertyPages(CDlgKalimoPropertySheet* sheet, int page, int row, int column) {
+  DeleteSheetPages();
+  if (page == 0) {
+    signalPage_ = std::make_unique<CDlgPropSignal>(&settings_);
+    AddToSheet(sheet, signalPage_.get());
+  } else if (page == 1) {
+    statPage_ = std::make_unique<CDlgPropStat>(&settings_);
+    AddToSheet(sheet, statPage_.get());
+  } else if (page == 2) {
+    radarPage_ = std::make_unique<CDlgPropRadar>(&settings_);
+    AddToSheet(sheet, radarPage_.get());
+  }
+  return KalimoEngine::AddPropertyPages(sheet, page, row, column);
+}
+
+int KalimoEngineTimbrix::OnPropertiesClosed(int result, int page, int row, int column) {
+  DeleteSheetPages();
+  if (result == 1) OnPropertiesApply(page, row, column);
+  return KalimoEngine::OnPropertiesClosed(result, page, row, column);
+}
+
+int KalimoEngineTimbrix::OnPropertiesApply(int page, int row, int column) {
+  OnOptionsApply();
+  return KalimoEngine::OnPropertiesApply(page, row, column);
+}
+
+int KalimoEngineTimbrix::AddOptionPages(CDlgKalimoPropertySheet* sheet) {
+  DeleteSheetPages();
+  signalPage_ = std::make_unique<CDlgPropSignal>(&settings_);
+  AddToSheet(sheet, signalPage_.get());
+  statPage_ = std::make_unique<CDlgPropStat>(&settings_);
+  AddToSheet(sheet, statPage_.get());
+  radarPage_ = std::make_unique<CDlgPropRadar>(&settings_);
+  AddToSheet(sheet, radarPage_.get());
+  for (int c = 0; c < kCurveCount; ++c) {
+    GraphSignal* graph = pages_ ? pages_->GetCurveGraph(static_cast<TimbrixPages::Curve>(c)) : nullptr;
+    std::unique_ptr<CPropertyPage> page;
+    if (graph != nullptr) {
+      page = std::make_unique<CKalimoDlgSettingsScale>(graph, kCurveCaptions[c]);
+    } else {
+      page = std::make_unique<CKalimoDlgSettingsScale>(&channelScales_[c], kCurveCaptions[c]);
+    }
+    if (sheet != nullptr) sheet->AddPage(page.get());
+    scalePages_.push_back(std::move(page));
+  }
+  return KalimoEngine::AddOptionPages(sheet);
+}
+
+int KalimoEngineTimbrix::OnOptionsClosed(int result) {
+  DeleteSheetPages();
+  if (result == 1) OnOptionsApply();
+  return KalimoEngine::OnOptionsClosed(result);
+}
+
+int KalimoEngineTimbrix::OnOptionsApply() {
+  TimbrixSettings& s = settings_;
+  bool recompute = false;
+  if (s.signalPageChanged != 0) {
+    s.signalPageChanged = 0;
+    BuildSignalPage();
+  }
+  if (s.zoneSizeChanged != 0) {
+    s.zoneSizeChanged = 0;
+    if (GraphZone* zone = GetZone()) {
+      zone->SetWidth(s.selectionZoneSize);
+      recompute = true;
+    }
+  }
+  if (s.ticksChanged != 0) {
+    s.ticksChanged = 0;
+    if (GraphSignalTicked* speech = pages_ ? pages_->GetSpeechGraph() : nullptr) {
+      speech->SetAmplitudeTicks(s.displayAmplitudeTicks);
+      speech->SetF0Ticks(s.displayF0Ticks);
+    }
+  }
+  if (s.resultsPageChanged != 0) {
+    s.resultsPageChanged = 0;
+    BuildResultsPage();
+    recompute = recompute || GetZone() != nullptr;
+  }
+  if (s.radarChanged != 0) {
+    s.radarChanged = 0;
+    BuildRadarPage();
+    recompute = recompute || GetZone() != nullptr;
+  }
+  if (recompute) ComputeResults();
+  return KalimoEngine::OnOptionsApply();
+}

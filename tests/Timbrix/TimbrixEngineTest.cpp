@@ -1,0 +1,220 @@
+// The voice quality profile engine in its application, driven offscreen: opening a generated
+// speech-only recording (register asked, F0 and intensity derived, three signal rows), the
+// analysis zone and its recomputation half a second after the last change (virtual clock), the
+// ".kta" document keeping the zone, and a recording whose F0 cannot be derived.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "CKalimoMFCDoc.h"
+#include "CKalimoMFCView.h"
+#include "CMenu.h"
+#include "CSingleDocTemplate.h"
+#include "Clock.h"
+#include "DataExperiment.h"
+#include "DisplayManager.h"
+#include "GraphArray.h"
+#include "GraphSignalTicked.h"
+#include "GraphZone.h"
+#include "KalimoAppTimbrix.h"
+#include "KalimoEngineTimbrix.h"
+#include "SharedTimeWindow.h"
+#include "TestHome.h"
+#include "UserMessage.h"
+#include "VoiceSignals.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class TimbrixEngineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = torvi::test::MakeTempFolder();
+    previous_ = torvi::SetUserMessagePresenter([this](const torvi::UserMessage& message) {
+      messages_.push_back(message.text);
+      return torvi::IDOK;
+    });
+    KalimoEngineTimbrix::SetRegisterChooser([this] {
+      ++registerAsked_;
+      return 4;  // Soprano: 50 to 2000 Hz
+    });
+    torvi::SetClockSource([this] { return now_; });
+  }
+  void TearDown() override {
+    app_.reset();
+    KalimoEngineTimbrix::SetRegisterChooser(nullptr);
+    torvi::SetClockSource(nullptr);
+    torvi::SetUserMessagePresenter(previous_);
+    fs::remove_all(folder_);
+  }
+  std::string Path(const std::string& name) const { return (fs::path(folder_) / name).string(); }
+  void WriteVowel(const std::string& name) {
+    voice_ = torvi::test::MakeSyntheticVoice(torvi::test::SampleVowel());
+    ASSERT_EQ(torvi::test::SpeechSignal(voice_)->WriteWSIGFile(Path(name).c_str()), 0);
+  }
+  bool Start(std::vector<std::string> arguments) {
+    app_ = std::make_unique<CKalimoAppTimbrix>();
+    app_->SetCommandLine(std::move(arguments));
+    const BOOL started = app_->InitInstance();
+    app_->RunIdlePasses(3);
+    return started != FALSE;
+  }
+  KalimoEngineTimbrix* Engine() const { return dynamic_cast<KalimoEngineTimbrix*>(KalimoEngine::Get()); }
+  CKalimoMFCDoc* Document() const { return dynamic_cast<CKalimoMFCDoc*>(app_->GetDocTemplate()->GetDocument()); }
+  DisplayManager* Manager() const { return app_->GetView()->GetDisplayManager(); }
+  std::string Cell(GraphArray* table, int row) const { return table != nullptr ? table->GetCell(row, 1) : ""; }
+
+  std::string folder_;
+  torvi::test::SyntheticVoice voice_;
+  std::unique_ptr<CKalimoAppTimbrix> app_;
+  torvi::UserMessagePresenter previous_;
+  std::vector<std::string> messages_;
+  int registerAsked_ = 0;
+  std::uint32_t now_ = 100000;
+};
+
+}  // namespace
+
+TEST_F(TimbrixEngineTest, SpeechOnlyRecordingDerivesF0AndIntensityAndShowsThreeRows) {
+  WriteVowel("vowel.wsig");
+  ASSERT_TRUE(Start({Path("vowel.wsig")}));
+  KalimoEngineTimbrix* engine = Engine();
+  ASSERT_NE(engine, nullptr);
+  EXPECT_EQ(registerAsked_, 1);
+  ASSERT_NE(engine->GetSpeech(), nullptr);
+  ASSERT_NE(engine->GetF0(), nullptr);
+  ASSERT_NE(engine->GetIntensity(), nullptr);
+  // Derived signals belong to the engine, not to the document's signals.
+  EXPECT_EQ(engine->GetSignal(FourCC("f0  ")), nullptr);
+  EXPECT_EQ(engine->GetSignal(FourCC("int ")), nullptr);
+  EXPECT_EQ(engine->GetSignalCount(), 1);
+  EXPECT_GT(engine->GetMeasures().HasJitterSet(), 0);
+
+  DisplayManager* dm = Manager();
+  ASSERT_EQ(dm->GetPageCount(), 3);
+  ASSERT_EQ(dm->GetRowCount(0), 3);
+  EXPECT_STREQ(dm->GetRowLabel(0, 0), "Wave");
+  EXPECT_STREQ(dm->GetRowLabel(0, 1), "Fundamental frequency");
+  EXPECT_STREQ(dm->GetRowLabel(0, 2), "Intensity");
+  TimbrixPages* pages = engine->GetPages();
+  ASSERT_NE(pages->GetSpeechGraph(), nullptr);
+  EXPECT_GT(pages->GetSpeechGraph()->GetPeriodCount(), 100);
+  EXPECT_EQ(pages->GetAirflowTable(), nullptr);
+  ASSERT_NE(pages->GetF0Table(), nullptr);
+  EXPECT_EQ(dm->GetColumnCount(1, 1), 2) << "F0 and intensity tables, no airflow table";
+  ASSERT_NE(pages->GetRadar(), nullptr);
+  EXPECT_EQ(engine->GetComputeCount(), 0) << "no zone yet";
+
+  // The standard zone, centred on the shown window, is measured once the half second has passed.
+  SharedTimeWindow::Set(0, engine->GetSpeech()->GetDuration());
+  ASSERT_TRUE(Document()->GetViews().front()->OnCommand(5201, 0));
+  GraphZone* zone = engine->GetZone();
+  ASSERT_NE(zone, nullptr);
+  EXPECT_FLOAT_EQ(zone->GetX(), engine->GetSpeech()->GetDuration() / 2 - 500);
+  EXPECT_FLOAT_EQ(zone->GetWidth(), 1000);
+  app_->RunIdlePasses(5);
+  EXPECT_EQ(engine->GetComputeCount(), 0);
+  now_ += 501;
+  app_->RunIdlePasses(5);
+  ASSERT_EQ(engine->GetComputeCount(), 1);
+  const double truth = voice_.MeanF0(zone->GetX(), zone->GetX() + zone->GetWidth());
+  const double mean = engine->GetResults().f0[0];
+  EXPECT_NEAR(mean, truth, truth * 0.005);
+  EXPECT_EQ(Cell(pages->GetF0Table(), 1), FormatMeasure("%.2f Hz", mean));
+  EXPECT_NE(Cell(pages->GetNoiseTable(), 1), "-");
+}
+
+TEST_F(TimbrixEngineTest, ZoneMovesWithinHalfASecondComputeOnceAfterTheLast) {
+  WriteVowel("vowel.wsig");
+  ASSERT_TRUE(Start({Path("vowel.wsig")}));
+  KalimoEngineTimbrix* engine = Engine();
+  engine->MakeZone(500, 800);
+  now_ += 600;
+  app_->RunIdlePasses(5);
+  ASSERT_EQ(engine->GetComputeCount(), 1);
+  Document()->SetModifiedFlag(FALSE);
+
+  GraphZone* zone = engine->GetZone();
+  for (int move = 0; move < 3; ++move) {
+    zone->SetX(zone->GetX() + 100);
+    engine->OnCursorMoved(zone);
+    now_ += 200;
+    app_->RunIdlePasses(5);
+    EXPECT_EQ(engine->GetComputeCount(), 1) << "move " << move;
+  }
+  EXPECT_TRUE(Document()->IsModified());
+  now_ += 200;  // 400 ms after the last move
+  app_->RunIdlePasses(5);
+  EXPECT_EQ(engine->GetComputeCount(), 1);
+  now_ += 101;
+  app_->RunIdlePasses(5);
+  EXPECT_EQ(engine->GetComputeCount(), 2);
+  EXPECT_FLOAT_EQ(engine->GetResults().zoneStart, 800);
+}
+
+TEST_F(TimbrixEngineTest, DocumentKeepsTheZoneAndReopensWithResultsAtOnce) {
+  WriteVowel("vowel.wsig");
+  ASSERT_TRUE(Start({Path("vowel.wsig")}));
+  Engine()->MakeZone(-200, 700);  // a zone may begin before the recording
+  ASSERT_TRUE(Document()->OnSaveDocument(Path("vowel.kta").c_str()));
+  DataExperiment saved;
+  ASSERT_EQ(saved.Load(Path("vowel.kta").c_str()), 1);
+  char text[64] = {};
+  ASSERT_TRUE(saved.GetString("CURSORPOS", text, sizeof text));
+  EXPECT_FLOAT_EQ(std::stof(text), -200);
+  ASSERT_TRUE(saved.GetString("CURSORDURATION", text, sizeof text));
+  EXPECT_FLOAT_EQ(std::stof(text), 700);
+  EXPECT_FALSE(fs::exists(Path("vowel.f0"))) << "derived F0 is not saved";
+  app_.reset();
+
+  // Reopened through the recording's own name: the document is found whatever its case.
+  fs::rename(Path("vowel.kta"), Path("vowel.KtA"));
+  registerAsked_ = 0;
+  ASSERT_TRUE(Start({Path("vowel.wsig")}));
+  KalimoEngineTimbrix* engine = Engine();
+  EXPECT_EQ(registerAsked_, 1) << "F0 is derived again";
+  GraphZone* zone = engine->GetZone();
+  ASSERT_NE(zone, nullptr);
+  EXPECT_FLOAT_EQ(zone->GetX(), -200);
+  EXPECT_FLOAT_EQ(zone->GetWidth(), 700);
+  EXPECT_EQ(engine->GetComputeCount(), 1) << "computed while the pages were built";
+  EXPECT_EQ(engine->GetRecomputeStamp(), 0u);
+  // The zone is clamped to the recording: the table stops at its start and end.
+  EXPECT_EQ(Cell(engine->GetPages()->GetF0Table(), 0), "Analysis zone [-200;500 ms]");
+  EXPECT_NE(Cell(engine->GetPages()->GetF0Table(), 1), "-");
+}
+
+TEST_F(TimbrixEngineTest, ARecordingWithoutVoiceCannotBeOpened) {
+  auto silence = std::make_unique<DataSignal>();
+  std::vector<short> zeros(22050, 0);
+  silence->InitSamples(22050, static_cast<unsigned>(zeros.size()), zeros.data());
+  ASSERT_EQ(silence->WriteWSIGFile(Path("silence.wsig").c_str()), 0);
+  ASSERT_TRUE(Start({Path("silence.wsig")}));
+  ASSERT_FALSE(messages_.empty());
+  EXPECT_NE(messages_.back().find("Unable to compute (Fundamental frequency)"), std::string::npos) << messages_.back();
+  EXPECT_EQ(Engine()->GetSpeech(), nullptr);
+  EXPECT_EQ(Engine()->GetSignalCount(), 0);
+}
+
+TEST_F(TimbrixEngineTest, MenusAndCommandsFollowTheLoadedSpeech) {
+  ASSERT_TRUE(Start({}));
+  KalimoEngineTimbrix* engine = Engine();
+  // With no document: the signal page keeps its rows, all empty, and the commands are disabled.
+  EXPECT_EQ(Manager()->GetRowCount(0), 4);
+  for (UINT id : {5002u, 5020u, 5050u, 5201u, 5310u, 57603u, 57607u}) {
+    CCmdUI state(id);
+    engine->OnUpdateCommandUI(&state);
+    EXPECT_FALSE(state.IsEnabled()) << id;
+  }
+  CMenu menu;
+  menu.CreatePopupMenu();
+  engine->AddActionMenuItems(&menu);
+  ASSERT_GE(menu.GetMenuItemCount(), 2);
+  EXPECT_EQ(menu.GetMenuItemID(0), 5201u);
+  EXPECT_EQ(menu.GetMenuItemID(1), 5310u);
+}

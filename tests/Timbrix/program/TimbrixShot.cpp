@@ -1,0 +1,40 @@
+// Looks at Timbrix as a user would (not a deliverable): starts the program on its command line,
+// shows one of its pages, lets the idle passes draw it and saves the main window as a picture.
+//   TimbrixShot <png> <page 1..3> [Timbrix arguments ...]
+#include <QApplication>
+#include <QTimer>
+#include <clocale>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "CDialog.h"
+#include "CSingleDocTemplate.h"
+#include "KalimoAppTimbrix.h"
+#include "KalimoEngine.h"
+
+int main(int argc, char** argv) {
+  if (argc < 3) return 2;
+  QApplication qt(argc, argv);
+  std::setlocale(LC_NUMERIC, "C");
+  const std::string shot = argv[1];
+  const int page = std::atoi(argv[2]);
+  // A modal dialog (the F0 register of a speech-only recording) is answered with its defaults.
+  CDialog::SetModalHook([](CDialog& dialog) { dialog.EndDialog(1); });
+  CKalimoAppTimbrix app;
+  app.SetCommandLine(std::vector<std::string>(argv + 3, argv + argc));
+  if (!app.InitInstance()) return app.ExitInstance();
+  QTimer::singleShot(1500, [&] {
+    if (KalimoEngine* engine = KalimoEngine::Get()) {
+      if (page == 2) engine->ShowPage2();
+      if (page == 3) engine->ShowPage3();
+    }
+    app.RunIdlePasses();
+    QTimer::singleShot(500, [&] {
+      app.RunIdlePasses();
+      app.GetDocTemplate()->GetFrame()->SaveWindowImage(shot);
+      QApplication::quit();
+    });
+  });
+  return app.Run();
+}
