@@ -104,7 +104,7 @@ bool RunEngineCommand(KalimoEngine& engine, UINT command) {
     return true;
   }
   switch (command) {
-    case kCmdRecord: engine.OnRecord(); return true;
+    case kCmdRecord: engine.RecordIntoNewDocument(); return true;
     case kCmdPlayback: engine.OnPlayback(); return true;
     case kCmdZoomIn: engine.ZoomIn(); return true;
     case kCmdZoomOut: engine.ZoomOut(); return true;

@@ -12,12 +12,14 @@
 #include "DisplayManager.h"
 #include "GraphBase.h"
 #include "LibFilePath.h"
-#include "NamedMutex.h"
+#include "PlaybackClient.h"
 #include "Process.h"
 #include "ProgramName.h"
+#include "RecorderClient.h"
 #include "RegisteredMessages.h"
 #include "ResourceStrings.h"
 #include "Trace.h"
+#include "WindowEndpoint.h"
 
 namespace {
 
@@ -96,6 +98,7 @@ KalimoEngine::KalimoEngine(const char* registryInstance, int registerApplication
 
 KalimoEngine::~KalimoEngine() {
   if (gEngine == this) gEngine = nullptr;
+  DropPlaybackCursor();
   DeleteAllSignals();
   registry_.reset();
   channels_.clear();
@@ -128,7 +131,7 @@ int KalimoEngine::AddChannel(FOURCC code, int state) {
     result = 0;
   }
   channels_.push_back({code, state});
-  if (IsSpeechCode(code) && !hearServerLaunched_) result = LaunchHearServer();
+  if (IsSpeechCode(code) && !Playback().IsServerLaunched()) result = LaunchHearServer();
   return result;
 }
 
@@ -154,22 +157,6 @@ const char* KalimoEngine::GetDocExtension() {
 const char* KalimoEngine::GetDocFilter() {
   if (docFilter_.empty()) SetError(2, "document is not fully initialized");
   return docFilter_.c_str();
-}
-
-int KalimoEngine::LaunchHearServer() {
-  int result = 1;
-  if (!torvi::sys::NamedMutex::Open("TORVIHEARMUTEX")) {
-    LibFilePath path;
-    registry_->GetListenerPath(&path);
-    const std::string full = path.GetFullPath();
-    const int error = torvi::sys::StartProgram(full, "\"" + full + "\"");
-    if (error != 0) {
-      SetError(5, "unable to lauch hear server (%s), %d", full.c_str(), error);
-      result = 0;
-    }
-  }
-  hearServerLaunched_ = 1;
-  return result;
 }
 
 // ---- errors and services ----
@@ -344,18 +331,8 @@ int KalimoEngine::OnCurrentPageChanged(int page, DisplayManager*) {
 }
 
 int KalimoEngine::OnViewRangeChanged(float, float) { return 1; }
-int KalimoEngine::OnEndOfAcquisition() { return 1; }
-int KalimoEngine::OnRealtimeValue(FOURCC, float) { return 1; }
-int KalimoEngine::OnRealtimeBlock() { return 1; }
-int KalimoEngine::OnIntensityCalibrationEnded() { return 1; }
 int KalimoEngine::OnBeginOfThread(int, LPARAM) { return 1; }
 int KalimoEngine::OnEndOfThread(int, LPARAM) { return 1; }
-int KalimoEngine::OnHearStart() { return 1; }
-int KalimoEngine::OnHearPoll(float) { return 1; }
-int KalimoEngine::OnHearStop(int) {
-  playing_ = 0;
-  return 1;
-}
 
 int KalimoEngine::ReportError(int code, const char* text) {
   torvi::TraceFormat("Error #%d : %s\n", code, text ? text : "");
@@ -390,10 +367,6 @@ int KalimoEngine::OnOptionsApply() { return 1; }
 int KalimoEngine::OnCommand(WPARAM, LPARAM) { return 0; }
 void KalimoEngine::OnSize(UINT, int, int, DisplayManager*) {}
 int KalimoEngine::OnSetCursor(DisplayManager*, UINT, UINT) { return 0; }
-void KalimoEngine::OnRecord() {}
-void KalimoEngine::OnPlayback() {}
-void KalimoEngine::StartRealtimeRecorder() {}
-void KalimoEngine::StopRealtimeRecorder() {}
 
 void KalimoEngine::ShowPage1() {
   if (DisplayManager* dm = GetDisplayManager()) dm->SetCurrentPage(0);
@@ -436,55 +409,13 @@ int KalimoEngine::PreTranslateMessage(MSG* msg) {
   if (!msg || msg->message == 0) return 0;
   const UINT m = msg->message;
   const auto is = [&](Message which) { return messages_[which] != 0 && m == messages_[which]; };
-  if (is(kRecordPoll)) {
-    if (!recorderActive_) return 1;
-    const FOURCC code = static_cast<FOURCC>(msg->lParam);
-    if (code == 0) return OnRealtimeBlock();
-    float value = static_cast<float>(static_cast<short>(msg->wParam & 0xFFFF));
-    if (code == FourCC("f0  ")) {
-      value /= 10.0f;
-    } else if (code == FourCC("oaf ") || code == FourCC("naf ")) {
-      value /= 1000.0f;
-    } else if (code == FourCC("sgp ") || code == FourCC("iop ") || code == FourCC("int ")) {
-      value /= 100.0f;
-    }
-    OnRealtimeValue(code, value);
-    return 1;
-  }
-  if (is(kEndOfAcquisition) && recorderActive_) {
-    OnEndOfAcquisition();
-    recorderActive_ = 0;
-    return 1;
-  }
-  if (is(kAbortAcquisition) && recorderActive_) {
-    recorderActive_ = 0;
-    return 1;
-  }
+  if (FilterClientMessage(*msg)) return 1;
   if (is(kBeginOfThread)) {
     OnBeginOfThread(static_cast<int>(msg->wParam), msg->lParam);
     return 1;
   }
   if (is(kEndOfThread)) {
     OnEndOfThread(static_cast<int>(msg->wParam), msg->lParam);
-    return 1;
-  }
-  if (is(kHearPoll)) {
-    // A poll with no playback running has no rate to convert with: it is ignored.
-    if (playing_ && playRate_ > 0) {
-      OnHearPoll(static_cast<float>(static_cast<double>(msg->lParam) * 1000.0 / playRate_) + playStartMs_);
-    }
-    return 1;
-  }
-  if (is(kHearStop)) {
-    if (playing_) OnHearStop(static_cast<int>(msg->lParam));
-    return 1;
-  }
-  if (is(kHearRestart)) {
-    LaunchHearServer();
-    return 1;
-  }
-  if (is(kIntensityCalibrated)) {
-    OnIntensityCalibrationEnded();
     return 1;
   }
   return 0;

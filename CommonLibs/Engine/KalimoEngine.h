@@ -34,6 +34,11 @@ class Graph;
 class Graph2D;
 class GraphCursor;
 class GraphMarker;
+class PlaybackClient;
+class RecorderClient;
+namespace torvi::sys {
+class WindowEndpoint;
+}  // namespace torvi::sys
 
 class KalimoEngine;
 // Each program defines it: allocates and constructs the program's engine.
@@ -133,6 +138,30 @@ class KalimoEngine {
   int IsRecorderActive() const { return recorderActive_; }
   void SetRecorderActive(int active) { recorderActive_ = active; }
   int LaunchHearServer();
+
+  // Recorders (KalimoEngineRecorder.cpp): mode 0 an ordinary recording, 1 real-time values,
+  // any other value real-time blocks. The recorder's state lives in one RecorderClient.
+  int LaunchRecorder(const char* arguments, int mode);
+  int EndRecorderSession();
+  int ReadRecordMap();
+  static int GetRealtimeSlot(FOURCC code);
+  // The slot buffer of the code and its count; null when no recorder is active or no slot.
+  const short* GetRealtimeBuffer(FOURCC code, int* count);
+  int SendRecorderHardwareSetting(FOURCC code, int option);
+  // The record command as the user gives it (command 5001, joystick button 1): through the
+  // view's save prompt into a new document named "Record" when there is a view.
+  void RecordIntoNewDocument();
+
+  // Playback (KalimoEnginePlayback.cpp).
+  int PlaySignal(DataSignal* signal, float fromMs, float toMs);
+  int AbortPlayback();
+  int IsPlaying() const;
+  // The playback cursor while it exists (it is checked against the marker registry), else null.
+  GraphCursor* GetPlaybackCursor() const;
+
+  // The handle other programs address this program by (the recorders' "rtv"/"rtb" client, the
+  // playback request's window); made on first use, it also receives the suite's broadcasts.
+  HWND GetMainWindowHandle();
 
   // Document keys. Numbers are written and read in the C locale, whatever the user's locale.
   void SetDocFloat(const char* key, float value);
@@ -310,10 +339,6 @@ class KalimoEngine {
   std::string docFilter_;
   std::string resString_;
   int idCounter_ = kFirstThreadId;
-  int playing_ = 0;
-  unsigned playRate_ = 0;
-  float playStartMs_ = 0;
-  int hearServerLaunched_ = 0;
   int acousticOnly_ = 0;
   int recordingForbidden_ = 0;
   int modified_ = 0;
@@ -328,6 +353,24 @@ class KalimoEngine {
   Graph2D* trackedSelection_ = nullptr;
   float trackedSelectionStart_ = -FLT_MAX;
   float trackedSelectionEnd_ = FLT_MAX;
+  // Recorder and playback state (KalimoEngineRecorder.cpp, KalimoEnginePlayback.cpp).
+  RecorderClient& Recorder();
+  // The recorder comes to the front while one this engine started is active, else starts.
+  void StartRecorder(int mode);
+  PlaybackClient& Playback();
+  // The message filter's part for the recording and playback messages; 1 when consumed.
+  int FilterClientMessage(const MSG& msg);
+  // Run from every idle pass: the playback time-out and a due restart of the playback server.
+  void CheckPlaybackIdle();
+  void RestartHearServer();
+  void DropPlaybackCursor();
+  std::unique_ptr<RecorderClient> recorder_;
+  std::unique_ptr<PlaybackClient> playback_;
+  std::unique_ptr<torvi::sys::WindowEndpoint> messageWindow_;
+  GraphCursor* playCursor_ = nullptr;
+  unsigned long long playCursorSerial_ = 0;
+  // The channels of the running recording: only their "record.*" files join the new document.
+  std::vector<FOURCC> recordedChannels_;
   // The graph the view commands act on: column 0 of the selected row of the shown page.
   Graph2D* CurrentGraph2D() const;
   void ShowMarkerPanes(GraphMarker* marker);

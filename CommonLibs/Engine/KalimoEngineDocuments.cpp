@@ -178,7 +178,11 @@ int KalimoEngine::OpenDocument(const char* path, int multi) {
     });
     for (const std::string& file : files) {
       auto signal = std::make_unique<DataSignal>(file.c_str());
-      if (signal->IsValid() && IsChannelUsed(signal->GetType())) {
+      // A recording takes only the channels its recorder was asked for: a stale file of an
+      // earlier recording must not join it.
+      const bool recorded = recordedChannels_.empty() || std::find(recordedChannels_.begin(), recordedChannels_.end(),
+                                                                   signal->GetType()) != recordedChannels_.end();
+      if (signal->IsValid() && IsChannelUsed(signal->GetType()) && recorded) {
         KeepSignal(std::move(signal), file.c_str(), take);
         ++kept;
       }

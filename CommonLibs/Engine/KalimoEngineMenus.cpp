@@ -152,7 +152,7 @@ int KalimoEngine::AddContextMenuItems(CMenu*, int, int, int, int, int, DisplayMa
 
 int KalimoEngine::OnJoystickButton(int button, int) {
   if (button == 1) {
-    OnRecord();
+    RecordIntoNewDocument();
   } else if (button == 2) {
     OnPlayback();
   }

@@ -9,11 +9,14 @@ if(TARGET PlatformSystem AND TARGET CommonLibs)
     target_link_libraries(${peer} PRIVATE CommonLibs PlatformSystem)
     target_include_directories(${peer} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/CommonLibs/Engine/Clients/Peer)
   endforeach()
-  torvi_add_test(test_clients DIRS CommonLibs/Engine/Clients LIBS CommonLibs PlatformSystem)
+  # The engine's operations are driven through the framework (document, view, frame) offscreen.
+  torvi_add_test(test_clients DIRS CommonLibs/Engine/Clients LIBS CommonLibs PlatformSystem PlatformUi GUI)
   if(TARGET test_clients)
     add_dependencies(test_clients torvi_peer_recorder torvi_peer_hear)
-    target_sources(test_clients PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/Platform/System/Ipc/IpcTestSupport.cpp)
+    target_sources(test_clients PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/Platform/System/Ipc/IpcTestSupport.cpp
+                                        ${CMAKE_CURRENT_SOURCE_DIR}/CommonLibs/Engine/EngineTestSupport.cpp)
     target_include_directories(test_clients PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/Platform/System/Ipc
+                                                    ${CMAKE_CURRENT_SOURCE_DIR}/CommonLibs/Engine
                                                     ${CMAKE_CURRENT_SOURCE_DIR}/CommonLibs/Engine/Clients/Peer)
   endif()
 endif()

@@ -1,0 +1,227 @@
+// The engine's side of a recorder: the record command, the recorder's command line and start,
+// the end of an ordinary recording (the recorded files become the new document), the real-time
+// values and blocks, the end of a real-time run, and the recording messages of the filter.
+#include <algorithm>
+
+#include "CKalimoMFCDoc.h"
+#include "CKalimoMFCView.h"
+#include "CMainFrame.h"
+#include "DebugAssert.h"
+#include "KalimoEngine.h"
+#include "LibFilePath.h"
+#include "MessageBus.h"
+#include "PlaybackClient.h"
+#include "RecorderClient.h"
+#include "RecorderCommandLine.h"
+#include "Trace.h"
+#include "WindowEndpoint.h"
+
+namespace {
+
+void BroadcastMessage(UINT message) { torvi::sys::MessageBus::PostMessage(HWND_BROADCAST, message, 0, 0); }
+
+// The front ends deliver fixed-point counts; the programs work in physical units.
+float ScaledValue(FOURCC code, WPARAM raw) {
+  const float value = static_cast<float>(static_cast<short>(raw & 0xFFFF));
+  if (code == FourCC("f0  ")) return value / 10.0f;
+  if (code == FourCC("oaf ") || code == FourCC("naf ")) return value / 1000.0f;
+  if (code == FourCC("sgp ") || code == FourCC("iop ") || code == FourCC("int ")) return value / 100.0f;
+  return value;
+}
+
+}  // namespace
+
+RecorderClient& KalimoEngine::Recorder() {
+  if (!recorder_) recorder_ = std::make_unique<RecorderClient>();
+  return *recorder_;
+}
+
+HWND KalimoEngine::GetMainWindowHandle() {
+  // The framework's windows are not addressable by other programs; this one stands for the
+  // main window. What reaches it goes through the application's message filter.
+  if (!messageWindow_) messageWindow_ = torvi::sys::WindowEndpoint::Create(true, [](const MSG&) {});
+  return messageWindow_ ? messageWindow_->Handle() : 0;
+}
+
+// ---- the record command ----
+
+void KalimoEngine::RecordIntoNewDocument() {
+  if (view_) {
+    // The view's command path: the save prompt, then a new document named "Record".
+    static_cast<CScrollView*>(view_)->OnCommand(5001, 0);
+  } else {
+    OnRecord();
+  }
+}
+
+void KalimoEngine::OnRecord() {
+  if (recordingForbidden_) {
+    torvi::TraceText("MessageBeep\n");
+    return;
+  }
+  StartRecorder(0);
+}
+
+void KalimoEngine::StartRealtimeRecorder() { StartRecorder(1); }
+
+void KalimoEngine::StartRecorder(int mode) {
+  // A recorder that ended without a word (it crashed or was killed) no longer holds the program.
+  if (recorderActive_ && Recorder().RecorderVanished()) recorderActive_ = 0;
+  if (recorderActive_) {
+    BroadcastMessage(messages_[kRecordBringToTop]);
+    return;
+  }
+  LaunchRecorder(nullptr, mode);
+}
+
+void KalimoEngine::StopRealtimeRecorder() {
+  if (recorderActive_) EndRecorderSession();
+}
+
+int KalimoEngine::LaunchRecorder(const char* arguments, int mode) {
+  if (RecorderClient::BoardRecorderRuns()) return 0;
+  ASSERT(!recorderActive_);
+  RecorderCommandLine line;
+  LibFilePath path;
+  registry_->GetRecorderPath(&path);
+  line.recorderPath = path.GetFullPath();
+  line.firstGeneration = registry_->GetMachineInt("Uvo2Recorder", 1) == 0;
+  if (line.firstGeneration) {
+    line.firstGenerationRate = static_cast<unsigned>(registry_->GetMachineInt("Uvo1RecorderSamplingFreq", 100000));
+  }
+  line.acousticOnly = registry_->GetMachineInt("UVO2AcousticOnly", 0) != 0;
+  line.hasArguments = arguments != nullptr;
+  if (arguments) line.arguments = arguments;
+  ASSERT(arguments || !channels_.empty());
+  for (const ChannelDeclaration& channel : channels_) line.channels.push_back({channel.code, channel.state});
+  line.mode = mode;
+  if (mode != RecorderCommandLine::kOrdinary) line.window = GetMainWindowHandle();
+  int error = 0;
+  switch (Recorder().Launch(line, &error)) {
+    case RecorderClient::LaunchResult::Started:
+      recorderActive_ = 1;
+      recordedChannels_ = Recorder().RequestedChannels();
+      return 1;
+    case RecorderClient::LaunchResult::RecorderRunning:
+      return 0;
+    case RecorderClient::LaunchResult::StartFailed:
+      break;
+  }
+  SetError(5, "Process creation error, could not launch %s", line.recorderPath.c_str());
+  return 0;
+}
+
+int KalimoEngine::EndRecorderSession() {
+  if (!recorderActive_) return 0;
+  recorderActive_ = 0;
+  // The client broadcasts the end itself when it started the recorder.
+  if (!Recorder().EndSession()) BroadcastMessage(messages_[kRecordEndPoll]);
+  return 1;
+}
+
+// ---- an ordinary recording's end ----
+
+int KalimoEngine::OnEndOfAcquisition() {
+  ASSERT(recorderActive_);
+  ASSERT(document_ != nullptr);
+  ASSERT(!channels_.empty());
+  LibFilePath record;
+  registry_->GetTemporaryPath(&record);
+  record.SetName("record");
+  int opened = 0;
+  if (channels_.size() > 1) {
+    opened = OpenDocument(record.GetFullPath(), 1);
+  } else if (!channels_.empty()) {
+    record.SetExt(GetSignalFileExtension(channels_.front().code));
+    opened = OpenDocument(record.GetFullPath(), 0);
+  }
+  recordedChannels_.clear();
+  if (!opened) {
+    SetError(6, "unable to open recorded data");
+    return 0;
+  }
+  BuildPages();
+  SetModified(1);
+  if (document_) document_->UpdateAllViews(nullptr);
+  if (mainFrame_) {
+    mainFrame_->SetPaneText(2, LoadResString(3531));
+    mainFrame_->ShowWindow(SW_SHOW);
+  }
+  return 1;
+}
+
+// ---- real-time feed ----
+
+int KalimoEngine::OnRealtimeValue(FOURCC, float) { return 1; }
+int KalimoEngine::OnRealtimeBlock() { return 1; }
+int KalimoEngine::OnIntensityCalibrationEnded() { return 1; }
+
+int KalimoEngine::GetRealtimeSlot(FOURCC code) { return RecorderClient::GetRealtimeSlot(code); }
+
+int KalimoEngine::ReadRecordMap() {
+  if (!Recorder().ReadRecordMap()) return 0;
+  return OnRealtimeBlock();
+}
+
+const short* KalimoEngine::GetRealtimeBuffer(FOURCC code, int* count) {
+  if (!recorderActive_) {
+    if (count) *count = 0;
+    return nullptr;
+  }
+  return Recorder().GetRealtimeBuffer(code, count);
+}
+
+int KalimoEngine::SendRecorderHardwareSetting(FOURCC code, int option) {
+  return RecorderClient::SendHardwareSetting(code, option);
+}
+
+// ---- the recording and playback messages of the filter ----
+
+int KalimoEngine::FilterClientMessage(const MSG& msg) {
+  const UINT m = msg.message;
+  const auto is = [&](Message which) { return messages_[which] != 0 && m == messages_[which]; };
+  if (is(kRecordPoll)) {
+    // Another program's recorder: consumed, not ours to read.
+    if (!recorderActive_) return 1;
+    const FOURCC code = static_cast<FOURCC>(msg.lParam);
+    if (code == 0) {
+      ReadRecordMap();
+    } else {
+      OnRealtimeValue(code, ScaledValue(code, msg.wParam));
+    }
+    return 1;
+  }
+  if (is(kEndOfAcquisition) && recorderActive_) {
+    OnEndOfAcquisition();
+    recorderActive_ = 0;
+    Recorder().SetInactive();
+    return 1;
+  }
+  if (is(kAbortAcquisition) && recorderActive_) {
+    recorderActive_ = 0;
+    Recorder().SetInactive();
+    return 1;
+  }
+  if (is(kIntensityCalibrated)) {
+    OnIntensityCalibrationEnded();
+    return 1;
+  }
+  if (is(kHearPoll)) {
+    // A poll with no playback running has no rate to convert with: it is ignored.
+    if (IsPlaying()) OnHearPoll(Playback().PositionMs(static_cast<std::int32_t>(msg.lParam)));
+    return 1;
+  }
+  if (is(kHearStop)) {
+    if (IsPlaying()) {
+      OnHearStop(static_cast<int>(msg.lParam));
+      // Idle again even when a program's OnHearStop does not call the base.
+      Playback().Stopped();
+    }
+    return 1;
+  }
+  if (is(kHearRestart)) {
+    RestartHearServer();
+    return 1;
+  }
+  return 0;
+}

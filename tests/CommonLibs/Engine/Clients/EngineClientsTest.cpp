@@ -1,0 +1,401 @@
+// The engine's recording and playback operations against the peer recorder and playback server,
+// both started by the engine itself as real processes: alone (real-time feed, playback cursor,
+// time-out, restart) and inside the framework (a recording becomes the new document after the
+// save prompt; the playback command plays the selection).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "CKalimoMFCApp.h"
+#include "CKalimoMFCDoc.h"
+#include "CKalimoMFCView.h"
+#include "CMainFrame.h"
+#include "CSingleDocTemplate.h"
+#include "ClientsTestSupport.h"
+#include "Clock.h"
+#include "DisplayManager.h"
+#include "EngineTestSupport.h"
+#include "FileIo.h"
+#include "Graph2D.h"
+#include "Graph2DRegistry.h"
+#include "GraphCursor.h"
+#include "IpcTestSupport.h"
+#include "MessageBus.h"
+#include "PeerProtocol.h"
+#include "PlaybackClient.h"
+#include "RegisteredMessages.h"
+#include "SharedTimeWindow.h"
+#include "TestHome.h"
+#include "UserMessage.h"
+
+namespace {
+
+using namespace torvi::test;
+using torvi::sys::MessageBus;
+using torvi::sys::RegisterWindowMessage;
+namespace peer = torvi::test::peer;
+namespace fs = std::filesystem;
+
+void Broadcast(const char* name) { MessageBus::PostMessage(HWND_BROADCAST, RegisterWindowMessage(name), 0, 0); }
+
+// The engine finds the peers where it finds the suite's recorder and playback server.
+void InstallPeers() {
+  LibRegistry registry("Kalimo");
+  const std::string folder = PeerPath("");
+  ASSERT_TRUE(registry.SetMachineString("PathApplications", folder.c_str()));
+  ASSERT_TRUE(registry.SetMachineString("AppRecorder", "torvi_peer_recorder"));
+  ASSERT_TRUE(registry.SetMachineString("AppListener", "torvi_peer_hear"));
+  torvi::io::Remove(Home() + "/peer.log");
+}
+
+// Servers quit on the manager's install message, as the real ones do.
+void StopServers() {
+  Broadcast("TORVIMANAGERINSTALL");
+  EXPECT_TRUE(PumpUntil([] { return !PlaybackClient::ServerRuns(); }));
+}
+
+// The test engine, keeping what reaches the program's operations.
+class ClientsEngine : public TestEngine {
+ public:
+  struct Block {
+    int waveCount, wav2Count;
+    short waveFirst, wav2Seventh;
+  };
+  int OnRealtimeBlock() override {
+    Block block{};
+    const short* wave = GetRealtimeBuffer(FourCC("wave"), &block.waveCount);
+    const short* wav2 = GetRealtimeBuffer(FourCC("wav2"), &block.wav2Count);
+    block.waveFirst = wave && block.waveCount > 0 ? wave[0] : 0;
+    block.wav2Seventh = wav2 && block.wav2Count > 7 ? wav2[7] : 0;
+    blocks.push_back(block);
+    return 1;
+  }
+  int OnHearPoll(float ms) override {
+    polls.push_back(ms);
+    const int result = TestEngine::OnHearPoll(ms);
+    cursor.push_back(GetPlaybackCursor() ? GetPlaybackCursor()->GetX() : -1.0f);
+    return result;
+  }
+  int OnHearStop(int status) override {
+    stops.push_back(status);
+    return TestEngine::OnHearStop(status);
+  }
+  std::vector<Block> blocks;
+  std::vector<float> polls, cursor;
+  std::vector<int> stops;
+};
+
+class VirtualClock {
+ public:
+  explicit VirtualClock(std::uint32_t start) : now(start) { torvi::SetClockSource([this] { return now; }); }
+  ~VirtualClock() { torvi::SetClockSource({}); }
+  std::uint32_t now;
+};
+
+// ---- the engine alone ----
+
+class EngineClients : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    EnsureApplication();
+    InstallPeers();
+  }
+  void TearDown() override {
+    engine_.reset();
+    MessageBus::SetMessageFilter(nullptr);
+    StopServers();
+  }
+  // Declaring "wave" starts the playback server, in the mode given.
+  void Make(const std::string& mode) {
+    SetPeerMode(mode);
+    engine_ = std::make_unique<ClientsEngine>();
+    MessageBus::SetMessageFilter([this](MSG& msg) { return engine_ && engine_->PreTranslateMessage(&msg) ? TRUE : FALSE; });
+    ASSERT_NE(engine_->GetMainWindowHandle(), 0u);
+    ASSERT_TRUE(WaitForLogLine("serving"));
+  }
+  DataSignal* AddTwoSecondWave() {
+    DataSignal* signal = MakeRampSignal(FourCC("wave"), 22050, 44100).release();
+    EXPECT_GT(engine_->AddSignal("wave", signal), 0);
+    return signal;
+  }
+  std::unique_ptr<ClientsEngine> engine_;
+};
+
+TEST_F(EngineClients, RealtimeValuesReachTheProgramScaledAndInOrder) {
+  Make("");
+  engine_->StartRealtimeRecorder();
+  ASSERT_EQ(engine_->IsRecorderActive(), 1);
+  ASSERT_TRUE(PumpUntil([&] { return engine_->realtime.size() == static_cast<std::size_t>(peer::kValueCount); }));
+  for (int i = 0; i < peer::kValueCount; ++i) {
+    EXPECT_EQ(engine_->realtime[i].first, FourCC("f0  "));
+    EXPECT_FLOAT_EQ(engine_->realtime[i].second, static_cast<float>((i + 1) * 1000 - 5000) / 10.0f);
+  }
+  EXPECT_EQ(LogLine("start"), "start wave f0 int /rtv " + std::to_string(engine_->GetMainWindowHandle()));
+  // Asked again while it runs: it comes to the front, nothing else starts.
+  engine_->StartRealtimeRecorder();
+  engine_->OnRecord();
+  EXPECT_TRUE(PumpUntil([] { return CountLogLines("bringtotop") == 2; }));
+  engine_->StopRealtimeRecorder();
+  EXPECT_EQ(engine_->IsRecorderActive(), 0);
+  EXPECT_TRUE(WaitForLogLine("endpoll"));
+  EXPECT_EQ(CountLogLines("start"), 1);
+  EXPECT_EQ(engine_->EndRecorderSession(), 0);
+}
+
+TEST_F(EngineClients, RealtimeBlocksFillTheSlotsInOrder) {
+  Make("");
+  ASSERT_EQ(engine_->LaunchRecorder(nullptr, 2), 1);
+  ASSERT_TRUE(WaitForLogLine("start"));
+  EXPECT_EQ(LogLine("start"), "start wave f0 int /rtb " + std::to_string(engine_->GetMainWindowHandle()));
+  for (int block = 1; block <= peer::kBlockCount; ++block) {
+    SCOPED_TRACE(block);
+    ASSERT_TRUE(PumpUntil([&] { return engine_->blocks.size() == static_cast<std::size_t>(block); }));
+    const ClientsEngine::Block& got = engine_->blocks.back();
+    EXPECT_EQ(got.waveCount, peer::kBlockSamples);
+    EXPECT_EQ(got.wav2Count, peer::kBlockSamples);
+    EXPECT_EQ(got.waveFirst, peer::BlockSample(block, 1, 0));
+    EXPECT_EQ(got.wav2Seventh, peer::BlockSample(block, 5, 7));
+    Broadcast(peer::kNextMessage);
+  }
+  EXPECT_EQ(KalimoEngine::GetRealtimeSlot(FourCC("iop ")), 3);
+  EXPECT_EQ(engine_->SendRecorderHardwareSetting(FourCC("f0  "), 2), 1);
+  EXPECT_TRUE(WaitForLogLine("setting"));
+  EXPECT_EQ(LogLine("setting"), "setting 2 f0");
+  EXPECT_EQ(engine_->EndRecorderSession(), 1);
+  EXPECT_TRUE(WaitForLogLine("endpoll"));
+  int count = -1;
+  EXPECT_EQ(engine_->GetRealtimeBuffer(FourCC("wave"), &count), nullptr);
+  EXPECT_EQ(count, 0);
+}
+
+TEST_F(EngineClients, PlaybackMovesTheCursorAndTheStopRemovesIt) {
+  Make("play");
+  DataSignal* wave = AddTwoSecondWave();
+  ASSERT_EQ(engine_->PlaySignal(wave, 500, 1500), 1);
+  EXPECT_EQ(engine_->IsPlaying(), 1);
+  ASSERT_NE(engine_->GetPlaybackCursor(), nullptr);
+  EXPECT_EQ(engine_->GetPlaybackCursor()->GetX(), 500.0f);
+  EXPECT_STREQ(engine_->GetPlaybackCursor()->GetUnit(), "ms");
+  // A second request while playing is refused.
+  EXPECT_EQ(engine_->PlaySignal(wave, 0, 100), 0);
+  EXPECT_STREQ(engine_->GetErrorText(), "hearing system still in use");
+  ASSERT_TRUE(PumpUntil([&] { return !engine_->stops.empty(); }));
+  EXPECT_EQ(engine_->stops, std::vector<int>{0});
+  EXPECT_EQ(engine_->polls, (std::vector<float>{1000.0f, 1500.0f}));
+  EXPECT_EQ(engine_->cursor, engine_->polls);
+  EXPECT_EQ(engine_->GetPlaybackCursor(), nullptr);
+  EXPECT_EQ(engine_->IsPlaying(), 0);
+  EXPECT_EQ(LogLine("request"), "request " + std::to_string(engine_->GetMainWindowHandle()) + " 22050 22050 " +
+                                    std::to_string(RampSample(11025)));
+  // Ranges are clamped to the signal; an empty one sends nothing.
+  EXPECT_EQ(engine_->PlaySignal(wave, 2500, 3000), 0);
+  EXPECT_EQ(engine_->IsPlaying(), 0);
+  EXPECT_EQ(CountLogLines("request"), 1);
+}
+
+TEST_F(EngineClients, AnAbortEndsThePlaybackAndASilentServerTimesOut) {
+  Make("hold");
+  DataSignal* wave = AddTwoSecondWave();
+  ASSERT_EQ(engine_->PlaySignal(wave, 0, 2000), 1);
+  ASSERT_TRUE(WaitForLogLine("request"));
+  EXPECT_EQ(engine_->AbortPlayback(), 1);
+  EXPECT_EQ(engine_->IsPlaying(), 1) << "until the server answers";
+  ASSERT_TRUE(PumpUntil([&] { return engine_->IsPlaying() == 0; }));
+  EXPECT_EQ(engine_->stops, std::vector<int>{-1});
+  EXPECT_EQ(engine_->AbortPlayback(), 0);
+
+  // The server is gone: the request stays unanswered until the duration plus 5 s have passed.
+  StopServers();
+  VirtualClock clock(0xFFFFF000u);  // across the clock's wrap
+  ASSERT_EQ(engine_->PlaySignal(wave, 0, 1000), 1);
+  ASSERT_NE(engine_->GetPlaybackCursor(), nullptr);
+  clock.now += 6000;
+  engine_->OnIdle();
+  EXPECT_EQ(engine_->IsPlaying(), 1);
+  clock.now += 1;
+  engine_->OnIdle();
+  EXPECT_EQ(engine_->IsPlaying(), 0);
+  EXPECT_EQ(engine_->GetErrorCode(), 7);
+  EXPECT_STREQ(engine_->GetErrorText(), "hear server is down");
+  EXPECT_NE(engine_->GetPlaybackCursor(), nullptr) << "the cursor stays where it was";
+  // The next request goes out and keeps using that cursor.
+  GraphCursor* kept = engine_->GetPlaybackCursor();
+  ASSERT_EQ(engine_->PlaySignal(wave, 0, 1000), 1);
+  EXPECT_EQ(engine_->GetPlaybackCursor(), kept);
+}
+
+TEST_F(EngineClients, AServerThatCannotPlayIsStartedAgain) {
+  Make("restart");
+  SetPeerMode("play");  // the next server plays
+  DataSignal* wave = AddTwoSecondWave();
+  ASSERT_EQ(engine_->PlaySignal(wave, 0, 100), 1);
+  ASSERT_TRUE(WaitForLogLine("restart"));
+  ASSERT_TRUE(PumpUntil([] { return CountLogLines("serving") == 2; }));
+  EXPECT_EQ(engine_->stops, std::vector<int>{-1});
+  EXPECT_EQ(engine_->IsPlaying(), 0);
+  ASSERT_EQ(engine_->PlaySignal(wave, 0, 100), 1);
+  ASSERT_TRUE(PumpUntil([&] { return engine_->stops.size() == 2; }));
+  EXPECT_EQ(engine_->stops.back(), 0);
+  EXPECT_EQ(CountLogLines("lost"), 0);
+}
+
+// ---- inside the framework ----
+
+class FrameworkClients : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    EnsureApplication();
+    InstallPeers();
+    folder_ = MakeTempFolder();
+    previous_ = torvi::SetUserMessagePresenter([this](const torvi::UserMessage& message) {
+      messages_.push_back(message.text);
+      return answer_;
+    });
+    CKalimoMFCDoc::SetFileDialog([this](bool, LibPatientInfo*, LibFilePath* chosen, const char*) {
+      if (chosen) chosen->SetPath(dialogPath_.c_str());
+      return torvi::IDOK;
+    });
+  }
+  void TearDown() override {
+    app_.reset();
+    CKalimoMFCDoc::SetFileDialog(nullptr);
+    torvi::SetUserMessagePresenter(previous_);
+    StopServers();
+  }
+  void Start(std::vector<std::string> arguments) {
+    SetPeerMode("play");
+    app_ = std::make_unique<CKalimoMFCApp>("EngineTest");
+    app_->SetArguments(std::move(arguments));
+    ASSERT_TRUE(app_->InitInstance());
+    ASSERT_TRUE(WaitForLogLine("serving"));
+  }
+  std::string Path(const std::string& name) const { return (fs::path(folder_) / name).string(); }
+  TestEngine* Engine() const { return dynamic_cast<TestEngine*>(KalimoEngine::Get()); }
+  CKalimoMFCDoc* Document() const { return dynamic_cast<CKalimoMFCDoc*>(app_->GetDocTemplate()->GetDocument()); }
+  CMainFrame* Frame() const { return dynamic_cast<CMainFrame*>(app_->GetDocTemplate()->GetFrame()); }
+  std::vector<FOURCC> Types() const {
+    std::vector<FOURCC> types;
+    for (int i = 0; i < Engine()->GetSignalCount(); ++i) types.push_back(Engine()->GetSignalAt(i)->GetType());
+    return types;
+  }
+
+  std::string folder_;
+  std::unique_ptr<CKalimoMFCApp> app_;
+  torvi::UserMessagePresenter previous_;
+  std::vector<std::string> messages_;
+  int answer_ = torvi::IDCANCEL;
+  std::string dialogPath_;
+};
+
+TEST_F(FrameworkClients, ARecordingBecomesTheNewDocumentAfterTheSavePrompt) {
+  Start({});
+  Engine()->SetDocInt("MARK", 1);
+  ASSERT_TRUE(Document()->IsModified());
+  Document()->SetPathName("Record", FALSE);
+  // A save that fails cancels the recording.
+  answer_ = torvi::IDYES;
+  dialogPath_ = Path("kept.kta");
+  {
+    torvi::io::Faults faults;
+    faults.pathContains = "kept.";
+    faults.failCreate = true;
+    torvi::io::ScopedFaults scoped(faults);
+    EXPECT_TRUE(Frame()->OnCmdMsg(5001));
+  }
+  EXPECT_EQ(Engine()->IsRecorderActive(), 0);
+  EXPECT_TRUE(Document()->IsModified());
+
+  // Changes dropped: the recorder starts with the declared channels and delivers.
+  SetPeerMode("deliver");
+  answer_ = torvi::IDNO;
+  const std::size_t prompts = messages_.size();
+  EXPECT_TRUE(Frame()->OnCmdMsg(5001));
+  EXPECT_EQ(messages_.size(), prompts + 1);
+  ASSERT_TRUE(PumpUntil([&] { return Engine()->GetSignalCount() == 3 && Engine()->IsRecorderActive() == 0; }));
+  EXPECT_EQ(LogLine("start"), "start wave f0 int");
+  EXPECT_EQ(Types(), (std::vector<FOURCC>{FourCC("f0  "), FourCC("int "), FourCC("wave")}));
+  EXPECT_EQ(Engine()->GetSignal(FourCC("wave"))->GetSampleCount(), peer::kRecordSamples);
+  EXPECT_EQ(Document()->GetPathName(), "Record");
+  EXPECT_TRUE(Document()->IsModified());
+  EXPECT_EQ(Frame()->GetPaneText(2), "Not saved");
+
+  // Joystick button 1 takes the same road: the prompt, a new document, one recorder at a time.
+  SetPeerMode("hold");
+  EXPECT_EQ(Engine()->OnJoystickButton(1, 1), 1);
+  EXPECT_EQ(messages_.size(), prompts + 2);
+  EXPECT_EQ(Engine()->GetSignalCount(), 0);
+  EXPECT_EQ(Engine()->IsRecorderActive(), 1);
+  ASSERT_TRUE(PumpUntil([] { return CountLogLines("start") == 2; }));
+  EXPECT_EQ(Engine()->OnJoystickButton(1, 1), 1);
+  ASSERT_TRUE(WaitForLogLine("bringtotop"));
+  Broadcast(peer::kGoMessage);
+  ASSERT_TRUE(PumpUntil([&] { return Engine()->GetSignalCount() == 3; }));
+  EXPECT_EQ(CountLogLines("start"), 2);
+}
+
+TEST_F(FrameworkClients, AnAbortOrADeadRecorderLeavesTheProgramAbleToRecord) {
+  Start({});
+  SetPeerMode("abort");
+  Engine()->OnRecord();
+  EXPECT_EQ(Engine()->IsRecorderActive(), 1);
+  ASSERT_TRUE(PumpUntil([&] { return Engine()->IsRecorderActive() == 0; }));
+  EXPECT_EQ(Engine()->GetSignalCount(), 0);
+
+  SetPeerMode("die");
+  Engine()->OnRecord();
+  ASSERT_TRUE(PumpUntil([] { return CountLogLines("start") == 2; }));
+  SetPeerMode("deliver");
+  // Until the dead recorder is noticed the command only brings it to the top.
+  ASSERT_TRUE(PumpUntil([&] {
+    if (Engine()->IsRecorderActive()) Engine()->OnRecord();
+    return CountLogLines("start") == 3;
+  }));
+  ASSERT_TRUE(PumpUntil([&] { return Engine()->GetSignalCount() == 3; }));
+
+  // Files of an earlier recording stay out of a recording that did not ask for their channels.
+  ASSERT_TRUE(fs::exists(TemporaryFolderSlash() + "record.f0"));
+  ASSERT_EQ(Engine()->LaunchRecorder("wave", 0), 1);
+  ASSERT_TRUE(PumpUntil([&] { return Engine()->IsRecorderActive() == 0; }));
+  EXPECT_EQ(Types(), std::vector<FOURCC>{FourCC("wave")});
+}
+
+TEST_F(FrameworkClients, ThePlaybackCommandPlaysTheSelectionOfASpeechGraphElseTheVisibleWindow) {
+  auto wave = MakeRampSignal(FourCC("wave"), 22050, 44100);
+  ASSERT_EQ(wave->WriteWSIGFile(Path("take.wa1").c_str()), 0);
+  ASSERT_TRUE(WriteSignalFile(FourCC("f0  "), Path("take.f0")));
+  ASSERT_TRUE(torvi::io::WriteAllAtomic(Path("take.kta"), "TORVI Experiment File\n"));
+  Start({Path("take.kta")});
+  ASSERT_EQ(Types(), (std::vector<FOURCC>{FourCC("f0  "), FourCC("wave")}));
+  DisplayManager* dm = app_->GetView()->GetDisplayManager();
+  auto* f0Graph = dynamic_cast<Graph2D*>(dm->GetGraph(0, 0, 0));
+  auto* waveGraph = dynamic_cast<Graph2D*>(dm->GetGraph(0, 1, 0));
+  ASSERT_TRUE(f0Graph && waveGraph);
+  Graph2DRegistry* registry = Graph2D::GetGraph2DRegistry();
+
+  registry->selectionOwner = waveGraph;
+  registry->selectionStart = 1500;  // dragged from right to left
+  registry->selectionEnd = 500;
+  EXPECT_TRUE(Frame()->OnCmdMsg(5002));
+  ASSERT_TRUE(WaitForLogLine("request"));
+  EXPECT_EQ(LogLine("request"), "request " + std::to_string(Engine()->GetMainWindowHandle()) + " 22050 22050 " +
+                                    std::to_string(RampSample(11025)));
+  ASSERT_TRUE(PumpUntil([&] { return Engine()->IsPlaying() == 0; }));
+
+  // A selection on the F0 graph does not choose: the speech signal over the visible window.
+  registry->selectionOwner = f0Graph;
+  SharedTimeWindow::Set(1000, 2000);
+  EXPECT_TRUE(Frame()->OnCmdMsg(5002));
+  ASSERT_TRUE(PumpUntil([] { return CountLogLines("request") == 2; }));
+  ASSERT_TRUE(PumpUntil([&] { return Engine()->IsPlaying() == 0; }));
+  std::vector<std::string> requests;
+  for (const auto& line : PeerLog()) {
+    if (line.rfind("request", 0) == 0) requests.push_back(line);
+  }
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[1], "request " + std::to_string(Engine()->GetMainWindowHandle()) + " 22050 22050 " +
+                             std::to_string(RampSample(22050)));
+  registry->selectionOwner = nullptr;
+}
+
+}  // namespace
