@@ -14,6 +14,7 @@ using Page = CDlgPropRadar;
 
 // The list's unit entries hold fifteen characters and their end.
 constexpr int kUnitEntry = 16;
+constexpr int kNameWidth = 135;  // pixels
 
 DialogTemplate RadarPageTemplate() {
   using K = DialogControlKind;
@@ -22,13 +23,13 @@ DialogTemplate RadarPageTemplate() {
   t.cy = 281;
   t.caption = "Radar page";
   t.controls = {
-      {Page::IDC_LIST, K::ListView, 7, 7, 266, 178, "", 0},
-      {Page::IDC_INDEX, K::Static, 7, 194, 266, 8, "Index", 0},
-      {Page::IDC_NORMALITY_LABEL, K::Static, 7, 214, 44, 8, "Normality", SS_RIGHT},
-      {Page::IDC_NORMALITY, K::Edit, 55, 211, 50, 14, "", ES_RIGHT | ES_AUTOHSCROLL},
-      {Page::IDC_MAXIMUM_LABEL, K::Static, 110, 214, 44, 8, "Maximum", SS_RIGHT},
-      {Page::IDC_MAXIMUM, K::Edit, 158, 211, 50, 14, "", ES_RIGHT | ES_AUTOHSCROLL},
-      {Page::IDC_SHOW, K::CheckBox, 220, 213, 53, 10, "Show", 0},
+      {Page::IDC_LIST, K::ListView, 7, 7, 266, 166, "", 0},
+      {Page::IDC_INDEX, K::Static, 7, 184, 266, 8, "Index", 0},
+      {Page::IDC_NORMALITY_LABEL, K::Static, 7, 204, 44, 8, "Normality", SS_RIGHT},
+      {Page::IDC_NORMALITY, K::Edit, 55, 201, 50, 14, "", ES_RIGHT | ES_AUTOHSCROLL},
+      {Page::IDC_MAXIMUM_LABEL, K::Static, 110, 204, 44, 8, "Maximum", SS_RIGHT},
+      {Page::IDC_MAXIMUM, K::Edit, 158, 201, 50, 14, "", ES_RIGHT | ES_AUTOHSCROLL},
+      {Page::IDC_SHOW, K::CheckBox, 220, 203, 53, 10, "Show", 0},
       {Page::IDC_KEEP_DEFAULT, K::CheckBox, 7, 262, 120, 10, "Set as defaults", 0},
       {Page::IDC_DEFAULTS, K::PushButton, 158, 259, 50, 14, "Defaults", 0},
       {Page::IDC_RESET, K::PushButton, 223, 259, 50, 14, "Reset", 0},
@@ -87,7 +88,7 @@ void CDlgPropRadar::DoDataExchange(CDataExchange* pDX) {
   DDX_Check(pDX, IDC_KEEP_DEFAULT, keepAsDefault);
   if (!pDX->m_bSaveAndValidate) {
     if (list.GetColumnCount() == 0) {
-      list.InsertColumn(kColumnName, timbrix::String(2350).c_str(), LVCFMT_LEFT, 135);
+      list.InsertColumn(kColumnName, timbrix::String(2350).c_str(), LVCFMT_LEFT, kNameWidth);
       list.InsertColumn(kColumnUnit, timbrix::String(2320).c_str(), LVCFMT_CENTER, 60);
       list.InsertColumn(kColumnNormality, timbrix::String(2220).c_str(), LVCFMT_RIGHT, 70);
       list.InsertColumn(kColumnMaximum, timbrix::String(3130).c_str(), LVCFMT_RIGHT, 70);
@@ -107,6 +108,9 @@ void CDlgPropRadar::DoDataExchange(CDataExchange* pDX) {
       list.SetItemText(i, kColumnMaximum, FormatG(s.maximum).c_str());
       list.SetItemText(i, kColumnShow, s.display != 0 ? "X" : "");
     }
+    // The names keep their column's width unless the dialog font needs more to show them whole.
+    list.SetColumnWidth(kColumnName, LVSCW_AUTOSIZE);
+    if (list.GetColumnWidth(kColumnName) < kNameWidth) list.SetColumnWidth(kColumnName, kNameWidth);
     return;
   }
   // Every bound must be a number: a mistyped one would otherwise move the norm to zero.

@@ -78,6 +78,14 @@ int CListCtrl::GetColumnWidth(int column) const {
   return list != nullptr && column >= 0 && column < list->columnCount() ? list->columnWidth(column) : 0;
 }
 
+BOOL CListCtrl::SetColumnWidth(int column, int width) {
+  ReportList* list = List(control_);
+  if (list == nullptr || column < 0 || column >= list->columnCount()) return FALSE;
+  if (width == LVSCW_AUTOSIZE) list->resizeColumnToContents(column);
+  else list->setColumnWidth(column, width);
+  return TRUE;
+}
+
 int CListCtrl::InsertItem(int row, const char* text) {
   ReportList* list = List(control_);
   if (list == nullptr || list->columnCount() == 0) return -1;

@@ -14,6 +14,7 @@ class QWidget;
 constexpr int LVCFMT_LEFT = 0;
 constexpr int LVCFMT_RIGHT = 1;
 constexpr int LVCFMT_CENTER = 2;
+constexpr int LVSCW_AUTOSIZE = -1;  // a column as wide as its widest entry
 
 class CListCtrl {
  public:
@@ -26,6 +27,8 @@ class CListCtrl {
   int GetColumnCount() const;
   std::string GetColumnHeading(int column) const;
   int GetColumnWidth(int column) const;
+  // Pixels, or LVSCW_AUTOSIZE.
+  BOOL SetColumnWidth(int column, int width);
   // A new row at row (appended when beyond the end) with text in the first column.
   int InsertItem(int row, const char* text);
   BOOL SetItemText(int row, int column, const char* text);

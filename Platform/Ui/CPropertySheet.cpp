@@ -94,6 +94,9 @@ bool CPropertySheet::Impl::Show(int index) {
   CPropertyPage* page = pages[index];
   if (std::find(shown.begin(), shown.end(), page) == shown.end()) {
     if (!page->CreateInside(stack)) return false;
+    // A page places its controls itself, without a layout: the sheet makes room for its whole
+    // template.
+    stack->setMinimumSize(stack->minimumSize().expandedTo(page->Widget()->size()));
     stack->addWidget(page->Widget());
     shown.push_back(page);
   }

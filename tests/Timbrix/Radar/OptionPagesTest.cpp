@@ -273,7 +273,8 @@ TEST_F(OptionPagesTest, RadarPageListsTheIndicesAndEditsOnlyTheSelectedRow) {
     ASSERT_EQ(list.GetItemCount(), 13);
     ASSERT_EQ(list.GetColumnCount(), 5);
     EXPECT_EQ(list.GetColumnHeading(2), "Normality");
-    EXPECT_EQ(list.GetColumnWidth(0), 135);
+    EXPECT_GE(list.GetColumnWidth(0), 135);
+    EXPECT_EQ(list.GetColumnWidth(1), 60);
     EXPECT_EQ(list.GetItemText(1, 2), "0.003");
     EXPECT_EQ(list.GetItemText(1, 3), "0.01");
     EXPECT_EQ(list.GetItemText(0, 4), "");
