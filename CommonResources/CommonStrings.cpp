@@ -3,6 +3,9 @@
 #include "CAboutDlg.h"
 #include "CKalimoInfoDialog.h"
 #include "CKalimoMFCApp.h"
+#include "CKalimoMFCDoc.h"
+#include "CWnd.h"
+#include "KalimoFileDialog.h"
 #include "KalimoEngine.h"
 #include "ResourceStrings.h"
 
@@ -46,6 +49,12 @@ void InstallCommonDialogs() {
   CKalimoMFCApp::SetAboutBox([](CWnd* parent) {
     CAboutDlg dialog(parent);
     dialog.DoModal();
+  });
+  CKalimoMFCDoc::SetFileDialog([](bool openMode, LibPatientInfo* patient, LibFilePath* chosen, const char* filter) {
+    LibPatientInfo none;
+    CKalimoFileDialog dialog(openMode ? TRUE : FALSE, chosen, patient != nullptr ? patient : &none, filter,
+                             GetMainFrameActiveView());
+    return dialog.DoModal();
   });
 }
 

@@ -61,8 +61,15 @@ BOOL CKalimoMFCApp::OnCommand(UINT id) {
     case 57664: OnAppAbout(); return TRUE;
     case 57601: OnFileOpen(); return TRUE;
     case 57600: OnFileNew(); return TRUE;
-    default: return FALSE;
+    default: break;
   }
+  if (id >= ID_FILE_MRU_FIRST && id <= ID_FILE_MRU_LAST) {
+    const std::size_t index = id - ID_FILE_MRU_FIRST;
+    // A copy: opening the file reorders the list.
+    if (index < GetRecentFiles().size()) OpenDocumentFile(std::string(GetRecentFiles()[index]).c_str());
+    return TRUE;
+  }
+  return FALSE;
 }
 
 void CKalimoMFCApp::OnAppAbout() {

@@ -30,7 +30,8 @@ class CKalimoMFCApp : public CWinApp {
   BOOL InitInstance() override;
   BOOL OnIdle(LONG count) override;
   BOOL PreTranslateMessage(MSG* msg) override;
-  // Commands of the application: 57664 About, 57601 Open, 57600 New. TRUE when handled.
+  // Commands of the application: 57664 About, 57601 Open, 57600 New, 57616 to 57631 the recent
+  // files. TRUE when handled.
   BOOL OnCommand(UINT id);
   void OnAppAbout();
   void OnFileOpen();

@@ -47,6 +47,14 @@ void CKalimoMFCView::OnInitialUpdate() {
     engine->AttachFrame(frame, frame, this, this);
     manager_ = new DisplayManager(this, 1);
     engine->Initialize(manager_);
+    if (frame) {
+      // The engine's menu bar replaces the frame's; a program without menus has none.
+      if (CMenu* bar = engine->BuildMenus()) {
+        frame->SetMenu(bar);
+      } else {
+        frame->RemoveMenuBar();
+      }
+    }
     // The frame takes the engine's rectangle and shows itself the way the engine asks.
     if (frame) frame->MoveWindow(window, FALSE);
     if (CWinApp* app = CWinApp::GetApp()) app->m_nCmdShow = show;

@@ -5,6 +5,7 @@
 #include "CKalimoMFCApp.h"
 #include "CKalimoMFCDoc.h"
 #include "CKalimoMFCView.h"
+#include "EngineCommands.h"
 #include "Trace.h"
 
 namespace {
@@ -14,6 +15,13 @@ namespace {
 const std::vector<UINT> kToolBar = {57600, 5001, 5002, 57601, 57603, 5045, 0,    5021, 5020, 5040,
                                     5041,  5042, 0,    5050,  5201,  5310, 0, 57607, 57664};
 
+// The frame's key table (resource 128 of every analysis program).
+const std::vector<ACCEL> kFrameKeys = {
+    {FCONTROL, 'C', 57634}, {FCONTROL, 'I', 5045},  {FCONTROL, 'N', 57600},  {FCONTROL, 'O', 57601},
+    {FCONTROL, 'P', 57607}, {FCONTROL, 'S', 57603}, {FCONTROL, 'V', 57637},  {FSHIFT, 0x2E, 57635},
+    {FCONTROL, 0x2D, 57634}, {FSHIFT, 0x2D, 57637}, {FCONTROL, 'X', 57635},
+};
+
 struct Pane {
   int width;
   UINT style;
@@ -21,6 +29,8 @@ struct Pane {
 const Pane kPanes[CMainFrame::kPaneCount] = {{50, SBPS_STRETCH}, {80, SBPS_NORMAL}, {160, SBPS_NORMAL},
                                              {60, SBPS_NORMAL},  {80, SBPS_NORMAL}, {80, SBPS_NORMAL},
                                              {10, SBPS_NORMAL}};
+
+CKalimoMFCView* ViewOf(CWnd* window) { return dynamic_cast<CKalimoMFCView*>(window); }
 
 }  // namespace
 
@@ -41,6 +51,7 @@ int CMainFrame::OnCreate() {
   }
   for (int i = 0; i < kPaneCount; ++i) SetPaneInfo(i, 0, kPanes[i].style, kPanes[i].width);
   SetPaneText(0, "Ready");
+  SetAccelerators(kFrameKeys);
   return 0;
 }
 
@@ -54,7 +65,7 @@ void CMainFrame::OnGetMinMaxInfo(MINMAXINFO* info) {
 }
 
 BOOL CMainFrame::OnCmdMsg(UINT id) {
-  if (auto* view = dynamic_cast<CKalimoMFCView*>(GetActiveView()); view && view->DispatchCommand(id)) return TRUE;
+  if (CKalimoMFCView* view = ViewOf(GetActiveView()); view && view->DispatchCommand(id)) return TRUE;
   KalimoEngine* engine = KalimoEngine::Get();
   auto* document = engine ? engine->GetDocument() : nullptr;
   if (document && id == 57603) {
@@ -65,6 +76,44 @@ BOOL CMainFrame::OnCmdMsg(UINT id) {
     document->OnFileSaveAs();
     return TRUE;
   }
-  if (auto* app = dynamic_cast<CKalimoMFCApp*>(CWinApp::GetApp())) return app->OnCommand(id);
-  return FALSE;
+  if (auto* app = dynamic_cast<CKalimoMFCApp*>(CWinApp::GetApp()); app && app->OnCommand(id)) return TRUE;
+  return CFrameWnd::OnCmdMsg(id);
+}
+
+BOOL CMainFrame::OnUpdateCmdUI(CCmdUI* state) {
+  if (CKalimoMFCView* view = ViewOf(GetActiveView()); view && view->UpdateCommandState(state)) return TRUE;
+  return CFrameWnd::OnUpdateCmdUI(state);
+}
+
+std::string CMainFrame::GetCommandString(UINT id) const {
+  std::string text = CFrameWnd::GetCommandString(id);
+  if (!text.empty()) return text;
+  if (const char* prompt = torvi::engine::CommandPrompt(id)) return prompt;
+  // The page switches are worded by each program; without its words they keep their number.
+  if (id >= torvi::engine::kCmdPage1 && id <= torvi::engine::kCmdPage3) {
+    const int page = static_cast<int>(id - torvi::engine::kCmdPage1) + 1;
+    return "Show page " + std::to_string(page) + "\nPage " + std::to_string(page);
+  }
+  return {};
+}
+
+BOOL CMainFrame::PreTranslateKey(const KeyPress& key) {
+  if (CFrameWnd::PreTranslateKey(key)) return TRUE;
+  KalimoEngine* engine = KalimoEngine::Get();
+  if (!engine || !engine->GetDocument() || (key.modifiers & ~FCONTROL) != 0) return FALSE;
+  torvi::engine::KeyContext context;
+  context.mainWindowActive = key.mainWindowActive != FALSE;
+  context.mainWindowEnabled = key.mainWindowEnabled != FALSE;
+  context.focusInDialogOrText = key.focusInDialogOrText != FALSE;
+  const UINT command =
+      torvi::engine::TranslateKey(engine->GetKeyTable(), key.key, (key.modifiers & FCONTROL) != 0, context);
+  if (command == 0) return FALSE;
+  OnCmdMsg(command);
+  return TRUE;
+}
+
+BOOL CMainFrame::OnClose() {
+  KalimoEngine* engine = KalimoEngine::Get();
+  CKalimoMFCDoc* document = engine ? engine->GetDocument() : nullptr;
+  return document == nullptr || document->SaveModified();
 }

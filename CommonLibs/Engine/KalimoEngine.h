@@ -283,6 +283,10 @@ class KalimoEngine {
   // Returns the bar, null when the engine builds no menus.
   CMenu* BuildMenus(CWnd* frame = nullptr);
   CMenu* GetMenuBar() { return menuBar_.IsCreated() ? &menuBar_ : nullptr; }
+  // The key table the main frame translates (15999; the digital tape program loads 17000, the
+  // other programs may load their own in Initialize).
+  int GetKeyTable() const { return keyTable_; }
+  void SetKeyTable(int table) { keyTable_ = table; }
   enum MenuFlag : DWORD {
     kMenuFile = 0x1,
     kMenuEdit = 0x2,
@@ -344,6 +348,7 @@ class KalimoEngine {
   int modified_ = 0;
   CMenu popups_[6];
   CMenu menuBar_;
+  int keyTable_ = 15999;
   // The dragged marker and the selection band seen at the last idle pass; serials tell a live
   // object from a new one that took a freed address.
   GraphMarker* trackedCursor_ = nullptr;

@@ -1,20 +1,153 @@
 #include "CFrameWnd.h"
 
+#include <QAbstractSpinBox>
 #include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
 #include <QMainWindow>
+#include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPointer>
 #include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QTextEdit>
 #include <QToolBar>
 
+#include "CCmdUI.h"
+#include "CMenu.h"
+#include "CWinApp.h"
 #include "CWnd.h"
+#include "Cp1252.h"
+#include "MenuWidgets.h"
+#include "ResourceStrings.h"
+
+namespace {
+
+QString FromCp1252(const std::string& text) { return QString::fromStdString(torvi::Cp1252ToUtf8(text)); }
+
+// The virtual key of a Qt key, or 0 for keys no key table names.
+UINT VirtualKeyOf(const QKeyEvent* e) {
+  const int key = e->key();
+  const bool keypad = (e->modifiers() & Qt::KeypadModifier) != 0;
+  if (key >= Qt::Key_A && key <= Qt::Key_Z) return static_cast<UINT>('A' + (key - Qt::Key_A));
+  if (key >= Qt::Key_0 && key <= Qt::Key_9) {
+    const UINT digit = static_cast<UINT>(key - Qt::Key_0);
+    return keypad ? 0x60 + digit : '0' + digit;
+  }
+  if (keypad) {
+    switch (key) {
+      case Qt::Key_Asterisk: return 0x6A;
+      case Qt::Key_Plus: return 0x6B;
+      case Qt::Key_Minus: return 0x6D;
+      case Qt::Key_Period: return 0x6E;
+      case Qt::Key_Slash: return 0x6F;
+      default: break;
+    }
+  }
+  switch (key) {
+    case Qt::Key_Escape: return 0x1B;
+    case Qt::Key_Space: return 0x20;
+    case Qt::Key_PageUp: return 0x21;
+    case Qt::Key_PageDown: return 0x22;
+    case Qt::Key_End: return 0x23;
+    case Qt::Key_Home: return 0x24;
+    case Qt::Key_Left: return 0x25;
+    case Qt::Key_Up: return 0x26;
+    case Qt::Key_Right: return 0x27;
+    case Qt::Key_Down: return 0x28;
+    case Qt::Key_Insert: return 0x2D;
+    case Qt::Key_Delete: return 0x2E;
+    default: return 0;
+  }
+}
+
+UINT ModifiersOf(const QKeyEvent* e) {
+  UINT modifiers = 0;
+  if (e->modifiers() & Qt::ShiftModifier) modifiers |= FSHIFT;
+  if (e->modifiers() & Qt::ControlModifier) modifiers |= FCONTROL;
+  if (e->modifiers() & Qt::AltModifier) modifiers |= FALT;
+  return modifiers;
+}
+
+bool IsTextField(const QWidget* w) {
+  if (w == nullptr) return false;
+  if (qobject_cast<const QLineEdit*>(w) || qobject_cast<const QTextEdit*>(w) ||
+      qobject_cast<const QPlainTextEdit*>(w) || qobject_cast<const QAbstractSpinBox*>(w)) {
+    return true;
+  }
+  const auto* combo = qobject_cast<const QComboBox*>(w);
+  return combo != nullptr && combo->isEditable();
+}
+
+class FrameWindow : public QMainWindow {
+ public:
+  explicit FrameWindow(CFrameWnd* owner) : owner_(owner) {}
+  void Detach() { owner_ = nullptr; }
+
+ protected:
+  void closeEvent(QCloseEvent* e) override {
+    if (owner_ != nullptr && !owner_->OnClose()) {
+      e->ignore();
+      return;
+    }
+    QMainWindow::closeEvent(e);
+  }
+  bool event(QEvent* e) override {
+    // Prompts go to the first pane, as the status bar's other panes must stay in view.
+    if (e->type() == QEvent::StatusTip && owner_ != nullptr && owner_->GetPaneCount() > 0) {
+      const QString tip = static_cast<QStatusTipEvent*>(e)->tip();
+      owner_->SetPaneText(0, tip.isEmpty() ? "Ready" : torvi::Utf8ToCp1252(tip.toStdString()).c_str());
+      return true;
+    }
+    return QMainWindow::event(e);
+  }
+
+ private:
+  CFrameWnd* owner_;
+};
+
+// Sees every key typed in the program before the widget that has the focus.
+class KeyFilter : public QObject {
+ public:
+  KeyFilter(CFrameWnd* owner, QMainWindow* window) : QObject(window), owner_(owner), window_(window) {}
+
+ protected:
+  bool eventFilter(QObject* receiver, QEvent* e) override {
+    if (e->type() != QEvent::KeyPress || !receiver->isWidgetType()) return false;
+    // Keys typed in another window (a dialog, an open menu) are that window's.
+    if (static_cast<QWidget*>(receiver)->window() != window_) return false;
+    const auto* keyEvent = static_cast<QKeyEvent*>(e);
+    KeyPress key;
+    key.key = VirtualKeyOf(keyEvent);
+    if (key.key == 0) return false;
+    key.modifiers = ModifiersOf(keyEvent);
+    key.mainWindowActive = window_->isActiveWindow() ? TRUE : FALSE;
+    key.mainWindowEnabled = window_->isEnabled() && QApplication::activeModalWidget() == nullptr ? TRUE : FALSE;
+    QWidget* focus = QApplication::focusWidget();
+    key.focusInDialogOrText = focus != nullptr && (focus->window() != window_ || IsTextField(focus)) ? TRUE : FALSE;
+    return owner_->PreTranslateKey(key) != FALSE;
+  }
+
+ private:
+  CFrameWnd* owner_;
+  QMainWindow* window_;
+};
+
+}  // namespace
 
 struct CFrameWnd::Impl {
-  std::unique_ptr<QMainWindow> window;
+  std::unique_ptr<FrameWindow> window;
   QStatusBar* statusBar = nullptr;
   std::vector<QLabel*> panes;
   QToolBar* toolBar = nullptr;
+  std::vector<QAction*> buttons;
+  std::vector<std::pair<QMenu*, CMenu*>> popups;
 };
 
 CFrameWnd::CFrameWnd() : impl_(std::make_unique<Impl>()) {}
@@ -23,8 +156,9 @@ CFrameWnd::~CFrameWnd() { DestroyWindow(); }
 
 BOOL CFrameWnd::LoadFrame(const char* title) {
   if (impl_->window) return FALSE;
-  impl_->window = std::make_unique<QMainWindow>();
+  impl_->window = std::make_unique<FrameWindow>(this);
   impl_->window->setWindowTitle(QString::fromLocal8Bit(title ? title : ""));
+  qApp->installEventFilter(new KeyFilter(this, impl_->window.get()));
   if (OnCreate() == -1) {
     DestroyWindow();
     return FALSE;
@@ -37,8 +171,11 @@ BOOL CFrameWnd::DestroyWindow() {
   if (!impl_->window) return FALSE;
   SetActiveView(nullptr);
   impl_->panes.clear();
+  impl_->buttons.clear();
+  impl_->popups.clear();
   impl_->statusBar = nullptr;
   impl_->toolBar = nullptr;
+  impl_->window->Detach();
   impl_->window.reset();
   return TRUE;
 }
@@ -49,17 +186,19 @@ QWidget* CFrameWnd::Widget() const { return impl_->window.get(); }
 
 void CFrameWnd::SetActiveView(CWnd* view) {
   // The view belongs to its owner, not to the frame's widget tree.
-  if (impl_->window && view_ && view_ != view && view_->Widget() &&
-      impl_->window->centralWidget() == view_->Widget()) {
+  if (impl_->window && view_ && view_ != view && view_->OuterWidget() &&
+      impl_->window->centralWidget() == view_->OuterWidget()) {
     impl_->window->takeCentralWidget();
-    view_->Widget()->setParent(nullptr);
+    view_->OuterWidget()->setParent(nullptr);
   }
   if (GetMainFrameActiveView() == view_) SetMainFrameActiveView(nullptr);
   view_ = view;
   if (view) SetMainFrameActiveView(view);
-  if (impl_->window && view && view->Widget()) {
-    impl_->window->setCentralWidget(view->Widget());
-    view->Widget()->show();
+  if (impl_->window && view && view->OuterWidget()) {
+    impl_->window->setCentralWidget(view->OuterWidget());
+    view->OuterWidget()->show();
+    view->Widget()->setFocusPolicy(Qt::StrongFocus);
+    view->Widget()->setFocus();
   }
 }
 
@@ -114,8 +253,56 @@ void CFrameWnd::RecalcLayout() {
   if (impl_->window->layout()) impl_->window->layout()->activate();
 }
 
-void CFrameWnd::RemoveMenuBar() {
-  if (impl_->window) impl_->window->menuBar()->hide();
+void CFrameWnd::SetMenu(CMenu* menu) {
+  if (!impl_->window) return;
+  QMenuBar* bar = impl_->window->menuBar();
+  bar->clear();
+  impl_->popups.clear();
+  menu_ = menu;
+  if (menu == nullptr) {
+    bar->hide();
+    return;
+  }
+  const auto texts = [this](UINT id) { return GetCommandString(id); };
+  for (const CMenu::Item& item : menu->Items()) {
+    if (item.popup == nullptr) continue;
+    QMenu* popup = bar->addMenu(FromCp1252(item.text));
+    torvi::ui::FillMenuWidget(popup, item.popup, texts);
+    impl_->popups.emplace_back(popup, item.popup);
+    const int position = static_cast<int>(impl_->popups.size()) - 1;
+    QObject::connect(popup, &QMenu::aboutToShow, popup, [this, position] { UpdateMenuStates(position); });
+    QObject::connect(popup, &QMenu::triggered, popup, [this](QAction* action) {
+      if (const UINT id = torvi::ui::CommandOf(action)) OnCmdMsg(id);
+    });
+  }
+  bar->show();
+}
+
+void CFrameWnd::RemoveMenuBar() { SetMenu(nullptr); }
+
+BOOL CFrameWnd::HasMenuBar() const {
+  return impl_->window && menu_ != nullptr && !impl_->window->menuBar()->isHidden() ? TRUE : FALSE;
+}
+
+void CFrameWnd::UpdateMenuStates(int popupPosition) {
+  if (popupPosition < 0 || popupPosition >= static_cast<int>(impl_->popups.size())) return;
+  const auto& [widget, menu] = impl_->popups[static_cast<std::size_t>(popupPosition)];
+  CWinApp* app = CWinApp::GetApp();
+  torvi::ui::RefreshMenuWidget(widget, menu, [this](CCmdUI* state) { return OnUpdateCmdUI(state); },
+                               app != nullptr ? app->GetRecentFiles() : std::vector<std::string>());
+}
+
+BOOL CFrameWnd::ChooseMenuCommand(UINT id) {
+  for (std::size_t i = 0; i < impl_->popups.size(); ++i) {
+    UpdateMenuStates(static_cast<int>(i));
+    for (QAction* action : impl_->popups[i].first->actions()) {
+      if (torvi::ui::CommandOf(action) == id && action->isVisible() && action->isEnabled()) {
+        action->trigger();
+        return TRUE;
+      }
+    }
+  }
+  return FALSE;
 }
 
 BOOL CFrameWnd::SaveWindowImage(const std::string& pngPath) const {
@@ -166,21 +353,115 @@ int CFrameWnd::GetPaneCount() const { return static_cast<int>(impl_->panes.size(
 BOOL CFrameWnd::CreateToolBar(const std::vector<UINT>& commands) {
   if (!impl_->window) return FALSE;
   impl_->toolBar = impl_->window->addToolBar("Tools");
-  impl_->toolBar->setIconSize(QSize(16, 15));
+  impl_->toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  impl_->toolBar->setMovable(true);
   for (UINT id : commands) {
     if (id == ID_SEPARATOR) {
       impl_->toolBar->addSeparator();
       continue;
     }
-    QAction* action = impl_->toolBar->addAction(QString::number(id));
+    const std::string text = GetCommandString(id);
+    const std::string name = torvi::ui::ShortNameOf(text);
+    if (name.empty()) continue;
+    QAction* action = impl_->toolBar->addAction(FromCp1252(name));
+    action->setProperty("torviCommand", id);
+    action->setToolTip(FromCp1252(name));
+    action->setStatusTip(FromCp1252(torvi::ui::PromptOf(text)));
     QObject::connect(action, &QAction::triggered, [this, id] { OnCmdMsg(id); });
+    impl_->buttons.push_back(action);
   }
   return TRUE;
 }
 
 BOOL CFrameWnd::HasToolBar() const { return impl_->toolBar != nullptr; }
 
-BOOL CFrameWnd::OnCmdMsg(UINT) { return FALSE; }
+std::vector<std::string> CFrameWnd::GetToolBarTexts() const {
+  std::vector<std::string> texts;
+  if (!impl_->toolBar) return texts;
+  for (QAction* action : impl_->toolBar->actions())
+    texts.push_back(action->isSeparator() ? std::string() : torvi::Utf8ToCp1252(action->text().toStdString()));
+  return texts;
+}
+
+BOOL CFrameWnd::IsControlBarVisible(UINT barId) const {
+  if (barId == ID_VIEW_TOOLBAR) return impl_->toolBar && !impl_->toolBar->isHidden() ? TRUE : FALSE;
+  if (barId == ID_VIEW_STATUS_BAR) return impl_->statusBar && !impl_->statusBar->isHidden() ? TRUE : FALSE;
+  return FALSE;
+}
+
+void CFrameWnd::UpdateToolBarStates() {
+  for (QAction* action : impl_->buttons) {
+    CCmdUI state(torvi::ui::CommandOf(action));
+    if (!OnUpdateCmdUI(&state)) continue;
+    action->setEnabled(state.IsEnabled() != FALSE);
+    action->setCheckable(state.GetCheck() != 0 || state.IsRadio());
+    action->setChecked(state.GetCheck() != 0);
+  }
+}
+
+BOOL CFrameWnd::OnCmdMsg(UINT id) {
+  switch (id) {
+    case ID_VIEW_TOOLBAR:
+      if (impl_->toolBar) impl_->toolBar->setVisible(impl_->toolBar->isHidden());
+      return TRUE;
+    case ID_VIEW_STATUS_BAR:
+      if (impl_->statusBar) impl_->statusBar->setVisible(impl_->statusBar->isHidden());
+      return TRUE;
+    case ID_APP_EXIT:
+      if (impl_->window) impl_->window->close();
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
+BOOL CFrameWnd::OnUpdateCmdUI(CCmdUI* state) {
+  if (state == nullptr) return FALSE;
+  if (state->m_nID != ID_VIEW_TOOLBAR && state->m_nID != ID_VIEW_STATUS_BAR) return FALSE;
+  state->Enable(TRUE);
+  state->SetCheck(IsControlBarVisible(state->m_nID) ? 1 : 0);
+  return TRUE;
+}
+
+std::string CFrameWnd::GetCommandString(UINT id) const {
+  std::string text;
+  if (torvi::ui::LoadResourceString(id, text)) return text;
+  // The class library's own prompts, for programs whose string table does not word them.
+  struct Prompt {
+    UINT id;
+    const char* text;
+  };
+  static const Prompt kPrompts[] = {
+      {57600, "Create a new document\nNew"},
+      {57601, "Open an existing document\nOpen"},
+      {57603, "Save the active document\nSave"},
+      {57604, "Save the active document with a new name\nSave As"},
+      {57606, "Change the printer and printing options\nPage Setup"},
+      {57607, "Print the active document\nPrint"},
+      {57609, "Display full pages\nPrint Preview"},
+      {57664, "Display program information, version number and copyright\nAbout"},
+      {ID_APP_EXIT, "Quit the application; prompts to save documents\nExit"},
+      {ID_VIEW_TOOLBAR, "Show or hide the toolbar\nToggle ToolBar"},
+      {ID_VIEW_STATUS_BAR, "Show or hide the status bar\nToggle StatusBar"},
+  };
+  for (const Prompt& prompt : kPrompts) {
+    if (prompt.id == id) return prompt.text;
+  }
+  return {};
+}
+
+BOOL CFrameWnd::PreTranslateKey(const KeyPress& key) {
+  if (!key.mainWindowActive || !key.mainWindowEnabled) return FALSE;
+  for (const ACCEL& entry : accelerators_) {
+    if (entry.key == key.key && (entry.fVirt & (FSHIFT | FCONTROL | FALT)) == key.modifiers) {
+      OnCmdMsg(entry.cmd);
+      return TRUE;
+    }
+  }
+  return FALSE;
+}
+
+BOOL CFrameWnd::OnClose() { return TRUE; }
 
 int CFrameWnd::OnCreate() { return 0; }
 

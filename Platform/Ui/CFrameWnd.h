@@ -1,5 +1,7 @@
-// The main frame window of the single-document framework: the view in its middle, a toolbar of
-// command buttons, a status bar of text panes, and the size limits the program asks for.
+// The main frame window of the single-document framework: the view in its middle, a menu bar
+// drawn from a menu tree, a toolbar of command buttons, a status bar of text panes, the frame's
+// key table, and the size limits the program asks for. Every command (menu item, toolbar button,
+// key) goes through OnCmdMsg; OnUpdateCmdUI decides the states shown.
 #pragma once
 
 #include <memory>
@@ -11,12 +13,42 @@
 #include "Object.h"
 #include "WinTypes.h"
 
+class CCmdUI;
+class CMenu;
 class CWnd;
 class QWidget;
 
 constexpr UINT ID_SEPARATOR = 0;
 constexpr UINT SBPS_NORMAL = 0x0000;
 constexpr UINT SBPS_STRETCH = 0x0800;
+
+// The framework's own commands.
+constexpr UINT ID_FILE_MRU_FIRST = 57616;
+constexpr UINT ID_FILE_MRU_LAST = 57631;
+constexpr UINT ID_APP_EXIT = 57665;
+constexpr UINT ID_VIEW_TOOLBAR = 59392;
+constexpr UINT ID_VIEW_STATUS_BAR = 59393;
+
+// Modifier bits of a key table entry.
+constexpr UINT FSHIFT = 0x04;
+constexpr UINT FCONTROL = 0x08;
+constexpr UINT FALT = 0x10;
+
+struct ACCEL {
+  UINT fVirt;  // FSHIFT, FCONTROL, FALT
+  UINT key;    // virtual key
+  UINT cmd;
+};
+
+// A key pressed in one of the program's windows, as a virtual key, and where it was typed.
+// Keypad keys arrive as keypad keys only while Num Lock is on, as the keyboard reports them.
+struct KeyPress {
+  UINT key = 0;
+  UINT modifiers = 0;  // FSHIFT, FCONTROL, FALT
+  BOOL mainWindowActive = FALSE;
+  BOOL mainWindowEnabled = FALSE;
+  BOOL focusInDialogOrText = FALSE;
+};
 
 struct MINMAXINFO {
   CPoint ptMaxSize;
@@ -51,7 +83,14 @@ class CFrameWnd : public CObject {
   std::string GetWindowText() const;
   // Applies the size limits of OnGetMinMaxInfo and lays the bars and view out again.
   void RecalcLayout();
+  // The menu bar shows the tree (not owned; it must outlive the frame or be replaced first);
+  // null or RemoveMenuBar leaves the frame without a menu bar.
+  void SetMenu(CMenu* menu);
+  CMenu* GetMenu() const { return menu_; }
   void RemoveMenuBar();
+  BOOL HasMenuBar() const;
+  // The frame's own key table, translated before the program's.
+  void SetAccelerators(std::vector<ACCEL> table) { accelerators_ = std::move(table); }
   // The whole window as a PNG file.
   BOOL SaveWindowImage(const std::string& pngPath) const;
   QWidget* Widget() const;
@@ -63,12 +102,33 @@ class CFrameWnd : public CObject {
   BOOL SetPaneText(int index, const char* text);
   std::string GetPaneText(int index) const;
   int GetPaneCount() const;
-  // Toolbar: one button per command id (ID_SEPARATOR a gap); a button sends its command.
+  // Toolbar: one button per command id (ID_SEPARATOR a gap); a button sends its command. Each
+  // button shows the short name of its command string (after the line end) and its prompt as
+  // tip; a command without a name gets no button.
   BOOL CreateToolBar(const std::vector<UINT>& commands);
   BOOL HasToolBar() const;
+  // The texts of the buttons, in order ("" for a gap).
+  std::vector<std::string> GetToolBarTexts() const;
+  BOOL IsControlBarVisible(UINT barId) const;
+  // Asks OnUpdateCmdUI for the state of every button (the idle pass does it).
+  void UpdateToolBarStates();
+  // Asks OnUpdateCmdUI for the items of the menu bar's popup at that position, as when it opens.
+  void UpdateMenuStates(int popupPosition);
+  // The menu bar's item of that command runs as if the user chose it; FALSE when there is none.
+  BOOL ChooseMenuCommand(UINT id);
 
-  // Commands reach the frame first; TRUE when something handled it.
+  // Commands reach the frame first; TRUE when something handled it. The base shows or hides the
+  // toolbar and status bar and closes the window on Exit.
   virtual BOOL OnCmdMsg(UINT id);
+  // The state of a command: TRUE when a rule decided it. The base checks the bar switches.
+  virtual BOOL OnUpdateCmdUI(CCmdUI* state);
+  // "prompt\nname" of a command; the base reads the program's string table.
+  virtual std::string GetCommandString(UINT id) const;
+  // A key typed while the program runs; TRUE when it became a command. The base translates the
+  // frame's key table while the window is active and enabled.
+  virtual BOOL PreTranslateKey(const KeyPress& key);
+  // The user asks to close the window; FALSE keeps it open.
+  virtual BOOL OnClose();
   // -1 stops the window's creation.
   virtual int OnCreate();
   virtual void OnGetMinMaxInfo(MINMAXINFO* info);
@@ -78,4 +138,6 @@ class CFrameWnd : public CObject {
  private:
   std::unique_ptr<Impl> impl_;
   CWnd* view_ = nullptr;
+  CMenu* menu_ = nullptr;
+  std::vector<ACCEL> accelerators_;
 };

@@ -72,3 +72,7 @@ class CMenu {
   BOOL popup_ = FALSE;
   std::vector<Item> items_;
 };
+
+// Shows the popups of TrackPopupMenu as real menus at the mouse (the event loop of a program
+// installs it; tests keep the headless default).
+void InstallPopupMenus();

@@ -1,8 +1,11 @@
 // A view of the single-document framework: a window over its document that draws through
 // OnDraw, follows the document's updates, keeps its scroll sizes (or scales to fit its client
-// area) and prints through the printing operations, on a printer or into a PDF file.
+// area) and prints through the printing operations, on a printer or into a PDF file. While the
+// scroll sizes exceed the client area, scroll bars beside it move the drawing: the window keeps
+// its client size and OnDraw draws with the viewport moved by the scroll position.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "CPrintInfo.h"
@@ -19,8 +22,8 @@ class CScrollView : public CWnd {
   DECLARE_RUNTIME_CLASS(CScrollView, CWnd)
 
  public:
-  CScrollView() = default;
-  ~CScrollView() override = default;
+  CScrollView();
+  ~CScrollView() override;
 
   CDocument* GetDocument() const { return document_; }
   void SetDocument(CDocument* document) { document_ = document; }
@@ -32,12 +35,19 @@ class CScrollView : public CWnd {
   void SetScaleToFitSize(CSize total);
   CSize GetTotalSize() const { return total_; }
   BOOL IsScaledToFit() const { return scaleToFit_; }
+  CPoint GetScrollPosition() const override;
+  void ScrollToPosition(CPoint position);
+  // Whether the horizontal and vertical scroll bars show.
+  BOOL HasScrollBars(BOOL* horizontal, BOOL* vertical) const;
+  QWidget* OuterWidget() override;
+  BOOL OnMouseWheel(UINT flags, short delta, CPoint point) override;
 
   virtual void OnInitialUpdate();
   // The base redraws the view.
   virtual void OnUpdate(CScrollView* sender, LPARAM hint, CObject* object);
   virtual void OnDraw(CDC* pDC);
-  void OnPaint(CDC* pDC) override { OnDraw(pDC); }
+  void OnPaint(CDC* pDC) override;
+  void OnSize(UINT type, int cx, int cy) override;
   // Command of id wParam's low word sent to the view; TRUE when handled.
   virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam);
 
@@ -52,6 +62,12 @@ class CScrollView : public CWnd {
  private:
   CDocument* document_ = nullptr;
   CFrameWnd* frame_ = nullptr;
+  void UpdateBars();
+
   CSize total_{0, 0};
+  CSize page_{0, 0};
+  CSize line_{0, 0};
   BOOL scaleToFit_ = FALSE;
+  struct ScrollBars;
+  std::unique_ptr<ScrollBars> bars_;
 };

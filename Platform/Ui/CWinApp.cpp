@@ -9,6 +9,7 @@
 #include "ApplicationProfile.h"
 #include "CDocument.h"
 #include "CScrollView.h"
+#include "CMenu.h"
 #include "CSingleDocTemplate.h"
 #include "CommandLine.h"
 #include "MessageBus.h"
@@ -45,7 +46,11 @@ BOOL CWinApp::InitInstance() { return TRUE; }
 
 int CWinApp::ExitInstance() { return 0; }
 
-BOOL CWinApp::OnIdle(LONG count) { return count < 1 ? TRUE : FALSE; }
+BOOL CWinApp::OnIdle(LONG count) {
+  // The toolbar's buttons follow the commands' states, as the class library's first pass does.
+  if (count == 0 && m_pMainWnd != nullptr) m_pMainWnd->UpdateToolBarStates();
+  return count < 1 ? TRUE : FALSE;
+}
 
 BOOL CWinApp::PreTranslateMessage(MSG*) { return FALSE; }
 
@@ -64,6 +69,7 @@ int CWinApp::RunIdlePasses(int limit) {
 }
 
 int CWinApp::Run() {
+  InstallPopupMenus();
   if (auto* dispatcher = QAbstractEventDispatcher::instance()) {
     QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, [this] { RunIdlePasses(); });
   }

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QRegion>
 #include <QResizeEvent>
+#include <QWheelEvent>
 #include <QWidget>
 #include <vector>
 
@@ -84,6 +85,15 @@ class ViewWidget : public QWidget {
   }
   void mouseReleaseEvent(QMouseEvent* e) override {
     if (impl_ != nullptr && e->button() == Qt::LeftButton) impl_->owner->OnLButtonUp(KeyFlags(e), ToPoint(e));
+  }
+  void wheelEvent(QWheelEvent* e) override {
+    if (impl_ == nullptr) return;
+    UINT flags = 0;
+    if (e->modifiers() & Qt::ShiftModifier) flags |= MK_SHIFT;
+    if (e->modifiers() & Qt::ControlModifier) flags |= MK_CONTROL;
+    const QPoint p = e->position().toPoint();
+    const auto delta = static_cast<short>(e->angleDelta().y());
+    if (!impl_->owner->OnMouseWheel(flags, delta, CPoint(p.x(), p.y()))) e->ignore();
   }
   void mouseDoubleClickEvent(QMouseEvent* e) override {
     if (impl_ != nullptr && e->button() == Qt::LeftButton) impl_->owner->OnLButtonDblClk(KeyFlags(e), ToPoint(e));
@@ -243,6 +253,7 @@ void CWnd::OnLButtonDown(UINT, CPoint) {}
 void CWnd::OnLButtonUp(UINT, CPoint) {}
 void CWnd::OnRButtonDown(UINT, CPoint) {}
 void CWnd::OnLButtonDblClk(UINT, CPoint) {}
+BOOL CWnd::OnMouseWheel(UINT, short, CPoint) { return FALSE; }
 
 CWnd* GetMainFrameActiveView() { return g_activeView; }
 void SetMainFrameActiveView(CWnd* view) { g_activeView = view; }

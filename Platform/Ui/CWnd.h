@@ -63,6 +63,8 @@ class CWnd : public CObject {
   BOOL SaveClientImage(const std::string& pngPath) const;
   // The widget, for the platform layer and for embedding.
   QWidget* Widget() const;
+  // The widget a parent places: the window itself, or a scroll view's frame around it.
+  virtual QWidget* OuterWidget() { return Widget(); }
 
   // Window events, called by the platform layer.
   virtual void OnPaint(CDC* pDC);
@@ -72,6 +74,8 @@ class CWnd : public CObject {
   virtual void OnLButtonUp(UINT flags, CPoint point);
   virtual void OnRButtonDown(UINT flags, CPoint point);
   virtual void OnLButtonDblClk(UINT flags, CPoint point);
+  // delta in 120ths of a notch, positive away from the user; TRUE when the window used it.
+  virtual BOOL OnMouseWheel(UINT flags, short delta, CPoint point);
 
   struct Impl;
 

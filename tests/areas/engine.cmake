@@ -20,5 +20,5 @@ if(TARGET CommonLibs AND TARGET PlatformUi)
   add_executable(EngineTestProgram ${CMAKE_SOURCE_DIR}/tests/CommonLibs/Engine/program/EngineTestProgram.cpp
                                    ${CMAKE_SOURCE_DIR}/tests/CommonLibs/Engine/EngineTestSupport.cpp)
   target_include_directories(EngineTestProgram PRIVATE ${CMAKE_SOURCE_DIR}/tests/CommonLibs/Engine)
-  target_link_libraries(EngineTestProgram PRIVATE CommonLibs PlatformUi)
+  target_link_libraries(EngineTestProgram PRIVATE CommonLibs PlatformUi CommonResources)
 endif()

@@ -3,6 +3,7 @@
 
 #include "CAboutDlg.h"
 #include "CKalimoInfoDialog.h"
+#include "CKalimoMFCDoc.h"
 #include "CommonStrings.h"
 #include "EngineTestSupport.h"
 #include "LibPatientInfo.h"
@@ -31,7 +32,10 @@ class InfoDialogTest : public ::testing::Test {
     engine_->SetDocText("DATE", "%s", "12/03/2026");
     engine_->SetModified(0);
   }
-  void TearDown() override { KalimoEngine::SetInformationDialogRunner(nullptr); }
+  void TearDown() override {
+    KalimoEngine::SetInformationDialogRunner(nullptr);
+    CKalimoMFCDoc::SetFileDialog(nullptr);
+  }
   LibPatientInfo Patient() const {
     LibPatientInfo patient;
     engine_->GetPatient(&patient);

@@ -1,7 +1,16 @@
 // The application, document, frame and view of an analysis program, driven offscreen: start-up,
 // opening a generated recording, saving and reopening it, the save prompt, printing from the
-// command line, and the worker thread's notices reaching the engine.
+// command line, the menu bar, keys, toolbar and scroll bars, and the real file dialog.
 #include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWidget>
 
 #include <filesystem>
 #include <memory>
@@ -9,11 +18,16 @@
 #include "CKalimoMFCApp.h"
 #include "CKalimoMFCDoc.h"
 #include "CKalimoMFCView.h"
+#include "CFileDialog.h"
 #include "CMainFrame.h"
+#include "CMenu.h"
+#include "CommonStrings.h"
 #include "CSingleDocTemplate.h"
 #include "DisplayManager.h"
 #include "EngineTestSupport.h"
+#include "EngineCommands.h"
 #include "FileIo.h"
+#include "MenuWidgets.h"
 #include "TestHome.h"
 #include "UserMessage.h"
 #include "WsigFixtures.h"
@@ -217,5 +231,199 @@ TEST_F(FrameworkTest, PrintSwitchPrintsTheDocumentIntoAPdfAndEnds) {
     if (text.compare(at, 12, "/Type /Pages") != 0) ++pages;
   }
   EXPECT_EQ(pages, 1u) << "one sheet per display page";
+  EXPECT_FALSE(Frame()->IsWindowVisible());
+}
+
+namespace {
+
+int gInformations = 0;
+
+void Type(QWidget* target, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  const QString text = key >= Qt::Key_A && key <= Qt::Key_Z && modifiers == Qt::NoModifier
+                           ? QString(QChar('a' + (key - Qt::Key_A)))
+                           : QString();
+  QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+  QApplication::sendEvent(target, &press);
+  QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+  QApplication::sendEvent(target, &release);
+}
+
+void Activate(QWidget* window) {
+  window->show();
+  window->activateWindow();
+  for (int i = 0; i < 50 && !window->isActiveWindow(); ++i) QApplication::processEvents();
+}
+
+}  // namespace
+
+TEST_F(FrameworkTest, TheEngineMenusAreTheFrameMenuBarWithStatesFromTheCommandRules) {
+  WriteRecording("take");
+  ASSERT_TRUE(Start({Path("take.kta")}));
+  ASSERT_TRUE(Frame()->HasMenuBar());
+  ASSERT_EQ(Frame()->GetMenu(), Engine()->GetMenuBar());
+  gInformations = 0;
+  KalimoEngine::SetInformationDialogRunner([](RecordingInfo*, CWnd*) { return ++gInformations, 2; });
+  // A menu item runs its command through the view's table.
+  EXPECT_TRUE(Frame()->ChooseMenuCommand(torvi::engine::kCmdInformation));
+  EXPECT_EQ(gInformations, 1);
+  // Opening the View menu asks the rules: page 1 is shown, so its switch is checked.
+  CMenu* bar = Frame()->GetMenu();
+  Frame()->UpdateMenuStates(2);
+  Frame()->UpdateMenuStates(0);
+  EXPECT_TRUE(bar->GetMenuState(ID_VIEW_TOOLBAR, MF_BYCOMMAND) & MF_CHECKED);
+  // The framework's own commands: the toolbar switch hides it, and its item is unchecked then.
+  EXPECT_TRUE(Frame()->ChooseMenuCommand(ID_VIEW_TOOLBAR));
+  EXPECT_FALSE(Frame()->IsControlBarVisible(ID_VIEW_TOOLBAR));
+  Frame()->UpdateMenuStates(2);
+  EXPECT_FALSE(bar->GetMenuState(ID_VIEW_TOOLBAR, MF_BYCOMMAND) & MF_CHECKED);
+  // The recent files replace their greyed placeholder, and choosing one opens it.
+  ASSERT_FALSE(app_->GetRecentFiles().empty());
+  app_->OpenDocumentFile(nullptr);
+  EXPECT_EQ(Engine()->GetSignalCount(), 0);
+  EXPECT_TRUE(Frame()->ChooseMenuCommand(ID_FILE_MRU_FIRST));
+  EXPECT_EQ(Engine()->GetSignalCount(), 2);
+  KalimoEngine::SetInformationDialogRunner(nullptr);
+}
+
+TEST_F(FrameworkTest, ToolbarButtonsShowTheCommandsShortNames) {
+  ASSERT_TRUE(Start({}));
+  const std::vector<std::string> texts = Frame()->GetToolBarTexts();
+  ASSERT_GE(texts.size(), 16u);
+  for (const std::string& text : texts) {
+    if (text.empty()) continue;
+    EXPECT_FALSE(std::isdigit(static_cast<unsigned char>(text[0]))) << "a bare command number: " << text;
+  }
+  for (const char* name : {"New", "Record", "Playback", "Open", "Save", "Infos", "Zoom out", "Zoom in", "Page 1",
+                           "Measures", "Manual zone", "Print", "About"}) {
+    EXPECT_NE(std::find(texts.begin(), texts.end(), name), texts.end()) << name;
+  }
+}
+
+TEST_F(FrameworkTest, KeysRunCommandsInTheMainWindowButNeverInADialogField) {
+  WriteRecording("take");
+  ASSERT_TRUE(Start({Path("take.kta")}));
+  QWidget* main = Frame()->Widget();
+  Activate(main);
+  if (!main->isActiveWindow()) GTEST_SKIP() << "this platform plugin does not activate windows";
+  gInformations = 0;
+  KalimoEngine::SetInformationDialogRunner([](RecordingInfo*, CWnd*) { return ++gInformations, 2; });
+
+  // A letter typed into a dialog's edit field stays there: no recorder starts.
+  QDialog dialog;
+  auto* field = new QLineEdit(&dialog);
+  (new QVBoxLayout(&dialog))->addWidget(field);
+  Activate(&dialog);
+  field->setFocus();
+  Type(field, Qt::Key_R);
+  Type(field, Qt::Key_I, Qt::ControlModifier);
+  EXPECT_EQ(field->text(), "r");
+  EXPECT_EQ(Document()->GetPathName(), Path("take.kta")) << "the record command did not run";
+  EXPECT_EQ(gInformations, 0);
+  dialog.hide();
+
+  // In the main window's view, the frame's Ctrl+I and the engine's bare R are commands.
+  Activate(main);
+  QWidget* view = View()->Widget();
+  view->setFocus();
+  Type(view, Qt::Key_I, Qt::ControlModifier);
+  EXPECT_EQ(gInformations, 1);
+  Type(view, Qt::Key_R);
+  EXPECT_EQ(Document()->GetPathName(), "Record") << "the record command ran";
+  KalimoEngine::SetInformationDialogRunner(nullptr);
+}
+
+TEST_F(FrameworkTest, AFixedPageLargerThanTheViewScrollsAndFittingRemovesTheBars) {
+  WriteRecording("take");
+  ASSERT_TRUE(Start({Path("take.kta")}));
+  // The program starts maximized; restored to a smaller window, it keeps its pages at the
+  // maximized size and scrolls them.
+  Frame()->ShowWindow(SW_SHOWNORMAL);
+  Frame()->MoveWindow(CRect(0, 0, 400, 300));
+  QApplication::processEvents();
+  BOOL horizontal = FALSE, vertical = FALSE;
+  EXPECT_TRUE(View()->HasScrollBars(&horizontal, &vertical));
+  // Bit 31, 1200 in bits 16 to 30, 1600 in bits 0 to 15: a page of 1600 x 1200.
+  View()->OnUpdate(nullptr, static_cast<LPARAM>(static_cast<std::int32_t>(0x80000000u | (1200u << 16) | 1600u)),
+                   nullptr);
+  QApplication::processEvents();
+  EXPECT_TRUE(View()->HasScrollBars(&horizontal, &vertical));
+  EXPECT_TRUE(horizontal);
+  EXPECT_TRUE(vertical);
+  View()->ScrollToPosition(CPoint(300, 200));
+  EXPECT_EQ(View()->GetScrollPosition(), CPoint(300, 200));
+  // The scrolled image: what the view shows at its top-left is the page at the scroll position.
+  app_->RunIdlePasses();
+  View()->ScrollToPosition(CPoint(100000, 100000));
+  const CPoint end = View()->GetScrollPosition();
+  CRect client;
+  View()->GetClientRect(&client);
+  EXPECT_EQ(end.x + client.Width(), 1600) << "the last column of the page reaches the right edge";
+  EXPECT_EQ(end.y + client.Height(), 1200);
+  View()->OnUpdate(nullptr, CKalimoMFCView::kFitPagesHint, nullptr);
+  EXPECT_FALSE(View()->HasScrollBars(nullptr, nullptr));
+  EXPECT_EQ(View()->GetScrollPosition(), CPoint(0, 0));
+}
+
+TEST_F(FrameworkTest, TheRightButtonMenuShowsAtTheMouseAndReturnsTheChosenCommand) {
+  WriteRecording("take");
+  ASSERT_TRUE(Start({Path("take.kta")}));
+  Frame()->ShowWindow(SW_SHOWNORMAL);
+  CMenu popup;
+  popup.CreatePopupMenu();
+  popup.AppendMenu(MF_STRING, torvi::engine::kCmdPlayback, "&Playback\tP");
+  popup.AppendMenu(MF_STRING, torvi::engine::kCmdCopy, "&Copy\tCtrl+C");
+  popup.AppendMenu(MF_SEPARATOR);
+  popup.AppendMenu(MF_STRING, torvi::engine::kCmdProperties, "Properties...");
+  QString shown;
+  QTimer::singleShot(0, [&] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (menu == nullptr) return;
+    for (QAction* action : menu->actions()) {
+      shown += action->isSeparator() ? "|" : action->text().section('\t', 0, 0) + ";";
+      if (torvi::ui::CommandOf(action) == torvi::engine::kCmdCopy) menu->setActiveAction(action);
+    }
+    Type(menu, Qt::Key_Return);
+  });
+  EXPECT_EQ(torvi::ui::RunPopupMenu(&popup, 40, 30, View()), static_cast<UINT>(torvi::engine::kCmdCopy));
+  EXPECT_EQ(shown, "&Playback;&Copy;|Properties...;");
+}
+
+TEST_F(FrameworkTest, OpenAndSaveAsGoThroughTheFileDialogWithItsPatientPanel) {
+  WriteRecording("take");
+  ASSERT_TRUE(Start({}));
+  torvi::res::InstallCommonDialogs();
+  std::string patientShown;
+  CFileDialog::ModalHook previous = CFileDialog::SetModalHook([&](CFileDialog& dialog) {
+    if (dialog.IsOpenMode()) {
+      dialog.SelectFile(Path("take.wa1").c_str());
+      patientShown = dialog.GetPanel() ? dialog.GetPanel()->GetDlgItemText(1017) : "";
+    } else {
+      dialog.SetFileNameText(Path("named.kta").c_str());
+    }
+    dialog.PressOk();
+  });
+  EXPECT_TRUE(Frame()->OnCmdMsg(57601));
+  EXPECT_EQ(patientShown, "LEROY") << "the panel previews the selected file's patient";
+  EXPECT_EQ(Engine()->GetSignalCount(), 2);
+  EXPECT_EQ(Document()->GetPathName(), Path("take.wa1"));
+  EXPECT_TRUE(Frame()->OnCmdMsg(57604));
+  EXPECT_EQ(Document()->GetPathName(), Path("named.kta"));
+  EXPECT_TRUE(fs::exists(Path("named.wa1")));
+  CFileDialog::SetModalHook(previous);
+  CKalimoMFCDoc::SetFileDialog(nullptr);
+  KalimoEngine::SetInformationDialogRunner(nullptr);
+  CKalimoMFCApp::SetAboutBox(nullptr);
+}
+
+TEST_F(FrameworkTest, ClosingAModifiedDocumentAsksAndCancelKeepsTheWindow) {
+  ASSERT_TRUE(Start({}));
+  Frame()->ShowWindow(SW_SHOWNORMAL);
+  Engine()->SetDocInt("MARK", 1);
+  answer_ = torvi::IDCANCEL;
+  EXPECT_TRUE(Frame()->OnCmdMsg(ID_APP_EXIT));
+  EXPECT_TRUE(Frame()->IsWindowVisible());
+  EXPECT_EQ(messages_.back(), "Save changes to Untitled ?");
+  answer_ = torvi::IDNO;
+  EXPECT_TRUE(Frame()->OnCmdMsg(ID_APP_EXIT));
   EXPECT_FALSE(Frame()->IsWindowVisible());
 }

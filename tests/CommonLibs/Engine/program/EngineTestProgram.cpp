@@ -2,20 +2,42 @@
 //   EngineTestProgram --generate <folder>          writes a recording <folder>/take.*
 //   EngineTestProgram [/p] <document>               opens (or prints) a document
 //   ... --save-as <path>                           saves the opened document under that name
+//                                                  (without it, Open and Save As show the dialog)
 //   ... --shot <png>                               grabs the window after the first idle passes and ends
+//   ... --screen-shot <png> [--open-menu N] [--context X,Y] [--dialog open|save]
+//                                                  grabs the whole screen with the menu bar's popup N,
+//                                                  the right-button menu at (X, Y) of the view, or the
+//                                                  file dialog open, and ends
 #include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QScreen>
 #include <QTimer>
+#include <QWidget>
 #include <clocale>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "CFileDialog.h"
 #include "CKalimoMFCApp.h"
 #include "CKalimoMFCDoc.h"
+#include "CKalimoMFCView.h"
 #include "CMainFrame.h"
 #include "CSingleDocTemplate.h"
+#include "CommonStrings.h"
 #include "EngineTestSupport.h"
 #include "ResourceStrings.h"
+
+namespace {
+
+void GrabScreen(const std::string& png) {
+  QApplication::processEvents();
+  if (QScreen* screen = QGuiApplication::primaryScreen()) screen->grabWindow(0).save(QString::fromStdString(png));
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "--generate") == 0) {
@@ -35,30 +57,83 @@ int main(int argc, char** argv) {
     return true;
   });
   std::vector<std::string> arguments;
-  std::string saveAs, shot;
+  std::string saveAs, shot, screenShot, dialog, context;
+  int openMenu = -1;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--save-as") == 0 && i + 1 < argc) {
       saveAs = argv[++i];
     } else if (std::strcmp(argv[i], "--shot") == 0 && i + 1 < argc) {
       shot = argv[++i];
+    } else if (std::strcmp(argv[i], "--screen-shot") == 0 && i + 1 < argc) {
+      screenShot = argv[++i];
+    } else if (std::strcmp(argv[i], "--open-menu") == 0 && i + 1 < argc) {
+      openMenu = std::atoi(argv[++i]);
+    } else if (std::strcmp(argv[i], "--context") == 0 && i + 1 < argc) {
+      context = argv[++i];
+    } else if (std::strcmp(argv[i], "--dialog") == 0 && i + 1 < argc) {
+      dialog = argv[++i];
     } else {
       arguments.push_back(argv[i]);
     }
   }
-  CKalimoMFCDoc::SetFileDialog([&](bool, LibPatientInfo*, LibFilePath* chosen, const char*) {
-    if (saveAs.empty()) return 2;
-    chosen->SetPath(saveAs.c_str());
-    return 1;
-  });
+  torvi::res::InstallCommonDialogs();
+  if (!saveAs.empty()) {
+    CKalimoMFCDoc::SetFileDialog([&](bool, LibPatientInfo*, LibFilePath* chosen, const char*) {
+      chosen->SetPath(saveAs.c_str());
+      return 1;
+    });
+  }
   CKalimoMFCApp app("EngineTest");
   app.SetArguments(arguments);
   if (!app.InitInstance()) return app.ExitInstance();
-  if (!saveAs.empty()) app.GetDocTemplate()->GetFrame()->OnCmdMsg(57604);
+  CFrameWnd* frame = app.GetDocTemplate()->GetFrame();
+  if (!saveAs.empty()) frame->OnCmdMsg(57604);
   if (!shot.empty()) {
     QTimer::singleShot(500, [&] {
       app.RunIdlePasses();
-      app.GetDocTemplate()->GetFrame()->SaveWindowImage(shot);
+      frame->SaveWindowImage(shot);
       QApplication::quit();
+    });
+  }
+  if (!screenShot.empty()) {
+    QTimer::singleShot(800, [&] {
+      app.RunIdlePasses();
+      if (!dialog.empty()) {
+        // The dialog runs its own loop: the grab happens inside it, then it is cancelled.
+        CFileDialog::SetModalHook([&](CFileDialog& shown) {
+          QTimer::singleShot(500, [&] {
+            GrabScreen(screenShot);
+            shown.PressCancel();
+          });
+        });
+        frame->OnCmdMsg(dialog == "save" ? 57604 : 57601);
+        QApplication::quit();
+        return;
+      }
+      if (openMenu >= 0) {
+        const QList<QAction*> menus = frame->Widget()->findChild<QMenuBar*>()->actions();
+        if (openMenu < menus.size()) {
+          frame->Widget()->findChild<QMenuBar*>()->setActiveAction(menus[openMenu]);
+        }
+      }
+      if (!context.empty()) {
+        const int x = std::atoi(context.c_str());
+        const int y = std::atoi(context.c_str() + context.find(',') + 1);
+        QWidget* view = app.GetView()->Widget();
+        QTimer::singleShot(500, [&] {
+          GrabScreen(screenShot);
+          if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+          QApplication::quit();
+        });
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(x, y), view->mapToGlobal(QPointF(x, y)), Qt::RightButton,
+                          Qt::RightButton, Qt::NoModifier);
+        QApplication::sendEvent(view, &press);
+        return;
+      }
+      QTimer::singleShot(500, [&] {
+        GrabScreen(screenShot);
+        QApplication::quit();
+      });
     });
   }
   return app.Run();
