@@ -62,24 +62,13 @@ void AddToSheet(CDlgKalimoPropertySheet* sheet, Page* page) {
   }
 }
 
-// The base's measure cursor, playback of a range and stored channel scales, where the engine
-// base offers them.
+// The base's measure cursor and stored channel scales, where the engine base offers them.
 template <typename Engine>
 GraphMarker* MeasureCursorOf(Engine& engine) {
   if constexpr (requires { engine.GetMeasureCursor(); }) {
     return engine.GetMeasureCursor();
   } else {
     return nullptr;
-  }
-}
-
-template <typename Engine>
-bool PlayRange(Engine& engine, DataSignal* signal, float from, float to) {
-  if constexpr (requires { engine.PlaySignal(signal, from, to); }) {
-    engine.PlaySignal(signal, from, to);
-    return true;
-  } else {
-    return false;
   }
 }
 
@@ -454,9 +443,10 @@ void KalimoEngineTimbrix::ShowReadout(GraphMarker* cursor) {
 
 void KalimoEngineTimbrix::OnPlayback() {
   GraphZone* zone = GetZone();
-  if (zone != nullptr && zone->IsSelected() && speech_ != nullptr &&
-      PlayRange(*this, speech_, zone->GetX(), zone->GetX() + zone->GetWidth()))
+  if (zone != nullptr && zone->IsSelected() && speech_ != nullptr) {
+    PlaySignal(speech_, zone->GetX(), zone->GetX() + zone->GetWidth());
     return;
+  }
   KalimoEngine::OnPlayback();
 }
 

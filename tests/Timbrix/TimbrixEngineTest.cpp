@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "CDialog.h"
 #include "CKalimoMFCDoc.h"
 #include "CKalimoMFCView.h"
 #include "CMenu.h"
@@ -20,6 +21,7 @@
 #include "GraphArray.h"
 #include "GraphSignalTicked.h"
 #include "GraphZone.h"
+#include "KalimoDlgPropertySheet.h"
 #include "KalimoAppTimbrix.h"
 #include "KalimoEngineTimbrix.h"
 #include "SharedTimeWindow.h"
@@ -217,4 +219,51 @@ TEST_F(TimbrixEngineTest, MenusAndCommandsFollowTheLoadedSpeech) {
   ASSERT_GE(menu.GetMenuItemCount(), 2);
   EXPECT_EQ(menu.GetMenuItemID(0), 5201u);
   EXPECT_EQ(menu.GetMenuItemID(1), 5310u);
+}
+
+TEST_F(TimbrixEngineTest, TheRegisterDialogIsAskedForASpeechOnlyRecording) {
+  WriteVowel("vowel.wsig");
+  KalimoEngineTimbrix::SetRegisterChooser(nullptr);
+  int shown = 0;
+  auto previous = CDialog::SetModalHook([&](CDialog& dialog) {
+    ++shown;
+    dialog.EndDialog(torvi::IDCANCEL);  // no register chosen: the widest search
+  });
+  ASSERT_TRUE(Start({Path("vowel.wsig")}));
+  CDialog::SetModalHook(previous);
+  EXPECT_EQ(shown, 1);
+  EXPECT_NE(Engine()->GetF0(), nullptr);
+}
+
+TEST_F(TimbrixEngineTest, OptionsRebuildWhatTheirFlagsName) {
+  WriteVowel("vowel.wsig");
+  ASSERT_TRUE(Start({Path("vowel.wsig")}));
+  KalimoEngineTimbrix* engine = Engine();
+  engine->MakeZone(750, 1000);
+  now_ += 501;
+  app_->RunIdlePasses(5);
+  ASSERT_EQ(engine->GetComputeCount(), 1);
+
+  CDlgKalimoPropertySheet sheet("Options", engine, -1, -1, -1);
+  engine->AddOptionPages(&sheet);
+  EXPECT_EQ(sheet.GetPageCount(), 7) << "signal, statistics, radar and four scales";
+  engine->OnOptionsClosed(torvi::IDCANCEL);
+
+  TimbrixSettings& s = engine->GetSettings();
+  s.showStatF0 = 0;
+  s.showIndexInt[0] = 0;
+  s.resultsPageChanged = 1;
+  s.selectionZoneSize = 400;
+  s.zoneSizeChanged = 1;
+  engine->OnOptionsApply();
+  EXPECT_EQ(s.resultsPageChanged, 0);
+  EXPECT_EQ(engine->GetPages()->GetF0Table(), nullptr);
+  GraphArray* intensity = engine->GetPages()->GetIntensityTable();
+  ASSERT_NE(intensity, nullptr);
+  EXPECT_EQ(intensity->GetRows(), kIntensityRows) << "a hidden row is left out";
+  EXPECT_STREQ(intensity->GetCell(1, 0), "Std.dev. intensity ");
+  EXPECT_FLOAT_EQ(engine->GetZone()->GetWidth(), 400);
+  EXPECT_EQ(engine->GetComputeCount(), 2) << "computed at once";
+  EXPECT_EQ(Cell(intensity, 0), "Analysis zone [750;1150 ms]");
+  EXPECT_EQ(Cell(intensity, 1), FormatMeasure("%.2f dB", engine->GetResults().intensity[1]));
 }
