@@ -83,7 +83,13 @@ struct CFileDialog::Impl {
       // Qt reads the patterns between the last parentheses; ';' separates them in the suite's form.
       QString patterns = FromCp1252(f.patterns);
       patterns.replace(';', ' ');
-      list << FromCp1252(f.description) + QStringLiteral(" (") + patterns + QStringLiteral(")");
+      const QString description = FromCp1252(f.description);
+      // A description that already names its patterns ("Files (*.kta)") is shown as it is.
+      if (description.trimmed().endsWith(QStringLiteral("(") + patterns + QStringLiteral(")"))) {
+        list << description;
+      } else {
+        list << description + QStringLiteral(" (") + patterns + QStringLiteral(")");
+      }
     }
     return list;
   }
@@ -127,6 +133,9 @@ int CFileDialog::DoModal() {
   if (impl_->panelTemplate != 0) {
     impl_->panel = std::make_unique<FilePanel>(impl_->panelTemplate, this);
     if (impl_->panel->CreateInside(&window)) {
+      // The panel places its controls itself: the dialog's layout must keep its whole size.
+      impl_->panel->Widget()->setMinimumSize(impl_->panel->Widget()->size());
+      window.resize(window.sizeHint().expandedTo(QSize(640, 420)) + QSize(0, impl_->panel->Widget()->height()));
       if (auto* grid = qobject_cast<QGridLayout*>(window.layout()))
         grid->addWidget(impl_->panel->Widget(), grid->rowCount(), 0, 1, grid->columnCount());
     } else {

@@ -101,6 +101,8 @@ int main(int argc, char** argv) {
       if (!dialog.empty()) {
         // The dialog runs its own loop: the grab happens inside it, then it is cancelled.
         CFileDialog::SetModalHook([&](CFileDialog& shown) {
+          // The opened document under selection: the panel previews its patient.
+          if (shown.IsOpenMode() && !arguments.empty()) shown.SelectFile(arguments.back().c_str());
           QTimer::singleShot(500, [&] {
             GrabScreen(screenShot);
             shown.PressCancel();
