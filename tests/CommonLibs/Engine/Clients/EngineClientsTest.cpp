@@ -22,11 +22,13 @@
 #include "GraphCursor.h"
 #include "IpcTestSupport.h"
 #include "MessageBus.h"
+#include "NamedMutex.h"
 #include "PeerProtocol.h"
 #include "PlaybackClient.h"
 #include "RegisteredMessages.h"
 #include "SharedTimeWindow.h"
 #include "TestHome.h"
+#include "Trace.h"
 #include "UserMessage.h"
 
 namespace {
@@ -167,6 +169,57 @@ TEST_F(EngineClients, RealtimeBlocksFillTheSlotsInOrder) {
   int count = -1;
   EXPECT_EQ(engine_->GetRealtimeBuffer(FourCC("wave"), &count), nullptr);
   EXPECT_EQ(count, 0);
+}
+
+TEST_F(EngineClients, TheRecorderIsStartedByTheRegistryAndTheWorkstationRules) {
+  Make("hold");
+  LibRegistry* registry = engine_->GetRegistry();
+  // A first-generation recorder on an acoustic-only workstation: the rate first, no airflow.
+  ASSERT_TRUE(registry->SetMachineInt("Uvo2Recorder", 0));
+  ASSERT_TRUE(registry->SetMachineInt("UVO2AcousticOnly", 1));
+  engine_->AddChannel(FourCC("oaf "), 0);
+  engine_->AddChannel(FourCC("paus"), -1);
+  engine_->OnRecord();
+  ASSERT_EQ(engine_->IsRecorderActive(), 1);
+  ASSERT_TRUE(WaitForLogLine("start"));
+  EXPECT_EQ(LogLine("start"), "start 100000 wave f0 int");
+  EXPECT_EQ(engine_->EndRecorderSession(), 1);
+  EXPECT_TRUE(WaitForLogLine("endpoll"));
+  registry->SetMachineInt("Uvo2Recorder", 1);
+  registry->SetMachineInt("UVO2AcousticOnly", 0);
+
+  // While the board recorder runs nothing is started, without a word.
+  {
+    auto board = torvi::sys::NamedMutex::Create("KALIMORECORDERMUTEX", true);
+    ASSERT_TRUE(board);
+    const int errors = engine_->reported;
+    EXPECT_EQ(engine_->LaunchRecorder(nullptr, 0), 0);
+    engine_->OnRecord();
+    EXPECT_EQ(engine_->IsRecorderActive(), 0);
+    EXPECT_EQ(engine_->reported, errors);
+  }
+  // A recorder that cannot be started: error 5 with its path, and the engine stays idle.
+  ASSERT_TRUE(registry->SetMachineString("AppRecorder", "NoSuchRecorder"));
+  EXPECT_EQ(engine_->LaunchRecorder(nullptr, 0), 0);
+  EXPECT_EQ(engine_->GetErrorCode(), 5);
+  EXPECT_EQ(std::string(engine_->GetErrorText()),
+            "Process creation error, could not launch " + PeerPath("NoSuchRecorder"));
+  EXPECT_EQ(engine_->IsRecorderActive(), 0);
+  EXPECT_EQ(CountLogLines("start"), 1);
+}
+
+TEST_F(EngineClients, RecordingIsRefusedWhenTheWorkstationCannotRecordARequiredChannel) {
+  Make("deliver");
+  ASSERT_TRUE(engine_->GetRegistry()->SetMachineInt("UVO2AcousticOnly", 1));
+  engine_ = nullptr;
+  engine_ = std::make_unique<ClientsEngine>();
+  EXPECT_EQ(engine_->AddChannel(FourCC("oaf "), 1), 0);
+  torvi::TraceCapture trace;
+  engine_->OnRecord();
+  EXPECT_TRUE(trace.Contains("MessageBeep"));
+  EXPECT_EQ(engine_->IsRecorderActive(), 0);
+  engine_->GetRegistry()->SetMachineInt("UVO2AcousticOnly", 0);
+  EXPECT_EQ(CountLogLines("start"), 0);
 }
 
 TEST_F(EngineClients, PlaybackMovesTheCursorAndTheStopRemovesIt) {
