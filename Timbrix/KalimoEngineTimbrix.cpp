@@ -484,7 +484,9 @@ void KalimoEngineTimbrix::OnUpdateCommandUI(CCmdUI* state) {
   const bool needsSpeech = id == 5002 || (id >= 5020 && id <= 5026) || (id >= 5030 && id <= 5032) || id == 5045 ||
                            id == 5050 || id == 5201 || id == 5310 || id == 57600 || id == 57603 || id == 57604 ||
                            id == 57607 || id == 57609;
-  if (needsSpeech) state->Enable(speech_ != nullptr ? TRUE : FALSE);
+  // A command this program does not rule stays available, as a menu item whose update handler
+  // decides nothing.
+  state->Enable(!needsSpeech || speech_ != nullptr ? TRUE : FALSE);
 }
 
 // ---- property and options sheets ----
