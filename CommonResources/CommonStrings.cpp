@@ -6,6 +6,7 @@
 #include "CKalimoMFCDoc.h"
 #include "CWnd.h"
 #include "KalimoFileDialog.h"
+#include "KalimoDlgPropertySheet.h"
 #include "KalimoEngine.h"
 #include "ResourceStrings.h"
 
@@ -46,6 +47,7 @@ void InstallCommonDialogs() {
     CKalimoInfoDialog dialog(info, parent);
     return dialog.DoModal();
   });
+  KalimoEngine::SetPropertySheetRunner(CommonPropertySheetRunner());
   CKalimoMFCApp::SetAboutBox([](CWnd* parent) {
     CAboutDlg dialog(parent);
     dialog.DoModal();

@@ -3,7 +3,8 @@
 #include "CPropertyPage.h"
 #include "DataExchange.h"
 #include "KalimoDialog.h"
-#include "KalimoEngine.h"
+#include "KalimoDlgSettingsDistrib.h"
+#include "KalimoDlgSettingsScale.h"
 
 CDlgKalimoPropertySheet::CDlgKalimoPropertySheet(const char* caption, KalimoEngine* engine, int page, int row,
                                                  int column, CWnd* parent, int firstPage)
@@ -35,3 +36,32 @@ void FloatCheck(CDataExchange* pDX, bool holds, int messageId) {
 void DDV_FloatLess(CDataExchange* pDX, float a, float b, int messageId) { FloatCheck(pDX, a < b, messageId); }
 
 void DDV_FloatLessEqual(CDataExchange* pDX, float a, float b, int messageId) { FloatCheck(pDX, a <= b, messageId); }
+
+namespace {
+
+class CommonSheetRunner : public KalimoEngine::PropertySheetRunner {
+ public:
+  CDlgKalimoPropertySheet* CreateSheet(const char* caption, KalimoEngine* engine, int page, int row, int column,
+                                       CWnd* parent) override {
+    return new CDlgKalimoPropertySheet(caption, engine, page, row, column, parent);
+  }
+  CPropertyPage* AddScalePage(CDlgKalimoPropertySheet* sheet, Graph2D* graph, int captionId) override {
+    auto* page = new CKalimoDlgSettingsScale(graph, captionId);
+    sheet->AddPage(page);
+    return page;
+  }
+  CPropertyPage* AddDistribPage(CDlgKalimoPropertySheet* sheet, Graph2D* graph, int captionId) override {
+    auto* page = new CKalimoDlgSettingsDistrib(graph, captionId);
+    sheet->AddPage(page);
+    return page;
+  }
+  int ShowSheet(CDlgKalimoPropertySheet* sheet) override { return sheet->DoModal(); }
+  void DeleteSheet(CDlgKalimoPropertySheet* sheet) override { delete sheet; }
+};
+
+}  // namespace
+
+KalimoEngine::PropertySheetRunner* CommonPropertySheetRunner() {
+  static CommonSheetRunner runner;
+  return &runner;
+}

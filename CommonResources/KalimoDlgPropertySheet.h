@@ -3,9 +3,9 @@
 #pragma once
 
 #include "CPropertySheet.h"
+#include "KalimoEngine.h"
 
 class CDataExchange;
-class KalimoEngine;
 
 class CDlgKalimoPropertySheet : public CPropertySheet {
   DECLARE_RUNTIME_CLASS(CDlgKalimoPropertySheet, CPropertySheet)
@@ -24,3 +24,6 @@ class CDlgKalimoPropertySheet : public CPropertySheet {
 // with the exclamation icon and fails the exchange.
 void DDV_FloatLess(CDataExchange* pDX, float a, float b, int messageId);
 void DDV_FloatLessEqual(CDataExchange* pDX, float a, float b, int messageId);
+
+// Runs the engine's Properties and Options sheets on these dialogs and the common settings pages.
+KalimoEngine::PropertySheetRunner* CommonPropertySheetRunner();

@@ -1,7 +1,6 @@
 #include "KalimoDlgSettingsScale.h"
 
 #include <cfloat>
-#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,22 +15,6 @@ namespace {
 
 void CopyText(char* out, std::size_t size, const char* text) {
   std::snprintf(out, size, "%s", text != nullptr ? text : "");
-}
-
-std::string Fixed(float value, int decimals) {
-  char buffer[64];
-  auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
-  return error == std::errc() ? std::string(buffer, end) : std::string();
-}
-
-// A typed value as the C library reads it (leading number, 0 when none), in the C locale.
-float ParseValue(const std::string& text) {
-  size_t at = text.find_first_not_of(" \t");
-  if (at == std::string::npos) return 0;
-  if (text[at] == '+') ++at;
-  float value = 0;
-  std::from_chars(text.data() + at, text.data() + text.size(), value);
-  return value;
 }
 
 }  // namespace
@@ -72,9 +55,9 @@ void CKalimoDlgSettingsScale::Init() {
 }
 
 std::string CKalimoDlgSettingsScale::FormatValue(float value) const {
-  if (unit_ == "Hz") return Fixed(value, 2);
-  if (unit_ == "dB") return Fixed(value, 1);
-  return Fixed(value, 3);
+  if (unit_ == "Hz") return FormatScaleValue(value, 2);
+  if (unit_ == "dB") return FormatScaleValue(value, 1);
+  return FormatScaleValue(value, 3);
 }
 
 void CKalimoDlgSettingsScale::UpdateTexts(BOOL set) {
@@ -142,7 +125,7 @@ BOOL CKalimoDlgSettingsScale::OnCommand(UINT id, UINT code) {
 
 void CKalimoDlgSettingsScale::OnMaxEdited() {
   maxText_ = GetDlgItemText(1053);
-  max_ = maxText_.empty() ? FLT_MAX : ParseValue(maxText_);
+  max_ = maxText_.empty() ? FLT_MAX : ParseScaleValue(maxText_);
   autoMax_ = FALSE;
   UpdateTexts(FALSE);
   Refill();
@@ -150,7 +133,7 @@ void CKalimoDlgSettingsScale::OnMaxEdited() {
 
 void CKalimoDlgSettingsScale::OnMinEdited() {
   minText_ = GetDlgItemText(1052);
-  min_ = minText_.empty() ? -FLT_MAX : ParseValue(minText_);
+  min_ = minText_.empty() ? -FLT_MAX : ParseScaleValue(minText_);
   autoMin_ = FALSE;
   UpdateTexts(FALSE);
   Refill();
@@ -186,9 +169,9 @@ void CKalimoDlgSettingsScale::OnDefaults() {
   if (scale_ != nullptr && copy_.name[0] != '\0') {
     LibRegistry* registry = LibRegistry::GetInstance();
     const std::string maxText = registry->GetProfileString(Key("MaxScale").c_str(), "Auto");
-    max_ = maxText == "Auto" ? (graphMode_ ? defMax_ : FLT_MAX) : ParseValue(maxText);
+    max_ = maxText == "Auto" ? (graphMode_ ? defMax_ : FLT_MAX) : ParseScaleValue(maxText);
     const std::string minText = registry->GetProfileString(Key("MinScale").c_str(), "Auto");
-    min_ = minText == "Auto" ? (graphMode_ ? defMin_ : -FLT_MAX) : ParseValue(minText);
+    min_ = minText == "Auto" ? (graphMode_ ? defMin_ : -FLT_MAX) : ParseScaleValue(minText);
     autoMin_ = defMin_ == min_;
     autoMax_ = defMax_ == max_;
   }
@@ -222,6 +205,6 @@ void CKalimoDlgSettingsScale::SaveDefaults() {
   if (copy_.name[0] == '\0') return;
   LibRegistry* registry = LibRegistry::GetInstance();
   // "%f" in the C locale, whatever the user's.
-  registry->WriteProfileString(Key("MaxScale").c_str(), autoMax_ ? "Auto" : Fixed(max_, 6).c_str());
-  registry->WriteProfileString(Key("MinScale").c_str(), autoMin_ ? "Auto" : Fixed(min_, 6).c_str());
+  registry->WriteProfileString(Key("MaxScale").c_str(), autoMax_ ? "Auto" : FormatScaleValue(max_, 6).c_str());
+  registry->WriteProfileString(Key("MinScale").c_str(), autoMin_ ? "Auto" : FormatScaleValue(min_, 6).c_str());
 }

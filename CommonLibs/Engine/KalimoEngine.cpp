@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "CCmdUI.h"
+#include "CPropertyPage.h"
 #include "DebugAssert.h"
 #include "DisplayManager.h"
 #include "GraphBase.h"
@@ -40,8 +41,10 @@ struct CommonString {
   const char* text;
 };
 const CommonString kCommonStrings[] = {
+    {2010, "Scales"},
     {3530, "Anonymous"},
     {3531, "Not saved"},
+    {4520, "No selection available"},
     {4530, "File %s not found"},
     {4531, "File %s is invalid"},
     {4532, "Signal (%s] is missing"},
@@ -100,6 +103,8 @@ KalimoEngine::~KalimoEngine() {
   if (gEngine == this) gEngine = nullptr;
   DropPlaybackCursor();
   DeleteAllSignals();
+  DeleteMeasureCursor();
+  measureCursorShown_ = 0;
   registry_.reset();
   channels_.clear();
   keys_.RemoveAll();
@@ -269,7 +274,10 @@ int KalimoEngine::SetGraph(int page, int row, int column, Graph* graph, DataSign
   if (columnWidthFraction >= 0) dm->SetColumnWidth(page, row, column, columnWidthFraction, FALSE);
   if (rowHeightFraction >= 0) dm->SetRowHeight(page, row, rowHeightFraction, FALSE);
   if (columnWidthFraction >= 0 || rowHeightFraction >= 0) dm->LayoutPage(page);
-  if (signal && graph) LinkGraph(signal, graph);
+  if (signal && graph) {
+    LinkGraph(signal, graph);
+    ApplyChannelScale(graph, signal);
+  }
   return 1;
 }
 
@@ -340,25 +348,8 @@ int KalimoEngine::ReportError(int code, const char* text) {
 }
 
 
-int KalimoEngine::OnPrint(char* title, char* pageText, char* patientText, CPrintInfo* info) {
-  const std::string name = torvi::ProgramName();
-  if (title) std::snprintf(title, 80, "%s", name.c_str());
-  if (pageText) std::snprintf(pageText, 80, "%s %u", "Page", info ? info->m_nCurPage : 1u);
-  if (patientText) {
-    if (patient_.IsEmpty()) {
-      patientText[0] = '\0';
-    } else {
-      std::snprintf(patientText, 256, "%s %s", patient_.GetFirstName(), patient_.GetName());
-    }
-  }
-  return 1;
-}
-
 int KalimoEngine::AddPropertyPages(CDlgKalimoPropertySheet*, int, int, int) { return 1; }
 int KalimoEngine::OnPropertiesClosed(int, int, int, int) { return 1; }
-int KalimoEngine::EndProperties(int result, int page, int row, int column, DisplayManager*) {
-  return OnPropertiesClosed(result, page, row, column);
-}
 int KalimoEngine::OnPropertiesApply(int, int, int) { return 1; }
 int KalimoEngine::OnPropertiesOK(int page, int row, int column) { return OnPropertiesApply(page, row, column); }
 int KalimoEngine::AddOptionPages(CDlgKalimoPropertySheet*) { return 1; }
@@ -378,8 +369,6 @@ void KalimoEngine::ShowPage3() {
   if (DisplayManager* dm = GetDisplayManager(); dm && dm->GetPageCount() > 2) dm->SetCurrentPage(2);
 }
 
-void KalimoEngine::OnMeasures() {}
-
 void KalimoEngine::OnInformation() {
   if (patient_.IsEmpty() || !gInformationDialog) return;
   RecordingInfo info;
@@ -387,8 +376,6 @@ void KalimoEngine::OnInformation() {
   if (gInformationDialog(&info, viewWindow_) == 1 && info.changed) SetModified(1);
 }
 
-void KalimoEngine::OnProperties() {}
-void KalimoEngine::OnOptions() {}
 void KalimoEngine::UpdateTitles() {}
 void KalimoEngine::OnStop() {}
 void KalimoEngine::OnStartRecording() {}
@@ -396,12 +383,10 @@ void KalimoEngine::OnStopRecording() {}
 void KalimoEngine::OnPlay() {}
 void KalimoEngine::OnCalibrateIntensity() {}
 void KalimoEngine::OnRecallCalibration() {}
-int KalimoEngine::OnManualZone() { return 0; }
 void KalimoEngine::OnProgramCommand(int) {}
 void KalimoEngine::OnUpdateCommandUI(CCmdUI* state) {
   if (state) state->Enable(TRUE);
 }
-void KalimoEngine::OnCopy() {}
 
 // ---- message filter ----
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cfloat>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,7 +24,11 @@
 #include "WindowMessage.h"
 
 class CCmdUI;
+class CDC;
 class CDlgKalimoPropertySheet;
+class CPropertyPage;
+class ClipboardPicture;
+struct ChannelScale;
 class CKalimoMFCDoc;
 class CKalimoMFCView;
 class CMainFrame;
@@ -279,6 +284,39 @@ class KalimoEngine {
   };
   void AttachFrame(CMainFrame* frame, StatusPanes* panes, CKalimoMFCView* view, CWnd* viewWindow);
 
+  // The graph-properties and Options sheets. The common dialogs install the runner (the engine
+  // itself holds no widgets); without one, Properties and Options do nothing.
+  struct PropertySheetRunner {
+    virtual ~PropertySheetRunner() = default;
+    // A new sheet titled `caption` for that cell of the engine's pages (page -1: Options).
+    virtual CDlgKalimoPropertySheet* CreateSheet(const char* caption, KalimoEngine* engine, int page, int row,
+                                                 int column, CWnd* parent) = 0;
+    // The common vertical scale page and distribution page on a graph, added to the sheet; the
+    // engine keeps them until EndProperties.
+    virtual CPropertyPage* AddScalePage(CDlgKalimoPropertySheet* sheet, Graph2D* graph, int captionId) = 0;
+    virtual CPropertyPage* AddDistribPage(CDlgKalimoPropertySheet* sheet, Graph2D* graph, int captionId) = 0;
+    // Shows the sheet modally: IDOK or IDCANCEL.
+    virtual int ShowSheet(CDlgKalimoPropertySheet* sheet) = 0;
+    virtual void DeleteSheet(CDlgKalimoPropertySheet* sheet) = 0;
+  };
+  static void SetPropertySheetRunner(PropertySheetRunner* runner);
+  // The sheet shown by Properties or Options, null when none.
+  CDlgKalimoPropertySheet* GetOpenPropertySheet() const { return openSheet_; }
+
+  // A channel's vertical scale from the channel table and the program profile ("<name>
+  // MaxScale", "<name> MinScale": "Auto" or a number); the default pair is left as it is.
+  void GetChannelScale(FOURCC code, ChannelScale* out);
+  // The grey measure cursor of Measures, or null.
+  GraphCursor* GetMeasureCursor() const;
+  // Copies of a cell's graph (the current display manager by default); 1 when something was put
+  // on the clipboard. The clipboard OnCopy opens takes them all at once.
+  int CopyGraphMetafile(int page, int row, int column, DisplayManager* dm = nullptr);
+  int CopyGraphBitmap(int page, int row, int column, DisplayManager* dm = nullptr);
+  int CopyPalette(int page, int row, int column, DisplayManager* dm = nullptr);
+  int CopyTableText(int page, int row, int column, DisplayManager* dm = nullptr);
+  int CopyDistributionText(int page, int row, int column, DisplayManager* dm = nullptr);
+  int CopyGraphText(int page, int row, int column, DisplayManager* dm = nullptr);
+
   // Menus: the popups are built whatever the flags say; the bar holds those whose flag is set.
   // Returns the bar, null when the engine builds no menus.
   CMenu* BuildMenus(CWnd* frame = nullptr);
@@ -379,4 +417,23 @@ class KalimoEngine {
   // The graph the view commands act on: column 0 of the selected row of the shown page.
   Graph2D* CurrentGraph2D() const;
   void ShowMarkerPanes(GraphMarker* marker);
+
+  // Gives a signal's graph (curve or oscillogram) its channel's unit and stored scale.
+  void ApplyChannelScale(Graph* graph, const DataSignal* signal);
+  // Draws the cell's graph laid out in rect on a picture context, then gives it back its window
+  // and rectangle.
+  static void DrawGraphInto(Graph* graph, CDC* pDC, const CRect& rect);
+  // Runs a copy into the clipboard OnCopy opened, or into one of its own.
+  int CopyInto(const std::function<int(ClipboardPicture&, std::string&)>& copy);
+  void DeleteMeasureCursor();
+
+  // Markers go with the last two-dimensional graph: the cursor is deleted only while still live.
+  GraphCursor* measureCursor_ = nullptr;
+  unsigned long long measureCursorSerial_ = 0;
+  int measureCursorShown_ = 0;
+  CDlgKalimoPropertySheet* openSheet_ = nullptr;
+  std::unique_ptr<CPropertyPage> scalePage_;
+  std::unique_ptr<CPropertyPage> distribPage_;
+  ClipboardPicture* openClipboard_ = nullptr;
+  std::string* openClipboardText_ = nullptr;
 };

@@ -301,6 +301,7 @@ void KalimoEngine::UpdatePanes() {
 
 int KalimoEngine::CloseDocument() {
   DeleteAllSignals();
+  DeleteMeasureCursor();
   currentPage_ = -1;
   currentGraphRow_ = -1;
   keys_.RemoveAll();

@@ -1,5 +1,8 @@
 #include "EngineTestSupport.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -71,17 +74,39 @@ void TestEngine::BuildPages() {
 }
 
 DataSignal* MakeSignal(FOURCC code, unsigned count) {
+  // The channel's own unit and full-scale value, and codes that stay within what the channel
+  // measures: a speech ramp around zero, an F0 from 100 to 250 Hz, an intensity from 50 to 80 dB.
+  float low = -1;
+  float high = 1;
+  const char* unit = DataSignal::GetTypeDefaults(code, &low, &high);
+  if (std::strcmp(unit, "?") == 0) unit = "";
+  const float fullScale = std::max(std::fabs(low), std::fabs(high));
+  float first = -1000.0f / 32767;
+  float last = 1000.0f / 32767;
+  if (code == FourCC("f0  ")) {
+    first = 100;
+    last = 250;
+  } else if (code == FourCC("int ")) {
+    first = 50;
+    last = 80;
+  } else {
+    first *= fullScale;
+    last *= fullScale;
+  }
   SignalDescriptor descriptor;
   descriptor.size = SignalDescriptor::kSize;
   descriptor.type = code;
   std::strcpy(descriptor.name, DataSignal::GetTypeName(code));
-  std::strcpy(descriptor.unit, "V");
+  std::snprintf(descriptor.unit, sizeof descriptor.unit, "%s", unit);
   descriptor.sampleCount = count;
   descriptor.samplingRate = 10000;
   descriptor.fullScaleCode = 32767;
-  descriptor.rangeInteger = 1;
+  descriptor.rangeInteger = static_cast<LONG>(fullScale);
   std::vector<short> samples(count);
-  for (unsigned i = 0; i < count; ++i) samples[i] = static_cast<short>((i * 37) % 2000 - 1000);
+  for (unsigned i = 0; i < count; ++i) {
+    const float value = first + (last - first) * static_cast<float>((i * 37) % 2000) / 2000.0f;
+    samples[i] = static_cast<short>(value / fullScale * 32767);
+  }
   return new DataSignal("generated", &descriptor, nullptr, samples.data());
 }
 

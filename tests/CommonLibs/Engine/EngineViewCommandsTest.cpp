@@ -5,6 +5,7 @@
 #include <cfloat>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "CCmdUI.h"
 #include "CWnd.h"
@@ -12,8 +13,10 @@
 #include "EngineTestSupport.h"
 #include "Graph2DRegistry.h"
 #include "GraphCurve.h"
+#include "GraphCursor.h"
 #include "GraphZone.h"
 #include "SharedTimeWindow.h"
+#include "UserMessage.h"
 
 namespace {
 
@@ -189,4 +192,47 @@ TEST_F(ViewCommandsTest, PageSwitchStateChecksTheShownPage) {
   engine_->ShowPage2();
   engine_->OnUpdatePageSwitchUI(&second);
   EXPECT_EQ(second.GetCheck(), 1);
+}
+
+TEST_F(ViewCommandsTest, MeasuresTogglesTheGreyCursorOrMovesItBackIntoTheWindow) {
+  engine_->OnMeasures();
+  EXPECT_EQ(engine_->GetMeasureCursor(), nullptr) << "no time window yet";
+  Window(1000, 2000, 0, 2200);
+  engine_->OnMeasures();
+  GraphCursor* cursor = engine_->GetMeasureCursor();
+  ASSERT_NE(cursor, nullptr);
+  EXPECT_FLOAT_EQ(cursor->GetX(), 1500);
+  EXPECT_STREQ(cursor->GetUnit(), "ms");
+  EXPECT_EQ(panes_.cursor, "1500 ms");
+  engine_->OnMeasures();
+  EXPECT_EQ(engine_->GetMeasureCursor(), nullptr) << "the second command takes it away";
+  EXPECT_EQ(panes_.cursor, "");
+  // Shown, then the window scrolls away from it: the command brings it to the new middle.
+  engine_->OnMeasures();
+  Window(0, 600, 0, 2200);
+  engine_->OnMeasures();
+  ASSERT_NE(engine_->GetMeasureCursor(), nullptr);
+  EXPECT_FLOAT_EQ(engine_->GetMeasureCursor()->GetX(), 300);
+  // Closing the document takes it away.
+  engine_->CloseDocument();
+  EXPECT_EQ(engine_->GetMeasureCursor(), nullptr);
+}
+
+TEST_F(ViewCommandsTest, ManualZoneNeedsASelection) {
+  std::vector<torvi::UserMessage> shown;
+  auto previous = torvi::SetUserMessagePresenter([&](const torvi::UserMessage& message) {
+    shown.push_back(message);
+    return torvi::IDOK;
+  });
+  EXPECT_EQ(engine_->OnManualZone(), 0);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].text, "No selection available");
+  EXPECT_EQ(shown[0].style, torvi::MB_OK);
+  Graph2DRegistry* registry = Graph2D::GetGraph2DRegistry();
+  registry->selectionOwner = graph_;
+  registry->selectionStart = 100;
+  registry->selectionEnd = 200;
+  EXPECT_EQ(engine_->OnManualZone(), 1);
+  EXPECT_EQ(shown.size(), 1u);
+  torvi::SetUserMessagePresenter(previous);
 }

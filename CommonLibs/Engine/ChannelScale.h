@@ -1,6 +1,8 @@
 // A channel's vertical scale as the program profile keeps it, and a distribution axis; both are
-// edited by the settings pages.
+// filled by the engine and edited by the settings pages.
 #pragma once
+
+#include <string>
 
 struct ChannelScale {
   float defaultMin = 0, defaultMax = 0;  // the graph's default range (not set for a stored scale)
@@ -16,3 +18,8 @@ struct DistribSettings {
   char unit[16] = {};
   char name[32] = {};
 };
+
+// Scale values as the profile stores them ("%f"), written and read in the C locale whatever the
+// user's: a leading number is read as the C library reads it, 0 when there is none.
+std::string FormatScaleValue(float value, int decimals = 6);
+float ParseScaleValue(const std::string& text);
