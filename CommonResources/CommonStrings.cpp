@@ -5,8 +5,8 @@
 #include "CKalimoMFCApp.h"
 #include "CKalimoMFCDoc.h"
 #include "CWnd.h"
-#include "KalimoFileDialog.h"
 #include "KalimoDlgPropertySheet.h"
+#include "KalimoFileDialog.h"
 #include "KalimoEngine.h"
 #include "ResourceStrings.h"
 
