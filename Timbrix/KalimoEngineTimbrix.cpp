@@ -16,6 +16,7 @@
 #include "DlgPropStat.h"
 #include "DspUnitConv.h"
 #include "Graph2D.h"
+#include "GraphCursor.h"
 #include "GraphMDVP.h"
 #include "GraphSignalTicked.h"
 #include "GraphZone.h"
