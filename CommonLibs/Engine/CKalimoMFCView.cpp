@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "CDocument.h"
 #include "CKalimoMFCApp.h"
 #include "CKalimoMFCDoc.h"
 #include "CMainFrame.h"
@@ -227,6 +228,7 @@ BOOL CKalimoMFCView::DispatchCommand(UINT id) {
     case 5328: engine->OnCalibrateIntensity(); break;
     case 5329: engine->OnRecallCalibration(); break;
     case 57634: engine->OnCopy(); break;
+    case 57607: OnFilePrint(GetDocument() ? GetDocument()->GetPathName() : std::string()); break;
     default: return FALSE;
   }
   return TRUE;

@@ -1,6 +1,10 @@
 #include "CScrollView.h"
 
+#include <QFileDialog>
 #include <QGridLayout>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
 #include <QPointer>
 #include <QScrollBar>
 #include <QWidget>
@@ -136,10 +140,21 @@ void CScrollView::OnPrint(CDC* pDC, CPrintInfo*) { OnDraw(pDC); }
 void CScrollView::OnEndPrinting(CDC*, CPrintInfo*) {}
 
 int CScrollView::PrintToPdf(const std::string& pdfPath) {
-  CPrintInfo info;
-  if (!OnPreparePrinting(&info)) return 0;
   PrinterJob job;
-  if (!job.StartPdf(pdfPath)) return 0;
+  return job.StartPdf(pdfPath) ? Print(job) : 0;
+}
+
+int CScrollView::PrintToPrinter(const std::string& printerName) {
+  PrinterJob job;
+  return job.StartPrinter(printerName) ? Print(job) : 0;
+}
+
+int CScrollView::Print(PrinterJob& job) {
+  CPrintInfo info;
+  if (!OnPreparePrinting(&info)) {
+    job.End();
+    return 0;
+  }
   info.m_rectDraw = job.GetPageRect();
   OnBeginPrinting(job.GetDC(), &info);
   int sheets = 0;
@@ -154,4 +169,26 @@ int CScrollView::PrintToPdf(const std::string& pdfPath) {
   }
   OnEndPrinting(job.GetDC(), &info);
   return job.End() ? sheets : 0;
+}
+
+BOOL CScrollView::OnFilePrint(const std::string& documentPath) {
+  QWidget* parent = Widget() != nullptr ? Widget()->window() : nullptr;
+  if (!QPrinterInfo::availablePrinterNames().isEmpty()) {
+    QPrinter printer;
+    QPrintDialog dialog(&printer, parent);
+    if (dialog.exec() != QDialog::Accepted) return FALSE;
+    if (!printer.outputFileName().isEmpty()) return PrintToPdf(printer.outputFileName().toStdString()) > 0;
+    return PrintToPrinter(printer.printerName().toStdString()) > 0;
+  }
+  // No printer on this system: the pages go into a PDF file, named beside the document.
+  std::string proposed = documentPath.empty() ? std::string("print") : documentPath;
+  const std::size_t dot = proposed.find_last_of('.');
+  const std::size_t slash = proposed.find_last_of('/');
+  if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) proposed.erase(dot);
+  QFileDialog dialog(parent, "Print to PDF", QString::fromStdString(proposed + ".pdf"), "PDF files (*.pdf)");
+  dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setDefaultSuffix("pdf");
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return FALSE;
+  return PrintToPdf(dialog.selectedFiles().first().toStdString()) > 0;
 }

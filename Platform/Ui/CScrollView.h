@@ -15,6 +15,7 @@
 
 class CDocument;
 class CFrameWnd;
+class PrinterJob;
 
 constexpr int MM_TEXT = 1;
 
@@ -56,13 +57,19 @@ class CScrollView : public CWnd {
   virtual void OnBeginPrinting(CDC* pDC, CPrintInfo* info);
   virtual void OnPrint(CDC* pDC, CPrintInfo* info);
   virtual void OnEndPrinting(CDC* pDC, CPrintInfo* info);
-  // Prints every page into a PDF file; the number of sheets, or 0 when it could not.
+  // Prints every page into a PDF file, or on a printer known to the system; the number of
+  // sheets, or 0 when it could not.
   int PrintToPdf(const std::string& pdfPath);
+  int PrintToPrinter(const std::string& printerName);
+  // The Print command: the system's print dialog when a printer exists, else a PDF file the user
+  // names (beside the document by default). FALSE when nothing was printed.
+  BOOL OnFilePrint(const std::string& documentPath);
 
  private:
   CDocument* document_ = nullptr;
   CFrameWnd* frame_ = nullptr;
   void UpdateBars();
+  int Print(PrinterJob& job);
 
   CSize total_{0, 0};
   CSize page_{0, 0};

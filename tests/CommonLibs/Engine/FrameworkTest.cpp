@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFileDialog>
+#include <QPrinterInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -426,4 +428,20 @@ TEST_F(FrameworkTest, ClosingAModifiedDocumentAsksAndCancelKeepsTheWindow) {
   answer_ = torvi::IDNO;
   EXPECT_TRUE(Frame()->OnCmdMsg(ID_APP_EXIT));
   EXPECT_FALSE(Frame()->IsWindowVisible());
+}
+
+TEST_F(FrameworkTest, PrintWithoutAPrinterAsksForAPdfBesideTheDocument) {
+  if (!QPrinterInfo::availablePrinterNames().isEmpty()) GTEST_SKIP() << "a printer exists: the print dialog shows";
+  WriteRecording("take");
+  ASSERT_TRUE(Start({Path("take.kta")}));
+  QString proposed;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (dialog == nullptr) return;
+    proposed = dialog->selectedFiles().value(0);
+    QMetaObject::invokeMethod(dialog, "accept");
+  });
+  EXPECT_TRUE(Frame()->ChooseMenuCommand(57607));
+  EXPECT_EQ(proposed.toStdString(), Path("take.pdf"));
+  EXPECT_GT(torvi::test::ReadFile(Path("take.pdf")).size(), 1000u);
 }
