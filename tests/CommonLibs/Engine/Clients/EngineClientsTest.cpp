@@ -316,8 +316,8 @@ class FrameworkClients : public ::testing::Test {
     torvi::SetUserMessagePresenter(previous_);
     StopServers();
   }
-  void Start(std::vector<std::string> arguments) {
-    SetPeerMode("play");
+  void Start(std::vector<std::string> arguments, const std::string& serverMode = "play") {
+    SetPeerMode(serverMode);
     app_ = std::make_unique<CKalimoMFCApp>("EngineTest");
     app_->SetArguments(std::move(arguments));
     ASSERT_TRUE(app_->InitInstance());
@@ -418,7 +418,7 @@ TEST_F(FrameworkClients, ThePlaybackCommandPlaysTheSelectionOfASpeechGraphElseTh
   ASSERT_EQ(wave->WriteWSIGFile(Path("take.wa1").c_str()), 0);
   ASSERT_TRUE(WriteSignalFile(FourCC("f0  "), Path("take.f0")));
   ASSERT_TRUE(torvi::io::WriteAllAtomic(Path("take.kta"), "TORVI Experiment File\n"));
-  Start({Path("take.kta")});
+  Start({Path("take.kta")}, "hold");  // the server plays until it is told to stop
   ASSERT_EQ(Types(), (std::vector<FOURCC>{FourCC("f0  "), FourCC("wave")}));
   DisplayManager* dm = app_->GetView()->GetDisplayManager();
   auto* f0Graph = dynamic_cast<Graph2D*>(dm->GetGraph(0, 0, 0));
@@ -433,14 +433,21 @@ TEST_F(FrameworkClients, ThePlaybackCommandPlaysTheSelectionOfASpeechGraphElseTh
   ASSERT_TRUE(WaitForLogLine("request"));
   EXPECT_EQ(LogLine("request"), "request " + std::to_string(Engine()->GetMainWindowHandle()) + " 22050 22050 " +
                                     std::to_string(RampSample(11025)));
+  // The command again while playing: the abort, and nothing else until the server stops.
+  EXPECT_EQ(Engine()->IsPlaying(), 1);
+  EXPECT_TRUE(Frame()->OnCmdMsg(5002));
+  ASSERT_TRUE(WaitForLogLine("aborted"));
   ASSERT_TRUE(PumpUntil([&] { return Engine()->IsPlaying() == 0; }));
+  EXPECT_EQ(CountLogLines("request"), 1);
 
   // A selection on the F0 graph does not choose: the speech signal over the visible window.
   registry->selectionOwner = f0Graph;
   SharedTimeWindow::Set(1000, 2000);
   EXPECT_TRUE(Frame()->OnCmdMsg(5002));
   ASSERT_TRUE(PumpUntil([] { return CountLogLines("request") == 2; }));
+  EXPECT_TRUE(Frame()->OnCmdMsg(5002));
   ASSERT_TRUE(PumpUntil([&] { return Engine()->IsPlaying() == 0; }));
+  EXPECT_TRUE(PumpUntil([] { return CountLogLines("aborted") == 2; }));
   std::vector<std::string> requests;
   for (const auto& line : PeerLog()) {
     if (line.rfind("request", 0) == 0) requests.push_back(line);
