@@ -132,6 +132,8 @@ void KalimoEngineTimbrix::Initialize(DisplayManager* dm) {
   AddPage("", 1, 1, TRUE, dm);
   if (dm != nullptr && !pages_) pages_ = std::make_unique<TimbrixPages>(*dm);
   LoadSettings();
+  // The first document opens before the first view: its zone width stays the standard width.
+  if (GraphZone* zone = GetZone()) settings_.selectionZoneSize = zone->GetWidth();
 }
 
 int KalimoEngineTimbrix::DetachDisplayManager(DisplayManager* dm) {

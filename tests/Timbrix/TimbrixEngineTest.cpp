@@ -184,6 +184,7 @@ TEST_F(TimbrixEngineTest, DocumentKeepsTheZoneAndReopensWithResultsAtOnce) {
   ASSERT_NE(zone, nullptr);
   EXPECT_FLOAT_EQ(zone->GetX(), -200);
   EXPECT_FLOAT_EQ(zone->GetWidth(), 700);
+  EXPECT_FLOAT_EQ(engine->GetSettings().selectionZoneSize, 700) << "the document's width is the standard one";
   EXPECT_EQ(engine->GetComputeCount(), 1) << "computed while the pages were built";
   EXPECT_EQ(engine->GetRecomputeStamp(), 0u);
   // The zone is clamped to the recording: the table stops at its start and end.
