@@ -118,8 +118,23 @@ void KalimoEngine::ApplyChannelScale(Graph* graph, const DataSignal* signal) {
   GetChannelScale(signal->GetType(), &scale);
   // The table names the channel's unit; a channel without one keeps what its file says.
   const char* unit = scale.unit[0] != '\0' ? scale.unit : signal->GetUnit();
-  // Automatic ends take the graph's default range.
-  static_cast<Graph2D*>(graph)->SetVerticalScale(unit, scale.min, scale.max);
+  // Automatic ends take the graph's default range, or keep its present one when it has none.
+  auto* graph2d = static_cast<Graph2D*>(graph);
+  int unitId = 0;
+  float low = 0, high = 0, defaultLow = 0, defaultHigh = 0;
+  graph2d->GetVerticalScale(unitId, low, high);
+  graph2d->GetVerticalDefault(defaultLow, defaultHigh);
+  if (scale.min > -FLT_MAX) {
+    low = scale.min;
+  } else if (defaultLow > -FLT_MAX) {
+    low = defaultLow;
+  }
+  if (scale.max < FLT_MAX) {
+    high = scale.max;
+  } else if (defaultHigh < FLT_MAX) {
+    high = defaultHigh;
+  }
+  graph2d->SetVerticalScale(unit, low, high);
 }
 
 // ---- printing ----

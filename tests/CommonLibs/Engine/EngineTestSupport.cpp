@@ -75,14 +75,15 @@ void TestEngine::BuildPages() {
 
 DataSignal* MakeSignal(FOURCC code, unsigned count) {
   // The channel's own unit and full-scale value, and codes that stay within what the channel
-  // measures: a speech ramp around zero, an F0 from 100 to 250 Hz, an intensity from 50 to 80 dB.
+  // measures: a ramp over half the full scale around zero, an F0 from 100 to 250 Hz, an
+  // intensity from 50 to 80 dB.
   float low = -1;
   float high = 1;
   const char* unit = DataSignal::GetTypeDefaults(code, &low, &high);
   if (std::strcmp(unit, "?") == 0) unit = "";
   const float fullScale = std::max(std::fabs(low), std::fabs(high));
-  float first = -1000.0f / 32767;
-  float last = 1000.0f / 32767;
+  float first = -0.5f;
+  float last = 0.5f;
   if (code == FourCC("f0  ")) {
     first = 100;
     last = 250;

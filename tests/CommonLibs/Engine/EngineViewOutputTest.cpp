@@ -179,7 +179,7 @@ TEST_F(ViewOutputTest, PagesBuiltForARecordingShowEachChannelInItsUnitAndStoredS
     const char* unit;
     float low, high;
   };
-  const Row rows[] = {{"", -1000.0f / 32767, 1000.0f / 32767}, {"Hz", 100, 300}, {"dB", 50, 80}};
+  const Row rows[] = {{"", -0.49f, 0.49f}, {"Hz", 100, 300}, {"dB", 50, 80}};
   for (int row = 0; row < 3; ++row) {
     SCOPED_TRACE(row);
     auto* graph = dynamic_cast<GraphSignal*>(manager_->GetGraph(0, row, 0));
@@ -195,6 +195,20 @@ TEST_F(ViewOutputTest, PagesBuiltForARecordingShowEachChannelInItsUnitAndStoredS
       EXPECT_FLOAT_EQ(high, 300);
     }
   }
+  // A curve without a default range keeps its own where the stored scale is automatic.
+  engine_->GetRegistry()->WriteProfileString("Intensity RMS MaxScale", "Auto");
+  auto* curve = new GraphCurve("V", "ms", nullptr, 0, 1);
+  curve->SetVerticalScale("V", 20, 90);
+  engine_->SetGraph(0, 2, 0, curve, engine_->GetSignal(FourCC("int ")), -1, -1);
+  int unitId = 0;
+  float low = 0;
+  float high = 0;
+  EXPECT_STREQ(curve->GetVerticalScale(unitId, low, high), "dB");
+  EXPECT_FLOAT_EQ(low, 20);
+  EXPECT_FLOAT_EQ(high, 90);
+  engine_->UnlinkGraph(curve);
+  manager_->SetGraph(0, 2, 0, nullptr, FALSE);
+  delete curve;
 }
 
 TEST_F(ViewOutputTest, PrintHeadersAreBoundedAndKeepThePageNumber) {
