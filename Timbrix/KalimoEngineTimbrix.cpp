@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
-#include <type_traits>
 
 #include "CCmdUI.h"
 #include "CMenu.h"
@@ -54,37 +53,8 @@ int DefaultRegisterChooser() {
   return dialog.DoModal() == torvi::IDOK ? index : -1;
 }
 
-// Pages that are property pages go into the sheet; until then they only keep the settings'
-// logic, and the sheet shows the others.
-template <typename Page>
-void AddToSheet(CDlgKalimoPropertySheet* sheet, Page* page) {
-  if constexpr (std::is_base_of_v<CPropertyPage, Page>) {
-    if (sheet != nullptr) sheet->AddPage(page);
-  }
-}
-
-// The base's measure cursor and stored channel scales, where the engine base offers them.
-template <typename Engine>
-GraphMarker* MeasureCursorOf(Engine& engine) {
-  if constexpr (requires { engine.GetMeasureCursor(); }) {
-    return engine.GetMeasureCursor();
-  } else {
-    return nullptr;
-  }
-}
-
-template <typename Engine>
-void ChannelScaleOf(Engine& engine, FOURCC code, ChannelScale* scale) {
-  if constexpr (requires { engine.GetChannelScale(code, scale); }) {
-    engine.GetChannelScale(code, scale);
-  } else {
-    float low = 0, high = 0;
-    const char* unit = DataSignal::GetTypeDefaults(code, &low, &high);
-    scale->min = scale->physicalMin = low;
-    scale->max = scale->physicalMax = high;
-    timbrix::CopyText(scale->unit, unit != nullptr ? unit : "");
-    timbrix::CopyText(scale->name, DataSignal::GetTypeName(code));
-  }
+void AddToSheet(CDlgKalimoPropertySheet* sheet, CPropertyPage* page) {
+  if (sheet != nullptr) sheet->AddPage(page);
 }
 
 constexpr FOURCC kCurveCodes[KalimoEngineTimbrix::kCurveCount] = {FourCC("wave"), FourCC("f0  "), FourCC("int "),
@@ -166,7 +136,7 @@ void KalimoEngineTimbrix::BuildSignalPage() {
   GraphZone* zone = GetZone();
   const float start = zone != nullptr ? zone->GetX() : 0, width = zone != nullptr ? zone->GetWidth() : 0;
   FreeSignalPage();
-  TimbrixPages::Signals signals{speech_, f0_, intensity_, airflowRow_ ? airflow_ : nullptr, nullptr, 0};
+  TimbrixPages::Signals signals{speech_, f0_, intensity_, airflowRow_ ? airflow_ : nullptr, nullptr, 0, channelScales_};
   signals.periods = measures_.GetPeriods(&signals.periodCount);
   pages_->BuildSignalPage(settings_, airflowRow_, signals);
   for (int c = 0; c < kCurveCount; ++c) {
@@ -269,7 +239,7 @@ void KalimoEngineTimbrix::LoadSettings() {
 }
 
 void KalimoEngineTimbrix::LoadChannelScales() {
-  for (int c = 0; c < kCurveCount; ++c) ChannelScaleOf(*this, kCurveCodes[c], &channelScales_[c]);
+  for (int c = 0; c < kCurveCount; ++c) GetChannelScale(kCurveCodes[c], &channelScales_[c]);
 }
 
 // ---- documents ----
@@ -414,7 +384,7 @@ int KalimoEngineTimbrix::OnCursorMoved(GraphMarker* marker) {
   if (marker != nullptr && marker->GetType() == GraphMarker::kTypeZone) {
     StampRecomputation();
     SetModified(1);
-  } else if (marker != nullptr && marker == measureCursor_) {
+  } else if (marker != nullptr && marker == GetMeasureCursor()) {
     ShowReadout(marker);
   }
   return 1;
@@ -422,12 +392,11 @@ int KalimoEngineTimbrix::OnCursorMoved(GraphMarker* marker) {
 
 void KalimoEngineTimbrix::OnMeasures() {
   KalimoEngine::OnMeasures();
-  measureCursor_ = MeasureCursorOf(*this);
-  if (measureCursor_ != nullptr) ShowReadout(measureCursor_);
+  if (GraphMarker* cursor = GetMeasureCursor()) ShowReadout(cursor);
 }
 
 void KalimoEngineTimbrix::ShowReadout(GraphMarker* cursor) {
-  if (cursor == nullptr || cursor != measureCursor_ || !pages_ || !Graph2D::IsMarkerRegistered(cursor)) return;
+  if (cursor == nullptr || cursor != GetMeasureCursor() || !pages_) return;
   const float t = cursor->GetX();
   auto label = [&](TimbrixPages::Curve curve) -> int {
     return pages_->GetCurveGraph(curve) != nullptr ? pages_->GetCurveRow(curve) : -1;

@@ -115,7 +115,6 @@ class KalimoEngineTimbrix : public KalimoEngine {
   std::unique_ptr<TimbrixPages> pages_;
   TimbrixMeasures measures_;
   TimbrixResults results_;
-  GraphMarker* measureCursor_ = nullptr;
   // One zone at most; markers die with the last two-dimensional graph, so it is checked by its
   // serial before use.
   GraphZone* zone_ = nullptr;

@@ -17,7 +17,7 @@ void DeleteIfLive(T*& graph) {
   graph = nullptr;
 }
 
-void ScaleFromChannel(GraphSignal* graph, const char* unit, FOURCC code) {
+void ScaleFromChannel(GraphSignal* graph, const char* unit, FOURCC code, const ChannelScale* stored) {
   float low = 0, high = 0;
   DataSignal::GetTypeDefaults(code, &low, &high);
   // The oscillogram turns its bounds into sample codes, which saturate beyond the signal's own
@@ -27,6 +27,8 @@ void ScaleFromChannel(GraphSignal* graph, const char* unit, FOURCC code) {
     high = std::min(high, signal->GetRange());
     low = std::max(low, -signal->GetRange());
   }
+  if (stored != nullptr && stored->max != FLT_MAX) high = stored->max;
+  if (stored != nullptr && stored->min != -FLT_MAX) low = stored->min;
   if (!(high > low)) {
     low = -1;
     high = 1;
@@ -159,7 +161,7 @@ void TimbrixPages::BuildSignalPage(const TimbrixPageSettings& s, bool airflowRow
     curveRows_[kSpeech] = row;
     if (signals.speech != nullptr) {
       speechGraph_ = new GraphSignalTicked(signals.speech, 0, s.displayF0Ticks, s.displayAmplitudeTicks);
-      ScaleFromChannel(speechGraph_, "", FourCC("wave"));
+      ScaleFromChannel(speechGraph_, "", FourCC("wave"), signals.scales != nullptr ? &signals.scales[kSpeech] : nullptr);
       manager_.SetRowGraph(0, row, speechGraph_, FALSE);
       if (signals.periods != nullptr && signals.periodCount > 0)
         speechGraph_->SetPeriods(signals.periodCount, signals.periods);
@@ -181,7 +183,7 @@ void TimbrixPages::BuildSignalPage(const TimbrixPageSettings& s, bool airflowRow
     curveRows_[c.curve] = row;
     if (c.signal != nullptr) {
       *c.graph = new GraphSignal(c.signal, FALSE);
-      ScaleFromChannel(*c.graph, c.unit, c.code);
+      ScaleFromChannel(*c.graph, c.unit, c.code, signals.scales != nullptr ? &signals.scales[c.curve] : nullptr);
       manager_.SetRowGraph(0, row, *c.graph, FALSE);
     }
     ++row;

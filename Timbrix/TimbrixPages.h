@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "ChannelScale.h"
 #include "DisplayManager.h"
 #include "TimbrixMeasures.h"
 #include "TimbrixSettings.h"
@@ -28,6 +29,9 @@ class TimbrixPages {
     DataSignal* airflow = nullptr;
     const PitchPeriod* periods = nullptr;
     int periodCount = 0;
+    // The stored vertical scales of speech, F0, intensity and oral airflow; an automatic end
+    // (-FLT_MAX or FLT_MAX), or no scales, fits the signal's own range.
+    const ChannelScale* scales = nullptr;
   };
   // Rows of the signal page.
   enum Curve { kSpeech, kF0, kIntensity, kAirflow, kCurveCount };

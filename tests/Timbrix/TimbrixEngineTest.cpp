@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -19,6 +20,7 @@
 #include "DataExperiment.h"
 #include "DisplayManager.h"
 #include "GraphArray.h"
+#include "GraphCursor.h"
 #include "GraphSignalTicked.h"
 #include "GraphZone.h"
 #include "KalimoDlgPropertySheet.h"
@@ -267,4 +269,25 @@ TEST_F(TimbrixEngineTest, OptionsRebuildWhatTheirFlagsName) {
   EXPECT_EQ(engine->GetComputeCount(), 2) << "computed at once";
   EXPECT_EQ(Cell(intensity, 0), "Analysis zone [750;1150 ms]");
   EXPECT_EQ(Cell(intensity, 1), FormatMeasure("%.2f dB", engine->GetResults().intensity[1]));
+}
+
+TEST_F(TimbrixEngineTest, MeasureCursorReadsTheCurvesInTheRowLabels) {
+  WriteVowel("vowel.wsig");
+  ASSERT_TRUE(Start({Path("vowel.wsig")}));
+  KalimoEngineTimbrix* engine = Engine();
+  SharedTimeWindow::Set(0, 2000);
+  engine->OnMeasures();
+  GraphCursor* cursor = engine->GetMeasureCursor();
+  ASSERT_NE(cursor, nullptr);
+  EXPECT_EQ(std::string(Manager()->GetRowLabel(0, 0)).rfind("Wave = ", 0), 0u);
+  cursor->SetX(1200);
+  engine->OnCursorMoved(cursor);
+  char expected[96];
+  std::snprintf(expected, sizeof expected, "Fundamental frequency = %.2f Hz [",
+                static_cast<double>(engine->GetF0()->GetValueAtTime(1200)));
+  EXPECT_EQ(std::string(Manager()->GetRowLabel(0, 1)).rfind(expected, 0), 0u) << Manager()->GetRowLabel(0, 1);
+  EXPECT_NE(std::string(Manager()->GetRowLabel(0, 1)).find("C2]"), std::string::npos) << Manager()->GetRowLabel(0, 1);
+  EXPECT_EQ(std::string(Manager()->GetRowLabel(0, 2)).rfind("Intensity = ", 0), 0u);
+  engine->OnMeasures();  // the cursor goes, the titles come back
+  EXPECT_STREQ(Manager()->GetRowLabel(0, 1), "Fundamental frequency");
 }
