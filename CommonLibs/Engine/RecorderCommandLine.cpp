@@ -1,5 +1,6 @@
 #include "RecorderCommandLine.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "CommandLine.h"
@@ -62,6 +63,9 @@ std::string RecorderCommandLine::Build() const {
 
 std::vector<FOURCC> RecorderCommandLine::RequestedChannels(const std::string& commandLine) {
   std::vector<FOURCC> codes;
+  const auto add = [&codes](FOURCC code) {
+    if (code != 0 && std::find(codes.begin(), codes.end(), code) == codes.end()) codes.push_back(code);
+  };
   bool handleNext = false;
   bool first = true;
   std::vector<std::string> arguments = torvi::sys::SplitCommandLine(commandLine);
@@ -70,14 +74,16 @@ std::vector<FOURCC> RecorderCommandLine::RequestedChannels(const std::string& co
                                [&](const std::string& text, bool isSwitch, bool) {
                                  if (isSwitch) {
                                    handleNext = text == "rtv" || text == "rtb";
+                                   // The recorder derives F0 from the EGG by itself for this
+                                   // switch and writes its file with the others.
+                                   if (text == "f0egg") add(FourCC("f0  "));
                                    return;
                                  }
                                  const bool skip = handleNext || (first && IsNumber(text));
                                  handleNext = false;
                                  first = false;
                                  if (skip) return;
-                                 const FOURCC code = CodeFromText(text);
-                                 if (code != 0) codes.push_back(code);
+                                 add(CodeFromText(text));
                                });
   return codes;
 }

@@ -65,6 +65,10 @@ TEST(RecorderCommandLine, TheRequestedChannelsReadBack) {
   EXPECT_EQ(codes("\"/a b/Tapiro\" 100000 wave f0  /rtv 123"), (std::vector<FOURCC>{FourCC("wave"), FourCC("f0  ")}));
   EXPECT_EQ(codes("\"/a/Capturo\" wave int f0 /minimize /rtb 5 oaf"),
             (std::vector<FOURCC>{FourCC("wave"), FourCC("int "), FourCC("f0  "), FourCC("oaf ")}));
+  // The EGG-derived F0 comes back as a channel of its own, once.
+  EXPECT_EQ(codes("\"/a/Capturo\" wave glo /f0egg"),
+            (std::vector<FOURCC>{FourCC("wave"), FourCC("glo "), FourCC("f0  ")}));
+  EXPECT_EQ(codes("\"/a/Capturo\" wave f0 /f0egg"), (std::vector<FOURCC>{FourCC("wave"), FourCC("f0  ")}));
   EXPECT_EQ(RecorderCommandLine::CodeText(FourCC("f0  ")), "f0");
   EXPECT_EQ(RecorderCommandLine::CodeText(FourCC("int ")), "int");
   EXPECT_EQ(RecorderCommandLine::CodeText(FourCC("wav2")), "wav2");
