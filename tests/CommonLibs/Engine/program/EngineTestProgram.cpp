@@ -4,6 +4,7 @@
 //   ... --save-as <path>                           saves the opened document under that name
 //                                                  (without it, Open and Save As show the dialog)
 //   ... --shot <png>                               grabs the window after the first idle passes and ends
+//   ... --page <W>x<H> [--scroll X,Y]              asks the view for a fixed page of that size, scrolled
 //   ... --screen-shot <png> [--open-menu N] [--context X,Y] [--dialog open|save]
 //                                                  grabs the whole screen with the menu bar's popup N,
 //                                                  the right-button menu at (X, Y) of the view, or the
@@ -16,6 +17,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <clocale>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -59,6 +61,8 @@ int main(int argc, char** argv) {
   std::vector<std::string> arguments;
   std::string saveAs, shot, screenShot, dialog, context;
   int openMenu = -1;
+  int pageWidth = 0, pageHeight = 0;
+  std::string scroll;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--save-as") == 0 && i + 1 < argc) {
       saveAs = argv[++i];
@@ -70,6 +74,12 @@ int main(int argc, char** argv) {
       openMenu = std::atoi(argv[++i]);
     } else if (std::strcmp(argv[i], "--context") == 0 && i + 1 < argc) {
       context = argv[++i];
+    } else if (std::strcmp(argv[i], "--page") == 0 && i + 1 < argc) {
+      const std::string size = argv[++i];
+      pageWidth = std::atoi(size.c_str());
+      pageHeight = std::atoi(size.c_str() + size.find('x') + 1);
+    } else if (std::strcmp(argv[i], "--scroll") == 0 && i + 1 < argc) {
+      scroll = argv[++i];
     } else if (std::strcmp(argv[i], "--dialog") == 0 && i + 1 < argc) {
       dialog = argv[++i];
     } else {
@@ -88,6 +98,17 @@ int main(int argc, char** argv) {
   if (!app.InitInstance()) return app.ExitInstance();
   CFrameWnd* frame = app.GetDocTemplate()->GetFrame();
   if (!saveAs.empty()) frame->OnCmdMsg(57604);
+  if (pageWidth > 0 && pageHeight > 0) {
+    const auto hint = static_cast<std::int32_t>(0x80000000u | (static_cast<std::uint32_t>(pageHeight & 0x7FFF) << 16) |
+                                                static_cast<std::uint32_t>(pageWidth & 0xFFFF));
+    app.GetView()->OnUpdate(nullptr, static_cast<LPARAM>(hint), nullptr);
+    if (!scroll.empty()) {
+      QTimer::singleShot(200, [&] {
+        app.GetView()->ScrollToPosition(
+            CPoint(std::atoi(scroll.c_str()), std::atoi(scroll.c_str() + scroll.find(',') + 1)));
+      });
+    }
+  }
   if (!shot.empty()) {
     QTimer::singleShot(500, [&] {
       app.RunIdlePasses();
