@@ -20,12 +20,14 @@ void DeleteIfLive(T*& graph) {
 void ScaleFromChannel(GraphSignal* graph, const char* unit, FOURCC code, const ChannelScale* stored) {
   float low = 0, high = 0;
   DataSignal::GetTypeDefaults(code, &low, &high);
-  // The oscillogram turns its bounds into sample codes, which saturate beyond the signal's own
-  // range (a derived F0 of range 140 Hz on a 2000 Hz scale would be drawn fourteen times too high).
+  // An automatic end fits the signal's own range (a derived F0 of at most 140 Hz on the channel's
+  // 2000 Hz scale would be a flat line at the bottom); a curve keeps a tenth to spare, so that its
+  // highest values stay clear of the plot's frame.
   const DataSignal* signal = graph->GetSignal();
   if (signal != nullptr && signal->GetRange() > 0) {
-    high = std::min(high, signal->GetRange());
-    low = std::max(low, -signal->GetRange());
+    const float range = code == FourCC("wave") ? signal->GetRange() : signal->GetRange() * 1.1f;
+    high = std::min(high, range);
+    low = std::max(low, -range);
   }
   if (stored != nullptr && stored->max != FLT_MAX) high = stored->max;
   if (stored != nullptr && stored->min != -FLT_MAX) low = stored->min;
