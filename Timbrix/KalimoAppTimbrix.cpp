@@ -5,6 +5,7 @@
 
 #include "CScrollView.h"
 #include "CSingleDocTemplate.h"
+#include "CommonStrings.h"
 #include "CommandLine.h"
 #include "KalimoEngineTimbrix.h"
 #include "Process.h"
@@ -55,6 +56,8 @@ BOOL CKalimoAppTimbrix::InitInstance() {
       return true;
     });
   }
+  // Open, Save As, Options, Properties, Information and About run the suite's common dialogs.
+  torvi::res::InstallCommonDialogs();
   return CKalimoMFCApp::InitInstance();
 }
 

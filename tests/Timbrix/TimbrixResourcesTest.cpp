@@ -25,6 +25,17 @@ TEST(TimbrixResources, ExecutableCarriesIconTemplateStringAndVersion) {
   const auto* filter = table.Find(torvi::sys::ResourceTable::kString, "16000");
   ASSERT_NE(filter, nullptr);
   EXPECT_EQ(filter->data.rfind("Timbrix files (*.KTA)|*.KTA|", 0), 0u);
+  // The option sheet's scale pages take their tab captions from the curves' names.
+  const struct {
+    const char* id;
+    const char* text;
+  } captions[] = {{"2101", "Wave"}, {"2102", "Fundamental frequency"}, {"2103", "Intensity"}, {"2104", "Oral airflow"},
+                  {"4933", "St&andard zone\tA"}};
+  for (const auto& caption : captions) {
+    const auto* entry = table.Find(torvi::sys::ResourceTable::kString, caption.id);
+    ASSERT_NE(entry, nullptr) << caption.id;
+    EXPECT_EQ(entry->data, caption.text);
+  }
 
   LibVersionInfo version(program.c_str());
   ASSERT_TRUE(version.IsValid());

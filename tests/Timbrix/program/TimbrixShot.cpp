@@ -1,14 +1,17 @@
 // Looks at Timbrix as a user would (not a deliverable): starts the program on its command line,
 // shows one of its pages, lets the idle passes draw it and saves the main window as a picture.
 //   TimbrixShot <png> <page 1..3> [Timbrix arguments ...]
+//   TimbrixShot <png> 0 [Timbrix arguments ...]     the Options sheet as the user opens it
 #include <QApplication>
 #include <QTimer>
+#include <QWidget>
 #include <clocale>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "CDialog.h"
+#include "CPropertySheet.h"
 #include "CSingleDocTemplate.h"
 #include "KalimoAppTimbrix.h"
 #include "KalimoEngine.h"
@@ -25,6 +28,15 @@ int main(int argc, char** argv) {
   app.SetCommandLine(std::vector<std::string>(argv + 3, argv + argc));
   if (!app.InitInstance()) return app.ExitInstance();
   QTimer::singleShot(1500, [&] {
+    if (KalimoEngine* engine = KalimoEngine::Get(); engine != nullptr && page == 0) {
+      CPropertySheet::SetModalHook([&](CPropertySheet& sheet) {
+        sheet.Widget()->grab().save(QString::fromStdString(shot));
+        sheet.PressButton(IDCANCEL);
+      });
+      engine->OnOptions();
+      QApplication::quit();
+      return;
+    }
     if (KalimoEngine* engine = KalimoEngine::Get()) {
       if (page == 2) engine->ShowPage2();
       if (page == 3) engine->ShowPage3();
