@@ -229,6 +229,8 @@ BOOL CKalimoMFCView::DispatchCommand(UINT id) {
     case 5329: engine->OnRecallCalibration(); break;
     case 57634: engine->OnCopy(); break;
     case 57607: OnFilePrint(GetDocument() ? GetDocument()->GetPathName() : std::string()); break;
+    case 57609: OnFilePrintPreview(); break;
+    case 57606: OnFilePrintSetup(); break;
     default: return FALSE;
   }
   return TRUE;

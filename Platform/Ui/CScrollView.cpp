@@ -1,16 +1,45 @@
 #include "CScrollView.h"
 
+#include <QComboBox>
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFormLayout>
 #include <QGridLayout>
+#include <QPageSetupDialog>
+#include <QPrintPreviewDialog>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QRadioButton>
 #include <QPointer>
 #include <QScrollBar>
 #include <QWidget>
 #include <algorithm>
 
 #include "PrinterJob.h"
+
+namespace {
+
+CScrollView::PrintWindowHook& PrintHook() {
+  static CScrollView::PrintWindowHook hook;
+  return hook;
+}
+
+bool RunPrintWindow(QDialog& window) {
+  if (PrintHook()) {
+    PrintHook()(window);
+    return window.result() == QDialog::Accepted;
+  }
+  return window.exec() == QDialog::Accepted;
+}
+
+}  // namespace
+
+CScrollView::PrintWindowHook CScrollView::SetPrintWindowHook(PrintWindowHook hook) {
+  PrintWindowHook previous = std::move(PrintHook());
+  PrintHook() = std::move(hook);
+  return previous;
+}
 
 struct CScrollView::ScrollBars {
   QPointer<QWidget> frame;
@@ -174,11 +203,13 @@ int CScrollView::Print(PrinterJob& job) {
 BOOL CScrollView::OnFilePrint(const std::string& documentPath) {
   QWidget* parent = Widget() != nullptr ? Widget()->window() : nullptr;
   if (!QPrinterInfo::availablePrinterNames().isEmpty()) {
-    QPrinter printer;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageLayout(PrinterJob::GetPageLayout());
     QPrintDialog dialog(&printer, parent);
     if (dialog.exec() != QDialog::Accepted) return FALSE;
-    if (!printer.outputFileName().isEmpty()) return PrintToPdf(printer.outputFileName().toStdString()) > 0;
-    return PrintToPrinter(printer.printerName().toStdString()) > 0;
+    // The job keeps what the user chose in the dialog: printer or file, copies, pages.
+    PrinterJob job;
+    return job.StartOn(&printer) && Print(job) > 0;
   }
   // No printer on this system: the pages go into a PDF file, named beside the document.
   std::string proposed = documentPath.empty() ? std::string("print") : documentPath;
@@ -191,4 +222,67 @@ BOOL CScrollView::OnFilePrint(const std::string& documentPath) {
   dialog.setDefaultSuffix("pdf");
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return FALSE;
   return PrintToPdf(dialog.selectedFiles().first().toStdString()) > 0;
+}
+
+BOOL CScrollView::OnFilePrintPreview() {
+  QWidget* parent = Widget() != nullptr ? Widget()->window() : nullptr;
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setResolution(300);
+  printer.setPageLayout(PrinterJob::GetPageLayout());
+  QPrintPreviewDialog preview(&printer, parent);
+  preview.setWindowTitle("Print Preview");
+  int sheets = 0;
+  QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, [this, &sheets](QPrinter* target) {
+    PrinterJob job;
+    sheets = job.StartOn(target) ? Print(job) : 0;
+  });
+  preview.resize(900, 1000);
+  RunPrintWindow(preview);
+  return sheets > 0 ? TRUE : FALSE;
+}
+
+BOOL CScrollView::OnFilePrintSetup() {
+  QWidget* parent = Widget() != nullptr ? Widget()->window() : nullptr;
+  QPageLayout layout = PrinterJob::GetPageLayout();
+  if (!QPrinterInfo::availablePrinterNames().isEmpty()) {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageLayout(layout);
+    QPageSetupDialog setup(&printer, parent);
+    if (!RunPrintWindow(setup)) return FALSE;
+    PrinterJob::SetPageLayout(printer.pageLayout());
+    return TRUE;
+  }
+  // The system's page setup refuses PDF output: without a printer the sheet's size and
+  // orientation are chosen here.
+  static const struct {
+    const char* name;
+    QPageSize::PageSizeId id;
+  } kSizes[] = {{"A4", QPageSize::A4}, {"A3", QPageSize::A3}, {"A5", QPageSize::A5},
+                {"Letter", QPageSize::Letter}, {"Legal", QPageSize::Legal}};
+  QDialog setup(parent);
+  setup.setWindowTitle("Page Setup");
+  auto* size = new QComboBox(&setup);
+  size->setObjectName("size");
+  for (const auto& entry : kSizes) {
+    size->addItem(entry.name);
+    if (layout.pageSize().id() == entry.id) size->setCurrentIndex(size->count() - 1);
+  }
+  auto* portrait = new QRadioButton("&Portrait", &setup);
+  portrait->setObjectName("portrait");
+  auto* landscape = new QRadioButton("&Landscape", &setup);
+  landscape->setObjectName("landscape");
+  (layout.orientation() == QPageLayout::Landscape ? landscape : portrait)->setChecked(true);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &setup);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &setup, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &setup, &QDialog::reject);
+  auto* form = new QFormLayout(&setup);
+  form->addRow("Paper &size", size);
+  form->addRow("Orientation", portrait);
+  form->addRow("", landscape);
+  form->addRow(buttons);
+  if (!RunPrintWindow(setup)) return FALSE;
+  layout.setPageSize(QPageSize(kSizes[std::max(0, size->currentIndex())].id));
+  layout.setOrientation(landscape->isChecked() ? QPageLayout::Landscape : QPageLayout::Portrait);
+  PrinterJob::SetPageLayout(layout);
+  return TRUE;
 }

@@ -5,6 +5,7 @@
 // its client size and OnDraw draws with the viewport moved by the scroll position.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -16,6 +17,7 @@
 class CDocument;
 class CFrameWnd;
 class PrinterJob;
+class QDialog;
 
 constexpr int MM_TEXT = 1;
 
@@ -64,6 +66,16 @@ class CScrollView : public CWnd {
   // The Print command: the system's print dialog when a printer exists, else a PDF file the user
   // names (beside the document by default). FALSE when nothing was printed.
   BOOL OnFilePrint(const std::string& documentPath);
+  // Print Preview: the sheets as they will print, in a preview window. FALSE when the view has
+  // nothing to print.
+  BOOL OnFilePrintPreview();
+  // Print Setup: the page size, orientation and margins the following jobs use; TRUE when the
+  // user accepted a new setup.
+  BOOL OnFilePrintSetup();
+  // Runs the preview and setup windows without a user (tests): called with the window built,
+  // instead of showing it; the window's result is what the hook leaves in it.
+  using PrintWindowHook = std::function<void(QDialog&)>;
+  static PrintWindowHook SetPrintWindowHook(PrintWindowHook hook);
 
  private:
   CDocument* document_ = nullptr;

@@ -8,16 +8,34 @@
 
 #include "PainterBackEnd.h"
 
+namespace {
+
+QPageLayout& SharedPageLayout() {
+  static QPageLayout layout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(10, 10, 10, 10),
+                            QPageLayout::Millimeter);
+  return layout;
+}
+
+}  // namespace
+
+QPageLayout PrinterJob::GetPageLayout() { return SharedPageLayout(); }
+
+void PrinterJob::SetPageLayout(const QPageLayout& layout) {
+  if (layout.isValid()) SharedPageLayout() = layout;
+}
+
 struct PrinterJob::Impl {
-  std::unique_ptr<QPrinter> printer;
+  std::unique_ptr<QPrinter> owned;
+  QPrinter* printer = nullptr;
   std::unique_ptr<QPainter> painter;
   std::unique_ptr<CDC> dc;
 
   BOOL Begin() {
     painter = std::make_unique<QPainter>();
-    if (!painter->begin(printer.get())) {
+    if (!painter->begin(printer)) {
       painter.reset();
-      printer.reset();
+      printer = nullptr;
+      owned.reset();
       return FALSE;
     }
     painter->setRenderHint(QPainter::Antialiasing, false);
@@ -27,7 +45,7 @@ struct PrinterJob::Impl {
   }
   void MakeContext() {
     QRect page = printer->pageLayout().paintRectPixels(printer->resolution());
-    dc = std::make_unique<CDC>(torvi::ui::MakeDeviceBackEnd(painter.get(), printer.get(), DT_RASPRINTER,
+    dc = std::make_unique<CDC>(torvi::ui::MakeDeviceBackEnd(painter.get(), printer, DT_RASPRINTER,
                                                             printer->resolution(), CSize(page.width(), page.height())));
   }
 };
@@ -38,13 +56,12 @@ PrinterJob::~PrinterJob() { End(); }
 
 BOOL PrinterJob::StartPdf(const std::string& pdfPath, int dpi) {
   End();
-  impl_->printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+  impl_->owned = std::make_unique<QPrinter>(QPrinter::HighResolution);
+  impl_->printer = impl_->owned.get();
   impl_->printer->setOutputFormat(QPrinter::PdfFormat);
   impl_->printer->setOutputFileName(QString::fromStdString(pdfPath));
   impl_->printer->setResolution(dpi);
-  impl_->printer->setPageSize(QPageSize(QPageSize::A4));
-  impl_->printer->setPageOrientation(QPageLayout::Portrait);
-  impl_->printer->setPageMargins(QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
+  impl_->printer->setPageLayout(SharedPageLayout());
   return impl_->Begin();
 }
 
@@ -52,7 +69,16 @@ BOOL PrinterJob::StartPrinter(const std::string& printerName) {
   End();
   QPrinterInfo info = QPrinterInfo::printerInfo(QString::fromStdString(printerName));
   if (info.isNull()) return FALSE;
-  impl_->printer = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
+  impl_->owned = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
+  impl_->printer = impl_->owned.get();
+  impl_->printer->setPageLayout(SharedPageLayout());
+  return impl_->Begin();
+}
+
+BOOL PrinterJob::StartOn(QPrinter* printer) {
+  End();
+  if (printer == nullptr) return FALSE;
+  impl_->printer = printer;
   return impl_->Begin();
 }
 
@@ -74,6 +100,7 @@ BOOL PrinterJob::End() {
   impl_->dc.reset();
   bool ok = impl_->painter->end();
   impl_->painter.reset();
-  impl_->printer.reset();
+  impl_->printer = nullptr;
+  impl_->owned.reset();
   return ok ? TRUE : FALSE;
 }

@@ -1,4 +1,4 @@
-// A print job: the named printer, or a PDF file when no printer is chosen. Its context draws
+// A print job: the named printer, a PDF file when no printer is chosen, or the print preview. Its context draws
 // in device pixels at the job's resolution, so fonts made for it are sized for the sheet.
 #pragma once
 
@@ -7,6 +7,9 @@
 
 #include "CDC.h"
 #include "CPrintInfo.h"
+
+class QPageLayout;
+class QPrinter;
 
 class PrinterJob {
  public:
@@ -19,6 +22,13 @@ class PrinterJob {
   BOOL StartPdf(const std::string& pdfPath, int dpi = 300);
   // Starts a job on a printer known to the system; FALSE when there is none of that name.
   BOOL StartPrinter(const std::string& printerName);
+  // Starts a job on a printer the caller owns (the print preview's); it must outlive the job.
+  BOOL StartOn(QPrinter* printer);
+
+  // The page size, orientation and margins of the jobs, as Print Setup leaves them (A4 portrait
+  // with 10 mm margins until then).
+  static QPageLayout GetPageLayout();
+  static void SetPageLayout(const QPageLayout& layout);
   // The context of the current sheet; null when no job runs.
   CDC* GetDC() const;
   // The printable rectangle of a sheet in device pixels (origin at its top-left).

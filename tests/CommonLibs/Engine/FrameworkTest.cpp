@@ -8,6 +8,10 @@
 #include <QFileDialog>
 #include <QPrinterInfo>
 #include <QKeyEvent>
+#include <QPageLayout>
+#include <QRadioButton>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTimer>
@@ -30,6 +34,7 @@
 #include "EngineCommands.h"
 #include "FileIo.h"
 #include "MenuWidgets.h"
+#include "PrinterJob.h"
 #include "TestHome.h"
 #include "UserMessage.h"
 #include "WsigFixtures.h"
@@ -444,4 +449,33 @@ TEST_F(FrameworkTest, PrintWithoutAPrinterAsksForAPdfBesideTheDocument) {
   EXPECT_TRUE(Frame()->ChooseMenuCommand(57607));
   EXPECT_EQ(proposed.toStdString(), Path("take.pdf"));
   EXPECT_GT(torvi::test::ReadFile(Path("take.pdf")).size(), 1000u);
+}
+
+TEST_F(FrameworkTest, PrintPreviewShowsTheSheetsAndPrintSetupTurnsTheFollowingJobs) {
+  WriteRecording("take");
+  ASSERT_TRUE(Start({Path("take.kta")}));
+  int previewed = -1;
+  const auto previous = CScrollView::SetPrintWindowHook([&](QDialog& window) {
+    if (auto* preview = window.findChild<QPrintPreviewWidget*>()) {
+      preview->updatePreview();
+      previewed = preview->pageCount();
+    }
+    if (auto* landscape = window.findChild<QRadioButton*>("landscape")) {
+      landscape->setChecked(true);
+      window.setResult(QDialog::Accepted);
+    }
+  });
+  const QPageLayout before = PrinterJob::GetPageLayout();
+  EXPECT_TRUE(Frame()->ChooseMenuCommand(57609));
+  EXPECT_EQ(previewed, 1);  // the test program's one page
+
+  if (QPrinterInfo::availablePrinterNames().isEmpty()) {  // with a printer the system's setup shows
+    EXPECT_TRUE(Frame()->ChooseMenuCommand(57606));
+    PrinterJob job;
+    EXPECT_TRUE(job.StartPdf(Path("landscape.pdf")));
+    EXPECT_GT(job.GetPageRect().Width(), job.GetPageRect().Height());
+    job.End();
+  }
+  PrinterJob::SetPageLayout(before);
+  CScrollView::SetPrintWindowHook(previous);
 }

@@ -5,11 +5,13 @@
 //                                                  (without it, Open and Save As show the dialog)
 //   ... --shot <png>                               grabs the window after the first idle passes and ends
 //   ... --page <W>x<H> [--scroll X,Y]              asks the view for a fixed page of that size, scrolled
-//   ... --screen-shot <png> [--open-menu N] [--context X,Y] [--dialog open|save]
+//   ... --screen-shot <png> [--open-menu N] [--context X,Y] [--dialog open|save|preview|setup]
 //                                                  grabs the whole screen with the menu bar's popup N,
 //                                                  the right-button menu at (X, Y) of the view, or the
-//                                                  file dialog open, and ends
+//                                                  file, print preview or page setup window open, and ends
 #include <QApplication>
+#include <QDialog>
+#include <QEventLoop>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -23,6 +25,7 @@
 #include <vector>
 
 #include "CFileDialog.h"
+#include "CScrollView.h"
 #include "CKalimoMFCApp.h"
 #include "CKalimoMFCDoc.h"
 #include "CKalimoMFCView.h"
@@ -119,6 +122,21 @@ int main(int argc, char** argv) {
   if (!screenShot.empty()) {
     QTimer::singleShot(800, [&] {
       app.RunIdlePasses();
+      if (dialog == "preview" || dialog == "setup") {
+        CScrollView::SetPrintWindowHook([&](QDialog& window) {
+          window.show();
+          QEventLoop shown;
+          QTimer::singleShot(800, [&] {
+            GrabScreen(screenShot);
+            shown.quit();
+          });
+          shown.exec();
+          window.setResult(QDialog::Rejected);
+        });
+        frame->OnCmdMsg(dialog == "preview" ? 57609 : 57606);
+        QApplication::quit();
+        return;
+      }
       if (!dialog.empty()) {
         // The dialog runs its own loop: the grab happens inside it, then it is cancelled.
         CFileDialog::SetModalHook([&](CFileDialog& shown) {
