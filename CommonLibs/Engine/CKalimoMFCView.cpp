@@ -7,6 +7,7 @@
 #include "CKalimoMFCDoc.h"
 #include "CMainFrame.h"
 #include "DisplayManager.h"
+#include "EngineCommands.h"
 #include "KalimoEngine.h"
 #include "SharedTimeWindow.h"
 #include "Trace.h"
@@ -196,44 +197,14 @@ void CKalimoMFCView::OnRecord() {
 BOOL CKalimoMFCView::DispatchCommand(UINT id) {
   KalimoEngine* engine = Engine();
   if (!engine) return FALSE;
-  if (id >= 5200 && id <= 5232) {
-    engine->OnProgramCommand(static_cast<int>(id - 5200));
-    return TRUE;
-  }
   switch (id) {
-    case 5001: OnRecord(); break;
-    case 5002: engine->OnPlayback(); break;
-    case 5020: engine->ZoomIn(); break;
-    case 5021: engine->ZoomOut(); break;
-    case 5022: engine->FullPage(); break;
-    case 5023: engine->MoveLeft(); break;
-    case 5024: engine->MoveRight(); break;
-    case 5025: engine->MoveUp(); break;
-    case 5026: engine->MoveDown(); break;
-    case 5030: engine->ScaleIn(); break;
-    case 5031: engine->ScaleOut(); break;
-    case 5032: engine->FullScale(); break;
-    case 5040: engine->ShowPage1(); break;
-    case 5041: engine->ShowPage2(); break;
-    case 5042: engine->ShowPage3(); break;
-    case 5045: engine->OnInformation(); break;
-    case 5050: engine->OnMeasures(); break;
-    case 5106: engine->OnOptions(); break;
-    case 5300: engine->OnProperties(); break;
-    case 5310: engine->OnManualZone(); break;
-    case 5320: engine->OnStartRecording(); break;
-    case 5321: engine->OnStopRecording(); break;
-    case 5325: engine->OnStop(); break;
-    case 5326: engine->OnPlay(); break;
-    case 5328: engine->OnCalibrateIntensity(); break;
-    case 5329: engine->OnRecallCalibration(); break;
-    case 57634: engine->OnCopy(); break;
-    case 57607: OnFilePrint(GetDocument() ? GetDocument()->GetPathName() : std::string()); break;
-    case 57609: OnFilePrintPreview(); break;
-    case 57606: OnFilePrintSetup(); break;
-    default: return FALSE;
+    // Recording asks the document first (save prompt, new document) before the engine starts it.
+    case 5001: OnRecord(); return TRUE;
+    case 57607: OnFilePrint(GetDocument() ? GetDocument()->GetPathName() : std::string()); return TRUE;
+    case 57609: OnFilePrintPreview(); return TRUE;
+    case 57606: OnFilePrintSetup(); return TRUE;
+    default: return torvi::engine::RunEngineCommand(*engine, id) ? TRUE : FALSE;
   }
-  return TRUE;
 }
 
 BOOL CKalimoMFCView::UpdateCommandState(CCmdUI* state) {
