@@ -3,7 +3,6 @@
 #include <cfloat>
 #include <cstdio>
 #include <cstring>
-#include <map>
 
 #include "CCmdUI.h"
 #include "CMenu.h"
@@ -22,30 +21,12 @@
 #include "KalimoDlgPropertySheet.h"
 #include "KalimoDlgRegisterSelect.h"
 #include "KalimoDlgSettingsScale.h"
-#include "ResourceStrings.h"
 #include "SharedTimeWindow.h"
 #include "UserMessage.h"
 
 namespace {
 
 KalimoEngineTimbrix::RegisterChooser gRegisterChooser;
-
-// The program's texts, used when its string table does not hold them.
-const std::map<int, const char*>& ProgramStrings() {
-  static const std::map<int, const char*> strings = {
-      {2101, "Wave"}, {2102, "Fundamental frequency"}, {2103, "Intensity"}, {2104, "Oral airflow"},
-      {2400, "Noise analysis"}, {2811, "Analysis zone"}, {3005, "F0 statistics"}, {3006, "Intensity statistics"},
-      {3007, "Airflow statistics"}, {3015, "Noise statistics"}, {3180, "Radar diagram"}, {3205, "Zone"},
-      {4301, "%s = %.3f"}, {4302, "%s = %.2f Hz [%s]"}, {4303, "%s = %.1f dB"}, {4304, "%s = %.3f dm3/s"},
-      {4350, "CDEFGABC"}, {4520, "No selection available"}, {4522, "File Open"}, {4538, "Unable to compute"},
-      {4933, "St&andard zone\tA"}, {4934, "Manual &selection zone\tS"}, {4940, "Switch to signal page\t1"},
-      {4941, "Switch to results page\t2"}, {16019, "Unable to use this signal"}, {16020, "Fatal Error"},
-      {17012, "Page radar\t3"},
-      {16000, "Timbrix files (*.KTA)|*.KTA|UVO2 files (*.wa1;*.F0;*.int;*.oaf)|*.wa1;*.F0;*.int;*.oaf|UVO1 files "
-               "(*.par;*.F0;*.int;*.dab)|*.par;*.F0;*.int;*.dab|Wave files (*.wav)|*.wav||"},
-  };
-  return strings;
-}
 
 int DefaultRegisterChooser() {
   int index = -1;
@@ -86,10 +67,6 @@ KalimoEngineTimbrix::~KalimoEngineTimbrix() {
 }
 
 std::string KalimoEngineTimbrix::Text(int id) {
-  std::string text;
-  if (torvi::ui::LoadResourceString(static_cast<UINT>(id), text)) return text;
-  const auto& strings = ProgramStrings();
-  if (auto it = strings.find(id); it != strings.end()) return it->second;
   return timbrix::String(static_cast<UINT>(id));
 }
 

@@ -12,7 +12,8 @@ namespace timbrix {
 
 namespace {
 
-// The program's own texts, used when no string table is registered.
+// The program's own texts, used when its string table does not hold them (tests build the
+// engine and pages without the program's executable).
 const std::map<UINT, const char*>& BuiltInStrings() {
   static const std::map<UINT, const char*> strings = {
       {2020, "Signal page"}, {2021, "Statistics Page"}, {2022, "Radar page"},
@@ -32,6 +33,16 @@ const std::map<UINT, const char*>& BuiltInStrings() {
       {3342, "Show oral airflow statistics"}, {3350, "Show noise statistics"},
       {3360, "Show distribution"}, {3361, "Show scatterplots"}, {3370, "Show index"},
       {3455, "% compared with mean"}, {4020, "Set as defaults"}, {4021, "Defaults"}, {4022, "Reset"},
+      {2101, "Wave"}, {2102, "Fundamental frequency"}, {2103, "Intensity"}, {2104, "Oral airflow"},
+      {2400, "Noise analysis"}, {2811, "Analysis zone"}, {3005, "F0 statistics"}, {3006, "Intensity statistics"},
+      {3007, "Airflow statistics"}, {3015, "Noise statistics"}, {3180, "Radar diagram"}, {3205, "Zone"},
+      {4301, "%s = %.3f"}, {4302, "%s = %.2f Hz [%s]"}, {4303, "%s = %.1f dB"}, {4304, "%s = %.3f dm3/s"},
+      {4350, "CDEFGABC"}, {4520, "No selection available"}, {4522, "File Open"}, {4538, "Unable to compute"},
+      {4933, "St&andard zone\tA"}, {4934, "Manual &selection zone\tS"}, {4940, "Switch to signal page\t1"},
+      {4941, "Switch to results page\t2"}, {16019, "Unable to use this signal"}, {16020, "Fatal Error"},
+      {17012, "Page radar\t3"},
+      {16000, "Timbrix files (*.KTA)|*.KTA|UVO2 files (*.wa1;*.F0;*.int;*.oaf)|*.wa1;*.F0;*.int;*.oaf|UVO1 files "
+               "(*.par;*.F0;*.int;*.dab)|*.par;*.F0;*.int;*.dab|Wave files (*.wav)|*.wav||"},
   };
   return strings;
 }
