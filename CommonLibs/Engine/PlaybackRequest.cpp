@@ -53,23 +53,28 @@ bool PlaybackRequest::Write(const std::string& path, HWND window, short zeroCode
 bool PlaybackRequest::Decode(const unsigned char* bytes, std::size_t size) {
   if (!bytes || size < kHeaderSize || GetU32(bytes) != kHeaderSize) return false;
   const std::uint32_t count = GetU32(bytes + 8);
-  if ((size - kHeaderSize) / 2 < count) return false;
   window = GetU32(bytes + 4);
   zeroCode = static_cast<short>(static_cast<std::uint16_t>(GetU32(bytes + 12) & 0xFFFF));
   samplingRate = GetU32(bytes + 16);
+  samples.clear();
+  if ((size - kHeaderSize) / 2 < count) return false;
   samples.assign(count, 0);
   if (count > 0) std::memcpy(samples.data(), bytes + kHeaderSize, static_cast<std::size_t>(count) * 2);
   return true;
 }
 
-bool PlaybackRequest::Read(const std::string& path) {
+bool ReadRequestFile(const std::string& path, std::size_t headerSize, std::vector<unsigned char>& bytes) {
   torvi::io::OpenOptions options;
   options.noFollow = true;
   auto file = torvi::io::File::Open(path, torvi::io::OpenMode::Read, nullptr, options);
   if (!file) return false;
   const std::int64_t size = file->Size();
-  if (size < static_cast<std::int64_t>(kHeaderSize) || size > (std::int64_t{1} << 31)) return false;
-  std::vector<unsigned char> bytes(static_cast<std::size_t>(size));
-  if (!file->ReadExact(bytes.data(), bytes.size())) return false;
-  return Decode(bytes.data(), bytes.size());
+  if (size < static_cast<std::int64_t>(headerSize) || size > (std::int64_t{1} << 31)) return false;
+  bytes.assign(static_cast<std::size_t>(size), 0);
+  return file->ReadExact(bytes.data(), bytes.size());
+}
+
+bool PlaybackRequest::Read(const std::string& path) {
+  std::vector<unsigned char> bytes;
+  return ReadRequestFile(path, kHeaderSize, bytes) && Decode(bytes.data(), bytes.size());
 }

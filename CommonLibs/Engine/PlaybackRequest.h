@@ -11,6 +11,10 @@
 
 #include "WindowMessage.h"
 
+// The bytes of a request file, read without following a symbolic link; false when it is missing,
+// shorter than `headerSize` or larger than 2 GB.
+bool ReadRequestFile(const std::string& path, std::size_t headerSize, std::vector<unsigned char>& bytes);
+
 class PlaybackRequest {
  public:
   static constexpr std::uint32_t kHeaderSize = 24;
@@ -31,7 +35,8 @@ class PlaybackRequest {
   static bool Write(const std::string& path, HWND window, short zeroCode, std::uint32_t samplingRate,
                     const short* samples, std::uint32_t count);
   // Reads a request; false when the file is missing, its header size is not 24 or it holds fewer
-  // samples than its count says.
+  // samples than its count says. A whole header is kept even then (the window, the zero code and
+  // the rate), with no samples, so a server can answer the requester.
   bool Read(const std::string& path);
   bool Decode(const unsigned char* bytes, std::size_t size);
 };
