@@ -83,6 +83,13 @@ struct MemorySink {
   }
 };
 
+// The depth of a node read below `parent` (the top level is 1).
+int DepthBelow(const DataRiff* parent) {
+  int depth = 1;
+  for (const DataRiff* p = parent; p && depth <= DataRiff::kMaxDepth; p = p->GetParent()) ++depth;
+  return depth;
+}
+
 }  // namespace
 
 void DataRiff::Clear() {
@@ -143,14 +150,14 @@ DataRiff::DataRiff(torvi::io::File* file, DataRiff* parent, DWORD largestLoaded)
   if (!file) return;
   FileSource source(*file);
   Read(source, parent, parent && parent->IsContainer() ? parent->dataPosition_ + parent->size_ : source.Size(),
-       largestLoaded);
+       largestLoaded, DepthBelow(parent));
 }
 
 DataRiff::DataRiff(const BYTE** cursor, const BYTE* end, DataRiff* parent) {
   Clear();
   if (!cursor || !*cursor) return;
   MemorySource source(*cursor, end);
-  Read(source, parent, source.Size(), 0xFFFFFFFFu);
+  Read(source, parent, source.Size(), 0xFFFFFFFFu, DepthBelow(parent));
   *cursor += source.Tell();
 }
 
@@ -160,7 +167,7 @@ DataRiff::~DataRiff() {
   }
 }
 
-void DataRiff::Read(Source& source, DataRiff* parent, std::int64_t limit, DWORD largestLoaded) {
+void DataRiff::Read(Source& source, DataRiff* parent, std::int64_t limit, DWORD largestLoaded, int depth) {
   valid_ = true;
   if (parent) {
     isChild_ = true;
@@ -179,7 +186,11 @@ void DataRiff::Read(Source& source, DataRiff* parent, std::int64_t limit, DWORD 
   const std::int64_t end = dataPosition_ + size_;
   if (IsContainer()) {
     BYTE type[4];
-    if (end > limit || size_ < 4 || !source.Read(type, sizeof type)) {
+    if (depth > kMaxDepth) {
+      // Read no further: the walks of the tree recurse once per level.
+      torvi::TraceFormat("DataRiff, chunks nested deeper than %d levels\n", kMaxDepth);
+      valid_ = false;
+    } else if (end > limit || size_ < 4 || !source.Read(type, sizeof type)) {
       valid_ = false;
     } else {
       (id_ == kRiff ? formType_ : listType_) = torvi::le::GetU32(type);
@@ -193,7 +204,7 @@ void DataRiff::Read(Source& source, DataRiff* parent, std::int64_t limit, DWORD 
           break;
         }
         auto* child = new DataRiff();
-        child->Read(source, this, end, largestLoaded);
+        child->Read(source, this, end, largestLoaded, depth + 1);
         children_[childCount_++] = child;
         const std::int64_t next = source.Tell();
         if (!child->valid_ || next <= position) valid_ = false;
@@ -242,6 +253,23 @@ DataRiff* DataRiff::Find(FOURCC code) {
   if (code == id_ || (formType_ && code == formType_) || (listType_ && code == listType_)) return this;
   for (int i = 0; i < childCount_; ++i) {
     if (DataRiff* found = children_[i]->Find(code)) return found;
+  }
+  return nullptr;
+}
+
+DataRiff* DataRiff::FindLeaf(FOURCC id) {
+  if (!IsContainer()) return id_ == id ? this : nullptr;
+  for (int i = 0; i < childCount_; ++i) {
+    if (DataRiff* found = children_[i]->FindLeaf(id)) return found;
+  }
+  return nullptr;
+}
+
+DataRiff* DataRiff::FindList(FOURCC type) {
+  if (!IsContainer()) return nullptr;
+  if (id_ == kList && listType_ == type) return this;
+  for (int i = 0; i < childCount_; ++i) {
+    if (DataRiff* found = children_[i]->FindList(type)) return found;
   }
   return nullptr;
 }

@@ -15,6 +15,9 @@ class File;
 class DataRiff {
  public:
   static constexpr int kMaxChildren = 64;
+  // Containers nest at most this deep when read (the top level is 1): far above any real file,
+  // and it keeps every walk of a read tree within a small stack.
+  static constexpr int kMaxDepth = 64;
   static constexpr FOURCC kRiff = MakeFourCC('R', 'I', 'F', 'F');
   static constexpr FOURCC kList = MakeFourCC('L', 'I', 'S', 'T');
   // The child array of a container made without children (a bare nullptr would also match the
@@ -30,7 +33,8 @@ class DataRiff {
   DataRiff(FOURCC id, FOURCC type, DataRiff** children);
   // Reads one chunk with its descendants at the file's current position. Every size is checked
   // against the parent and the file before anything is allocated: a chunk that overshoots, a
-  // 65th child or a container that makes no progress leaves the node invalid. Leaves larger
+  // 65th child, a chunk nested deeper than kMaxDepth or a container that makes no progress
+  // leaves the node invalid. Leaves larger
   // than `largestLoaded` bytes are skipped, their data left for LoadData.
   DataRiff(torvi::io::File* file, DataRiff* parent, DWORD largestLoaded = 0xFFFFFFFFu);
   // The same from a memory image [*cursor, end); the cursor advances past what was read.
@@ -60,6 +64,12 @@ class DataRiff {
   // This node when the code is its identifier, form type or list type; else the first match
   // among the descendants, depth first; null when none.
   DataRiff* Find(FOURCC code);
+  // The first data chunk (never a container) with this identifier, depth first; null when none.
+  // Readers that take bytes from a chunk find it this way, so a container named like it is
+  // never read as data.
+  DataRiff* FindLeaf(FOURCC id);
+  // The first "LIST" container of this list type, depth first; null when none.
+  DataRiff* FindList(FOURCC type);
 
   // 1 when adopted; 0 (with a trace) on a leaf, on a 65th child or on a null or invalid child.
   int AddChild(DataRiff* child);
@@ -89,7 +99,7 @@ class DataRiff {
 
   DataRiff() { Clear(); }
   void Clear();
-  void Read(Source& source, DataRiff* parent, std::int64_t limit, DWORD largestLoaded);
+  void Read(Source& source, DataRiff* parent, std::int64_t limit, DWORD largestLoaded, int depth);
   void UpdateAncestorSizes();
   bool IsContainer() const { return id_ == kRiff || id_ == kList; }
   FOURCC Type() const { return id_ == kRiff ? formType_ : listType_; }

@@ -8,6 +8,7 @@
 #include <ctime>
 #include <limits>
 #include <mutex>
+#include <new>
 
 #include "DataCurve.h"
 #include "DataRiff.h"
@@ -688,54 +689,67 @@ int DataSignal::BuildPitchPeriods(const DataSignal* speech) {
   const float baseline = baselineCount ? static_cast<float>(baselineSum / baselineCount) : 0.0f;
 
   // One record per millisecond is the usual room; very high F0 values or very short signals
-  // need more, so the table grows.
+  // need more, so the table grows, within what any real voice gives: an F0 above kMaxPitchF0
+  // or a table beyond kMaxPitchPeriods records makes the signal no F0 contour.
   std::vector<PitchPeriod> table;
-  table.reserve(static_cast<std::size_t>(GetDuration()) + 1);
-  PitchPeriod current;
-  unsigned k = 0;
-  bool unvoiced = value(0) < 10;
-  bool done = false;
-  while (!done) {
-    if (unvoiced) {
-      while (k < n && value(k) < 10) ++k;
-      current.end = time(k);
-      current.f0 = 0;
-      table.push_back(current);
-      current = PitchPeriod{};
-      current.start = time(k);
-      if (k >= n) break;
-      unvoiced = false;
-    }
-    const short c0 = samples_[k];
-    const float f = value(k) - baseline;
-    const float period = 1000.0f / f;
-    unsigned l = k;
-    while (l < n && std::abs(samples_[l] - c0) <= 7) ++l;
-    if (l >= n) {
-      l = n - 1;
-      done = true;
-    }
-    const float d = time(l) - time(k);
-    if (d > period && !done) {
-      const unsigned m = static_cast<unsigned>(d / period + 0.5f);
-      const float length = d / static_cast<float>(m);
-      for (unsigned j = 0; j < m; ++j) {
-        current.end = current.start + length;
-        current.f0 = value(MsToIndex(current.start)) - baseline;
+  auto refuse = [](const char* why) {
+    torvi::TraceFormat("DataSignal::BuildPitchPeriods, %s\n", why);
+    return 0;
+  };
+  try {
+    table.reserve(static_cast<std::size_t>(std::min<double>(GetDuration(), n)) + 1);
+    PitchPeriod current;
+    unsigned k = 0;
+    bool unvoiced = value(0) < 10;
+    bool done = false;
+    while (!done) {
+      if (unvoiced) {
+        while (k < n && value(k) < 10) ++k;
+        current.end = time(k);
+        current.f0 = 0;
         table.push_back(current);
-        const float next = current.end;
         current = PitchPeriod{};
-        current.start = next;
+        current.start = time(k);
+        if (k >= n) break;
+        unvoiced = false;
       }
-    } else {
-      current.end = time(l);
-      current.f0 = f;
-      table.push_back(current);
-      current = PitchPeriod{};
-      current.start = time(l);
+      const short c0 = samples_[k];
+      const float f = value(k) - baseline;
+      if (!(f <= kMaxPitchF0)) return refuse("F0 beyond the highest voice");
+      const float period = 1000.0f / f;
+      unsigned l = k;
+      while (l < n && std::abs(samples_[l] - c0) <= 7) ++l;
+      if (l >= n) {
+        l = n - 1;
+        done = true;
+      }
+      const float d = time(l) - time(k);
+      if (d > period && !done) {
+        const float periods = d / period + 0.5f;
+        if (!(periods < static_cast<float>(kMaxPitchPeriods - table.size()))) return refuse("too many pitch periods");
+        const unsigned m = static_cast<unsigned>(periods);
+        const float length = d / static_cast<float>(m);
+        for (unsigned j = 0; j < m; ++j) {
+          current.end = current.start + length;
+          current.f0 = value(MsToIndex(current.start)) - baseline;
+          table.push_back(current);
+          const float next = current.end;
+          current = PitchPeriod{};
+          current.start = next;
+        }
+      } else {
+        current.end = time(l);
+        current.f0 = f;
+        table.push_back(current);
+        current = PitchPeriod{};
+        current.start = time(l);
+      }
+      k = l;
+      if (value(k) < 10) unvoiced = true;
+      if (table.size() >= kMaxPitchPeriods) return refuse("too many pitch periods");
     }
-    k = l;
-    if (value(k) < 10) unvoiced = true;
+  } catch (const std::bad_alloc&) {
+    return refuse("N.E.M");
   }
 
   // Records starting in the last 30 ms are dropped; the last one kept closes the table.

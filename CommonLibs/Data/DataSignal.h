@@ -232,7 +232,10 @@ class DataSignal : public CObject {
   int ConvertTo16Bits();
 
   // Rebuilds this F0 signal's pitch-period table from its codes, with the amplitudes of the
-  // speech signal. 1 when built.
+  // speech signal. 1 when built; 0 (table untouched, with a trace) when the codes give an F0
+  // above kMaxPitchF0 Hz, more than kMaxPitchPeriods records, or the memory runs out.
+  static constexpr float kMaxPitchF0 = 5000.0f;
+  static constexpr std::size_t kMaxPitchPeriods = std::size_t{1} << 22;
   int BuildPitchPeriods(const DataSignal* speech);
 
   // Conversions (times in ms).

@@ -170,7 +170,7 @@ int DataSignal::FindSignalType(const char* path, FOURCC* type) {
     if (tree->IsValid()) {
       if (tree->Find(kWsig)) {
         if (type) {
-          DataRiff* sdsc = tree->Find(kSdsc);
+          DataRiff* sdsc = tree->FindLeaf(kSdsc);
           const BYTE* bytes = Loaded(sdsc, *file);
           *type = bytes && sdsc->GetSize() >= 8 ? torvi::le::GetU32(bytes + 4) : 0;
         }
@@ -206,7 +206,7 @@ void DataSignal::ReadInfoList(DataRiff* info) {
       {FourCC("ICMT"), info_.comment, sizeof info_.comment},
   };
   for (const Field& f : fields) {
-    const DataRiff* chunk = info->Find(f.id);
+    const DataRiff* chunk = info->FindLeaf(f.id);
     if (chunk && chunk->GetData()) {
       CopyFixedText(f.text, f.capacity, reinterpret_cast<const char*>(chunk->GetData()), chunk->GetSize());
     }
@@ -220,9 +220,9 @@ int DataSignal::ReadWSIGFile(const char* path) {
   try {
     std::unique_ptr<DataRiff> tree = ReadTree(*file, kLargestLoadedLeaf);
     if (!tree->IsValid()) return FailRead();
-    DataRiff* sdsc = tree->Find(kSdsc);
-    DataRiff* adsc = tree->Find(kAdsc);
-    DataRiff* data = tree->Find(kData);
+    DataRiff* sdsc = tree->FindLeaf(kSdsc);
+    DataRiff* adsc = tree->FindLeaf(kAdsc);
+    DataRiff* data = tree->FindLeaf(kData);
     SignalDescriptor descriptor;
     if (!sdsc || !DecodeRecord(Loaded(sdsc, *file), sdsc->GetSize(), descriptor)) return FailRead();
     const std::uint64_t count = descriptor.sampleCount;
@@ -241,20 +241,20 @@ int DataSignal::ReadWSIGFile(const char* path) {
       acq_ = AcqDescriptor{};
       acq_.size = AcqDescriptor::kSize;
     }
-    ReadInfoList(tree->Find(kInfo));
+    ReadInfoList(tree->FindList(kInfo));
     ComputeRangeAndSpan();
 
     // Optional records belong to their channel types only.
     const FOURCC type = descriptor_.type;
     if (type == FourCC("f0  ")) {
-      if (DataRiff* ptch = tree->Find(kPtch)) pitchPeriods_ = DecodePitchTable(Loaded(ptch, *file), ptch->GetSize());
-      if (DataRiff* fsrc = tree->Find(kFsrc); fsrc && fsrc->GetSize() >= 8 && Loaded(fsrc, *file)) {
+      if (DataRiff* ptch = tree->FindLeaf(kPtch)) pitchPeriods_ = DecodePitchTable(Loaded(ptch, *file), ptch->GetSize());
+      if (DataRiff* fsrc = tree->FindLeaf(kFsrc); fsrc && fsrc->GetSize() >= 8 && Loaded(fsrc, *file)) {
         pitchSource_ = torvi::le::GetI32(fsrc->GetData() + 4);
       }
     } else if (type == FourCC("eggw")) {
-      if (DataRiff* eggd = tree->Find(kEggd)) eggCycles_ = DecodeEggTable(Loaded(eggd, *file), eggd->GetSize());
+      if (DataRiff* eggd = tree->FindLeaf(kEggd)) eggCycles_ = DecodeEggTable(Loaded(eggd, *file), eggd->GetSize());
     } else if (type == FourCC("int ")) {
-      if (DataRiff* ical = tree->Find(kIcal); ical && ical->GetSize() >= 12 && Loaded(ical, *file)) {
+      if (DataRiff* ical = tree->FindLeaf(kIcal); ical && ical->GetSize() >= 12 && Loaded(ical, *file)) {
         calibration1_ = torvi::le::GetI32(ical->GetData() + 4);
         calibration2_ = torvi::le::GetI32(ical->GetData() + 8);
       }
@@ -279,8 +279,8 @@ int DataSignal::ReadWaveFile(const char* path) {
     std::unique_ptr<DataRiff> tree = ReadTree(*file);
     file.reset();
     if (!tree->IsValid()) return FailRead();
-    const DataRiff* fmt = tree->Find(kFmt);
-    const DataRiff* data = tree->Find(kData);
+    const DataRiff* fmt = tree->FindLeaf(kFmt);
+    const DataRiff* data = tree->FindLeaf(kData);
     if (!fmt || !data || fmt->GetSize() < 14) return FailRead();
     const BYTE* f = fmt->GetData();
     const unsigned tag = torvi::le::GetU16(f);
@@ -329,15 +329,15 @@ int DataSignal::ReadWaveFile(const char* path) {
       descriptor_.smallestCode = spread ? *lo : -32768;
       descriptor_.fullScaleCode = 32767;
       descriptor_.zeroCode = 0;
-      if (const DataRiff* sdsc = tree->Find(kSdsc)) {
+      if (const DataRiff* sdsc = tree->FindLeaf(kSdsc)) {
         SignalDescriptor stored;
         if (DecodeRecord(sdsc->GetData(), sdsc->GetSize(), stored)) {
           if (stored.sampleCount == 0 || stored.sampleCount > count || stored.samplingRate == 0) return FailRead();
           descriptor_ = stored;
         }
       }
-      if (const DataRiff* adsc = tree->Find(kAdsc)) DecodeRecord(adsc->GetData(), adsc->GetSize(), acq_);
-      ReadInfoList(tree->Find(kInfo));
+      if (const DataRiff* adsc = tree->FindLeaf(kAdsc)) DecodeRecord(adsc->GetData(), adsc->GetSize(), acq_);
+      ReadInfoList(tree->FindList(kInfo));
     }
     ComputeRangeAndSpan();
   } catch (const std::bad_alloc&) {
@@ -437,6 +437,26 @@ DataRiff* DataSignal::BuildWSIGTree() {
 
 namespace {
 
+// The descriptor of samples written as (code - zero) * factor: zero at code 0 and the full-scale
+// code moved with the samples, so every code keeps its physical value. A full scale beyond the
+// 16-bit codes (12-bit 4095 gives 32768) is halved with the range until it fits.
+SignalDescriptor WaveDescriptor(const SignalDescriptor& d, int factor) {
+  SignalDescriptor out = d;
+  auto scaled = [&](int code) { return static_cast<short>(std::clamp((code - d.zeroCode) * factor, -32768, 32767)); };
+  const long span = static_cast<long>(d.fullScaleCode - d.zeroCode) * factor;
+  long fitted = span;
+  while (fitted > 32767 || fitted < -32768) fitted /= 2;
+  out.zeroCode = 0;
+  out.fullScaleCode = static_cast<short>(fitted);
+  out.largestCode = scaled(d.largestCode);
+  out.smallestCode = scaled(d.smallestCode);
+  if (fitted != span) {
+    const double range = (d.rangeInteger + d.rangeMicros / 1000000.0) * static_cast<double>(fitted) / span;
+    SplitRange(range, &out.rangeInteger, &out.rangeMicros);
+  }
+  return out;
+}
+
 // Saves a tree beside the path and moves it over the path only once it is wholly written.
 int SaveTree(const char* path, const DataRiff& root) {
   auto file = torvi::io::AtomicFile::Create(path);
@@ -458,12 +478,10 @@ int DataSignal::WriteWaveFile(const char* path, int withExtras) {
   const std::size_t count = std::min<std::size_t>(descriptor_.sampleCount, samples_.size());
   try {
     const int factor = descriptor_.fullScaleCode == 4095 ? 16 : descriptor_.fullScaleCode == 255 ? 256 : 1;
+    // 12-bit code 4095 gives 32768: clamped rather than wrapped to -32768.
+    auto toWave = [&](int code) { return static_cast<short>(std::clamp((code - descriptor_.zeroCode) * factor, -32768, 32767)); };
     std::vector<BYTE> bytes(2 * count);
-    for (std::size_t i = 0; i < count; ++i) {
-      // 12-bit code 4095 gives 32768: clamped rather than wrapped to -32768.
-      const int code = std::clamp((samples_[i] - descriptor_.zeroCode) * factor, -32768, 32767);
-      torvi::le::PutI16(bytes.data() + 2 * i, static_cast<short>(code));
-    }
+    for (std::size_t i = 0; i < count; ++i) torvi::le::PutI16(bytes.data() + 2 * i, toWave(samples_[i]));
     DataRiff root(DataRiff::kRiff, kWave, DataRiff::kNoChildren);
     std::vector<BYTE> format;
     torvi::le::Writer(format).U16(1).U16(1).U32(descriptor_.samplingRate).U32(2 * descriptor_.samplingRate).U16(2).U16(
@@ -475,7 +493,7 @@ int DataSignal::WriteWaveFile(const char* path, int withExtras) {
     data->TakeData(std::move(bytes), false);
     Adopt(&root, data);
     if (withExtras) {
-      Adopt(&root, RecordChunk(kSdsc, descriptor_));
+      Adopt(&root, RecordChunk(kSdsc, WaveDescriptor(descriptor_, factor)));
       Adopt(&root, RecordChunk(kAdsc, acq_));
       AddInfoList(&root);
     }

@@ -163,6 +163,10 @@ const RegistryKey* RegistryKey::FindPath(const RegistryPath& path) const {
 }
 
 RegistryKey* RegistryKey::CreatePath(const RegistryPath& path) {
+  if (path.size() > kMaxDepth) {
+    TraceFormat("Registry, a key nested deeper than %zu levels is refused\n", kMaxDepth);
+    return nullptr;
+  }
   if (std::any_of(path.begin(), path.end(), [](const std::string& name) { return name.empty(); })) return nullptr;
   RegistryKey* key = this;
   for (const auto& name : path) key = key->FindOrCreate(name);
@@ -208,13 +212,36 @@ void RegistryKey::MergeFrom(const RegistryKey& from) {
 
 std::string RegistryKey::FormatHive() const {
   std::string out = "REGEDIT4\r\n";
-  for (const auto& child : children_) child->FormatInto(out, {});
+  // Depth first without recursion, one path buffer grown and cut back as the walk goes down and
+  // up: the work is linear in the size of the text.
+  struct Level {
+    const RegistryKey* key;
+    std::size_t next;        // the next child to visit
+    std::size_t pathLength;  // of the parent's path
+  };
+  std::vector<Level> stack{{this, 0, 0}};
+  std::string path;
+  while (!stack.empty()) {
+    Level& level = stack.back();
+    if (level.next == level.key->children_.size()) {
+      path.resize(level.pathLength);
+      stack.pop_back();
+      continue;
+    }
+    const RegistryKey& child = *level.key->children_[level.next++];
+    const std::size_t parentLength = path.size();
+    if (stack.size() > 1) path += '\\';
+    path += EscapeKeyName(child.name_);
+    out += "\r\n[";
+    out += path;
+    out += "]\r\n";
+    child.FormatValues(out);
+    stack.push_back({&child, 0, parentLength});
+  }
   return out;
 }
 
-void RegistryKey::FormatInto(std::string& out, const std::string& parentPath) const {
-  const std::string path = parentPath.empty() ? EscapeKeyName(name_) : parentPath + "\\" + EscapeKeyName(name_);
-  out += "\r\n[" + path + "]\r\n";
+void RegistryKey::FormatValues(std::string& out) const {
   for (const auto& [name, value] : values_) {
     out += name.empty() ? std::string("@") : Quote(name);
     if (value.type == RegistryType::Dword) {
@@ -225,7 +252,6 @@ void RegistryKey::FormatInto(std::string& out, const std::string& parentPath) co
       out += "=" + Quote(value.text) + "\r\n";
     }
   }
-  for (const auto& child : children_) child->FormatInto(out, path);
 }
 
 bool RegistryKey::ParseHive(std::string_view text) {

@@ -32,6 +32,10 @@ RegistryPath SplitKeyPath(std::string_view text);
 
 class RegistryKey {
  public:
+  // Keys nest at most this deep below a hive's root: far above any real hive, and it keeps the
+  // hive's file (which names every key by its whole path) and its walks small.
+  static constexpr std::size_t kMaxDepth = 512;
+
   explicit RegistryKey(std::string name = {}) : name_(std::move(name)) {}
   RegistryKey(const RegistryKey&) = delete;
   RegistryKey& operator=(const RegistryKey&) = delete;
@@ -45,6 +49,7 @@ class RegistryKey {
   RegistryKey* FindOrCreate(std::string_view name);
   RegistryKey* FindPath(const RegistryPath& path);
   const RegistryKey* FindPath(const RegistryPath& path) const;
+  // Null (with a trace) for a path longer than kMaxDepth or holding an empty name.
   RegistryKey* CreatePath(const RegistryPath& path);
   bool RemoveChild(std::string_view name);
   std::size_t ChildCount() const { return children_.size(); }
@@ -68,7 +73,7 @@ class RegistryKey {
   bool ParseHive(std::string_view text);
 
  private:
-  void FormatInto(std::string& out, const std::string& path) const;
+  void FormatValues(std::string& out) const;
   std::string name_;
   std::vector<std::pair<std::string, RegistryValue>> values_;
   std::vector<std::unique_ptr<RegistryKey>> children_;

@@ -185,4 +185,38 @@ TEST(DataRiffTest, MalformedFilesGiveInvalidTrees) {
   EXPECT_TRUE(ReadBytes(Container("RIFF", "WSIG", {Container("LIST", "INFO", many)}))->IsValid());
 }
 
+TEST(DataRiffTest, ContainersNestAtMostTheDeepestLevel) {
+  const Bytes leaf = Chunk("sdsc", Bytes(8, 1));
+  struct Case {
+    int depth;
+    bool valid;
+  } cases[] = {{DataRiff::kMaxDepth, true}, {DataRiff::kMaxDepth + 1, false}, {100000, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.depth);
+    const Bytes bytes = torvi::test::NestedContainers("WSIG", c.depth, "nest", leaf);
+    EXPECT_EQ(ReadBytes(bytes)->IsValid(), c.valid);
+    const BYTE* cursor = bytes.data();
+    DataRiff fromMemory(&cursor, bytes.data() + bytes.size(), nullptr);
+    EXPECT_EQ(fromMemory.IsValid(), c.valid);
+    if (c.valid) {
+      ASSERT_NE(fromMemory.FindLeaf(MakeFourCC('s', 'd', 's', 'c')), nullptr);
+    }
+  }
+}
+
+TEST(DataRiffTest, FindLeafAndFindListTellDataFromContainers) {
+  const Bytes bytes = Container("RIFF", "WAVE", {Container("LIST", "data", {Chunk("INFO", Bytes(4, 2))}),
+                                                 Chunk("data", Bytes(4, 3)), Container("LIST", "INFO", {Chunk("data", Bytes(4, 4))})});
+  const BYTE* cursor = bytes.data();
+  DataRiff tree(&cursor, bytes.data() + bytes.size(), nullptr);
+  ASSERT_TRUE(tree.IsValid());
+  const DataRiff* data = tree.FindLeaf(MakeFourCC('d', 'a', 't', 'a'));
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(data->GetData()[0], 3);
+  const DataRiff* info = tree.FindList(MakeFourCC('I', 'N', 'F', 'O'));
+  ASSERT_NE(info, nullptr);
+  EXPECT_EQ(info->GetListType(), MakeFourCC('I', 'N', 'F', 'O'));
+  EXPECT_EQ(tree.FindList(MakeFourCC('W', 'A', 'V', 'E')), nullptr) << "a RIFF form is no list";
+}
+
 }  // namespace

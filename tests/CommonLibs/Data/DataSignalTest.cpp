@@ -288,4 +288,31 @@ TEST(DataSignalTest, BuildPitchPeriodsFromACodedF0) {
   }
 }
 
+TEST(DataSignalTest, PitchPeriodsBeyondAnyVoiceAreRefused) {
+  // Codes whose range makes an F0 of millions of Hz, or a slow contour of a high voice lasting
+  // half an hour: no table of tens of millions of records, the previous table stays.
+  struct Case {
+    const char* name;
+    double range;
+    unsigned rate;
+    std::vector<short> codes;
+  } cases[] = {
+      {"huge range", 2.0e9, 1000, std::vector<short>(2000, 3000)},
+      {"one sample a second for half an hour at 4000 Hz", 2048.0, 1, [] {
+         std::vector<short> codes(2000, 2047 + 4000);
+         codes.push_back(2047);
+         return codes;
+       }()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto f0 = Signal(c.codes, c.rate);
+    f0->SetDescriptor(FourCC("f0  "), c.range, nullptr, nullptr, 2047, 4095);
+    EXPECT_EQ(f0->BuildPitchPeriods(nullptr), 0);
+    int n = -1;
+    f0->GetPitchPeriods(&n);
+    EXPECT_EQ(n, 0);
+  }
+}
+
 }  // namespace

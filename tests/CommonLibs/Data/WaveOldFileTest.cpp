@@ -5,6 +5,7 @@
 #include "DataRiff.h"
 #include "DataSignal.h"
 #include "FileIo.h"
+#include "SignalRecordIo.h"
 #include "TestHome.h"
 #include "UserMessage.h"
 #include "WsigFixtures.h"
@@ -274,3 +275,91 @@ TEST(OldFileTest, TranslatesTheHeaderIntoTheRecords) {
 }
 
 }  // namespace
+
+TEST(WaveFileTest, SignalsOfEveryWidthWrittenWithExtrasKeepTheirPhysicalValues) {
+  // Each signal goes through its own WSIG file first, as the converter reads it, then through a
+  // WAVE file with extras: the codes become 16-bit and the descriptor must follow them.
+  struct Case {
+    const char* name;
+    FOURCC type;
+    double range;
+    short zero, fullScale;
+    std::vector<short> codes;
+  } cases[] = {
+      {"12-bit F0 of 112.1 Hz", FourCC("f0  "), 1000.0, 2047, 4095, {2047, 2277, 2276, 2500, 0, 4094}},
+      {"8-bit pressure at 0 Pa", FourCC("pres"), 5.0, 127, 255, {127, 0, 128, 200, 254}},
+      {"16-bit sound", FourCC("wave"), 2.5, 0, 32767, {0, -32768, 12345, 32767, -7}},
+      {"12-bit odd range", FourCC("int "), 123.456789, 2047, 4095, {2047, 3000, 1000, 4000}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DataSignal original;
+    original.InitSamples(10000, static_cast<unsigned>(c.codes.size()), c.codes.data());
+    original.SetDescriptor(c.type, c.range, "u", "channel", c.zero, c.fullScale);
+    const std::string wsig = PathOf("width.wsg");
+    ASSERT_EQ(original.WriteWSIGFile(wsig.c_str()), 0);
+    DataSignal stored(wsig.c_str());
+    ASSERT_TRUE(stored.IsValid());
+    const std::string wave = PathOf("width.wav");
+    ASSERT_EQ(stored.WriteWaveFile(wave.c_str(), 1), 0);
+    DataSignal read(wave.c_str());
+    ASSERT_TRUE(read.IsValid());
+    ASSERT_EQ(read.GetSampleCount(), c.codes.size());
+    EXPECT_EQ(read.GetZero(), 0);
+    for (unsigned i = 0; i < c.codes.size(); ++i) {
+      EXPECT_NEAR(read.GetValue(i), stored.GetValue(i), 1e-5 * c.range) << "code " << c.codes[i];
+    }
+    float low = 0, high = 0, readLow = 0, readHigh = 0;
+    stored.GetValueRange(&low, &high);
+    read.GetValueRange(&readLow, &readHigh);
+    EXPECT_NEAR(readLow, low, 1e-5 * c.range);
+    EXPECT_NEAR(readHigh, high, 1e-5 * c.range);
+  }
+}
+
+TEST(WaveFileTest, AContainerNamedLikeAChunkIsNeverReadAsData) {
+  // "data" and "fmt " as list types of LIST containers: no chunk to read samples from.
+  const Bytes format = [] {
+    Bytes f;
+    PutU16(f, 1);
+    PutU16(f, 1);
+    PutU32(f, 8000);
+    PutU32(f, 16000);
+    PutU16(f, 2);
+    PutU16(f, 16);
+    return f;
+  }();
+  const Bytes samples(16, 1);
+  SignalDescriptor d;
+  d.size = SignalDescriptor::kSize;
+  d.type = FourCC("wave");
+  d.sampleCount = 8;
+  d.samplingRate = 8000;
+  d.fullScaleCode = 32767;
+  d.rangeInteger = 1;
+  Bytes descriptor;
+  EncodeRecord(d, descriptor);
+  const Bytes listData = Container("LIST", "data", {Chunk("abcd", samples)});
+  const Bytes listFormat = Container("LIST", "fmt ", {Chunk("abcd", format)});
+  struct Case {
+    const char* name;
+    Bytes file;
+    bool valid;
+  } cases[] = {
+      {"data as a LIST", Container("RIFF", "WAVE", {Chunk("fmt ", format), listData}), false},
+      {"fmt as a LIST", Container("RIFF", "WAVE", {listFormat, Chunk("data", samples)}), false},
+      {"the real chunks after the lists", Container("RIFF", "WAVE", {listFormat, listData, Chunk("fmt ", format), Chunk("data", samples)}), true},
+      {"WSIG data as a LIST", Container("RIFF", "WSIG", {Chunk("sdsc", descriptor), listData}), false},
+      {"WSIG data after the list", Container("RIFF", "WSIG", {Chunk("sdsc", descriptor), listData, Chunk("data", samples)}), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = PathOf("lists.wav");
+    ASSERT_TRUE(WriteFile(path, c.file));
+    DataSignal read(path.c_str());
+    EXPECT_EQ(read.IsValid(), c.valid);
+    if (c.valid) {
+      EXPECT_EQ(read.GetSampleCount(), 8u);
+    }
+  }
+}

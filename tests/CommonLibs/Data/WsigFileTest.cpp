@@ -304,6 +304,9 @@ TEST(WsigFileTest, MalformedFilesLeaveAnInvalidSignal) {
       {"pitch table count beyond its records",
        Container("RIFF", "WSIG", {Chunk("sdsc", Descriptor("f0  ", 4)), Chunk("data", data), Chunk("ptch", bogusTable)}),
        true},
+      {"100 000 nested lists (1.2 MB)",
+       NestedContainers("WSIG", 100000, "nest", Container("LIST", "x   ", {Chunk("sdsc", Descriptor("wave", 4)), Chunk("data", data)})),
+       false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -321,6 +324,9 @@ TEST(WsigFileTest, MalformedFilesLeaveAnInvalidSignal) {
   DataSignal missing(PathOf("missing.sig").c_str());
   EXPECT_FALSE(missing.IsValid());
   EXPECT_EQ(missing.GetFileType(), 0);
+  // The nest is no signal file of the suite's own kinds.
+  FOURCC type = 1;
+  EXPECT_NE(DataSignal::FindSignalType(PathOf("bad.sig").c_str(), &type), DataSignal::kWsigFile);
 }
 
 TEST(WsigFileTest, FailedSavesKeepThePreviousFileWhole) {

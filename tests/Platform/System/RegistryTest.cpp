@@ -112,6 +112,31 @@ TEST_F(RegistryTest, UnreadableLinesAreSkippedAndTheRestIsRead) {
   EXPECT_FALSE(root.ParseHive("[A]\r\n"));
 }
 
+TEST_F(RegistryTest, KeysNestAtMostTheDeepestLevelAndDeeperLinesAreSkipped) {
+  // The deepest key allowed goes through the hive text and back.
+  sys::RegistryPath deepest(sys::RegistryKey::kMaxDepth, "k");
+  sys::RegistryKey root;
+  ASSERT_NE(root.CreatePath(deepest), nullptr);
+  sys::RegistryPath tooDeep(sys::RegistryKey::kMaxDepth + 1, "k");
+  EXPECT_EQ(root.CreatePath(tooDeep), nullptr);
+  const std::string text = root.FormatHive();
+  sys::RegistryKey back;
+  ASSERT_TRUE(back.ParseHive(text));
+  EXPECT_EQ(back.FormatHive(), text);
+  EXPECT_NE(back.FindPath(deepest), nullptr);
+
+  // A hive naming a key 100 000 levels deep (1.2 MB of text) is read without that key.
+  std::string hive = "REGEDIT4\r\n\r\n[Software]\r\n\"kept\"=dword:00000001\r\n\r\n[";
+  for (int i = 0; i < 100000; ++i) hive += i ? "\\deep" : "deep";
+  hive += "]\r\n\"lost\"=dword:00000002\r\n";
+  sys::RegistryKey parsed;
+  ASSERT_TRUE(parsed.ParseHive(hive));
+  ASSERT_EQ(parsed.ChildCount(), 1u);
+  EXPECT_EQ(parsed.Child(0).Name(), "Software");
+  EXPECT_EQ(parsed.Child(0).Value("kept")->number, 1u);
+  EXPECT_EQ(parsed.FormatHive(), "REGEDIT4\r\n\r\n[Software]\r\n\"kept\"=dword:00000001\r\n");
+}
+
 pid_t Spawn(const std::vector<std::string>& args) {
   std::vector<char*> argv;
   for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
