@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "DspHnr.h"
 #include "DspPitch.h"
 #include "DspPitchJit.h"
 #include "DspSigNoise.h"
@@ -390,8 +391,7 @@ void TimbrixMeasures::ComputeMeanSpectrum(float s, float w, int n, TimbrixResult
     const float* magnitudes = fft.ComputeSpectrum(frame.data(), 1);
     if (magnitudes == nullptr) return;
     for (int b = 0; b < k; ++b) {
-      const double v = magnitudes[b];
-      sums[static_cast<std::size_t>(b)] += v > 0 ? std::max(20.0 * std::log10(v), -20.0) : 0.0;
+      sums[static_cast<std::size_t>(b)] += SpectrumLevelDb(magnitudes[b]);
     }
     ++frames;
     if (n / 2 == 0) break;

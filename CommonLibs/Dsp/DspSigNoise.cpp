@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <memory>
 #include <new>
-#include <numeric>
 
+#include "DspHnr.h"
 #include "DspSigfft.h"
 #include "Trace.h"
 
@@ -22,10 +22,6 @@ constexpr double kLowestF0 = 30.0;
 
 constexpr int kMinimumFrameLength = 4096;
 constexpr int kHammingWindow = 1;
-// Candidate F0 bins tried, best harmonic sum first.
-constexpr size_t kF0Candidates = 50;
-// A harmonic's peak is searched this many bins on either side of its nominal bin.
-constexpr int kHarmonicSearch = 4;
 
 int64_t TruncateClamped(double value, int64_t low, int64_t high) {
   if (!(value > static_cast<double>(low))) return low;
@@ -85,58 +81,6 @@ float SplitCycle(const short* x, DWORD n, double samplesPerMs, const PitchPeriod
   }
   if (noiseEnergy == 0) return FLT_MAX;
   return static_cast<float>(std::min(periodicEnergy / noiseEnergy, double(FLT_MAX)));
-}
-
-// The F0 bin of a magnitude spectrum X[0 .. size) by harmonic summation over [low, high), or -1.
-int FindF0Bin(const float* X, int size, int low, int high) {
-  // Bin 0 would never end the harmonic sum, and a local maximum needs both neighbours.
-  low = std::max(low, 1);
-  high = std::min(high, size - 1);
-  if (low >= high) return -1;
-  const float threshold = 0.1f * *std::max_element(X + low, X + high);
-  std::vector<double> sums(static_cast<size_t>(high - low));
-  for (int b = low; b < high; ++b) {
-    double sum = 0;
-    for (int m = b; m < size; m += b) sum += X[m];
-    sums[b - low] = sum;
-  }
-  std::vector<int> order(sums.size());
-  std::iota(order.begin(), order.end(), low);
-  const size_t best = std::min(kF0Candidates, order.size());
-  std::partial_sort(order.begin(), order.begin() + best, order.end(), [&](int u, int v) {
-    const double su = sums[u - low];
-    const double sv = sums[v - low];
-    return su > sv || (su == sv && u < v);
-  });
-  for (size_t i = 0; i < best; ++i) {
-    const int b = order[i];
-    if (X[b] > X[b - 1] && X[b] > X[b + 1] && X[b] > threshold) return b;
-  }
-  return -1;
-}
-
-// Energy of the harmonics of bin B from bin a up, each taken over the main lobe of half-width w
-// bins around its peak (the edge bins weighted by the fractional part of w).
-double HarmonicEnergy(const float* X, int size, int a, int B, double w) {
-  const int W = static_cast<int>(w);
-  const double fraction = w - W;
-  double energy = 0;
-  int h = std::max(B, (a + B - 1) / B * B);
-  for (; h < size; h += B) {
-    const int from = std::max(1, h - kHarmonicSearch);
-    const int to = std::min(size - 1, h + kHarmonicSearch);
-    const int e = static_cast<int>(std::max_element(X + from, X + to + 1) - X);
-    for (int i = std::max(1, e - W); i <= std::min(size - 1, e + W); ++i) energy += double(X[i]) * X[i];
-    if (e - W - 1 > 0) energy += std::pow(fraction * X[e - W - 1], 2);
-    if (e + W + 1 < size) energy += std::pow(fraction * X[e + W + 1], 2);
-  }
-  return energy;
-}
-
-double EnergyFrom(const float* X, int size, int a) {
-  double energy = 0;
-  for (int i = std::max(a, 1); i < size; ++i) energy += double(X[i]) * X[i];
-  return energy;
 }
 
 }  // namespace
@@ -240,7 +184,7 @@ int cSigNoise::ExtractSignalRatio(float t1, float t2, float window, float fLow, 
   const int kLow = static_cast<int>(TruncateClamped(fLow * binsPerHz, INT32_MIN, INT32_MAX));
   const int kHigh = static_cast<int>(TruncateClamped(fHigh * binsPerHz, INT32_MIN, INT32_MAX));
   const int k1k = static_cast<int>(1000.0 * binsPerHz);
-  const double halfWidth = 2.0 * N / L;
+  const float halfWidth = static_cast<float>(2.0 * N / L);
 
   for (int64_t k = 0; k < K; ++k) {
     const int64_t first = s0 + k * L;
@@ -251,12 +195,12 @@ int cSigNoise::ExtractSignalRatio(float t1, float t2, float window, float fLow, 
     const int B = FindF0Bin(X, S, kLow, kHigh);
     if (B > kLow && B < kHigh) {
       frame.f0 = static_cast<float>(B / binsPerHz);
-      const double E = EnergyFrom(X, S, 1);
-      const double H = HarmonicEnergy(X, S, 1, B, halfWidth);
+      const double E = SpectrumEnergy(X, S, 1, S);
+      const double H = HarmonicEnergy(X, S, 1, S, B, halfWidth, HarmonicEdge::kFractional);
       if (E > 0) frame.signalRatio = static_cast<float>(H * 100.0 / E);
       if (E > 0 && E - H > 0) frame.nne = static_cast<float>(10.0 * std::log10((E - H) / E));
-      const double E1k = EnergyFrom(X, S, k1k);
-      const double H1k = HarmonicEnergy(X, S, k1k, B, halfWidth);
+      const double E1k = SpectrumEnergy(X, S, std::max(k1k, 1), S);
+      const double H1k = HarmonicEnergy(X, S, k1k, S, B, halfWidth, HarmonicEdge::kFractional);
       if (E1k > 0) frame.signalRatioAbove1k = static_cast<float>(H1k * 100.0 / E1k);
     } else {
       frame.f0 = -1;
