@@ -13,88 +13,18 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "TimbrixMeasures.h"
-#include "VoiceSignals.h"
+#include "PrintedVoice.h"
 
 namespace {
 
-using torvi::test::GlottalCycle;
 using torvi::test::GlottalPulse;
 using torvi::test::NoiseColour;
 using torvi::test::SyntheticVoice;
 using torvi::test::VoiceSettings;
 using torvi::test::Vowel;
-
-constexpr float kStandardZoneMs = 1000;
-
-// The truth over the realised cycles starting in [s, e], by the definitions the measures use:
-// mean F0 of the cycles, jitter factor mean |F0(i) - F0(i-1)| / mean F0, absolute shimmer mean
-// |20 log10(A(i) / A(i-1))| of the noise-free cycles' peaks, HNR of the harmonic and the noise
-// power actually added.
-struct Truth {
-  double f0 = 0, jitter = 0, shimmerDb = 0, hnrDb = 0;
-};
-
-Truth TruthOf(const SyntheticVoice& v, float s, float e) {
-  std::vector<const GlottalCycle*> in;
-  for (const GlottalCycle& c : v.cycles)
-    if (c.startMs >= s && c.startMs <= e) in.push_back(&c);
-  Truth t;
-  t.hnrDb = v.HnrDb();
-  if (in.size() < 2) return t;
-  double jitter = 0, shimmer = 0;
-  for (std::size_t i = 0; i < in.size(); ++i) {
-    t.f0 += in[i]->f0Hz / static_cast<double>(in.size());
-    if (i == 0) continue;
-    jitter += std::fabs(in[i]->f0Hz - in[i - 1]->f0Hz);
-    shimmer += std::fabs(20 * std::log10(in[i]->peakAmplitude / in[i - 1]->peakAmplitude));
-  }
-  t.jitter = 100 * jitter / static_cast<double>(in.size() - 1) / t.f0;
-  t.shimmerDb = shimmer / static_cast<double>(in.size() - 1);
-  return t;
-}
-
-struct Reading {
-  bool opened = false;
-  double f0 = DBL_MAX, jitter = DBL_MAX, shimmerDb = DBL_MAX, hnrDb = DBL_MAX;
-  int cycles = 0, grossCycles = 0;
-};
-
-// Opened as printing opens a speech-only recording, measured over the standard zone.
-Reading Measure(const SyntheticVoice& v, float* zoneStart) {
-  Reading r;
-  auto speech = torvi::test::SpeechSignal(v);
-  std::unique_ptr<DataSignal> f0(
-      TimbrixMeasures::DeriveF0Signal(*speech, HighestF0OfRegister(kDefaultF0Register), nullptr));
-  std::unique_ptr<DataSignal> intensity(TimbrixMeasures::DeriveIntensitySignal(*speech));
-  if (!f0 || !intensity) return r;
-  TimbrixMeasures measures;
-  measures.SetSignals(speech.get(), f0.get(), intensity.get(), nullptr, nullptr);
-  if (measures.AnalysePeriods() != 0) return r;
-  measures.ComputeCycleNoise();
-  const float s = speech->GetDuration() / 2 - kStandardZoneMs / 2;
-  *zoneStart = s;
-  TimbrixResults out;
-  measures.ComputeResults(s, kStandardZoneMs, 1024, out);
-  r.opened = true;
-  r.f0 = out.f0[0];
-  r.jitter = out.f0[5];
-  r.shimmerDb = out.intensity[3];
-  r.hnrDb = out.noise[0];
-  int count = 0;
-  const PitchPeriod* periods = measures.GetPeriods(&count);
-  for (int i = 0; i < count; ++i) {
-    if (periods[i].f0 <= 0 || periods[i].start < s || periods[i].start > s + kStandardZoneMs) continue;
-    const double truth = v.F0At((periods[i].start + periods[i].end) / 2);
-    ++r.cycles;
-    if (truth <= 0 || std::fabs(periods[i].f0 - truth) > 0.2 * truth) ++r.grossCycles;
-  }
-  return r;
-}
 
 struct Mean {
   double sum = 0;
@@ -171,8 +101,7 @@ void PrintTable(bool otherBuild) {
         Group g;
         for (int k = 0; k < 3; ++k) {
           const SyntheticVoice v = torvi::test::MakeSyntheticVoice(Voice(who, k, hnr, rate, otherBuild));
-          float s = 0;
-          const Reading r = Measure(v, &s);
+          const torvi::test::PrintedReading r = torvi::test::ReadAsPrinted(v);
           for (Group* into : {&g, &total}) {
             ++into->voices;
             if (!r.opened) {
@@ -180,16 +109,15 @@ void PrintTable(bool otherBuild) {
               ++into->grossVoices;
               continue;
             }
-            const Truth t = TruthOf(v, s, s + kStandardZoneMs);
-            into->f0Percent.Add(r.f0, t.f0, 100 / t.f0);
-            if (!IsDefined(r.f0) || std::fabs(r.f0 - t.f0) > 0.2 * t.f0) ++into->grossVoices;
+            into->f0Percent.Add(r.f0, r.trueF0, 100 / r.trueF0);
+            if (!IsDefined(r.f0) || std::fabs(r.f0 - r.trueF0) > 0.2 * r.trueF0) ++into->grossVoices;
             into->cycles += r.cycles;
             into->grossCycles += r.grossCycles;
-            into->jitter.Add(r.jitter, t.jitter);
-            into->shimmer.Add(r.shimmerDb, t.shimmerDb);
-            into->hnrError.Add(r.hnrDb, t.hnrDb);
+            into->jitter.Add(r.jitter, r.trueJitter);
+            into->shimmer.Add(r.shimmerDb, r.trueShimmerDb);
+            into->hnrError.Add(r.hnrDb, r.trueHnrDb);
             if (IsDefined(r.hnrDb)) into->hnrMeasured += r.hnrDb;
-            into->hnrTruth += t.hnrDb;
+            into->hnrTruth += r.trueHnrDb;
           }
         }
         std::printf("%-8s %4.0f %6.2f | %8s %2d/%-3d %4d/%-4d| %9s %9s | %8s %8s %8s\n", who.name, hnr, rate / 1000.0,

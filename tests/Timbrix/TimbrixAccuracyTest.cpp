@@ -5,61 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "TimbrixMeasures.h"
-#include "VoiceSignals.h"
+#include "PrintedVoice.h"
 
-using torvi::test::GlottalCycle;
 using torvi::test::SyntheticVoice;
 using torvi::test::VoiceSettings;
 using torvi::test::Vowel;
 
 namespace {
-
-struct Reading {
-  double f0 = 0, jitter = 0, shimmerDb = 0, hnrDb = 0;  // measured
-  double trueF0 = 0, trueJitter = 0, trueShimmerDb = 0, trueHnrDb = 0;
-};
-
-// One voice opened and measured as printing does; the truth over the cycles starting in the zone.
-Reading Read(const VoiceSettings& settings) {
-  const SyntheticVoice v = torvi::test::MakeSyntheticVoice(settings);
-  auto speech = torvi::test::SpeechSignal(v);
-  std::unique_ptr<DataSignal> f0(
-      TimbrixMeasures::DeriveF0Signal(*speech, HighestF0OfRegister(kDefaultF0Register), nullptr));
-  std::unique_ptr<DataSignal> intensity(TimbrixMeasures::DeriveIntensitySignal(*speech));
-  Reading r;
-  if (!f0 || !intensity) return r;
-  TimbrixMeasures measures;
-  measures.SetSignals(speech.get(), f0.get(), intensity.get(), nullptr, nullptr);
-  if (measures.AnalysePeriods() != 0) return r;
-  measures.ComputeCycleNoise();
-  const float s = speech->GetDuration() / 2 - 500;
-  TimbrixResults out;
-  measures.ComputeResults(s, 1000, 1024, out);
-  r.f0 = out.f0[0];
-  r.jitter = out.f0[5];
-  r.shimmerDb = out.intensity[3];
-  r.hnrDb = out.noise[0];
-
-  std::vector<const GlottalCycle*> in;
-  for (const GlottalCycle& g : v.cycles)
-    if (g.startMs >= s && g.startMs <= s + 1000) in.push_back(&g);
-  if (in.size() < 2) return r;
-  for (std::size_t i = 0; i < in.size(); ++i) {
-    r.trueF0 += in[i]->f0Hz / static_cast<double>(in.size());
-    if (i == 0) continue;
-    r.trueJitter += std::fabs(in[i]->f0Hz - in[i - 1]->f0Hz);
-    r.trueShimmerDb += std::fabs(20 * std::log10(in[i]->peakAmplitude / in[i - 1]->peakAmplitude));
-  }
-  r.trueJitter = 100 * r.trueJitter / static_cast<double>(in.size() - 1) / r.trueF0;
-  r.trueShimmerDb /= static_cast<double>(in.size() - 1);
-  r.trueHnrDb = v.HnrDb();
-  return r;
-}
 
 VoiceSettings Breathy(VoiceSettings s, double f0, double jitter, double shimmer, double hnr, int rate,
                       std::uint32_t seed) {
@@ -91,8 +46,9 @@ TEST_P(PrintedVoiceAccuracy, MeanErrorsStayWithinTolerance) {
   const AccuracyGroup& g = GetParam();
   double f0Error = 0, jitterError = 0, shimmerError = 0, hnrError = 0;
   for (const VoiceSettings& settings : g.voices) {
-    const Reading r = Read(settings);
+    const torvi::test::PrintedReading r = torvi::test::ReadAsPrinted(torvi::test::MakeSyntheticVoice(settings));
     ASSERT_GT(r.trueF0, 0);
+    ASSERT_TRUE(r.opened) << settings.f0Hz << " Hz";
     ASSERT_TRUE(IsDefined(r.f0) && IsDefined(r.jitter) && IsDefined(r.shimmerDb) && IsDefined(r.hnrDb))
         << settings.f0Hz << " Hz";
     // No gross F0 error on any voice.
