@@ -63,8 +63,8 @@ BOOL CKalimoAppTimbrix::InitInstance() {
 
 BOOL CKalimoAppTimbrix::ProcessShellCommand(CCommandLineInfo& info) {
   if (info.m_nShellCommand != CCommandLineInfo::FilePrint) return CKalimoMFCApp::ProcessShellCommand(info);
-  // Printing runs without a user: a recording without F0 is analysed over the widest register.
-  KalimoEngineTimbrix::SetRegisterChooser([] { return -1; });
+  // Printing runs without a user: a recording without F0 is analysed in the register last chosen.
+  KalimoEngineTimbrix::SetRegisterChooser([] { return KalimoEngineTimbrix::kLastChosenRegister; });
   CSingleDocTemplate* docTemplate = GetDocTemplate();
   printFailed_ = true;
   if (docTemplate != nullptr && docTemplate->OpenDocumentFile(info.m_strFileName.c_str(), FALSE) != nullptr) {

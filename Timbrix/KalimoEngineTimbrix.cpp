@@ -215,6 +215,12 @@ void KalimoEngineTimbrix::LoadSettings() {
   LoadChannelScales();
 }
 
+int KalimoEngineTimbrix::LastChosenRegister() {
+  LibRegistry* r = GetRegistry();
+  const int reg = r != nullptr ? r->GetProfileInt("F0Register", kDefaultF0Register) : kDefaultF0Register;
+  return reg >= 0 && reg <= 4 ? reg : kDefaultF0Register;
+}
+
 void KalimoEngineTimbrix::LoadChannelScales() {
   for (int c = 0; c < kCurveCount; ++c) GetChannelScale(kCurveCodes[c], &channelScales_[c]);
 }
@@ -227,7 +233,12 @@ int KalimoEngineTimbrix::OpenDocument(const char* path, int multi) {
   speech_ = GetSignal(FourCC("wave"));
   f0_ = GetSignal(FourCC("f0  "));
   if (f0_ == nullptr && speech_ != nullptr) {
-    const int reg = gRegisterChooser ? gRegisterChooser() : DefaultRegisterChooser();
+    int reg = gRegisterChooser ? gRegisterChooser() : DefaultRegisterChooser();
+    if (reg == kLastChosenRegister) {
+      reg = LastChosenRegister();
+    } else if (reg >= 0 && reg <= 4 && GetRegistry() != nullptr) {
+      GetRegistry()->WriteProfileInt("F0Register", reg);
+    }
     int result = 0;
     derivedF0_.reset(TimbrixMeasures::DeriveF0Signal(*speech_, HighestF0OfRegister(reg), &result));
     if (!derivedF0_) {

@@ -32,9 +32,14 @@ class KalimoEngineTimbrix : public KalimoEngine {
 
   // The F0 register of a recording without F0: the register index (0 Low ... 4 Soprano, -1 none
   // chosen). By default the register dialog is asked; printing from the command line and tests
-  // answer without it.
+  // answer without it. A register chosen in the dialog is kept in the profile ("F0Register");
+  // a chooser answering kLastChosenRegister takes that one, or kDefaultF0Register when none was
+  // ever chosen, so that a choice no one could make never runs the F0 search up to 2000 Hz.
   using RegisterChooser = std::function<int()>;
   static void SetRegisterChooser(RegisterChooser chooser);
+  static constexpr int kLastChosenRegister = -2;
+  // The register last chosen in the program, else kDefaultF0Register.
+  int LastChosenRegister();
 
   // Engine operations.
   void Initialize(DisplayManager* dm) override;

@@ -31,6 +31,10 @@ struct F0Request {
 
 // The highest F0 for each register of the F0 register choice (Low ... Soprano; -1 none chosen).
 float HighestF0OfRegister(int reg);
+// The register F0 is derived in when no one can choose (printing) and none was ever chosen:
+// High, up to 650 Hz, which holds men, women and children, where the widest search (2000 Hz)
+// takes the ringing of a low first formant for F0.
+constexpr int kDefaultF0Register = 2;
 
 // Rows of the four statistics tables, in table order; DBL_MAX means undefined ("-").
 enum { kF0Rows = 7, kIntensityRows = 6, kNoiseRows = 5, kAirflowRows = 4, kRadarIndices = 13 };

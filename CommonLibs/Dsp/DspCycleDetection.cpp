@@ -1,6 +1,7 @@
 #include "DspCycleDetection.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <new>
 
@@ -354,6 +355,152 @@ int DecodeCycleMarks(const short* marks, int n, int fs, float f0Min, float f0Max
   return r + 1;
 }
 
+namespace {
+
+template <typename T>
+double CubicBetween(const T* x, int n, double t) {
+  if (n <= 0) return 0;
+  const double floorT = std::floor(t);
+  const int i = static_cast<int>(floorT);
+  const double f = t - floorT;
+  auto at = [&](int k) { return static_cast<double>(x[std::clamp(k, 0, n - 1)]); };
+  const double p0 = at(i - 1), p1 = at(i), p2 = at(i + 1), p3 = at(i + 2);
+  return p1 + 0.5 * f * (p2 - p0 + f * (2 * p0 - 5 * p1 + 4 * p2 - p3 + f * (3 * (p1 - p2) + p3 - p0)));
+}
+
+}  // namespace
+
+double SampleBetween(const short* x, int n, double t) { return CubicBetween(x, n, t); }
+double SampleBetween(const float* x, int n, double t) { return CubicBetween(x, n, t); }
+
+namespace {
+
+// Neighbours on each side whose average waveform a boundary is matched against.
+constexpr int kAlignNeighbours = 4;
+
+// The local period (samples) around boundary k of b.
+double PeriodAround(const std::vector<double>& b, int k) {
+  const int m = static_cast<int>(b.size()) - 1;
+  const int lo = std::max(0, k - 1), hi = std::min(m, k + 1);
+  return (b[static_cast<std::size_t>(hi)] - b[static_cast<std::size_t>(lo)]) / (hi - lo);
+}
+
+// The best position of boundary k of b (samples): the shift within [-reach, reach] samples of its
+// whole-sample position at which the waveform over [from, to) samples around it correlates best
+// (normalised) with the average waveform around the neighbouring boundaries, refined between
+// samples by the parabola through the best correlation and its two neighbours. The boundary stays where
+// it is when the best shift lies on the edge of the reach or the waveform is silent there.
+double AlignedBoundary(const short* x, int n, const std::vector<double>& b, int k, int reach, int from, int to,
+                       std::vector<double>& pattern) {
+  const int m = static_cast<int>(b.size()) - 1;
+  const double here = b[static_cast<std::size_t>(k)];
+  const int centre = static_cast<int>(std::lround(here));
+  if (to - from < 4 || centre - reach + from - 2 < 0 || centre + reach + to + 2 >= n) return here;
+  pattern.assign(static_cast<std::size_t>(to - from), 0.0);
+  for (int q = std::max(0, k - kAlignNeighbours); q <= std::min(m, k + kAlignNeighbours); ++q) {
+    if (q == k) continue;
+    for (int t = from; t < to; ++t)
+      pattern[static_cast<std::size_t>(t - from)] += SampleBetween(x, n, b[static_cast<std::size_t>(q)] + t);
+  }
+  std::vector<double> score(static_cast<std::size_t>(2 * reach + 1), 0.0);
+  int best = -1;
+  for (int d = -reach; d <= reach; ++d) {
+    double product = 0, energy = 0;
+    for (int t = from; t < to; ++t) {
+      const double v = x[centre + d + t];
+      product += v * pattern[static_cast<std::size_t>(t - from)];
+      energy += v * v;
+    }
+    const std::size_t i = static_cast<std::size_t>(d + reach);
+    score[i] = energy > 0 ? product / std::sqrt(energy) : 0;
+    if (best < 0 || score[i] > score[static_cast<std::size_t>(best)]) best = static_cast<int>(i);
+  }
+  if (best <= 0 || best >= 2 * reach) return here;
+  const double left = score[static_cast<std::size_t>(best - 1)], middle = score[static_cast<std::size_t>(best)],
+               right = score[static_cast<std::size_t>(best + 1)];
+  const double curvature = left - 2 * middle + right;
+  const double fraction = curvature < 0 ? std::clamp(0.5 * (left - right) / curvature, -0.5, 0.5) : 0.0;
+  return centre + (best - reach) + fraction;
+}
+
+// Where, as a fraction of the period after boundary k of b, the glottal closure lies: the
+// steepest slope of the waveform averaged over the boundaries around k, in [-1/2, 1/2). The
+// closure is the sharpest event of a cycle; the largest level may belong to the opening, which
+// follows the period before.
+double ExcitationPhase(const short* x, int n, const std::vector<double>& b, int k) {
+  const int m = static_cast<int>(b.size()) - 1;
+  const double period = PeriodAround(b, k);
+  const int h = static_cast<int>(period / 2);
+  double best = 0, phase = 0;
+  for (int t = -h; t < h; ++t) {
+    double sum = 0;
+    for (int q = std::max(0, k - kAlignNeighbours); q <= std::min(m, k + kAlignNeighbours); ++q)
+      sum += SampleBetween(x, n, b[static_cast<std::size_t>(q)] + t + 0.5) -
+             SampleBetween(x, n, b[static_cast<std::size_t>(q)] + t - 0.5);
+    if (std::fabs(sum) > best) {
+      best = std::fabs(sum);
+      phase = t / period;
+    }
+  }
+  return phase;
+}
+
+}  // namespace
+
+void AlignCycleBoundaries(const short* x, int n, int fs, float f0Min, float f0Max, PitchPeriod* records,
+                          int count) {
+  if (x == nullptr || records == nullptr || n <= 0 || fs <= 0) return;
+  const double perMs = fs / 1000.0;
+  std::vector<double> b, next, pattern;
+  for (int i = 0; i < count;) {
+    if (!(records[i].f0 > 0)) {
+      ++i;
+      continue;
+    }
+    int j = i;
+    while (j + 1 < count && records[j + 1].f0 > 0 && records[j + 1].start == records[j].end) ++j;
+    // Boundaries b[0 .. m] of the run of records i .. j.
+    b.clear();
+    for (int r = i; r <= j; ++r) b.push_back(records[r].start * perMs);
+    b.push_back(records[j].end * perMs);
+    if (j - i + 1 >= 2 * kAlignNeighbours) {
+      // Each boundary is matched over the closure that follows it: from just before the main peak
+      // to 0.4 period after it, the formants' response to the closure. A longer window reaches
+      // into the opening of the next pulse, which follows the period before and smooths the
+      // periods into one another. A wide first reach takes in the scatter of the first placement;
+      // the later ones settle on a pattern that the first pass has sharpened.
+      const double phase = ExcitationPhase(x, n, b, static_cast<int>(b.size()) / 2);
+      for (int pass = 0; pass < 3; ++pass) {
+        next = b;
+        for (int k = 0; k < static_cast<int>(b.size()); ++k) {
+          const double period = PeriodAround(b, k);
+          const int reach = std::max(2, static_cast<int>(period / (pass == 0 ? 5 : pass == 1 ? 20 : 100)));
+          const int from = static_cast<int>(std::lround((phase - 0.05) * period));
+          const int to = static_cast<int>(std::lround((phase + 0.4) * period));
+          next[static_cast<std::size_t>(k)] = AlignedBoundary(x, n, b, k, reach, from, to, pattern);
+        }
+        // A boundary never overtakes its neighbours.
+        bool ordered = true;
+        for (std::size_t k = 1; k < next.size(); ++k) ordered = ordered && next[k] > next[k - 1];
+        if (!ordered) break;
+        b.swap(next);
+      }
+      const float msPerSample = static_cast<float>(1000.0 / fs);
+      if (i > 0 && records[i - 1].end == records[i].start) records[i - 1].end = static_cast<float>(b[0]) * msPerSample;
+      if (j + 1 < count && records[j + 1].start == records[j].end)
+        records[j + 1].start = static_cast<float>(b.back()) * msPerSample;
+      for (int r = i; r <= j; ++r) {
+        PitchPeriod& c = records[r];
+        c.start = static_cast<float>(b[static_cast<std::size_t>(r - i)]) * msPerSample;
+        c.end = static_cast<float>(b[static_cast<std::size_t>(r - i + 1)]) * msPerSample;
+        const float f0 = 1000.0f / (c.end - c.start);
+        c.f0 = f0 > f0Max || f0 < f0Min ? 0.0f : f0;
+      }
+    }
+    i = j + 1;
+  }
+}
+
 int cCycleDetection::pitchDetectionByCycle(int method) {
   if (!valid_) return -1;
   std::fill(marks_.begin(), marks_.end(), 0);
@@ -373,6 +520,9 @@ int cCycleDetection::pitchDetectionByCycle(int method) {
     if (method == 2) markByZeroCrossings(s, e);
   }
   cycleCount_ = DecodeCycleMarks(marks_.data(), n_, fs_, params_->f0Min, params_->f0Max, cycles_);
+  // The crossings of the low-passed copy follow the noise within its band as much as the voice.
+  if (method == 2 && cycleCount_ > 0)
+    AlignCycleBoundaries(x_, n_, fs_, params_->f0Min, params_->f0Max, cycles_.data(), cycleCount_);
   return cycleCount_;
 }
 

@@ -72,3 +72,18 @@ int DecodeCycleMarks(const short* marks, int n, int fs, float f0Min, float f0Max
 // Position, in hundredths of a sample after the first, of the zero crossing between two
 // successive values a and b; 0 when they do not cross.
 int CrossingFraction(int a, int b);
+
+// The signal between samples: cubic (Catmull-Rom) interpolation of x[0 .. n) at the real
+// position t, the ends held.
+double SampleBetween(const short* x, int n, double t);
+double SampleBetween(const float* x, int n, double t);
+
+// Moves the boundaries of every run of voiced cycle records (F0 > 0, each starting where the
+// previous one ends) to where the waveform around each one best matches the average waveform
+// around its neighbouring boundaries, to a fraction of a sample, then gives each record its F0
+// again (0 outside [f0Min, f0Max]); the records next to a run keep sharing its outer boundaries.
+// A boundary placed on a band-limited copy of a noisy voice scatters by a good part of a
+// millisecond; matched on the whole waveform of the cycles around it, it follows the voice's
+// own period to a few microseconds.
+void AlignCycleBoundaries(const short* x, int n, int fs, float f0Min, float f0Max, PitchPeriod* records,
+                          int count);

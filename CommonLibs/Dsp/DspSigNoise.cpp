@@ -7,6 +7,7 @@
 #include <memory>
 #include <new>
 
+#include "DspCycleDetection.h"
 #include "DspHnr.h"
 #include "DspSigfft.h"
 #include "Trace.h"
@@ -54,25 +55,34 @@ CycleSpan SpanOfCycle(const PitchPeriod& q, double samplesPerMs, DWORD n) {
 
 // Splits cycle c of the voiced run [s, e) into its periodic part (the average of up to 25 cycles
 // on either side, aligned at their starts) and the noise left over; returns the energy ratio.
+// The cycles are aligned at their starts to a fraction of a sample, and each contributes as many
+// samples as cycle c holds: a misalignment of half a sample, or an average whose last samples
+// lack the shorter cycles, would be counted as noise, and more so the higher the voice.
 float SplitCycle(const short* x, DWORD n, double samplesPerMs, const PitchPeriod* cycles, int s, int e,
                  int c, std::vector<float>& acc, short* periodic, short* noise) {
   std::fill(acc.begin(), acc.end(), 0.0f);
   const int64_t capacity = static_cast<int64_t>(acc.size());
+  const CycleSpan own = SpanOfCycle(cycles[c], samplesPerMs, n);
+  if (!own.placed || own.length > capacity) return CycleNoiseRatio::kTooFewCycles;
+  const int total = static_cast<int>(std::min<DWORD>(n, INT32_MAX));
   int j = 0;
   for (int q = std::max(s, c - kNeighbourCycles); q <= std::min(e - 1, c + kNeighbourCycles); ++q) {
     const CycleSpan span = SpanOfCycle(cycles[q], samplesPerMs, n);
     // A cycle longer than the accumulator (F0 under 30 Hz) cannot be aligned with the others.
     if (!span.placed || span.length > capacity) continue;
-    for (int64_t k = 0; k < span.length; ++k) acc[k] += x[span.first + k];
+    const double from = samplesPerMs * cycles[q].start;
+    for (int64_t k = 0; k < own.length; ++k) acc[k] += static_cast<float>(SampleBetween(x, total, from + k));
     ++j;
   }
-  const CycleSpan own = SpanOfCycle(cycles[c], samplesPerMs, n);
-  if (j < kMinimumCycles || !own.placed || own.length > capacity) return CycleNoiseRatio::kTooFewCycles;
+  if (j < kMinimumCycles) return CycleNoiseRatio::kTooFewCycles;
+  // Sample own.first + k lies k - shift after the cycle's start.
+  const double shift = samplesPerMs * cycles[c].start - static_cast<double>(own.first);
+  const int length = static_cast<int>(own.length);
   double periodicEnergy = 0;
   double noiseEnergy = 0;
   for (int64_t k = 0; k < own.length; ++k) {
     const int64_t at = own.first + k;
-    const int p = static_cast<int>(acc[k] / j + 0.5f);
+    const int p = static_cast<int>(static_cast<float>(SampleBetween(acc.data(), length, k - shift)) / j + 0.5f);
     const int rest = x[at] - p;
     periodic[at] = static_cast<short>(p);
     noise[at] = Saturate(rest);

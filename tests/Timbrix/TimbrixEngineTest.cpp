@@ -26,6 +26,7 @@
 #include "KalimoDlgPropertySheet.h"
 #include "KalimoAppTimbrix.h"
 #include "KalimoEngineTimbrix.h"
+#include "LibRegistry.h"
 #include "SharedTimeWindow.h"
 #include "TestHome.h"
 #include "UserMessage.h"
@@ -236,6 +237,22 @@ TEST_F(TimbrixEngineTest, TheRegisterDialogIsAskedForASpeechOnlyRecording) {
   CDialog::SetModalHook(previous);
   EXPECT_EQ(shown, 1);
   EXPECT_NE(Engine()->GetF0(), nullptr);
+}
+
+TEST_F(TimbrixEngineTest, TheRegisterChosenIsKeptForPrinting) {
+  WriteVowel("vowel.wsig");
+  KalimoEngineTimbrix::SetRegisterChooser([] { return 1; });
+  ASSERT_TRUE(Start({Path("vowel.wsig")}));
+  EXPECT_EQ(Engine()->LastChosenRegister(), 1);
+  // Printing asks for the register last chosen: no one may choose, and F0 is still derived.
+  KalimoEngineTimbrix::SetRegisterChooser([] { return KalimoEngineTimbrix::kLastChosenRegister; });
+  ASSERT_EQ(Engine()->OpenDocument(Path("vowel.wsig").c_str(), 0), 1);
+  EXPECT_NE(Engine()->GetF0(), nullptr);
+  EXPECT_EQ(Engine()->LastChosenRegister(), 1);
+  // Never chosen (a stored -32768 reads as missing): the High register, never the widest search.
+  Engine()->GetRegistry()->WriteProfileInt("F0Register", -32768);
+  EXPECT_EQ(Engine()->LastChosenRegister(), kDefaultF0Register);
+  EXPECT_EQ(HighestF0OfRegister(kDefaultF0Register), 650);
 }
 
 TEST_F(TimbrixEngineTest, OptionsRebuildWhatTheirFlagsName) {

@@ -53,7 +53,9 @@ TEST(TimbrixPrint, PdfHoldsTheTableValues) {
   ASSERT_FALSE(text.empty());
 
   // The same measures over the document's zone.
-  std::unique_ptr<DataSignal> f0(TimbrixMeasures::DeriveF0Signal(*speech, 2000, nullptr));
+  // F0 is derived in the register printing uses when none was ever chosen.
+  std::unique_ptr<DataSignal> f0(
+      TimbrixMeasures::DeriveF0Signal(*speech, HighestF0OfRegister(kDefaultF0Register), nullptr));
   std::unique_ptr<DataSignal> intensity(TimbrixMeasures::DeriveIntensitySignal(*speech));
   ASSERT_TRUE(f0 && intensity);
   TimbrixMeasures measures;

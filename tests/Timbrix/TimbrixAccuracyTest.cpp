@@ -1,0 +1,99 @@
+// The printed voice measures against generated sustained vowels of known truth: each voice is
+// opened as printing opens a speech-only recording (F0 derived in the register used when no one
+// can choose, intensity, periods, cycle noise) and measured over the standard zone centred on the
+// recording; the truth is the same measure on the cycles the generator actually produced.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "PrintedVoice.h"
+
+using torvi::test::SyntheticVoice;
+using torvi::test::VoiceSettings;
+using torvi::test::Vowel;
+
+namespace {
+
+VoiceSettings Breathy(VoiceSettings s, double f0, double jitter, double shimmer, double hnr, int rate,
+                      std::uint32_t seed) {
+  s.sampleRate = rate;
+  s.f0Hz = s.f0EndHz = f0;
+  s.silenceBeforeMs = 200;
+  s.voicedMs = 2000;
+  s.silenceAfterMs = 200;
+  s.rampMs = 30;
+  s.jitterPercent = jitter;
+  s.shimmerPercent = shimmer;
+  s.hnrDb = hnr;
+  s.noiseColour = torvi::test::NoiseColour::Breath;
+  s.seed = seed;
+  return s;
+}
+
+// A group of voices at one breath noise level and the mean absolute errors allowed over it.
+struct AccuracyGroup {
+  const char* name;
+  std::vector<VoiceSettings> voices;
+  double jitterPoints;  // mean |jitter factor error|, percentage points
+  double shimmerDb;     // mean |absolute shimmer error|; the peaks of a breathy voice carry its noise
+};
+
+class PrintedVoiceAccuracy : public testing::TestWithParam<AccuracyGroup> {};
+
+TEST_P(PrintedVoiceAccuracy, MeanErrorsStayWithinTolerance) {
+  const AccuracyGroup& g = GetParam();
+  double f0Error = 0, jitterError = 0, shimmerError = 0, hnrError = 0;
+  for (const VoiceSettings& settings : g.voices) {
+    const torvi::test::PrintedReading r = torvi::test::ReadAsPrinted(torvi::test::MakeSyntheticVoice(settings));
+    ASSERT_GT(r.trueF0, 0);
+    ASSERT_TRUE(r.opened) << settings.f0Hz << " Hz";
+    ASSERT_TRUE(IsDefined(r.f0) && IsDefined(r.jitter) && IsDefined(r.shimmerDb) && IsDefined(r.hnrDb))
+        << settings.f0Hz << " Hz";
+    // No gross F0 error on any voice.
+    EXPECT_NEAR(r.f0, r.trueF0, 0.2 * r.trueF0) << settings.f0Hz << " Hz";
+    f0Error += std::fabs(r.f0 - r.trueF0) / r.trueF0 * 100;
+    jitterError += std::fabs(r.jitter - r.trueJitter);
+    shimmerError += std::fabs(r.shimmerDb - r.trueShimmerDb);
+    hnrError += std::fabs(r.hnrDb - r.trueHnrDb);
+    // Cycle averaging counts a voice's own jitter and shimmer as noise too: a clean voice
+    // (30 dB of breath) still reads at least 20 dB.
+    if (settings.hnrDb >= 30) {
+      EXPECT_GE(r.hnrDb, 20) << settings.f0Hz << " Hz";
+    }
+  }
+  const double n = static_cast<double>(g.voices.size());
+  EXPECT_LT(f0Error / n, 0.5) << "mean F0 error, %";
+  EXPECT_LE(jitterError / n, g.jitterPoints) << "jitter factor";
+  EXPECT_LE(shimmerError / n, g.shimmerDb) << "absolute shimmer, dB";
+  if (g.voices.front().hnrDb < 30) {
+    EXPECT_LE(hnrError / n, 3) << "HNR, dB";
+  }
+}
+
+using torvi::test::ChildVoice;
+using torvi::test::FemaleVoice;
+using torvi::test::MaleVoice;
+
+INSTANTIATE_TEST_SUITE_P(
+    Generated, PrintedVoiceAccuracy,
+    testing::Values(AccuracyGroup{"clean",
+                                  {Breathy(MaleVoice(Vowel::A), 115, 0.5, 3, 30, 44100, 31),
+                                   Breathy(MaleVoice(Vowel::O), 95, 1.2, 6, 30, 22050, 32),
+                                   Breathy(FemaleVoice(Vowel::A), 215, 0.3, 2, 30, 22050, 33),
+                                   Breathy(FemaleVoice(Vowel::E), 240, 1.5, 5, 30, 44100, 34),
+                                   Breathy(ChildVoice(Vowel::A), 300, 0.5, 2, 30, 44100, 35),
+                                   Breathy(ChildVoice(Vowel::E), 360, 1.0, 4, 30, 22050, 36)},
+                                  0.25, 0.1},
+                    AccuracyGroup{"breathy",
+                                  {Breathy(MaleVoice(Vowel::O), 100, 1.0, 5, 20, 22050, 41),
+                                   Breathy(MaleVoice(Vowel::A), 130, 0.4, 2, 20, 44100, 42),
+                                   Breathy(FemaleVoice(Vowel::E), 190, 1.5, 6, 20, 44100, 43),
+                                   Breathy(FemaleVoice(Vowel::A), 230, 0.6, 3, 20, 22050, 44),
+                                   Breathy(ChildVoice(Vowel::A), 350, 1.0, 4, 20, 22050, 45),
+                                   Breathy(ChildVoice(Vowel::O), 280, 0.3, 8, 20, 44100, 46)},
+                                  0.25, 0.3}),
+    [](const testing::TestParamInfo<AccuracyGroup>& i) { return std::string(i.param.name); });
+
+}  // namespace
