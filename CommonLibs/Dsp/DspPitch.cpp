@@ -10,6 +10,7 @@
 #include "DspCompress.h"
 #include "DspCycleDetection.h"
 #include "DspFiltering.h"
+#include "DspSampleCopy.h"
 #include "Trace.h"
 
 namespace {
@@ -27,12 +28,8 @@ bool Allocate(std::vector<T>& v, std::size_t size) {
   return true;
 }
 
-// gain x (x - offset) in 32 bits, kept within 16 bits instead of wrapping round.
 void CopyChannel(const short* in, int n, short offset, short gain, short* out) {
-  for (int i = 0; i < n; ++i) {
-    const long v = static_cast<long>(gain) * (static_cast<long>(in[i]) - offset);
-    out[i] = static_cast<short>(std::clamp(v, -32768L, 32767L));
-  }
+  torvi::dsp::CopyScaledSamples(in, n, offset, gain, out);
 }
 
 }  // namespace

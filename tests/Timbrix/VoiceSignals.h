@@ -1,19 +1,10 @@
-// Speech signals made from the synthetic voices, as a recorder would store them.
+// The demo's sample vowel; SyntheticSpeech.h (tests/fixtures) turns voices into speech channels.
 #pragma once
 
-#include <memory>
-
-#include "DataSignal.h"
+#include "SyntheticSpeech.h"
 #include "SyntheticVoice.h"
 
 namespace torvi::test {
-
-inline std::unique_ptr<DataSignal> SpeechSignal(const SyntheticVoice& voice) {
-  auto speech = std::make_unique<DataSignal>();
-  speech->InitSamples(static_cast<unsigned>(voice.sampleRate), static_cast<unsigned>(voice.speech.size()),
-                      voice.speech.data());
-  return speech;
-}
 
 // The demo's sustained vowel: a man's /a/ at 130 Hz with a little jitter, shimmer and breath.
 inline VoiceSettings SampleVowel() {
