@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "DataF0Signal.h"
 #include "DspHnr.h"
 #include "DspPitch.h"
 #include "DspPitchJit.h"
@@ -115,9 +116,7 @@ void TimbrixMeasures::ComputeF0(F0Request& request) {
 }
 
 DataSignal* TimbrixMeasures::DeriveF0Signal(const DataSignal& speech, float highestF0, int* result) {
-  DataCurve points;
   F0Request request;
-  request.points = &points;
   request.sampleCount = static_cast<int>(speech.GetSampleCount());
   request.samples = speech.GetData();
   request.samplingRate = static_cast<int>(speech.GetSamplingRate());
@@ -127,14 +126,13 @@ DataSignal* TimbrixMeasures::DeriveF0Signal(const DataSignal& speech, float high
   // measure: reported as a failure to compute F0.
   bool voiced = false;
   for (const PitchPeriod& r : request.records) voiced = voiced || (r.f0 > 0 && r.end > r.start);
-  if (request.result != 0 || points.GetCount() == 0 || !voiced) {
-    if (result != nullptr) *result = -1;
-    return nullptr;
+  std::unique_ptr<DataSignal> f0;
+  if (request.result == 0 && voiced) {
+    f0 = F0SignalFromPeriods(request.records.data(), static_cast<int>(request.records.size()),
+                             speech.GetSamplingRate(), speech.GetDuration());
   }
-  auto* f0 = new DataSignal(FourCC("f0  "), speech.GetSamplingRate(), speech.GetDuration(), &points, 0);
-  f0->SetPitchPeriods(request.records.data(), static_cast<unsigned>(request.records.size()));
-  if (result != nullptr) *result = 0;
-  return f0;
+  if (result != nullptr) *result = f0 ? 0 : -1;
+  return f0.release();
 }
 
 DataSignal* TimbrixMeasures::DeriveIntensitySignal(DataSignal& speech) {

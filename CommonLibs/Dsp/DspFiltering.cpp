@@ -449,3 +449,313 @@ int Filterng::ApplyFir(int n, const short* in, short* out) {
   for (int k = 0; k < n; ++k) out[k] = SaturateTruncate(output[k + delay]);
   return 0;
 }
+
+// ---------------------------------------------------------------------------------------------
+// IirDesign and IirFilter
+
+namespace {
+
+// Second-order sections 1 + a s + b s^2 of the Bessel low-pass, normalised to its 3 dB
+// frequency; b = 0 marks the first-order section of an odd order.
+struct BesselSection {
+  double a;
+  double b;
+};
+constexpr int kBesselMaxOrder = 12;
+const std::vector<BesselSection> kBesselSections[kBesselMaxOrder + 1] = {
+    {},
+    {{1.0, 0.0}},
+    {{1.361654, 0.618034}},
+    {{0.999629, 0.477191}, {0.756043, 0.0}},
+    {{0.774254, 0.388991}, {1.339664, 0.488904}},
+    {{0.621595, 0.324533}, {1.140177, 0.412845}, {0.665639, 0.0}},
+    {{0.513054, 0.275641}, {0.968607, 0.350473}, {1.221734, 0.388718}},
+    {{0.433228, 0.238072}, {0.830363, 0.301095}, {1.094437, 0.339457}, {0.593694, 0.0}},
+    {{0.372765, 0.208745}, {0.720236, 0.262125}, {0.975366, 0.297924}, {1.11125, 0.316161}},
+    {{0.325742, 0.185418}, {0.63196, 0.231049}, {0.871017, 0.263562}, {1.024356, 0.283414}, {0.538619, 0.0}},
+    {{0.288318, 0.166512}, {0.560356, 0.205909}, {0.781532, 0.235149}, {0.939275, 0.254934}, {1.021499, 0.264964}},
+    {{0.25794, 0.150928}, {0.501515, 0.185268}, {0.705206, 0.211495}, {0.860698, 0.230458}, {0.958389, 0.241998},
+     {0.495859, 0.0}},
+    {{0.232862, 0.137889}, {0.452546, 0.168086}, {0.640003, 0.19164}, {0.789953, 0.209464}, {0.894879, 0.221511},
+     {0.948908, 0.227595}},
+};
+
+// p(z^-1) times (c0 + c1 z^-1 + c2 z^-2), in place; p holds `degree` + 1 coefficients and room
+// for two more.
+void MultiplyQuadratic(double* p, int degree, double c0, double c1, double c2) {
+  for (int k = degree + 2; k >= 0; --k) {
+    double v = c0 * (k <= degree ? p[k] : 0.0);
+    if (k >= 1 && k - 1 <= degree) v += c1 * p[k - 1];
+    if (k >= 2) v += c2 * p[k - 2];
+    p[k] = v;
+  }
+}
+
+// The coefficients (powers of z^-1) of prod (1 - r z^-1) over the roots; conjugate roots come in
+// pairs, so the imaginary parts vanish.
+void PolynomialFromRoots(const MathComplex* roots, int count, double* out) {
+  std::vector<MathComplex> p(static_cast<std::size_t>(count) + 1);
+  p[0] = MathComplex(1.0, 0.0);
+  for (int i = 0; i < count; ++i) {
+    for (int k = i + 1; k >= 1; --k) p[k] = p[k] - roots[i] * p[k - 1];
+  }
+  for (int k = 0; k <= count; ++k) out[k] = p[k].Re();
+}
+
+// sum c[k] z^-k at z.
+MathComplex EvaluateAt(const double* c, int degree, MathComplex z) {
+  const MathComplex zInv = MathComplex(1.0, 0.0) / z;
+  MathComplex sum;
+  for (int k = degree; k >= 0; --k) sum = sum * zInv + MathComplex(c[k], 0.0);
+  return sum;
+}
+
+bool Finite(double v) { return std::isfinite(v); }
+
+}  // namespace
+
+void IirDesign::SetParameters(int family, int response, int order, double fs, double f1, double f2,
+                              double rippleDb) {
+  if (family >= kButterworth && family <= kBessel) family_ = family;
+  if (response >= kLowPass && response <= kBandStop) response_ = response;
+  if (order >= 0) n_ = order;
+  if (Finite(fs) && fs >= 0.0) fs_ = fs;
+  auto corner = [this](double f) { return Finite(f) && f >= 0.0 && f < fs_ / 2.0; };
+  if (corner(f1)) f1_ = f1;
+  if (corner(f2)) f2_ = f2;
+  // A zero ripple would make the Chebyshev pole radius infinite.
+  if (Finite(rippleDb) && rippleDb >= 0.0 && !(family_ == kChebyshev && rippleDb == 0.0)) rippleDb_ = rippleDb;
+  if (f1_ > f2_) std::swap(f1_, f2_);
+}
+
+int IirDesign::Design() {
+  order_ = 0;
+  std::fill(numerator_.begin(), numerator_.end(), 0.0);
+  std::fill(denominator_.begin(), denominator_.end(), 0.0);
+  denominator_[0] = 1.0;
+  roots_.clear();
+  poleCount_ = 0;
+  const bool band = response_ == kBandPass || response_ == kBandStop;
+  bool ok = fs_ > 0.0 && f2_ > 0.0 && f2_ < fs_ / 2.0 && (!band || f1_ > 0.0) && (!band || f1_ < f2_);
+  if (family_ == kBessel) {
+    ok = ok && !band && n_ <= kBesselMaxOrder;
+  } else {
+    // Poles and zeros share the root table: n of each, 2 n for a band design.
+    ok = ok && (band ? 4 * n_ : 2 * n_) <= kMaxCoefficients;
+    ok = ok && !(family_ == kChebyshev && !(rippleDb_ > 0.0));
+  }
+  if (!ok) {
+    torvi::TraceText("IirDesign::Design : bad parameters\n");
+    return -1;
+  }
+  return family_ == kBessel ? DesignBessel() : DesignPoleZero();
+}
+
+int IirDesign::DesignBessel() {
+  const auto& sections = kBesselSections[n_];
+  const double k = std::tan(kPi * f2_ / fs_);
+  double* num = numerator_.data();
+  double* den = denominator_.data();
+  num[0] = 1.0;
+  int degree = 0;
+  int index = 0;
+  for (const BesselSection s : sections) {
+    double b0, b1, b2, a1, a2;
+    if (response_ == kLowPass) {
+      const double t = 1.0 / (k * k + s.a * k + s.b);
+      b0 = k * k * t;
+      b1 = 2.0 * b0;
+      b2 = b0;
+      a1 = 2.0 * (k * k - s.b) * t;
+      a2 = (k * k - s.a * k + s.b) * t;
+    } else {
+      const double r = 1.0 / (s.a * k + 1.0 + s.b * k * k);
+      b0 = r;
+      b1 = -2.0 * r;
+      b2 = r;
+      a1 = 2.0 * (s.b * k * k - 1.0) * r;
+      a2 = (1.0 - s.a * k + s.b * k * k) * r;
+    }
+    torvi::TraceFormat("\nSection : %d\n", ++index);
+    torvi::TraceFormat("\nB0=%e  B1=%e  B2=%e", b0, b1, b2);
+    torvi::TraceFormat("\nA0=%e  A1=%e  A2=%e\n", 1.0, a1, a2);
+    MultiplyQuadratic(num, degree, b0, b1, b2);
+    MultiplyQuadratic(den, degree, 1.0, a1, a2);
+    degree += 2;
+  }
+  order_ = degree;
+  return 0;
+}
+
+int IirDesign::DesignPoleZero() {
+  const int n = n_;
+  const int half = (n + 1) / 2;
+  // Chebyshev: ripple factor r; the pass band swings between 1 / r and 1, and an even order
+  // starts it at 1 / r at the reference frequency.
+  double g = 1.0;
+  double sh = 1.0;
+  double ch = 1.0;
+  if (family_ == kChebyshev) {
+    const double r = std::pow(10.0, rippleDb_ / 20.0);
+    if (n % 2 == 0) g = r;
+    const double d = std::pow((r + 1.0) / std::sqrt((r - 1.0) * (r + 1.0)), 1.0 / n);
+    sh = (d - 1.0 / d) / 2.0;
+    ch = (d + 1.0 / d) / 2.0;
+  }
+  const bool highPass = response_ == kHighPass;
+  const bool inverted = highPass || response_ == kBandStop;
+  const double bandWidth = highPass ? f2_ : f2_ - f1_;
+  const double upper = highPass ? fs_ / 2.0 : f2_;
+  const double t = std::tan(kPi * bandWidth / fs_);
+  const double c = std::cos(kPi * (f1_ + upper) / fs_) / std::cos(kPi * bandWidth / fs_);
+
+  // The z-plane roots of one s-plane value: each complex root is followed by its conjugate; a
+  // real value whose band roots are complex gives one conjugate pair, not two.
+  std::vector<MathComplex> poles;
+  std::vector<MathComplex> zeros;
+  const MathComplex one(1.0, 0.0);
+  auto transform = [&](MathComplex p, std::vector<MathComplex>& out) {
+    auto add = [&out](MathComplex z) {
+      out.push_back(z);
+      if (z.Im() != 0.0) out.emplace_back(z.Re(), -z.Im());
+    };
+    const MathComplex tp = MathComplex(t, 0.0) * p;
+    if (response_ == kLowPass || response_ == kHighPass) {
+      add((one + tp) / (one - tp));
+      return;
+    }
+    const MathComplex root = (MathComplex(4.0 * c * c, 0.0) - MathComplex(4.0, 0.0) * (one - tp * tp)).Sqrt();
+    const MathComplex twoC(2.0 * c, 0.0);
+    const MathComplex denominator = MathComplex(2.0, 0.0) * (one - tp);
+    const MathComplex first = (twoC + root) / denominator;
+    add(first);
+    if (p.Im() == 0.0 && first.Im() != 0.0) return;
+    add((twoC - root) / denominator);
+  };
+  const double theta0 = n % 2 == 1 ? 0.0 : kPi / (2.0 * n);
+  for (int k = 0; k < half; ++k) {
+    const double theta = theta0 + k * kPi / n;
+    MathComplex p(-sh * std::cos(theta), ch * std::sin(theta));
+    // Removes the rounding residue of sin(0) so the real pole of an odd order stays real.
+    if (k == 0 && n % 2 == 1) p.SetIm(0.0);
+    if (inverted) {
+      const double m = p.Re() * p.Re() + p.Im() * p.Im();
+      p = MathComplex(p.Re() / m, p.Im() / m);
+    }
+    transform(p, poles);
+  }
+  // High-pass and band-stop: the prototype's zeros at infinity land at s = 0.
+  const int extraZeros = highPass ? half : response_ == kBandStop ? half + n / 2 : 0;
+  for (int k = 0; k < extraZeros; ++k) transform(MathComplex(), zeros);
+  const int poleCount = static_cast<int>(poles.size());
+  for (int k = 0; static_cast<int>(zeros.size()) < poleCount; ++k) {
+    double z = -1.0;
+    if (highPass) z = 1.0;
+    if (response_ == kBandPass) z = k % 2 == 0 ? -1.0 : 1.0;
+    zeros.emplace_back(z, 0.0);
+  }
+  zeros.resize(static_cast<std::size_t>(poleCount));
+
+  order_ = poleCount;
+  PolynomialFromRoots(poles.data(), poleCount, denominator_.data());
+  PolynomialFromRoots(zeros.data(), poleCount, numerator_.data());
+
+  // Gain 1 / g at the reference frequency: 0 Hz, fs / 2 for a high-pass, the band's centre.
+  MathComplex reference(1.0, 0.0);
+  if (highPass) reference = MathComplex(-1.0, 0.0);
+  if (response_ == kBandPass) {
+    const double w0 = std::acos(std::clamp(c, -1.0, 1.0));
+    reference = MathComplex(std::cos(w0), std::sin(w0));
+  }
+  const MathComplex gainN = EvaluateAt(numerator_.data(), order_, reference);
+  const MathComplex gainD = EvaluateAt(denominator_.data(), order_, reference);
+  const double scale = gainN.Modulus() == 0.0 ? 1.0 : (gainD / (gainN * MathComplex(g, 0.0))).Re();
+  for (int k = 0; k <= order_; ++k) numerator_[k] *= scale;
+
+  poleCount_ = poleCount;
+  roots_ = std::move(poles);
+  roots_.insert(roots_.end(), zeros.begin(), zeros.end());
+  return 0;
+}
+
+double IirDesign::Magnitude(double f) const {
+  if (!(fs_ > 0.0)) return 0.0;
+  const double w = 2.0 * kPi * f / fs_;
+  const MathComplex z(std::cos(w), std::sin(w));
+  const MathComplex d = EvaluateAt(denominator_.data(), order_, z);
+  if (d.Modulus() == 0.0) return 0.0;
+  return EvaluateAt(numerator_.data(), order_, z).Modulus() / d.Modulus();
+}
+
+void IirDesign::Print() const {
+  torvi::TraceText("z plane Denominator\tNumerator\n");
+  for (int i = 0; i <= order_; ++i) torvi::TraceFormat("%d\t%e\t%e\n", i, denominator_[i], numerator_[i]);
+  if (family_ == kBessel) return;
+  for (std::size_t i = 0; i < roots_.size(); ++i) {
+    const MathComplex& r = roots_[i];
+    if (r.Im() < 0.0) continue;
+    torvi::TraceFormat("%s%e\t%e\n", static_cast<int>(i) < poleCount_ ? "poles " : "zeros ", r.Re(), r.Im());
+  }
+}
+
+int IirFilter::SetSignal(double fs, int n, const short* samples) {
+  if (!(fs > 0.0) || n <= 0 || samples == nullptr) {
+    torvi::TraceText("SetSignal : bad parameters");
+    return 0;
+  }
+  fs_ = fs;
+  n_ = n;
+  input_ = samples;
+  if (!torvi::dsp::TryResize(output_, static_cast<std::size_t>(n))) {
+    torvi::TraceText("SetSignal : N.E.M");
+    input_ = nullptr;
+    n_ = 0;
+    return 0;
+  }
+  return 1;
+}
+
+int IirFilter::Run(const double* numerator, const double* denominator, int order) {
+  if (input_ == nullptr || output_.size() != static_cast<std::size_t>(n_) || numerator == nullptr ||
+      denominator == nullptr || order < 0 || !(std::isfinite(denominator[0]) && denominator[0] != 0.0)) {
+    return 0;
+  }
+  // Past inputs and unrounded past outputs, block by block with the last `order` values of the
+  // previous block in front: the recursion never sees a rounded output.
+  constexpr int kBlock = 4096;
+  const int h = order;
+  std::vector<double> x;
+  std::vector<double> y;
+  if (!torvi::dsp::TryResize(x, static_cast<std::size_t>(h) + kBlock) ||
+      !torvi::dsp::TryResize(y, static_cast<std::size_t>(h) + kBlock)) {
+    torvi::TraceText("Filtrage : N.E.M");
+    return 0;
+  }
+  const double* b = numerator;
+  const double* a = denominator;
+  const double inverse = 1.0 / a[0];
+  short* out = output_.data();
+  for (int start = 0; start < n_; start += kBlock) {
+    const int count = std::min(kBlock, n_ - start);
+    for (int k = 0; k < count; ++k) x[h + k] = input_[start + k];
+    for (int k = 0; k < count; ++k) {
+      const int p = h + k;
+      double forward = 0.0;
+      double feedback = 0.0;
+      for (int j = 0; j <= h; ++j) forward += b[j] * x[p - j];
+      for (int j = 1; j <= h; ++j) feedback += a[j] * y[p - j];
+      const double v = (forward - feedback) * inverse;
+      y[p] = v;
+      // The stored copy: rounded to the nearest (halves up; truncating y + 0.5 toward zero would
+      // lift every negative value by one), saturated so that an overshoot near full scale cannot
+      // wrap into a sign flip.
+      const double r = std::floor(v + 0.5);
+      out[start + k] = r >= 32767.0 ? short{32767} : r <= -32768.0 ? short{-32768}
+                                                   : std::isnan(r) ? short{0}
+                                                                   : static_cast<short>(r);
+    }
+    std::copy(x.begin() + count, x.begin() + count + h, x.begin());
+    std::copy(y.begin() + count, y.begin() + count + h, y.begin());
+  }
+  return 1;
+}

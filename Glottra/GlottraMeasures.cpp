@@ -1,0 +1,89 @@
+#include "GlottraMeasures.h"
+
+#include <algorithm>
+
+#include "DataCurve.h"
+#include "DataF0Signal.h"
+#include "DspPitch.h"
+#include "WinTypes.h"
+
+namespace {
+
+// What the derived signals take over from the EGG they were made from.
+void TakeOverFromEgg(const DataSignal& egg, DataSignal& derived) {
+  AcqDescriptor acq;
+  if (egg.GetAcqDescriptor(&acq)) {
+    derived.SetAcqDescriptor(acq.recorderWord1, acq.recorderWord2, acq.channels, acq.sampleCount, acq.samplingRate,
+                             acq.bitsPerSample);
+  }
+  derived.SetInfo("", "");
+}
+
+}  // namespace
+
+void EggF0Limits(const DataSignal* f0, float* lowCut, float* f0Max) {
+  float c = 500.0f;
+  float m = 500.0f;
+  if (f0 != nullptr && f0->GetSampleCount() > 0) {
+    float smallest = 0.0f;
+    float largest = 0.0f;
+    f0->GetValueRange(&smallest, &largest);
+    m = std::max(1.1f * largest, 100.0f);
+    const float duration = f0->GetDuration();
+    const float a = f0->GetMeanInRange(0.0f, duration, 100.0f, 1000.0f);
+    const float s = f0->GetStdDevInRange(0.0f, duration, 60.0f, 1000.0f);
+    c = std::max(a + std::max(2.0f * s, 0.2f * a), 100.0f);
+  }
+  if (lowCut != nullptr) *lowCut = c;
+  if (f0Max != nullptr) *f0Max = m;
+}
+
+int ComputeEggF0Periods(const DataSignal& egg, const DataSignal* f0, std::vector<PitchPeriod>* periods) {
+  if (periods == nullptr || egg.GetData() == nullptr) return -1;
+  float lowCut = 0.0f;
+  float f0Max = 0.0f;
+  EggF0Limits(f0, &lowCut, &f0Max);
+  cPitchDetector detector(static_cast<int>(egg.GetSamplingRate()), static_cast<int>(egg.GetSampleCount()),
+                          egg.GetData(), lowCut, FourCC("glo "));
+  if (detector.IsNotValid()) return -1;
+  detector.SetDetectionMode(3);
+  detector.SetVoicingWeights(0.5f, 0.3f);
+  detector.SetMedianSize(3);
+  detector.SetGrainSize(1);
+  detector.SetPitchLimits(50.0f, f0Max);
+  periods->clear();
+  if (detector.Run() != 0) return -1;
+  const PitchPeriod* records = detector.GetResults();
+  const int count = detector.GetResultCount();
+  // A run that marks no voiced cycle leaves only its end records: no F0 to show.
+  const bool voiced = std::any_of(records, records + count,
+                                  [](const PitchPeriod& r) { return r.f0 > 0 && r.end > r.start; });
+  if (!voiced) return -1;
+  periods->assign(records, records + count);
+  return 0;
+}
+
+std::unique_ptr<DataSignal> MakeEggF0Signal(const DataSignal& egg, const PitchPeriod* periods, int count) {
+  std::unique_ptr<DataSignal> f0 = F0SignalFromPeriods(periods, count, egg.GetSamplingRate(), egg.GetDuration());
+  if (!f0) return nullptr;
+  f0->SetPitchSource(1, 1);
+  TakeOverFromEgg(egg, *f0);
+  return f0;
+}
+
+std::unique_ptr<DataSignal> MakeClosedQuotientSignal(const DataSignal& egg, const EggCycle* cycles, int count) {
+  if (cycles == nullptr || count <= 0 || egg.GetSamplingRate() == 0 || !(egg.GetDuration() > 0)) return nullptr;
+  DataCurve points;
+  for (int i = 0; i < count; ++i) {
+    const EggCycle& c = cycles[i];
+    if (c.closedQuotient > 0) {
+      points.AddPoint(c.closing, c.closedQuotient, 1);
+    } else {
+      points.AddPoint(c.start, 0.0f, 1);
+    }
+  }
+  auto signal = std::make_unique<DataSignal>(FourCC("eggw"), egg.GetSamplingRate(), egg.GetDuration(), &points, 0);
+  signal->SetEggCycles(cycles, count);
+  TakeOverFromEgg(egg, *signal);
+  return signal;
+}
