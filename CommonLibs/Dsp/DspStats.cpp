@@ -6,6 +6,19 @@
 
 #include "Trace.h"
 
+namespace {
+
+// Applies f to every element as a float, one loop per data kind.
+template <class F>
+void ForEach(const short* shorts, const float* floats, int count, F f) {
+  if (shorts != nullptr)
+    for (int i = 0; i < count; ++i) f(static_cast<float>(shorts[i]));
+  else if (floats != nullptr)
+    for (int i = 0; i < count; ++i) f(floats[i]);
+}
+
+}  // namespace
+
 StatComputer::StatComputer() {
   Reset();
 }
@@ -60,7 +73,7 @@ float StatComputer::Mean() {
     // Summed in double: a sonagram holds millions of values, and a single-precision sum stops
     // growing once each value falls below its rounding step.
     double sum = 0;
-    for (int i = 0; i < count_; ++i) sum += Element(i);
+    ForEach(shorts_, floats_, count_, [&](float v) { sum += v; });
     mean_ = static_cast<float>(sum / count_);
     meanCached_ = true;
   }
@@ -75,10 +88,10 @@ float StatComputer::Variance() {
   if (!varianceCached_) {
     const double mean = Mean();
     double sum = 0;
-    for (int i = 0; i < count_; ++i) {
-      const double d = std::fabs(Element(i) - mean);
+    ForEach(shorts_, floats_, count_, [&](float v) {
+      const double d = std::fabs(v - mean);
       sum += d * d;
-    }
+    });
     variance_ = static_cast<float>(sum / count_);
     varianceCached_ = true;
   }
@@ -107,7 +120,9 @@ float StatComputer::Min() {
     torvi::TraceText("StatComputer::Min, not initialized");
     return 0;
   }
-  for (int i = 0; i < count_; ++i) min_ = std::min(min_, Element(i));
+  float m = min_;
+  ForEach(shorts_, floats_, count_, [&](float v) { m = std::min(m, v); });
+  min_ = m;
   return min_;
 }
 
@@ -116,7 +131,9 @@ float StatComputer::Max() {
     torvi::TraceText("StatComputer::Max, not initialized");
     return 0;
   }
-  for (int i = 0; i < count_; ++i) max_ = std::max(max_, Element(i));
+  float m = max_;
+  ForEach(shorts_, floats_, count_, [&](float v) { m = std::max(m, v); });
+  max_ = m;
   return max_;
 }
 
