@@ -1,0 +1,168 @@
+// The spectrogram's computations: the complete sonagram of 60 s of generated speech at 44.1 kHz
+// with the default 8 ms window and 2 ms step (about 30 000 spectra, allocation and statistics
+// included), the LPC envelope at the spectrogram's and the vowel feedback's orders, and the
+// harmonic page's spectrum and measures. The 60 s signal is also written as a WAVE file; when a
+// `praat` command is installed, its spectrogram of that file is timed (whole process, median of
+// 5) and printed beside ours.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "DataSignal.h"
+#include "DspHnr.h"
+#include "DspLpcSpectrum.h"
+#include "DspSigfft.h"
+#include "DspSona.h"
+#include "SyntheticVoice.h"
+
+namespace {
+
+constexpr int kRate = 44100;
+constexpr double kSeconds = 60;
+
+// A minute of a speaker moving between five pitches and vowels-worth of formants, with breath
+// noise: a sonagram with structure in every frame.
+const std::vector<short>& Speech60s() {
+  static const std::vector<short> speech = [] {
+    torvi::test::VoiceSettings s = torvi::test::MaleVoice(torvi::test::Vowel::A);
+    s.sampleRate = kRate;
+    s.silenceBeforeMs = 0;
+    s.silenceAfterMs = 0;
+    s.voicedMs = kSeconds * 1000;
+    s.contour = torvi::test::F0Contour::Steps;
+    s.stepsHz = {110, 130, 95, 150, 120};
+    s.jitterPercent = 0.5;
+    s.shimmerPercent = 3;
+    s.hnrDb = 25;
+    s.seed = 60;
+    std::vector<short> x = torvi::test::MakeSyntheticVoice(s).speech;
+    x.resize(static_cast<size_t>(kRate * kSeconds), 0);
+    return x;
+  }();
+  return speech;
+}
+
+double SonagramSeconds(const std::vector<short>& x, int* frames) {
+  const auto start = std::chrono::steady_clock::now();
+  cSonaCompute sona(x.data(), static_cast<int>(x.size()), kRate, 0, static_cast<int>(x.size()) - 1, 8, 2);
+  sona.Prepare(0);
+  while (sona.ComputeNextFrame() == 0) {
+  }
+  benchmark::DoNotOptimize(sona.GetMean());
+  *frames = sona.GetFrameCount();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void BM_Sonagram60s(benchmark::State& state) {
+  const std::vector<short>& x = Speech60s();
+  int frames = 0;
+  for (auto _ : state) {
+    double seconds = SonagramSeconds(x, &frames);
+    benchmark::DoNotOptimize(seconds);
+  }
+  state.counters["spectra"] = frames;
+  state.counters["spectra/s"] = benchmark::Counter(double(frames), benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["x realtime"] = benchmark::Counter(kSeconds, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_Sonagram60s)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_LpcSpectrum512(benchmark::State& state) {
+  const int order = static_cast<int>(state.range(0));
+  const std::vector<short>& x = Speech60s();
+  cLpcSpectrum lpc(512, order, 1.0f);
+  std::vector<short> frame(512);
+  size_t at = static_cast<size_t>(kRate);
+  for (auto _ : state) {
+    // A new frame each time (the pre-emphasis works in place), stepping through the speech.
+    std::copy(x.begin() + static_cast<long>(at), x.begin() + static_cast<long>(at + 512), frame.begin());
+    at = at + 882 + 512 < x.size() ? at + 882 : static_cast<size_t>(kRate);
+    benchmark::DoNotOptimize(lpc.Compute(frame.data(), 0));
+  }
+  state.counters["frames/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_LpcSpectrum512)->Arg(14)->Arg(24)->Unit(benchmark::kMicrosecond);
+
+// The harmonic page: the spectrum of 4095 samples and its measures.
+void BM_HarmonicPage4095(benchmark::State& state) {
+  const std::vector<short>& x = Speech60s();
+  const int n = 4095;
+  size_t at = static_cast<size_t>(kRate);
+  for (auto _ : state) {
+    cSigFFTcompute fft(n);
+    const float* X = fft.ComputeSpectrum(x.data() + at, 1);
+    HnrResult r;
+    ComputeHnr(kRate / 2.0f, 50, 500, X, fft.GetSpectrumSize(), 2.0f * fft.GetSize() / n, &r);
+    benchmark::DoNotOptimize(r);
+    at = at + 2 * n < x.size() ? at + n : static_cast<size_t>(kRate);
+  }
+}
+BENCHMARK(BM_HarmonicPage4095)->Unit(benchmark::kMillisecond);
+
+bool WriteWave(const std::vector<short>& x, const std::string& path) {
+  SignalDescriptor d;
+  d.size = SignalDescriptor::kSize;
+  d.type = FourCC("wave");
+  d.sampleCount = static_cast<DWORD>(x.size());
+  d.samplingRate = kRate;
+  d.fullScaleCode = 32767;
+  d.rangeInteger = 1;
+  DataSignal signal("speech60s", &d, nullptr, x.data());
+  return signal.IsValid() && signal.WriteWaveFile(path.c_str(), 0) == 0;
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+// The same sonagram beside Praat's, each the median of 5 (Praat's as a whole process).
+void CompareWithPraat(const std::filesystem::path& folder) {
+  const std::vector<short>& x = Speech60s();
+  const std::string wave = (folder / "spectrogram-60s.wav").string();
+  if (!WriteWave(x, wave)) {
+    std::printf("could not write %s\n", wave.c_str());
+    return;
+  }
+  std::vector<double> ours;
+  int frames = 0;
+  for (int i = 0; i < 5; ++i) ours.push_back(SonagramSeconds(x, &frames));
+  std::printf("\nSonagram of 60 s at 44.1 kHz (8 ms window, 2 ms step, %d spectra): %.3f s (median of 5)\n", frames,
+              Median(ours));
+  std::printf("signal written to %s\n", wave.c_str());
+  if (std::system("command -v praat >/dev/null 2>&1") != 0) {
+    std::printf("Praat: not installed, no comparison\n");
+    return;
+  }
+  const std::string script = (folder / "spectrogram-60s.praat").string();
+  std::ofstream(script) << "Read from file: \"" << wave << "\"\n"
+                        << "To Spectrogram: 0.008, 22050, 0.002, 20, \"Gaussian\"\n";
+  const std::string command = "praat --run \"" + script + "\" >/dev/null 2>&1";
+  std::vector<double> praat;
+  for (int i = 0; i < 5; ++i) {
+    const auto start = std::chrono::steady_clock::now();
+    if (std::system(command.c_str()) != 0) {
+      std::printf("Praat: the script failed\n");
+      return;
+    }
+    praat.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+  std::printf("Praat's spectrogram of the same file (whole process): %.3f s (median of 5)\n", Median(praat));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  CompareWithPraat(std::filesystem::absolute(argv[0]).parent_path());
+  return 0;
+}
