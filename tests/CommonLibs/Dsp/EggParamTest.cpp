@@ -184,30 +184,6 @@ TEST(EggParam, LimitsFromPeriodsAndRefusedConstructions) {
   }
 }
 
-// Cycles marked on a voice's EGG: their F0 against the realised cycles over the same span (the
-// marks fall on whole samples, so a single cycle may be off by a sample or two), and nearly every
-// inner voiced cycle measured.
-void ExpectCyclesOfTheVoice(const torvi::test::SyntheticVoice& voice, const EggCycle* cycles, unsigned count) {
-  int inner = 0, within = 0, measured = 0;
-  double marked = 0, truth = 0;
-  for (unsigned j = 1; j + 1 < count; ++j) {
-    const EggCycle& c = cycles[j];
-    if (!(c.f0 > 0) || c.start < voice.phonationStartMs + 20 || c.end > voice.phonationEndMs - 20) continue;
-    ++inner;
-    const double f0 = voice.MeanF0(c.start, c.end);
-    marked += c.f0;
-    truth += f0;
-    within += std::fabs(c.f0 - f0) <= 0.01 * f0;
-    EXPECT_NEAR(c.f0, f0, 0.02 * f0) << c.start;
-    measured += c.closedQuotient > 0 && c.closedQuotient < 1;
-  }
-  const double voicedMs = voice.phonationEndMs - voice.phonationStartMs - 40;
-  EXPECT_GT(inner, 0.9 * voicedMs * voice.MeanF0(voice.phonationStartMs + 20, voice.phonationEndMs - 20) / 1000);
-  EXPECT_NEAR(marked / inner, truth / inner, 0.01 * truth / inner);
-  EXPECT_GE(within, 0.9 * inner);
-  EXPECT_GE(measured, 0.9 * inner);
-}
-
 TEST(EggParam, CyclesFromTheSignalsOwnPeriodsOrFromDetection) {
   torvi::test::VoiceSettings s = torvi::test::FemaleVoice();
   s.f0Hz = s.f0EndHz = 220;
@@ -220,7 +196,14 @@ TEST(EggParam, CyclesFromTheSignalsOwnPeriodsOrFromDetection) {
   cEggParam detected(signal.get(), 50.0f, 1000.0f);
   ASSERT_EQ(detected.IsNotValid(), 0);
   ASSERT_EQ(detected.ComputeClosedQuotient(0.35f), 0);
-  ExpectCyclesOfTheVoice(voice, detected.GetCycles(), detected.GetCycleCount());
+  // The marks fall on whole samples, so a single cycle may be off by a sample or two.
+  const torvi::test::EggCycleAgreement agreement =
+      torvi::test::CompareWithVoice(voice, detected.GetCycles(), detected.GetCycleCount());
+  EXPECT_GE(agreement.inner, 0.9 * agreement.expected);
+  EXPECT_LT(agreement.meanPercent, 1.0);
+  EXPECT_GE(agreement.withinOnePercent, 0.9 * agreement.inner);
+  EXPECT_LT(agreement.worstPercent, 2.0);
+  EXPECT_GE(agreement.measured, 0.9 * agreement.inner);
 
   // A signal carrying periods is cut by them, not by a detection.
   const PiecewiseEgg egg = MakeEgg(0, 200);

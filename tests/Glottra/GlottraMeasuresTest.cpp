@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "DataF0Signal.h"
+#include "DataSignal.h"
+#include "DspEggParam.h"
+#include "GlottraMeasures.h"
+#include "SyntheticEgg.h"
+#include "SyntheticVoice.h"
+#include "TestHome.h"
+#include "VoiceCycleRecords.h"
+
+namespace {
+
+using torvi::test::SyntheticVoice;
+
+torvi::test::VoiceSettings Voice220(double jitter, std::uint32_t seed) {
+  torvi::test::VoiceSettings s = torvi::test::FemaleVoice();
+  s.f0Hz = s.f0EndHz = 220;
+  s.jitterPercent = jitter;
+  s.voicedMs = 800;
+  s.seed = seed;
+  return s;
+}
+
+std::unique_ptr<DataSignal> EggOf(const SyntheticVoice& voice) {
+  auto egg = std::make_unique<DataSignal>();
+  egg->InitSamples(static_cast<unsigned>(voice.sampleRate), static_cast<unsigned>(voice.egg.size()), voice.egg.data());
+  egg->SetDescriptor(FourCC("glo "), 1.0, nullptr, nullptr, 0, 32767);
+  egg->SetAcqDescriptor(3, 4, 2, static_cast<LONG>(voice.egg.size()), voice.sampleRate, 16);
+  return egg;
+}
+
+// An F0 track holding the given values one after the other, each for `msEach`.
+std::unique_ptr<DataSignal> F0Track(const std::vector<float>& values, float msEach) {
+  std::vector<PitchPeriod> periods;
+  float t = 0;
+  for (const float v : values) {
+    periods.push_back({t, t + msEach, v});
+    t += msEach;
+  }
+  return F0SignalFromPeriods(periods.data(), static_cast<int>(periods.size()), 10000, t);
+}
+
+TEST(GlottraF0, LimitsOfTheDetectorFollowAnExistingF0Signal) {
+  struct Case { const char* what; std::vector<float> values; float lowCut, f0Max; };
+  const Case cases[] = {
+      {"constant 200 Hz", {200, 200}, 240, 220},            // c = a + 0.2 a
+      {"two levels", {200, 300}, 350, 330},                 // a 250, s 50: c = a + 2 s
+      {"low voice", {60, 60}, 100, 100},                    // nothing in (100, 1000): both at 100
+      {"high voice", {500, 700}, 800, 770},                 // a 600, s 100: c = a + 2 s
+  };
+  float c = 0, m = 0;
+  EggF0Limits(nullptr, &c, &m);
+  EXPECT_EQ(c, 500.0f);
+  EXPECT_EQ(m, 500.0f);
+  for (const Case& k : cases) {
+    const auto f0 = F0Track(k.values, 500);
+    EggF0Limits(f0.get(), &c, &m);
+    EXPECT_NEAR(c, k.lowCut, 0.5) << k.what;
+    EXPECT_NEAR(m, k.f0Max, 0.5) << k.what;
+  }
+}
+
+TEST(GlottraF0, PeriodsOfTheEggFollowItsCyclesAndGiveClosedQuotients) {
+  const SyntheticVoice voice = torvi::test::MakeSyntheticVoice(Voice220(0.5, 11));
+  const auto egg = EggOf(voice);
+  const std::vector<PitchPeriod> realised = torvi::test::RealisedCycleRecords(voice);
+  const auto speechF0 = F0SignalFromPeriods(realised.data(), static_cast<int>(realised.size()),
+                                            static_cast<unsigned>(voice.sampleRate), static_cast<float>(voice.DurationMs()));
+  const std::vector<const DataSignal*> existingF0 = {nullptr, speechF0.get()};
+  for (const DataSignal* existing : existingF0) {
+    std::vector<PitchPeriod> periods;
+    ASSERT_EQ(ComputeEggF0Periods(*egg, existing, &periods), 0);
+    cEggParam param(egg.get(), static_cast<int>(periods.size()), periods.data());
+    ASSERT_EQ(param.IsNotValid(), 0);
+    ASSERT_EQ(param.ComputeClosedQuotient(0.35f), 0);
+    const torvi::test::EggCycleAgreement a = torvi::test::CompareWithVoice(voice, param.GetCycles(), param.GetCycleCount());
+    const char* which = existing ? "with an F0 signal" : "alone";
+    EXPECT_GE(a.inner, 0.9 * a.expected) << which;
+    EXPECT_LT(a.meanPercent, 1.0) << which;
+    EXPECT_GE(a.withinOnePercent, 0.9 * a.inner) << which;
+    EXPECT_GE(a.measured, 0.9 * a.inner) << which;
+  }
+
+  // No voiced cycle on a flat EGG: a failure, and the previous periods are gone.
+  SyntheticVoice flat = voice;
+  std::fill(flat.egg.begin(), flat.egg.end(), std::int16_t{0});
+  std::vector<PitchPeriod> periods(3);
+  EXPECT_EQ(ComputeEggF0Periods(*EggOf(flat), nullptr, &periods), -1);
+  EXPECT_TRUE(periods.empty());
+}
+
+TEST(GlottraSignals, F0SignalCarriesItsSourceAndPeriods) {
+  const SyntheticVoice voice = torvi::test::MakeSyntheticVoice(Voice220(0, 5));
+  const auto egg = EggOf(voice);
+  std::vector<PitchPeriod> periods;
+  ASSERT_EQ(ComputeEggF0Periods(*egg, nullptr, &periods), 0);
+  const auto f0 = MakeEggF0Signal(*egg, periods.data(), static_cast<int>(periods.size()));
+  ASSERT_TRUE(f0);
+  EXPECT_EQ(f0->GetType(), FourCC("f0  "));
+  EXPECT_EQ(f0->GetPitchSource(), 3);
+  EXPECT_EQ(f0->GetSamplingRate(), egg->GetSamplingRate());
+  EXPECT_EQ(f0->GetSampleCount(), egg->GetSampleCount());
+  int n = 0;
+  const PitchPeriod* kept = f0->GetPitchPeriods(&n);
+  ASSERT_EQ(n, static_cast<int>(periods.size()));
+  EXPECT_EQ(std::memcmp(kept, periods.data(), periods.size() * sizeof(PitchPeriod)), 0);
+  AcqDescriptor acq;
+  ASSERT_EQ(f0->GetAcqDescriptor(&acq), 1);
+  EXPECT_EQ(acq.recorderWord1, 3);
+  EXPECT_EQ(acq.channels, 2);
+  EXPECT_STREQ(f0->GetInfoName(), "");
+  EXPECT_STREQ(f0->GetInfoComment(), "");
+  for (const PitchPeriod& p : periods) {
+    if (p.f0 > 0 && p.end - p.start > 1) {
+      EXPECT_NEAR(f0->GetValueAtTime((p.start + p.end) / 2), p.f0, 0.01 * p.f0) << p.start;
+    }
+  }
+  EXPECT_EQ(MakeEggF0Signal(*egg, nullptr, 0), nullptr);
+}
+
+TEST(GlottraSignals, ClosedQuotientSignalHoldsEachCycleAndSurvivesAFile) {
+  const SyntheticVoice voice = torvi::test::MakeSyntheticVoice(Voice220(0, 5));
+  const auto egg = EggOf(voice);
+  const std::vector<PitchPeriod> realised = torvi::test::RealisedCycleRecords(voice);
+  cEggParam param(egg.get(), static_cast<int>(realised.size()), realised.data());
+  ASSERT_EQ(param.ComputeClosedQuotient(0.35f), 0);
+  const int n = static_cast<int>(param.GetCycleCount());
+  const EggCycle* cycles = param.GetCycles();
+  const auto cq = MakeClosedQuotientSignal(*egg, cycles, n);
+  ASSERT_TRUE(cq);
+  EXPECT_EQ(cq->GetType(), FourCC("eggw"));
+  EXPECT_EQ(cq->GetSampleCount(), egg->GetSampleCount());
+  int measured = 0;
+  for (int j = 0; j + 1 < n; ++j) {
+    const EggCycle& c = cycles[j];
+    // Held from the point to the next one: just after the closing, or at an unmeasured start.
+    const float at = c.closedQuotient > 0 ? c.closing + 0.1f : c.start + 0.1f;
+    const float next = cycles[j + 1].closedQuotient > 0 ? cycles[j + 1].closing : cycles[j + 1].start;
+    if (next - at < 0.2f) continue;
+    measured += c.closedQuotient > 0;
+    EXPECT_NEAR(cq->GetValueAtTime(at), c.closedQuotient, 0.001) << j;
+  }
+  EXPECT_GT(measured, n / 2);
+
+  const std::string path = torvi::test::Home() + "/take.egw";
+  ASSERT_EQ(cq->WriteWSIGFile(path.c_str()), 0);
+  DataSignal back;
+  ASSERT_EQ(back.ReadWSIGFile(path.c_str()), 0);
+  int count = 0;
+  const EggCycle* read = back.GetEggCycles(&count);
+  ASSERT_EQ(count, n);
+  EXPECT_EQ(std::memcmp(read, cycles, n * sizeof(EggCycle)), 0);
+  EXPECT_EQ(MakeClosedQuotientSignal(*egg, nullptr, 0), nullptr);
+}
+
+}  // namespace
