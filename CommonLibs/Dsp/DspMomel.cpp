@@ -357,11 +357,14 @@ int cMomel::Run() {
   } catch (const std::bad_alloc&) {
     return -1;
   }
-  // Each target stands for a segment holding at least one candidate frame: never more than n.
-  const std::size_t count = std::min(reduced.size(), targets_.size());
-  for (std::size_t k = 0; k < count; ++k) {
+  // New input given after construction may hold more frames than the array was made for.
+  if (reduced.size() > targets_.size() && !torvi::dsp::TryResize(targets_, reduced.size())) {
+    torvi::TraceText("prepareArray : N.E.M");
+    return -1;
+  }
+  for (std::size_t k = 0; k < reduced.size(); ++k) {
     targets_[k] = {static_cast<float>(reduced[k].x * stepMs_), static_cast<float>(reduced[k].f0)};
   }
-  targetCount_ = static_cast<int>(count);
+  targetCount_ = static_cast<int>(reduced.size());
   return 0;
 }

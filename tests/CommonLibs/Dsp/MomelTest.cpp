@@ -234,6 +234,17 @@ TEST(Momel, PitchPeriodsGiveTheSameTargetsAsTheirF0) {
   }
 }
 
+TEST(Momel, NewInputAfterConstructionGivesAllItsTargets) {
+  const std::vector<float> f0 = MakeF0Contour(Sinusoid());
+  const std::vector<MomelPoint> expected = Targets(f0);
+  const std::vector<float> few(5, 120.0f);
+  cMomel momel(5, few.data(), kWindowMs, kReducedMs, kStepMs);
+  ASSERT_EQ(momel.SetInputData(static_cast<int>(f0.size()), f0.data(), kWindowMs, kReducedMs, kStepMs), 0);
+  ASSERT_EQ(momel.Run(), 0);
+  ASSERT_EQ(momel.GetTargetCount(), static_cast<int>(expected.size()));
+  EXPECT_EQ(momel.GetTargets()[expected.size() - 1].x, expected.back().x);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Reduction
 
