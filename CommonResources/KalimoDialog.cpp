@@ -1,6 +1,5 @@
 #include "KalimoDialog.h"
 
-#include <map>
 
 #include "Cp1252.h"
 #include "DialogTemplate.h"
@@ -117,16 +116,6 @@ void RegisterCommonDialogs() {
 
 std::string CommonString(UINT id) {
   std::string text;
-  if (torvi::ui::LoadResourceString(id, text)) return text;
-  static const std::map<UINT, const char*> english = {
-      {2012, "F0 register selection"}, {2522, "Low"}, {2523, "Medium"}, {2524, "High"}, {2525, "Very High"},
-      {2526, "Soprano"}, {3410, "Vertical scale"}, {3420, "Horizontal scale"}, {3430, "Data"},
-      {3440, "Auto settings"}, {3450, "Min. Max. +/-"}, {3455, "% compared with mean"}, {3458, "Grain"},
-      {3510, "Get current patient infos"}, {3511, "Clear"}, {3512, "Generate File Name"}, {3513, "Content"},
-      {3514, "Age"}, {3515, "Sex"}, {3516, "Comment"}, {3517, "Patient"}, {3518, "First Name"}, {3519, "Keys"},
-      {4020, "Set as defaults"}, {4021, "Defaults"}, {4022, "Reset"}, {4501, "Minimum must be < Maximum"},
-      {4504, "Non authorised value"},
-  };
-  auto it = english.find(id);
-  return it != english.end() ? it->second : std::string();
+  torvi::ui::LoadResourceString(id, text);
+  return text;
 }

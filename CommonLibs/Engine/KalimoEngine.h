@@ -79,6 +79,10 @@ class KalimoEngine {
   KalimoEngine& operator=(const KalimoEngine&) = delete;
   // The process's engine, or null.
   static KalimoEngine* Get();
+  // True while no user is there to answer (a print from the command line): a question the engine
+  // would ask takes the answer of a cancelled dialog.
+  static void SetUnattended(bool unattended);
+  static bool IsUnattended();
 
   // Channels and document type (called by the derived constructor).
   int AddChannel(FOURCC code, int state);
@@ -282,6 +286,12 @@ class KalimoEngine {
     virtual void SetCursorPane(const char*) {}
     virtual void SetSelectionPane(const char*) {}
   };
+  // Where Record goes when a view shows the document (the view itself): the open document is
+  // offered for saving, emptied as "Record", and the recorder starts.
+  struct RecordTarget {
+    virtual ~RecordTarget() = default;
+    virtual void RecordIntoNewDocument() = 0;
+  };
   void AttachFrame(CMainFrame* frame, StatusPanes* panes, CKalimoMFCView* view, CWnd* viewWindow);
 
   // The graph-properties and Options sheets. The common dialogs install the runner (the engine
@@ -376,6 +386,7 @@ class KalimoEngine {
   CKalimoMFCDoc* document_ = nullptr;
   CKalimoMFCView* view_ = nullptr;
   StatusPanes* panes_ = nullptr;
+  RecordTarget* recordTarget_ = nullptr;
   CWnd* viewWindow_ = nullptr;
   std::string docExtension_;
   std::string docFilter_;

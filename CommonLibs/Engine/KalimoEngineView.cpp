@@ -26,6 +26,7 @@
 #include "ResourceStrings.h"
 #include "SharedTimeWindow.h"
 #include "UserMessage.h"
+#include "TextCopy.h"
 
 namespace {
 
@@ -48,10 +49,6 @@ std::string ProgramTitle() {
 std::string Capitalised(std::string text) {
   if (!text.empty()) text[0] = torvi::Cp1252ToUpper(text[0]);
   return text;
-}
-
-void CopyText(char* out, std::size_t size, const std::string& text) {
-  std::snprintf(out, size, "%s", text.c_str());
 }
 
 struct Date {
@@ -108,8 +105,8 @@ void KalimoEngine::GetChannelScale(FOURCC code, ChannelScale* out) {
   out->max = maximum;
   out->physicalMin = type->defaultMin;
   out->physicalMax = type->defaultMax;
-  CopyText(out->unit, sizeof out->unit, type->unit);
-  CopyText(out->name, sizeof out->name, type->name);
+  torvi::CopyText(out->unit, sizeof out->unit, type->unit);
+  torvi::CopyText(out->name, sizeof out->name, type->name);
 }
 
 void KalimoEngine::ApplyChannelScale(Graph* graph, const DataSignal* signal) {
@@ -143,7 +140,7 @@ int KalimoEngine::OnPrint(char* title, char* pageText, char* patientText, CPrint
   // The view's buffers: title and page text of 80 characters, patient text of 256.
   constexpr std::size_t kLine = 80;
   constexpr std::size_t kPatient = 256;
-  if (title) CopyText(title, kLine, Capitalised(ProgramTitle()));
+  if (title) torvi::CopyText(title, kLine, Capitalised(ProgramTitle()).c_str());
 
   std::string name;
   Date date = Today();
@@ -159,7 +156,7 @@ int KalimoEngine::OnPrint(char* title, char* pageText, char* patientText, CPrint
     std::snprintf(pages, sizeof pages, "page %u/%d", info ? info->m_nCurPage : 1u, dm ? dm->GetPageCount() : 0);
     // A long name gives way, never the page number.
     const std::size_t room = kLine - 1 - std::strlen(pages) - 1;
-    CopyText(pageText, kLine, name.substr(0, room) + " " + pages);
+    torvi::CopyText(pageText, kLine, (name.substr(0, room) + " " + pages).c_str());
   }
   if (patientText) {
     char text[kPatient];
@@ -169,7 +166,7 @@ int KalimoEngine::OnPrint(char* title, char* pageText, char* patientText, CPrint
       line += std::string(patient_.GetName()) + " " + patient_.GetFirstName() + " : " + patient_.GetContent() + " " +
               patient_.GetComment();
     }
-    CopyText(patientText, kPatient, line);
+    torvi::CopyText(patientText, kPatient, line.c_str());
   }
   return 1;
 }
