@@ -151,14 +151,12 @@ void CKalimoDlgSettingsScale::OnAutoMin() {
   Refill();
 }
 
-std::string CKalimoDlgSettingsScale::Key(const char* word) const { return std::string(copy_.name) + " " + word; }
-
 void CKalimoDlgSettingsScale::OnDefaults() {
   if (scale_ != nullptr && copy_.name[0] != '\0') {
-    const std::string maxText = registry_->GetProfileString(Key("MaxScale").c_str(), "Auto");
-    max_ = maxText == "Auto" ? (graphMode_ ? defMax_ : FLT_MAX) : ParseScaleValue(maxText);
-    const std::string minText = registry_->GetProfileString(Key("MinScale").c_str(), "Auto");
-    min_ = minText == "Auto" ? (graphMode_ ? defMin_ : -FLT_MAX) : ParseScaleValue(minText);
+    max_ = ParseScaleEnd(registry_->GetProfileString(ScaleKey(copy_.name, true).c_str(), kAutoScaleText),
+                         graphMode_ ? defMax_ : FLT_MAX);
+    min_ = ParseScaleEnd(registry_->GetProfileString(ScaleKey(copy_.name, false).c_str(), kAutoScaleText),
+                         graphMode_ ? defMin_ : -FLT_MAX);
     autoMin_ = defMin_ == min_;
     autoMax_ = defMax_ == max_;
   }
@@ -190,6 +188,6 @@ void CKalimoDlgSettingsScale::OnOK() {
 void CKalimoDlgSettingsScale::SaveDefaults() {
   if (copy_.name[0] == '\0') return;
   // "%f" in the C locale, whatever the user's.
-  registry_->WriteProfileString(Key("MaxScale").c_str(), autoMax_ ? "Auto" : FormatScaleValue(max_, 6).c_str());
-  registry_->WriteProfileString(Key("MinScale").c_str(), autoMin_ ? "Auto" : FormatScaleValue(min_, 6).c_str());
+  registry_->WriteProfileString(ScaleKey(copy_.name, true).c_str(), FormatScaleEnd(max_, autoMax_).c_str());
+  registry_->WriteProfileString(ScaleKey(copy_.name, false).c_str(), FormatScaleEnd(min_, autoMin_).c_str());
 }

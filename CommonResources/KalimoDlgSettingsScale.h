@@ -38,7 +38,6 @@ class CKalimoDlgSettingsScale : public CKalimoOptionPage {
   void OnAutoMax();
   void OnAutoMin();
   void SaveDefaults();
-  std::string Key(const char* word) const;
 
   BOOL autoMax_ = FALSE;
   BOOL autoMin_ = FALSE;

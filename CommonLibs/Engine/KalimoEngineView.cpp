@@ -78,28 +78,27 @@ void KalimoEngine::GetChannelScale(FOURCC code, ChannelScale* out) {
   const ChannelType* type = ChannelTypeTable::Find(code);
   ASSERT(type != nullptr);
   if (!type) return;
-  const std::string maxKey = std::string(type->name) + " MaxScale";
-  const std::string minKey = std::string(type->name) + " MinScale";
+  const std::string maxKey = ScaleKey(type->name, true);
+  const std::string minKey = ScaleKey(type->name, false);
   const auto read = [this](const std::string& key, float automatic) {
-    const std::string text = registry_->GetProfileString(key.c_str(), "Auto");
-    return text == "Auto" ? automatic : ParseScaleValue(text);
+    return ParseScaleEnd(registry_->GetProfileString(key.c_str(), kAutoScaleText), automatic);
   };
   float maximum = read(maxKey, FLT_MAX);
   if (maximum != FLT_MAX && maximum > type->defaultMax) {
     maximum = FLT_MAX;
-    registry_->WriteProfileString(maxKey.c_str(), "Auto");
+    registry_->WriteProfileString(maxKey.c_str(), kAutoScaleText);
   }
   float minimum = read(minKey, -FLT_MAX);
   if (minimum != -FLT_MAX && minimum < type->defaultMin) {
     minimum = -FLT_MAX;
-    registry_->WriteProfileString(minKey.c_str(), "Auto");
+    registry_->WriteProfileString(minKey.c_str(), kAutoScaleText);
   }
   // Written so that a value that is not a number resets both ends as well.
   if (!(minimum < maximum)) {
     minimum = -FLT_MAX;
     maximum = FLT_MAX;
-    registry_->WriteProfileString(maxKey.c_str(), "Auto");
-    registry_->WriteProfileString(minKey.c_str(), "Auto");
+    registry_->WriteProfileString(maxKey.c_str(), kAutoScaleText);
+    registry_->WriteProfileString(minKey.c_str(), kAutoScaleText);
   }
   out->min = minimum;
   out->max = maximum;
