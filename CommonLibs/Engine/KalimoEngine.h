@@ -316,6 +316,13 @@ class KalimoEngine {
   // A channel's vertical scale from the channel table and the program profile ("<name>
   // MaxScale", "<name> MinScale": "Auto" or a number); the default pair is left as it is.
   void GetChannelScale(FOURCC code, ChannelScale* out);
+  // How a signal's graph takes its vertical scale: the stored ends win; an automatic end takes
+  // the graph's default range (kGraphDefault, the engine's pages), or the channel's range fitted
+  // to the signal's own (kSignalRange: a curve keeps a tenth to spare, so that its highest values
+  // stay clear of the frame; an empty range becomes -1 to 1).
+  enum class ScalePolicy { kGraphDefault, kSignalRange };
+  static void ScaleSignalGraph(Graph2D* graph, FOURCC code, const DataSignal* signal, const ChannelScale* stored,
+                               const char* unit, ScalePolicy policy);
   // The grey measure cursor of Measures, or null.
   GraphCursor* GetMeasureCursor() const;
   // Copies of a cell's graph (the current display manager by default); 1 when something was put

@@ -1,6 +1,7 @@
 // The engine's view operations on the program's content: channel scales from the profile, the
 // printed page headers, copies of a graph to the clipboard, the measure cursor, the manual-zone
 // check, and the graph-properties and Options sheets.
+#include <algorithm>
 #include <cfloat>
 #include <cstdio>
 #include <cstring>
@@ -114,23 +115,36 @@ void KalimoEngine::ApplyChannelScale(Graph* graph, const DataSignal* signal) {
   GetChannelScale(signal->GetType(), &scale);
   // The table names the channel's unit; a channel without one keeps what its file says.
   const char* unit = scale.unit[0] != '\0' ? scale.unit : signal->GetUnit();
-  // Automatic ends take the graph's default range, or keep its present one when it has none.
-  auto* graph2d = static_cast<Graph2D*>(graph);
-  int unitId = 0;
-  float low = 0, high = 0, defaultLow = 0, defaultHigh = 0;
-  graph2d->GetVerticalScale(unitId, low, high);
-  graph2d->GetVerticalDefault(defaultLow, defaultHigh);
-  if (scale.min > -FLT_MAX) {
-    low = scale.min;
-  } else if (defaultLow > -FLT_MAX) {
-    low = defaultLow;
+  ScaleSignalGraph(static_cast<Graph2D*>(graph), signal->GetType(), signal, &scale, unit, ScalePolicy::kGraphDefault);
+}
+
+void KalimoEngine::ScaleSignalGraph(Graph2D* graph, FOURCC code, const DataSignal* signal, const ChannelScale* stored,
+                                    const char* unit, ScalePolicy policy) {
+  if (graph == nullptr) return;
+  float low = 0, high = 0;
+  if (policy == ScalePolicy::kGraphDefault) {
+    // Automatic ends take the graph's default range, or keep its present one when it has none.
+    int unitId = 0;
+    float defaultLow = 0, defaultHigh = 0;
+    graph->GetVerticalScale(unitId, low, high);
+    graph->GetVerticalDefault(defaultLow, defaultHigh);
+    if (defaultLow > -FLT_MAX) low = defaultLow;
+    if (defaultHigh < FLT_MAX) high = defaultHigh;
+  } else {
+    DataSignal::GetTypeDefaults(code, &low, &high);
+    if (signal != nullptr && signal->GetRange() > 0) {
+      const float range = code == FourCC("wave") ? signal->GetRange() : signal->GetRange() * 1.1f;
+      high = std::min(high, range);
+      low = std::max(low, -range);
+    }
   }
-  if (scale.max < FLT_MAX) {
-    high = scale.max;
-  } else if (defaultHigh < FLT_MAX) {
-    high = defaultHigh;
+  if (stored != nullptr && stored->min > -FLT_MAX) low = stored->min;
+  if (stored != nullptr && stored->max < FLT_MAX) high = stored->max;
+  if (policy == ScalePolicy::kSignalRange && !(high > low)) {
+    low = -1;
+    high = 1;
   }
-  graph2d->SetVerticalScale(unit, low, high);
+  graph->SetVerticalScale(unit, low, high);
 }
 
 // ---- printing ----
