@@ -3,6 +3,7 @@
 
 #include "Cp1252.h"
 #include "DialogTemplate.h"
+#include "KalimoOptionPage.h"
 #include "ResourceStrings.h"
 
 namespace {
@@ -39,6 +40,17 @@ DialogTemplate FilePanel(bool save) {
   return t;
 }
 
+// The common pages' box keeps its French template texts, replaced when the page is shown.
+CKalimoOptionPage::DefaultsBox FrenchDefaultsBox(int buttonsTop) {
+  CKalimoOptionPage::DefaultsBox box;
+  box.checkWidth = 71;
+  box.buttonsTop = buttonsTop;
+  box.keepText = "Garder par défaut";
+  box.defaultsText = "Défauts";
+  box.resetText = "Réinitialiser";
+  return box;
+}
+
 DialogTemplate ScalePage() {
   DialogTemplate t;
   t.cx = 280;
@@ -55,10 +67,8 @@ DialogTemplate ScalePage() {
       {1059, K::Static, 16, 216, 75, 8, "Données", SS_RIGHT},
       {1054, K::Static, 108, 216, 48, 8, "(unité)", SS_CENTER},
       {1055, K::Static, 188, 216, 48, 8, "(unité)", SS_CENTER},
-      {1900, K::CheckBox, 7, 262, 71, 10, "Garder par défaut", 0},
-      {1903, K::PushButton, 158, 259, 50, 14, "Défauts", 0},
-      {1901, K::PushButton, 223, 259, 50, 14, "Réinitialiser", 0},
   };
+  CKalimoOptionPage::AddDefaultsBox(t, FrenchDefaultsBox(259));
   for (auto& c : t.controls) c.text = torvi::Utf8ToCp1252(c.text);
   return t;
 }
@@ -78,10 +88,8 @@ DialogTemplate DistribPage() {
       {1066, K::Edit, 104, 76, 28, 14, "", ES_AUTOHSCROLL},
       {1065, K::UpDown, 130, 76, 11, 14, "", 0},
       {1068, K::Static, 143, 79, 126, 8, "(unité)", 0},
-      {1900, K::CheckBox, 7, 262, 71, 10, "Garder par défaut", 0},
-      {1903, K::PushButton, 158, 260, 50, 14, "Défauts", 0},
-      {1901, K::PushButton, 223, 260, 50, 14, "Réinitialiser", 0},
   };
+  CKalimoOptionPage::AddDefaultsBox(t, FrenchDefaultsBox(260));
   for (auto& c : t.controls) c.text = torvi::Utf8ToCp1252(c.text);
   return t;
 }

@@ -18,11 +18,13 @@ CKalimoOptionPage::CKalimoOptionPage(UINT templateId, UINT captionId)
 CKalimoOptionPage::CKalimoOptionPage(UINT templateId, DialogTemplate (*makeTemplate)(), UINT captionId)
     : CPropertyPage(Registered(templateId, makeTemplate), captionId), registry_(LibRegistry::GetInstance()) {}
 
-void CKalimoOptionPage::AddDefaultsBox(DialogTemplate& t) {
+void CKalimoOptionPage::AddDefaultsBox(DialogTemplate& t) { AddDefaultsBox(t, DefaultsBox()); }
+
+void CKalimoOptionPage::AddDefaultsBox(DialogTemplate& t, const DefaultsBox& box) {
   using K = DialogControlKind;
-  t.controls.push_back({IDC_KEEP_DEFAULT, K::CheckBox, 7, 262, 120, 10, "", 0});
-  t.controls.push_back({IDC_DEFAULTS, K::PushButton, 158, 259, 50, 14, "", 0});
-  t.controls.push_back({IDC_RESET, K::PushButton, 223, 259, 50, 14, "", 0});
+  t.controls.push_back({IDC_KEEP_DEFAULT, K::CheckBox, 7, 262, box.checkWidth, 10, box.keepText, 0});
+  t.controls.push_back({IDC_DEFAULTS, K::PushButton, 158, box.buttonsTop, 50, 14, box.defaultsText, 0});
+  t.controls.push_back({IDC_RESET, K::PushButton, 223, box.buttonsTop, 50, 14, box.resetText, 0});
 }
 
 BOOL CKalimoOptionPage::OnInitDialog() {

@@ -27,8 +27,18 @@ class CKalimoOptionPage : public CPropertyPage {
   virtual void OnReset() {}
   virtual void OnDefaults() {}
 
-  // The box at the foot of a program's page of 280 x 281 dialog units, after its own controls.
+  // The box at the foot of a page of 280 dialog units across, after the page's own controls:
+  // the check box's width, the buttons' top and the template's texts (the string table's
+  // replace them when the page is shown) are the template's own.
+  struct DefaultsBox {
+    int checkWidth = 120;
+    int buttonsTop = 259;
+    const char* keepText = "";
+    const char* defaultsText = "";
+    const char* resetText = "";
+  };
   static void AddDefaultsBox(DialogTemplate& t);
+  static void AddDefaultsBox(DialogTemplate& t, const DefaultsBox& box);
 
  protected:
   // A page on a template the common dialogs have registered.
