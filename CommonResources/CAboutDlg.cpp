@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "CommonStrings.h"
+#include "KalimoDialog.h"
 #include "DataExchange.h"
 #include "DialogTemplate.h"
 #include "LibVersionInfo.h"
@@ -35,7 +36,7 @@ void CAboutDlg::FillVersionTexts() {
   copyright_.clear();
   LibVersionInfo info((torvi::ProgramName() + ".exe").c_str());
   if (!info.IsValid()) return;
-  const std::string title = torvi::res::FirstLine(torvi::res::LoadCommonString(128));
+  const std::string title = torvi::res::FirstLine(CommonString(128));
   const char* product = info.GetValue("ProductVersion");
   std::string version = product ? product : "";
   std::replace(version.begin(), version.end(), ',', '.');
@@ -46,7 +47,7 @@ void CAboutDlg::FillVersionTexts() {
 
 BOOL CAboutDlg::OnInitDialog() {
   CDialog::OnInitDialog();
-  SetWindowText(torvi::res::AfterFirstLine(torvi::res::LoadCommonString(57664)).c_str());
+  SetWindowText(torvi::res::AfterFirstLine(CommonString(57664)).c_str());
   return TRUE;
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "CommonStrings.h"
+#include "KalimoDialog.h"
 #include "DataExchange.h"
 #include "DialogTemplate.h"
 #include "LibPatientInfo.h"
@@ -59,14 +60,13 @@ std::string Bounded(const char* text, std::size_t size) { return std::string(tex
 
 CKalimoInfoDialog::CKalimoInfoDialog(RecordingInfo* info, CWnd* parent)
     : CDialog((RegisterTemplate(), kTemplateId), parent), info_(info) {
-  using torvi::res::LoadCommonString;
-  nameLabel_ = LoadCommonString(3517);
-  firstNameLabel_ = LoadCommonString(3518);
-  ageLabel_ = LoadCommonString(3514);
-  sexLabel_ = LoadCommonString(3515);
-  commentLabel_ = LoadCommonString(3516);
-  contentLabel_ = LoadCommonString(3513);
-  keysLabel_ = LoadCommonString(3519);
+  nameLabel_ = CommonString(3517);
+  firstNameLabel_ = CommonString(3518);
+  ageLabel_ = CommonString(3514);
+  sexLabel_ = CommonString(3515);
+  commentLabel_ = CommonString(3516);
+  contentLabel_ = CommonString(3513);
+  keysLabel_ = CommonString(3519);
   if (!info_) return;
   info_->changed = 0;
   if (const LibPatientInfo* patient = info_->patient) {
@@ -89,7 +89,7 @@ CKalimoInfoDialog::CKalimoInfoDialog(RecordingInfo* info, CWnd* parent)
 
 BOOL CKalimoInfoDialog::OnInitDialog() {
   CDialog::OnInitDialog();
-  SetWindowText(torvi::res::FirstLine(torvi::res::LoadCommonString(5045)).c_str());
+  SetWindowText(torvi::res::FirstLine(CommonString(5045)).c_str());
   return TRUE;
 }
 

@@ -8,32 +8,8 @@
 #include "KalimoDlgPropertySheet.h"
 #include "KalimoFileDialog.h"
 #include "KalimoEngine.h"
-#include "ResourceStrings.h"
 
 namespace torvi::res {
-
-namespace {
-
-struct Text {
-  int id;
-  const char* text;
-};
-const Text kTexts[] = {
-    {3513, "Content"}, {3514, "Age"},  {3515, "Sex"},
-    {3516, "Comment"}, {3517, "Patient"}, {3518, "First Name"},
-    {3519, "Keys"},    {5045, "Information on recording\nInformation"}, {57664, "Display program information\nAbout"},
-};
-
-}  // namespace
-
-std::string LoadCommonString(int id) {
-  std::string text;
-  if (id >= 0 && torvi::ui::LoadResourceString(static_cast<UINT>(id), text)) return text;
-  for (const Text& entry : kTexts) {
-    if (entry.id == id) return entry.text;
-  }
-  return {};
-}
 
 std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
 

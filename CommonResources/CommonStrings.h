@@ -1,11 +1,11 @@
-// The common resources' texts: the program's string table first, then the suite's own texts.
+// Reading the common resources' texts (CommonString in KalimoDialog.h), and the installation of
+// the common dialogs.
 #pragma once
 
 #include <string>
 
 namespace torvi::res {
 
-std::string LoadCommonString(int id);
 // The text up to the first line end, and the text after it (empty when there is none).
 std::string FirstLine(const std::string& text);
 std::string AfterFirstLine(const std::string& text);

@@ -1,9 +1,9 @@
 #include "KalimoDialog.h"
 
-#include <map>
 
 #include "Cp1252.h"
 #include "DialogTemplate.h"
+#include "KalimoOptionPage.h"
 #include "ResourceStrings.h"
 
 namespace {
@@ -40,6 +40,17 @@ DialogTemplate FilePanel(bool save) {
   return t;
 }
 
+// The common pages' box keeps its French template texts, replaced when the page is shown.
+CKalimoOptionPage::DefaultsBox FrenchDefaultsBox(int buttonsTop) {
+  CKalimoOptionPage::DefaultsBox box;
+  box.checkWidth = 71;
+  box.buttonsTop = buttonsTop;
+  box.keepText = "Garder par défaut";
+  box.defaultsText = "Défauts";
+  box.resetText = "Réinitialiser";
+  return box;
+}
+
 DialogTemplate ScalePage() {
   DialogTemplate t;
   t.cx = 280;
@@ -56,10 +67,8 @@ DialogTemplate ScalePage() {
       {1059, K::Static, 16, 216, 75, 8, "Données", SS_RIGHT},
       {1054, K::Static, 108, 216, 48, 8, "(unité)", SS_CENTER},
       {1055, K::Static, 188, 216, 48, 8, "(unité)", SS_CENTER},
-      {1900, K::CheckBox, 7, 262, 71, 10, "Garder par défaut", 0},
-      {1903, K::PushButton, 158, 259, 50, 14, "Défauts", 0},
-      {1901, K::PushButton, 223, 259, 50, 14, "Réinitialiser", 0},
   };
+  CKalimoOptionPage::AddDefaultsBox(t, FrenchDefaultsBox(259));
   for (auto& c : t.controls) c.text = torvi::Utf8ToCp1252(c.text);
   return t;
 }
@@ -79,10 +88,8 @@ DialogTemplate DistribPage() {
       {1066, K::Edit, 104, 76, 28, 14, "", ES_AUTOHSCROLL},
       {1065, K::UpDown, 130, 76, 11, 14, "", 0},
       {1068, K::Static, 143, 79, 126, 8, "(unité)", 0},
-      {1900, K::CheckBox, 7, 262, 71, 10, "Garder par défaut", 0},
-      {1903, K::PushButton, 158, 260, 50, 14, "Défauts", 0},
-      {1901, K::PushButton, 223, 260, 50, 14, "Réinitialiser", 0},
   };
+  CKalimoOptionPage::AddDefaultsBox(t, FrenchDefaultsBox(260));
   for (auto& c : t.controls) c.text = torvi::Utf8ToCp1252(c.text);
   return t;
 }
@@ -117,16 +124,6 @@ void RegisterCommonDialogs() {
 
 std::string CommonString(UINT id) {
   std::string text;
-  if (torvi::ui::LoadResourceString(id, text)) return text;
-  static const std::map<UINT, const char*> english = {
-      {2012, "F0 register selection"}, {2522, "Low"}, {2523, "Medium"}, {2524, "High"}, {2525, "Very High"},
-      {2526, "Soprano"}, {3410, "Vertical scale"}, {3420, "Horizontal scale"}, {3430, "Data"},
-      {3440, "Auto settings"}, {3450, "Min. Max. +/-"}, {3455, "% compared with mean"}, {3458, "Grain"},
-      {3510, "Get current patient infos"}, {3511, "Clear"}, {3512, "Generate File Name"}, {3513, "Content"},
-      {3514, "Age"}, {3515, "Sex"}, {3516, "Comment"}, {3517, "Patient"}, {3518, "First Name"}, {3519, "Keys"},
-      {4020, "Set as defaults"}, {4021, "Defaults"}, {4022, "Reset"}, {4501, "Minimum must be < Maximum"},
-      {4504, "Non authorised value"},
-  };
-  auto it = english.find(id);
-  return it != english.end() ? it->second : std::string();
+  torvi::ui::LoadResourceString(id, text);
+  return text;
 }

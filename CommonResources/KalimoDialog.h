@@ -1,6 +1,7 @@
 // The common dialogs' templates and texts: RegisterCommonDialogs makes the panel templates 201
 // and 202, the settings pages 210 and 212 and the register dialog 213 available; CommonString
-// gives a program's string, or the English text when the program's table has none.
+// gives a program's string (its resource description takes the common texts from
+// CommonResources.rc), empty when it has none.
 #pragma once
 
 #include <string>

@@ -12,17 +12,30 @@
 #include "GraphDistrib.h"
 #include "KalimoDialog.h"
 #include "KalimoLib.h"
+#include "LibProfileRecord.h"
+#include "TextCopy.h"
 
 namespace {
 
 bool Finite(float y0, float y1) { return y0 > -FLT_MAX && y1 < FLT_MAX; }
 
-std::string Key(const DistribSettings& s, const char* word) { return std::string(s.name) + " " + word; }
+// Stored under "<name> <key>": a distribution's width and step, a plot's width alone.
+using Field = LibProfileField<DistribSettings>;
+constexpr Field kWidthField = ProfileNumber("WidthDistrib", &DistribSettings::width, 1, 1000);
+constexpr Field kDistribFields[] = {kWidthField, ProfileNumber("StepDistrib", &DistribSettings::step)};
+constexpr Field kPlotFields[] = {ProfileNumber("WidthPlot", &DistribSettings::width, 1, 1000)};
+
+DistribSettings Factory() {
+  DistribSettings factory;
+  factory.width = 20;
+  factory.step = 2;
+  return factory;
+}
 
 }  // namespace
 
 CKalimoDlgSettingsDistrib::CKalimoDlgSettingsDistrib(Graph2D* graph, int captionId)
-    : CPropertyPage((RegisterCommonDialogs(), IDD_SETTINGS_DISTRIB), static_cast<UINT>(captionId)),
+    : CKalimoOptionPage(IDD_SETTINGS_DISTRIB, static_cast<UINT>(captionId)),
       graph_(graph),
       owned_(std::make_unique<DistribSettings>()) {
   settings_ = owned_.get();
@@ -31,8 +44,8 @@ CKalimoDlgSettingsDistrib::CKalimoDlgSettingsDistrib(Graph2D* graph, int caption
     settings_->width = static_cast<int>(distrib->GetWidth());
     settings_->step = static_cast<int>(distrib->GetStep());
     if (const ChannelType* type = ChannelTypeTable::Find(distrib->GetChannelCode())) {
-      std::snprintf(settings_->unit, sizeof settings_->unit, "%s", type->unit);
-      std::snprintf(settings_->name, sizeof settings_->name, "%s", type->name);
+      torvi::CopyText(settings_->unit, type->unit);
+      torvi::CopyText(settings_->name, type->name);
     }
   } else if (graph != nullptr) {
     kind_ = 2;
@@ -43,16 +56,24 @@ CKalimoDlgSettingsDistrib::CKalimoDlgSettingsDistrib(Graph2D* graph, int caption
     // The range is symmetric around the mean; a negative mean measures it by its size.
     if (Finite(y0, y1) && mean != 0)
       settings_->width = static_cast<int>(100 * ((y1 - y0) / 2) / std::fabs(mean) + 0.5f);
-    std::snprintf(settings_->unit, sizeof settings_->unit, "%s", Graph2D::GetUnitName(unitId));
-    std::snprintf(settings_->name, sizeof settings_->name, "%s", graph->GetName());
+    torvi::CopyText(settings_->unit, Graph2D::GetUnitName(unitId));
+    torvi::CopyText(settings_->name, graph->GetName());
   }
   Start();
 }
 
 CKalimoDlgSettingsDistrib::CKalimoDlgSettingsDistrib(DistribSettings* settings, int captionId)
-    : CPropertyPage((RegisterCommonDialogs(), IDD_SETTINGS_DISTRIB), static_cast<UINT>(captionId)),
+    : CKalimoOptionPage(IDD_SETTINGS_DISTRIB, static_cast<UINT>(captionId)),
       settings_(settings) {
   Start();
+}
+
+DistribSettings CKalimoDlgSettingsDistrib::Values() const {
+  DistribSettings values;
+  if (settings_ != nullptr) values = *settings_;
+  values.width = width_;
+  values.step = step_;
+  return values;
 }
 
 void CKalimoDlgSettingsDistrib::Start() {
@@ -62,15 +83,12 @@ void CKalimoDlgSettingsDistrib::Start() {
 }
 
 BOOL CKalimoDlgSettingsDistrib::OnInitDialog() {
-  CPropertyPage::OnInitDialog();
+  CKalimoOptionPage::OnInitDialog();
   SetUpDownRange(1062, 1, 1000);
   SetUpDownRange(1065, 1, 32000);
   SetDlgItemText(1061, CommonString(3450).c_str());
   SetDlgItemText(1064, CommonString(3455).c_str());
   SetDlgItemText(1067, CommonString(3458).c_str());
-  SetDlgItemText(1900, CommonString(4020).c_str());
-  SetDlgItemText(1903, CommonString(4021).c_str());
-  SetDlgItemText(1901, CommonString(4022).c_str());
   SetDlgItemText(1068, settings_ != nullptr ? settings_->unit : "");
   std::string title = CommonString(3420);
   if (kind_ == 2) title += " && " + CommonString(3410);
@@ -82,9 +100,9 @@ BOOL CKalimoDlgSettingsDistrib::OnInitDialog() {
 }
 
 void CKalimoDlgSettingsDistrib::DoDataExchange(CDataExchange* pDX) {
-  DDX_Check(pDX, 1900, keepDefault_);
+  DDX_Check(pDX, IDC_KEEP_DEFAULT, keepAsDefault);
   DDX_Text(pDX, 1063, width_);
-  DDV_MinMaxInt(pDX, width_, 1, 1000);
+  DDV_MinMaxInt(pDX, width_, kWidthField.min, kWidthField.max);
   DDX_Text(pDX, 1066, step_);
 }
 
@@ -93,28 +111,37 @@ BOOL CKalimoDlgSettingsDistrib::OnCommand(UINT id, UINT code) {
     SetModified(TRUE);
     return TRUE;
   }
-  if (code != BN_CLICKED) return FALSE;
-  if (id == 1903) {
-    const bool named = settings_ != nullptr && settings_->name[0] != '\0';
-    ASSERT(named);
-    if (named) {
-      LibRegistry* registry = LibRegistry::GetInstance();
-      if (step_ != 0) {
-        width_ = registry->GetProfileInt(Key(*settings_, "WidthDistrib").c_str(), 20);
-        step_ = registry->GetProfileInt(Key(*settings_, "StepDistrib").c_str(), 2);
-      } else {
-        width_ = registry->GetProfileInt(Key(*settings_, "WidthPlot").c_str(), 20);
-      }
+  return CKalimoOptionPage::OnCommand(id, code);
+}
+
+void CKalimoDlgSettingsDistrib::OnDefaults() {
+  const bool named = settings_ != nullptr && settings_->name[0] != '\0';
+  ASSERT(named);
+  if (named) {
+    DistribSettings stored = Values();
+    if (step_ != 0) {
+      ReadProfileFields(*registry_, stored, kDistribFields, Factory(), settings_->name);
+    } else {
+      ReadProfileFields(*registry_, stored, kPlotFields, Factory(), settings_->name);
     }
-  } else if (id == 1901) {
-    width_ = 20;
-    if (step_ != 0) step_ = 2;
-  } else {
-    return FALSE;
+    width_ = stored.width;
+    step_ = stored.step;
   }
-  UpdateData(FALSE);
+  Refill();
   SetModified(TRUE);
-  return TRUE;
+}
+
+void CKalimoDlgSettingsDistrib::OnReset() {
+  DistribSettings values = Values();
+  if (step_ != 0) {
+    CopyProfileFields(values, kDistribFields, Factory());
+  } else {
+    CopyProfileFields(values, kPlotFields, Factory());
+  }
+  width_ = values.width;
+  step_ = values.step;
+  Refill();
+  SetModified(TRUE);
 }
 
 void CKalimoDlgSettingsDistrib::OnOK() {
@@ -143,20 +170,17 @@ void CKalimoDlgSettingsDistrib::OnOK() {
       }
     }
   }
-  if (keepDefault_) {
+  if (keepAsDefault) {
     SaveDefaults();
-    keepDefault_ = FALSE;
-    CheckDlgButton(1900, BST_UNCHECKED);
+    DefaultsStored();
   }
 }
 
 void CKalimoDlgSettingsDistrib::SaveDefaults() {
   if (settings_ == nullptr || settings_->name[0] == '\0') return;
-  LibRegistry* registry = LibRegistry::GetInstance();
   if (step_ != 0) {
-    registry->WriteProfileInt(Key(*settings_, "WidthDistrib").c_str(), width_);
-    registry->WriteProfileInt(Key(*settings_, "StepDistrib").c_str(), step_);
+    WriteProfileFields(*registry_, Values(), kDistribFields, settings_->name);
   } else {
-    registry->WriteProfileInt(Key(*settings_, "WidthPlot").c_str(), width_);
+    WriteProfileFields(*registry_, Values(), kPlotFields, settings_->name);
   }
 }

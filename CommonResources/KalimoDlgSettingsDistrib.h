@@ -5,13 +5,13 @@
 
 #include <memory>
 
-#include "CPropertyPage.h"
 #include "ChannelScale.h"
+#include "KalimoOptionPage.h"
 
 class Graph2D;
 
-class CKalimoDlgSettingsDistrib : public CPropertyPage {
-  DECLARE_RUNTIME_CLASS(CKalimoDlgSettingsDistrib, CPropertyPage)
+class CKalimoDlgSettingsDistrib : public CKalimoOptionPage {
+  DECLARE_RUNTIME_CLASS(CKalimoDlgSettingsDistrib, CKalimoOptionPage)
 
  public:
   CKalimoDlgSettingsDistrib(Graph2D* graph, int captionId);
@@ -21,15 +21,18 @@ class CKalimoDlgSettingsDistrib : public CPropertyPage {
   void DoDataExchange(CDataExchange* pDX) override;
   BOOL OnCommand(UINT id, UINT code) override;
   void OnOK() override;
+  void OnDefaults() override;
+  void OnReset() override;
 
   int GetWidth() const { return width_; }
   int GetStep() const { return step_; }
 
  private:
   void Start();
+  // The page's width and step in the settings' record.
+  DistribSettings Values() const;
   void SaveDefaults();
 
-  BOOL keepDefault_ = FALSE;
   int width_ = 0;
   int step_ = 0;
   Graph2D* graph_ = nullptr;

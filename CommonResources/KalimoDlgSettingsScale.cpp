@@ -10,17 +10,10 @@
 #include "KalimoDialog.h"
 #include "KalimoDlgPropertySheet.h"
 #include "KalimoLib.h"
-
-namespace {
-
-void CopyText(char* out, std::size_t size, const char* text) {
-  std::snprintf(out, size, "%s", text != nullptr ? text : "");
-}
-
-}  // namespace
+#include "TextCopy.h"
 
 CKalimoDlgSettingsScale::CKalimoDlgSettingsScale(Graph2D* graph, int captionId)
-    : CPropertyPage((RegisterCommonDialogs(), IDD_SETTINGS_SCALE), static_cast<UINT>(captionId)),
+    : CKalimoOptionPage(IDD_SETTINGS_SCALE, static_cast<UINT>(captionId)),
       graph_(graph),
       graphMode_(TRUE),
       owned_(std::make_unique<ChannelScale>()) {
@@ -30,15 +23,15 @@ CKalimoDlgSettingsScale::CKalimoDlgSettingsScale(Graph2D* graph, int captionId)
     graph->GetVerticalScale(unitId, scale_->min, scale_->max);
     graph->GetVerticalDefault(scale_->defaultMin, scale_->defaultMax);
     graph->GetVerticalLimits(scale_->physicalMin, scale_->physicalMax);
-    CopyText(scale_->unit, sizeof scale_->unit, Graph2D::GetUnitName(unitId));
-    CopyText(scale_->name, sizeof scale_->name, graph->GetName());
+    torvi::CopyText(scale_->unit, Graph2D::GetUnitName(unitId));
+    torvi::CopyText(scale_->name, graph->GetName());
   }
   copy_ = *scale_;
   Init();
 }
 
 CKalimoDlgSettingsScale::CKalimoDlgSettingsScale(ChannelScale* scale, int captionId)
-    : CPropertyPage((RegisterCommonDialogs(), IDD_SETTINGS_SCALE), static_cast<UINT>(captionId)), scale_(scale) {
+    : CKalimoOptionPage(IDD_SETTINGS_SCALE, static_cast<UINT>(captionId)), scale_(scale) {
   if (scale != nullptr) copy_ = *scale;
   Init();
 }
@@ -76,13 +69,10 @@ void CKalimoDlgSettingsScale::UpdateTexts(BOOL set) {
 }
 
 BOOL CKalimoDlgSettingsScale::OnInitDialog() {
-  CPropertyPage::OnInitDialog();
+  CKalimoOptionPage::OnInitDialog();
   SetDlgItemText(1058, CommonString(3410).c_str());
   SetDlgItemText(1059, CommonString(3430).c_str());
   SetDlgItemText(1029, CommonString(3440).c_str());
-  SetDlgItemText(1900, CommonString(4020).c_str());
-  SetDlgItemText(1903, CommonString(4021).c_str());
-  SetDlgItemText(1901, CommonString(4022).c_str());
   SetDlgItemText(1050, unit_.empty() ? "Min" : ("Min (" + unit_ + ")").c_str());
   SetDlgItemText(1051, unit_.empty() ? "Max" : ("Max (" + unit_ + ")").c_str());
   const std::string unitSuffix = unit_.empty() ? "" : " " + unit_;
@@ -92,7 +82,7 @@ BOOL CKalimoDlgSettingsScale::OnInitDialog() {
 }
 
 void CKalimoDlgSettingsScale::DoDataExchange(CDataExchange* pDX) {
-  DDX_Check(pDX, 1900, keepDefault_);
+  DDX_Check(pDX, IDC_KEEP_DEFAULT, keepAsDefault);
   DDX_Check(pDX, 1056, autoMin_);
   DDX_Check(pDX, 1057, autoMax_);
   // An edit that already shows the text keeps its cursor while the user types.
@@ -108,7 +98,7 @@ void CKalimoDlgSettingsScale::DoDataExchange(CDataExchange* pDX) {
 }
 
 void CKalimoDlgSettingsScale::Refill() {
-  UpdateData(FALSE);
+  CKalimoOptionPage::Refill();
   SetModified(TRUE);
 }
 
@@ -117,9 +107,7 @@ BOOL CKalimoDlgSettingsScale::OnCommand(UINT id, UINT code) {
   else if (code == EN_CHANGE && id == 1052) OnMinEdited();
   else if (code == BN_CLICKED && id == 1057) OnAutoMax();
   else if (code == BN_CLICKED && id == 1056) OnAutoMin();
-  else if (code == BN_CLICKED && id == 1903) OnDefaults();
-  else if (code == BN_CLICKED && id == 1901) OnReset();
-  else return FALSE;
+  else return CKalimoOptionPage::OnCommand(id, code);
   return TRUE;
 }
 
@@ -163,15 +151,12 @@ void CKalimoDlgSettingsScale::OnAutoMin() {
   Refill();
 }
 
-std::string CKalimoDlgSettingsScale::Key(const char* word) const { return std::string(copy_.name) + " " + word; }
-
 void CKalimoDlgSettingsScale::OnDefaults() {
   if (scale_ != nullptr && copy_.name[0] != '\0') {
-    LibRegistry* registry = LibRegistry::GetInstance();
-    const std::string maxText = registry->GetProfileString(Key("MaxScale").c_str(), "Auto");
-    max_ = maxText == "Auto" ? (graphMode_ ? defMax_ : FLT_MAX) : ParseScaleValue(maxText);
-    const std::string minText = registry->GetProfileString(Key("MinScale").c_str(), "Auto");
-    min_ = minText == "Auto" ? (graphMode_ ? defMin_ : -FLT_MAX) : ParseScaleValue(minText);
+    max_ = ParseScaleEnd(registry_->GetProfileString(ScaleKey(copy_.name, true).c_str(), kAutoScaleText),
+                         graphMode_ ? defMax_ : FLT_MAX);
+    min_ = ParseScaleEnd(registry_->GetProfileString(ScaleKey(copy_.name, false).c_str(), kAutoScaleText),
+                         graphMode_ ? defMin_ : -FLT_MAX);
     autoMin_ = defMin_ == min_;
     autoMax_ = defMax_ == max_;
   }
@@ -194,17 +179,15 @@ void CKalimoDlgSettingsScale::OnOK() {
     scale_->max = max_;
     if (graphMode_ && graph_ != nullptr) graph_->SetVerticalScale(unit_.c_str(), min_, max_);
   }
-  if (keepDefault_) {
+  if (keepAsDefault) {
     SaveDefaults();
-    keepDefault_ = FALSE;
-    CheckDlgButton(1900, BST_UNCHECKED);
+    DefaultsStored();
   }
 }
 
 void CKalimoDlgSettingsScale::SaveDefaults() {
   if (copy_.name[0] == '\0') return;
-  LibRegistry* registry = LibRegistry::GetInstance();
   // "%f" in the C locale, whatever the user's.
-  registry->WriteProfileString(Key("MaxScale").c_str(), autoMax_ ? "Auto" : FormatScaleValue(max_, 6).c_str());
-  registry->WriteProfileString(Key("MinScale").c_str(), autoMin_ ? "Auto" : FormatScaleValue(min_, 6).c_str());
+  registry_->WriteProfileString(ScaleKey(copy_.name, true).c_str(), FormatScaleEnd(max_, autoMax_).c_str());
+  registry_->WriteProfileString(ScaleKey(copy_.name, false).c_str(), FormatScaleEnd(min_, autoMin_).c_str());
 }

@@ -6,13 +6,13 @@
 #include <memory>
 #include <string>
 
-#include "CPropertyPage.h"
 #include "ChannelScale.h"
+#include "KalimoOptionPage.h"
 
 class Graph2D;
 
-class CKalimoDlgSettingsScale : public CPropertyPage {
-  DECLARE_RUNTIME_CLASS(CKalimoDlgSettingsScale, CPropertyPage)
+class CKalimoDlgSettingsScale : public CKalimoOptionPage {
+  DECLARE_RUNTIME_CLASS(CKalimoDlgSettingsScale, CKalimoOptionPage)
 
  public:
   CKalimoDlgSettingsScale(Graph2D* graph, int captionId);
@@ -22,6 +22,8 @@ class CKalimoDlgSettingsScale : public CPropertyPage {
   void DoDataExchange(CDataExchange* pDX) override;
   BOOL OnCommand(UINT id, UINT code) override;
   void OnOK() override;
+  void OnDefaults() override;
+  void OnReset() override;
 
   float GetMinimum() const { return min_; }
   float GetMaximum() const { return max_; }
@@ -35,12 +37,8 @@ class CKalimoDlgSettingsScale : public CPropertyPage {
   void OnMinEdited();
   void OnAutoMax();
   void OnAutoMin();
-  void OnDefaults();
-  void OnReset();
   void SaveDefaults();
-  std::string Key(const char* word) const;
 
-  BOOL keepDefault_ = FALSE;
   BOOL autoMax_ = FALSE;
   BOOL autoMin_ = FALSE;
   std::string maxText_, minText_;

@@ -21,19 +21,17 @@ DialogTemplate RadarPageTemplate() {
   DialogTemplate t;
   t.cx = 280;
   t.cy = 281;
-  t.caption = "Radar page";
+  // The caption and the texts left empty come from the string table when the page is shown.
   t.controls = {
       {Page::IDC_LIST, K::ListView, 7, 7, 266, 166, "", 0},
-      {Page::IDC_INDEX, K::Static, 7, 184, 266, 8, "Index", 0},
-      {Page::IDC_NORMALITY_LABEL, K::Static, 7, 204, 44, 8, "Normality", SS_RIGHT},
+      {Page::IDC_INDEX, K::Static, 7, 184, 266, 8, "", 0},
+      {Page::IDC_NORMALITY_LABEL, K::Static, 7, 204, 44, 8, "", SS_RIGHT},
       {Page::IDC_NORMALITY, K::Edit, 55, 201, 50, 14, "", ES_RIGHT | ES_AUTOHSCROLL},
-      {Page::IDC_MAXIMUM_LABEL, K::Static, 110, 204, 44, 8, "Maximum", SS_RIGHT},
+      {Page::IDC_MAXIMUM_LABEL, K::Static, 110, 204, 44, 8, "", SS_RIGHT},
       {Page::IDC_MAXIMUM, K::Edit, 158, 201, 50, 14, "", ES_RIGHT | ES_AUTOHSCROLL},
-      {Page::IDC_SHOW, K::CheckBox, 220, 203, 53, 10, "Show", 0},
-      {Page::IDC_KEEP_DEFAULT, K::CheckBox, 7, 262, 120, 10, "Set as defaults", 0},
-      {Page::IDC_DEFAULTS, K::PushButton, 158, 259, 50, 14, "Defaults", 0},
-      {Page::IDC_RESET, K::PushButton, 223, 259, 50, 14, "Reset", 0},
+      {Page::IDC_SHOW, K::CheckBox, 220, 203, 53, 10, "", 0},
   };
+  CKalimoOptionPage::AddDefaultsBox(t);
   return t;
 }
 
@@ -62,11 +60,8 @@ std::string ProfileKey(const char* prefix, int i) { return prefix + std::to_stri
 CDlgPropRadar::CDlgPropRadar() : CDlgPropRadar(nullptr) {}
 
 CDlgPropRadar::CDlgPropRadar(TimbrixSettings* settings)
-    : TimbrixOptionPage(IDD, RadarPageTemplate, kCaption),
+    : CKalimoOptionPage(IDD, RadarPageTemplate, kCaption),
       showText_(timbrix::String(3303)),
-      setAsDefaultsText_(timbrix::String(4020)),
-      defaultsText_(timbrix::String(4021)),
-      resetText_(timbrix::String(4022)),
       settings_(settings) {
   if (settings_ != nullptr) {
     settings_->radarChanged = 0;
@@ -75,11 +70,8 @@ CDlgPropRadar::CDlgPropRadar(TimbrixSettings* settings)
 }
 
 BOOL CDlgPropRadar::OnInitDialog() {
-  TimbrixOptionPage::OnInitDialog();
+  CKalimoOptionPage::OnInitDialog();
   SetDlgItemText(IDC_SHOW, showText_.c_str());
-  SetDlgItemText(IDC_KEEP_DEFAULT, setAsDefaultsText_.c_str());
-  SetDlgItemText(IDC_DEFAULTS, defaultsText_.c_str());
-  SetDlgItemText(IDC_RESET, resetText_.c_str());
   return TRUE;
 }
 
@@ -141,10 +133,8 @@ BOOL CDlgPropRadar::OnCommand(UINT id, UINT code) {
       {IDC_NORMALITY, EN_CHANGE, &CDlgPropRadar::OnNormalityChanged},
       {IDC_MAXIMUM, EN_CHANGE, &CDlgPropRadar::OnMaximumChanged},
       {IDC_SHOW, BN_CLICKED, &CDlgPropRadar::OnShowClicked},
-      {IDC_RESET, BN_CLICKED, &CDlgPropRadar::OnReset},
-      {IDC_DEFAULTS, BN_CLICKED, &CDlgPropRadar::OnDefaults},
   };
-  return RunCommand(this, commands, id, code) || TimbrixOptionPage::OnCommand(id, code);
+  return RunCommand(this, commands, id, code) || CKalimoOptionPage::OnCommand(id, code);
 }
 
 bool CDlgPropRadar::HasCurrentRow() const {
@@ -234,5 +224,5 @@ void CDlgPropRadar::OnOK() {
     }
     DefaultsStored();
   }
-  TimbrixOptionPage::OnOK();
+  CKalimoOptionPage::OnOK();
 }

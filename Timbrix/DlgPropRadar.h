@@ -6,11 +6,11 @@
 
 #include <string>
 
-#include "TimbrixOptionPage.h"
+#include "KalimoOptionPage.h"
 #include "TimbrixSettings.h"
 
-class CDlgPropRadar : public TimbrixOptionPage {
-  DECLARE_RUNTIME_CLASS(CDlgPropRadar, TimbrixOptionPage)
+class CDlgPropRadar : public CKalimoOptionPage {
+  DECLARE_RUNTIME_CLASS(CDlgPropRadar, CKalimoOptionPage)
 
  public:
   enum { IDD = 18050, kCaption = 2022 };
@@ -36,8 +36,8 @@ class CDlgPropRadar : public TimbrixOptionPage {
   void OnNormalityChanged();
   void OnMaximumChanged();
   void OnShowClicked();
-  void OnReset();
-  void OnDefaults();
+  void OnReset() override;
+  void OnDefaults() override;
 
   const TimbrixPageSettings& GetCopy() const { return copy_; }
   int GetCurrentRow() const { return currentRow_; }
@@ -49,7 +49,7 @@ class CDlgPropRadar : public TimbrixOptionPage {
   void ShowCurrentRow();
   void RefillRows();
 
-  std::string showText_, setAsDefaultsText_, defaultsText_, resetText_;
+  std::string showText_;
   int currentRow_ = -1;
   int updating_ = 0;
   TimbrixPageSettings copy_;

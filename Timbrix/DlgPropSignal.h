@@ -6,14 +6,14 @@
 
 #include <string>
 
-#include "TimbrixOptionPage.h"
+#include "KalimoOptionPage.h"
 #include "TimbrixSettings.h"
 
-class CDlgPropSignal : public TimbrixOptionPage {
-  DECLARE_RUNTIME_CLASS(CDlgPropSignal, TimbrixOptionPage)
+class CDlgPropSignal : public CKalimoOptionPage {
+  DECLARE_RUNTIME_CLASS(CDlgPropSignal, CKalimoOptionPage)
 
  public:
-  enum { IDD = 18010, kCaption = 2020, kMinZone = 20, kMaxZone = 100000 };
+  enum { IDD = 18010, kCaption = 2020 };
   // Control ids.
   enum {
     IDC_DISPLAY = 18011, IDC_SPEECH = 18012, IDC_F0 = 18013, IDC_INTENSITY = 18014, IDC_AIRFLOW = 18015,
@@ -31,11 +31,12 @@ class CDlgPropSignal : public TimbrixOptionPage {
 
   void OnDisplayChanged();
   void OnZoneSizeChanged();
-  void OnReset();
-  void OnDefaults();
+  void OnReset() override;
+  void OnDefaults() override;
 
   const TimbrixPageSettings& GetCopy() const { return copy_; }
-  // The ten control texts, in control order.
+  // The control texts of the page's own controls, in control order.
+  enum { kTextCount = 7 };
   const std::string& GetText(int i) const { return texts_[i]; }
 
   // Exchanged values.
@@ -46,7 +47,11 @@ class CDlgPropSignal : public TimbrixOptionPage {
   int zoneSize = 1000;
 
  private:
-  std::string texts_[10];
+  // The exchanged values from a record, and back into one.
+  void Show(const TimbrixPageSettings& values);
+  TimbrixPageSettings Chosen() const;
+
+  std::string texts_[kTextCount];
   TimbrixPageSettings copy_;
   TimbrixSettings* settings_ = nullptr;
 };

@@ -6,11 +6,11 @@
 
 #include <string>
 
-#include "TimbrixOptionPage.h"
+#include "KalimoOptionPage.h"
 #include "TimbrixSettings.h"
 
-class CDlgPropStat : public TimbrixOptionPage {
-  DECLARE_RUNTIME_CLASS(CDlgPropStat, TimbrixOptionPage)
+class CDlgPropStat : public CKalimoOptionPage {
+  DECLARE_RUNTIME_CLASS(CDlgPropStat, CKalimoOptionPage)
 
  public:
   enum { IDD = 18100, kCaption = 2021 };
@@ -43,8 +43,8 @@ class CDlgPropStat : public TimbrixOptionPage {
   void OnRowSelected(Section section);
   void OnShowIndex(Section section);
   void OnChanged();
-  void OnReset();
-  void OnDefaults();
+  void OnReset() override;
+  void OnDefaults() override;
 
   const TimbrixPageSettings& GetCopy() const { return copy_; }
 
@@ -54,6 +54,10 @@ class CDlgPropStat : public TimbrixOptionPage {
   int percentDistribF0 = 10, percentPlotsF0 = 10, meanFFTwinsize = 1024;
 
  private:
+  // The exchanged values from a record, and back into one.
+  void Show(const TimbrixPageSettings& values);
+  TimbrixPageSettings Chosen() const;
+
   TimbrixPageSettings copy_;
   TimbrixSettings* settings_ = nullptr;
   int updating_ = 0;

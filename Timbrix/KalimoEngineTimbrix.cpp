@@ -24,6 +24,8 @@
 #include "SharedTimeWindow.h"
 #include "UserMessage.h"
 
+using namespace torvi::engine;
+
 namespace {
 
 KalimoEngineTimbrix::RegisterChooser gRegisterChooser;
@@ -171,31 +173,16 @@ void KalimoEngineTimbrix::LoadSettings() {
   LibRegistry* r = GetRegistry();
   if (r == nullptr) return;
   TimbrixSettings& s = settings_;
-  s.selectionZoneSize = r->GetProfileFloat("SelectionZoneSize", 1000);
-  s.displaySpeech = r->GetProfileInt("DisplaySpeech", 1);
-  s.displayF0 = r->GetProfileInt("DisplayF0", 1);
-  s.displayIntensity = r->GetProfileInt("DisplayIntensity", 1);
-  s.displayOralAirflow = r->GetProfileInt("DisplayOralAirflow", 1);
+  TimbrixPageSettings& page = s;
+  ReadProfileFields(*r, page, timbrix::kSignalPageFields);
   airflowRow_ = s.displayOralAirflow != 0;
-  s.displayF0Ticks = r->GetProfileInt("DisplayF0Ticks", 0);
-  s.displayAmplitudeTicks = r->GetProfileInt("DisplayAmplitudeTicks", 0);
-  s.showDistribF0 = r->GetProfileInt("ShowDistribF0", 1);
-  s.percentDistribF0 = r->GetProfileInt("PercentDistribF0", 10);
-  s.showPlotsF0 = r->GetProfileInt("ShowPlotsF0", 1);
-  s.percentPlotsF0 = r->GetProfileInt("PercentPlotsF0", 10);
-  s.showStatF0 = r->GetProfileInt("ShowStatF0", 1);
-  s.showStatInt = r->GetProfileInt("ShowStatInt", 1);
-  s.showStatOAF = r->GetProfileInt("ShowStatOAF", 1);
-  s.showStatNoise = r->GetProfileInt("ShowStatNoise", 1);
+  ReadProfileFields(*r, page, timbrix::kTickFields);
+  ReadProfileFields(*r, page, timbrix::kStatPageFields);
   using timbrix::StatSection;
   for (StatSection section : {StatSection::F0, StatSection::Intensity, StatSection::Airflow, StatSection::Noise}) {
     timbrix::SetRowTitles(s, section);
-    int* shown = timbrix::ShowIndex(s, section);
-    for (int i = 0; i < timbrix::RowCount(section); ++i)
-      shown[i] = r->GetProfileInt(timbrix::ShowIndexKey(section, i).c_str(), 1);
+    timbrix::ReadShowIndexFlags(*r, s, section);
   }
-  s.showSpectrum = r->GetProfileInt("ShowSpectrum", 1);
-  s.meanFFTwinsize = r->GetProfileInt("MeanFFTwinsize", 1024);
   // The radar's norms are written back to their defaults at every start, so that the profile
   // always ends holding them.
   for (int i = 0; i < kTimbrixRadarIndices; ++i) {
@@ -233,7 +220,8 @@ int KalimoEngineTimbrix::OpenDocument(const char* path, int multi) {
   speech_ = GetSignal(FourCC("wave"));
   f0_ = GetSignal(FourCC("f0  "));
   if (f0_ == nullptr && speech_ != nullptr) {
-    int reg = gRegisterChooser ? gRegisterChooser() : DefaultRegisterChooser();
+    // Without a user (printing) the recording is analysed in the register last chosen.
+    int reg = IsUnattended() ? kLastChosenRegister : gRegisterChooser ? gRegisterChooser() : DefaultRegisterChooser();
     if (reg == kLastChosenRegister) {
       reg = LastChosenRegister();
     } else if (reg >= 0 && reg <= 4 && GetRegistry() != nullptr) {
@@ -268,9 +256,7 @@ int KalimoEngineTimbrix::OpenDocument(const char* path, int multi) {
 
 int KalimoEngineTimbrix::LoadDocument(DataArchive& archive) {
   const int result = KalimoEngine::LoadDocument(archive);
-  if (LibRegistry* r = GetRegistry())
-    for (int i = 0; i < kTimbrixF0Rows; ++i)
-      settings_.showIndexF0[i] = r->GetProfileInt(timbrix::ShowIndexKey(timbrix::StatSection::F0, i).c_str(), 1);
+  if (LibRegistry* r = GetRegistry()) timbrix::ReadShowIndexFlags(*r, settings_, timbrix::StatSection::F0);
   float position = 0, duration = 0;
   if (GetDocFloat("CURSORPOS", &position) && GetDocFloat("CURSORDURATION", &duration)) {
     settings_.selectionZoneSize = duration;
@@ -414,9 +400,9 @@ void KalimoEngineTimbrix::OnPlayback() {
 
 void KalimoEngineTimbrix::AddViewMenuItems(CMenu* menu) {
   if (menu != nullptr) {
-    menu->AppendMenu(MF_STRING, 5040, Text(4940).c_str());
-    menu->AppendMenu(MF_STRING, 5041, Text(4941).c_str());
-    menu->AppendMenu(MF_STRING, 5042, Text(17012).c_str());
+    menu->AppendMenu(MF_STRING, kCmdPage1, Text(4940).c_str());
+    menu->AppendMenu(MF_STRING, kCmdPage2, Text(4941).c_str());
+    menu->AppendMenu(MF_STRING, kCmdPage3, Text(17012).c_str());
     menu->AppendMenu(MF_SEPARATOR);
   }
   KalimoEngine::AddViewMenuItems(menu);
@@ -424,14 +410,14 @@ void KalimoEngineTimbrix::AddViewMenuItems(CMenu* menu) {
 
 void KalimoEngineTimbrix::AddActionMenuItems(CMenu* menu) {
   if (menu != nullptr) {
-    menu->AppendMenu(MF_STRING, 5201, Text(4933).c_str());
-    menu->AppendMenu(MF_STRING, 5310, Text(4934).c_str());
+    menu->AppendMenu(MF_STRING, kCmdStandardZone, Text(4933).c_str());
+    menu->AppendMenu(MF_STRING, kCmdManualZone, Text(4934).c_str());
   }
   KalimoEngine::AddActionMenuItems(menu);
 }
 
 void KalimoEngineTimbrix::OnProgramCommand(int index) {
-  if (index == 1) {
+  if (index == static_cast<int>(kCmdStandardZone - kCmdProgramFirst)) {
     OnCommand5201();
     return;
   }
@@ -441,9 +427,10 @@ void KalimoEngineTimbrix::OnProgramCommand(int index) {
 void KalimoEngineTimbrix::OnUpdateCommandUI(CCmdUI* state) {
   if (state == nullptr) return;
   const UINT id = state->m_nID;
-  const bool needsSpeech = id == 5002 || (id >= 5020 && id <= 5026) || (id >= 5030 && id <= 5032) || id == 5045 ||
-                           id == 5050 || id == 5201 || id == 5310 || id == 57600 || id == 57603 || id == 57604 ||
-                           id == 57607 || id == 57609;
+  const bool needsSpeech = id == kCmdPlayback || (id >= kCmdZoomIn && id <= kCmdMoveDown) ||
+                           (id >= kCmdScaleIn && id <= kCmdFullScale) || id == kCmdInformation || id == kCmdMeasures ||
+                           id == kCmdStandardZone || id == kCmdManualZone || id == kCmdFileNew || id == kCmdFileSave ||
+                           id == kCmdFileSaveAs || id == kCmdPrint || id == kCmdPrintPreview;
   // A command this program does not rule stays available, as a menu item whose update handler
   // decides nothing.
   state->Enable(!needsSpeech || speech_ != nullptr ? TRUE : FALSE);

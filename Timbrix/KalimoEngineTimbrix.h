@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "ChannelScale.h"
+#include "EngineCommands.h"
 #include "KalimoEngine.h"
 #include "TimbrixMeasures.h"
 #include "TimbrixPages.h"
@@ -26,6 +27,8 @@ class KalimoEngineTimbrix : public KalimoEngine {
   // Milliseconds of quiet after a zone change before the results are recomputed.
   static constexpr std::uint32_t kRecomputeDelayMs = 500;
   enum { kCurveCount = TimbrixPages::kCurveCount };
+  // The program's first own command: the standard zone (key A, Action menu).
+  static constexpr UINT kCmdStandardZone = torvi::engine::kCmdProgramFirst + 1;
 
   KalimoEngineTimbrix();
   ~KalimoEngineTimbrix() override;

@@ -8,6 +8,7 @@
 #include "GraphDistrib.h"
 #include "GraphMDVP.h"
 #include "GraphSignalTicked.h"
+#include "KalimoEngine.h"
 
 namespace {
 
@@ -17,25 +18,10 @@ void DeleteIfLive(T*& graph) {
   graph = nullptr;
 }
 
+// An automatic end fits the signal's own range: a derived F0 of at most 140 Hz on the channel's
+// 2000 Hz scale would be a flat line at the bottom.
 void ScaleFromChannel(GraphSignal* graph, const char* unit, FOURCC code, const ChannelScale* stored) {
-  float low = 0, high = 0;
-  DataSignal::GetTypeDefaults(code, &low, &high);
-  // An automatic end fits the signal's own range (a derived F0 of at most 140 Hz on the channel's
-  // 2000 Hz scale would be a flat line at the bottom); a curve keeps a tenth to spare, so that its
-  // highest values stay clear of the plot's frame.
-  const DataSignal* signal = graph->GetSignal();
-  if (signal != nullptr && signal->GetRange() > 0) {
-    const float range = code == FourCC("wave") ? signal->GetRange() : signal->GetRange() * 1.1f;
-    high = std::min(high, range);
-    low = std::max(low, -range);
-  }
-  if (stored != nullptr && stored->max != FLT_MAX) high = stored->max;
-  if (stored != nullptr && stored->min != -FLT_MAX) low = stored->min;
-  if (!(high > low)) {
-    low = -1;
-    high = 1;
-  }
-  graph->SetVerticalScale(unit, low, high);
+  KalimoEngine::ScaleSignalGraph(graph, code, graph->GetSignal(), stored, unit, KalimoEngine::ScalePolicy::kSignalRange);
   graph->EnableSelection();
 }
 

@@ -6,7 +6,9 @@
 
 #include <string>
 
+#include "LibProfileRecord.h"
 #include "WinTypes.h"
+#include "TextCopy.h"
 
 enum { kTimbrixF0Rows = 7, kTimbrixIntRows = 6, kTimbrixOafRows = 4, kTimbrixNoiseRows = 5, kTimbrixRadarIndices = 13 };
 
@@ -60,15 +62,10 @@ struct TimbrixSettings : TimbrixPageSettings {};
 
 namespace timbrix {
 
-// The program's string of that id, or its built-in text when the string table has none.
+// The program's string of that id, from its resource description.
 std::string String(UINT id);
 
-// Copies text into a fixed field, truncated so that the terminating zero always fits.
-void CopyText(char* field, std::size_t size, const char* text);
-template <std::size_t N>
-void CopyText(char (&field)[N], const char* text) {
-  CopyText(field, N, text);
-}
+using torvi::CopyText;
 
 // The four sections of the statistics tables.
 enum class StatSection { F0, Intensity, Airflow, Noise };
@@ -79,6 +76,43 @@ int* ShowIndex(TimbrixPageSettings& s, StatSection section);
 std::string ShowIndexKey(StatSection section, int row);
 // The section's row titles from their strings.
 void SetRowTitles(TimbrixPageSettings& s, StatSection section);
+
+// The stored fields of the page part, with the range each page accepts; their built-in values
+// are TimbrixPageSettings' own. The rows' show-index flags are keyed by ShowIndexKey.
+using Field = LibProfileField<TimbrixPageSettings>;
+inline constexpr Field kZoneSizeField = ProfileReal("SelectionZoneSize", &TimbrixPageSettings::selectionZoneSize, 20,
+                                                    100000);
+inline constexpr Field kSignalPageFields[] = {
+    kZoneSizeField,
+    ProfileNumber("DisplaySpeech", &TimbrixPageSettings::displaySpeech),
+    ProfileNumber("DisplayF0", &TimbrixPageSettings::displayF0),
+    ProfileNumber("DisplayIntensity", &TimbrixPageSettings::displayIntensity),
+    ProfileNumber("DisplayOralAirflow", &TimbrixPageSettings::displayOralAirflow),
+};
+inline constexpr Field kPercentDistribField =
+    ProfileNumber("PercentDistribF0", &TimbrixPageSettings::percentDistribF0, 1, 100);
+inline constexpr Field kPercentPlotsField = ProfileNumber("PercentPlotsF0", &TimbrixPageSettings::percentPlotsF0, 1, 100);
+inline constexpr Field kFftSizeField = ProfileNumber("MeanFFTwinsize", &TimbrixPageSettings::meanFFTwinsize, 128, 65536);
+inline constexpr Field kStatPageFields[] = {
+    ProfileNumber("ShowDistribF0", &TimbrixPageSettings::showDistribF0),
+    kPercentDistribField,
+    ProfileNumber("ShowPlotsF0", &TimbrixPageSettings::showPlotsF0),
+    kPercentPlotsField,
+    ProfileNumber("ShowStatF0", &TimbrixPageSettings::showStatF0),
+    ProfileNumber("ShowStatInt", &TimbrixPageSettings::showStatInt),
+    ProfileNumber("ShowStatOAF", &TimbrixPageSettings::showStatOAF),
+    ProfileNumber("ShowStatNoise", &TimbrixPageSettings::showStatNoise),
+    ProfileNumber("ShowSpectrum", &TimbrixPageSettings::showSpectrum),
+    kFftSizeField,
+};
+// What only the engine reads: the ticks of the signal page.
+inline constexpr Field kTickFields[] = {
+    ProfileNumber("DisplayF0Ticks", &TimbrixPageSettings::displayF0Ticks),
+    ProfileNumber("DisplayAmplitudeTicks", &TimbrixPageSettings::displayAmplitudeTicks),
+};
+// The rows' show-index flags of the sections (a missing flag: shown), from and into the profile.
+void ReadShowIndexFlags(LibRegistry& registry, TimbrixPageSettings& s, StatSection section);
+void WriteShowIndexFlags(LibRegistry& registry, TimbrixPageSettings& s, StatSection section);
 
 // The built-in radar indices.
 struct RadarIndexDefault {
@@ -104,5 +138,7 @@ namespace timbrix {
 // The option pages' exchange of a number edit within min .. max: a refused entry has shown the
 // class library's message and leaves value as it was, so nothing out of range reaches the engine.
 void ExchangeRangedInt(CDataExchange* pDX, int id, int& value, int min, int max);
+// The same within a stored field's range.
+void ExchangeRangedInt(CDataExchange* pDX, int id, int& value, const Field& field);
 
 }  // namespace timbrix

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Trace.h"
+#include "TextCopy.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ cUnitConverter::cUnitConverter(int sourceUnit, int targetUnit, int notation) {
   targetUnit_ = target;
   const char* const* names = notation == 1 ? kSolfegeNames : kLetterNames;
   for (int i = 0; i < 12; ++i) {
-    std::strncpy(noteNames_[i], names[i], sizeof noteNames_[i] - 1);
+    torvi::CopyText(noteNames_[i], names[i]);
   }
 }
 

@@ -1,21 +1,58 @@
 #include "CKalimoMFCApp.h"
 
+#include <cstdio>
+
 #include "CKalimoMFCDoc.h"
 #include "CKalimoMFCView.h"
 #include "CMainFrame.h"
+#include "CScrollView.h"
 #include "CSingleDocTemplate.h"
+#include "CommandLine.h"
+#include "EngineCommands.h"
 #include "KalimoEngine.h"
 #include "UserMessage.h"
 
 namespace {
 
 CKalimoMFCApp::AboutRunner gAbout;
+CKalimoMFCApp::EngineFactory gEngineFactory = nullptr;
+
+// The PDF beside the document: its extension replaced by ".pdf".
+std::string PdfBeside(const std::string& document) {
+  std::string pdf = document;
+  const std::size_t dot = pdf.find_last_of('.');
+  const std::size_t slash = pdf.find_last_of("/\\");
+  if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) pdf.erase(dot);
+  return pdf + ".pdf";
+}
+
+// The PDF that "/p document output.pdf" names; empty without "/p" or a second path.
+std::string NamedPdf(const std::vector<std::string>& arguments) {
+  bool print = false;
+  int paths = 0;
+  std::string pdf;
+  torvi::sys::ParseCommandLine(arguments, {"p", "pt"}, [&](const std::string& text, bool isSwitch, bool) {
+    if (isSwitch) {
+      print = print || text == "p" || text == "pt";
+    } else if (++paths == 2) {
+      pdf = text;
+    }
+  });
+  return print ? pdf : std::string();
+}
 
 }  // namespace
 
 void CKalimoMFCApp::SetAboutBox(AboutRunner runner) { gAbout = std::move(runner); }
 
-CKalimoMFCApp::CKalimoMFCApp(const char* appName) : CWinApp(appName) {}
+CKalimoMFCApp::CKalimoMFCApp(const char* appName, EngineFactory createEngine) : CWinApp(appName) {
+  if (createEngine != nullptr) gEngineFactory = createEngine;
+}
+
+KalimoEngine* CKalimoMFCApp::MakeEngine() {
+  if (KalimoEngine* engine = KalimoEngine::Get()) return engine;
+  return gEngineFactory != nullptr ? gEngineFactory() : CreateEngine();
+}
 
 CKalimoMFCApp::~CKalimoMFCApp() = default;
 
@@ -34,9 +71,40 @@ BOOL CKalimoMFCApp::InitInstance() {
     arguments_ = CommandLineArguments();
     if (!arguments_.empty()) arguments_.erase(arguments_.begin());
   }
+  pdfPath_ = NamedPdf(arguments_);
   CCommandLineInfo info;
   ParseCommandLine(info, arguments_);
   return ProcessShellCommand(info);
+}
+
+BOOL CKalimoMFCApp::ProcessShellCommand(CCommandLineInfo& info) {
+  if (info.m_nShellCommand != CCommandLineInfo::FilePrint) return CWinApp::ProcessShellCommand(info);
+  CSingleDocTemplate* docTemplate = GetDocTemplate();
+  printFailed_ = true;
+  // Printing runs without a user: what the engine would ask takes its answer for no one there.
+  KalimoEngine::SetUnattended(true);
+  if (docTemplate != nullptr && docTemplate->OpenDocumentFile(info.m_strFileName.c_str(), FALSE) != nullptr) {
+    const std::string pdf = pdfPath_.empty() ? PdfBeside(info.m_strFileName) : pdfPath_;
+    CScrollView* view = docTemplate->GetView();
+    if (view != nullptr && view->PrintToPdf(pdf) > 0) {
+      printedPdf_ = pdf;
+      printFailed_ = false;
+    }
+  }
+  KalimoEngine::SetUnattended(false);
+  // Printing from the command line ends the program.
+  return FALSE;
+}
+
+int CKalimoMFCApp::RunProgram() {
+  if (InitInstance()) return Run();
+  const int code = ExitInstance();
+  if (printFailed_) {
+    std::fprintf(stderr, "%s: the document could not be printed\n", m_pszAppName.c_str());
+    return 1;
+  }
+  if (!printedPdf_.empty()) std::printf("%s\n", printedPdf_.c_str());
+  return code;
 }
 
 BOOL CKalimoMFCApp::OnIdle(LONG count) {
@@ -58,9 +126,9 @@ BOOL CKalimoMFCApp::PreTranslateMessage(MSG* msg) {
 
 BOOL CKalimoMFCApp::OnCommand(UINT id) {
   switch (id) {
-    case 57664: OnAppAbout(); return TRUE;
-    case 57601: OnFileOpen(); return TRUE;
-    case 57600: OnFileNew(); return TRUE;
+    case torvi::engine::kCmdAbout: OnAppAbout(); return TRUE;
+    case torvi::engine::kCmdFileOpen: OnFileOpen(); return TRUE;
+    case torvi::engine::kCmdFileNew: OnFileNew(); return TRUE;
     default: break;
   }
   if (id >= ID_FILE_MRU_FIRST && id <= ID_FILE_MRU_LAST) {
@@ -77,7 +145,7 @@ void CKalimoMFCApp::OnAppAbout() {
 }
 
 void CKalimoMFCApp::OnFileOpen() {
-  if (!KalimoEngine::Get()) CreateEngine();
+  MakeEngine();
   KalimoEngine* engine = KalimoEngine::Get();
   LibPatientInfo patient;
   LibFilePath chosen;

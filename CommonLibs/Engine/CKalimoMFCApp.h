@@ -1,6 +1,9 @@
 // The application of every analysis program: start-up (profile "Torvi", four recent files, the
 // single-document template of the program's document, frame and view, the command line), idle
-// passes through the view and the engine, and the engine's message filter.
+// passes through the view and the engine, and the engine's message filter. A program is its
+// engine (CreateEngine), its pages and its resources; its main is RunProgram:
+//   Program [document]                    opens the document (or a recording) in a window
+//   Program /p document [output.pdf]      prints its pages (beside the document unless named)
 #pragma once
 
 #include <functional>
@@ -10,6 +13,7 @@
 #include "CWinApp.h"
 
 class CKalimoMFCView;
+class KalimoEngine;
 class CWnd;
 
 class CKalimoMFCApp : public CWinApp {
@@ -20,18 +24,28 @@ class CKalimoMFCApp : public CWinApp {
   using AboutRunner = std::function<void(CWnd* parent)>;
   static void SetAboutBox(AboutRunner runner);
 
-  explicit CKalimoMFCApp(const char* appName = nullptr);
+  // `createEngine` makes the program's engine (its CreateEngine): a program's main names it, so
+  // that the engine in the program's library is linked in; without it, CreateEngine is called.
+  using EngineFactory = KalimoEngine* (*)();
+  explicit CKalimoMFCApp(const char* appName = nullptr, EngineFactory createEngine = nullptr);
+  // The program's engine, made when there is none yet.
+  static KalimoEngine* MakeEngine();
   ~CKalimoMFCApp() override;
 
   // The arguments InitInstance processes (without the program's name); the program's own
-  // command line when never set.
+  // command line when never set. With "/p" a second path names the PDF.
   void SetArguments(std::vector<std::string> arguments);
 
+  // The whole run of a program: start-up, then the message loop until the last window closes.
+  // A print from the command line ends at once: 0 with the PDF's path on standard output, 1 with
+  // the failure on standard error.
+  int RunProgram();
+
   BOOL InitInstance() override;
+  BOOL ProcessShellCommand(CCommandLineInfo& info) override;
   BOOL OnIdle(LONG count) override;
   BOOL PreTranslateMessage(MSG* msg) override;
-  // Commands of the application: 57664 About, 57601 Open, 57600 New, 57616 to 57631 the recent
-  // files. TRUE when handled.
+  // Commands of the application: About, Open, New and the recent files. TRUE when handled.
   BOOL OnCommand(UINT id);
   void OnAppAbout();
   void OnFileOpen();
@@ -39,8 +53,15 @@ class CKalimoMFCApp : public CWinApp {
   CKalimoMFCView* GetView() const { return view_; }
   void SetView(CKalimoMFCView* view) { view_ = view; }
 
+  // The PDF written by "/p", empty before; whether printing failed.
+  const std::string& GetPrintedPdf() const { return printedPdf_; }
+  bool PrintFailed() const { return printFailed_; }
+
  private:
   CKalimoMFCView* view_ = nullptr;
   std::vector<std::string> arguments_;
   bool argumentsSet_ = false;
+  std::string pdfPath_;
+  std::string printedPdf_;
+  bool printFailed_ = false;
 };

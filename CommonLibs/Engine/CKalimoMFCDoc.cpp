@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "CKalimoMFCApp.h"
 #include "KalimoEngine.h"
 #include "Trace.h"
 #include "UserMessage.h"
@@ -39,7 +40,7 @@ int CKalimoMFCDoc::RunFileDialog(bool openMode, LibPatientInfo* patient, LibFile
 }
 
 CKalimoMFCDoc::CKalimoMFCDoc() {
-  if (!KalimoEngine::Get()) CreateEngine();
+  CKalimoMFCApp::MakeEngine();
   if (KalimoEngine* engine = KalimoEngine::Get()) engine->SetDocument(this);
 }
 

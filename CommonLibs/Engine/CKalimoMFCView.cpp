@@ -199,10 +199,10 @@ BOOL CKalimoMFCView::DispatchCommand(UINT id) {
   if (!engine) return FALSE;
   switch (id) {
     // Recording asks the document first (save prompt, new document) before the engine starts it.
-    case 5001: OnRecord(); return TRUE;
-    case 57607: OnFilePrint(GetDocument() ? GetDocument()->GetPathName() : std::string()); return TRUE;
-    case 57609: OnFilePrintPreview(); return TRUE;
-    case 57606: OnFilePrintSetup(); return TRUE;
+    case torvi::engine::kCmdRecord: OnRecord(); return TRUE;
+    case torvi::engine::kCmdPrint: OnFilePrint(GetDocument() ? GetDocument()->GetPathName() : std::string()); return TRUE;
+    case torvi::engine::kCmdPrintPreview: OnFilePrintPreview(); return TRUE;
+    case torvi::engine::kCmdPrintSetup: OnFilePrintSetup(); return TRUE;
     default: return torvi::engine::RunEngineCommand(*engine, id) ? TRUE : FALSE;
   }
 }
@@ -210,16 +210,9 @@ BOOL CKalimoMFCView::DispatchCommand(UINT id) {
 BOOL CKalimoMFCView::UpdateCommandState(CCmdUI* state) {
   KalimoEngine* engine = Engine();
   if (!engine || !state) return FALSE;
-  const UINT id = state->m_nID;
-  if (id >= 5040 && id <= 5042) {
-    engine->OnUpdatePageSwitchUI(state);
-    return TRUE;
+  switch (torvi::engine::CommandStateRule(state->m_nID)) {
+    case torvi::engine::StateRule::kPageSwitch: engine->OnUpdatePageSwitchUI(state); return TRUE;
+    case torvi::engine::StateRule::kCommandUI: engine->OnUpdateCommandUI(state); return TRUE;
+    default: return FALSE;
   }
-  const bool handled = (id >= 5200 && id <= 5232) || (id >= 5020 && id <= 5026) || (id >= 5030 && id <= 5032) ||
-                       id == 57600 || id == 57603 || id == 57604 || id == 57606 || id == 57607 || id == 57609 ||
-                       id == 5001 || id == 5002 || id == 5045 || id == 5050 || id == 5310 || id == 5320 ||
-                       id == 5321 || id == 5325 || id == 5326 || id == 5328 || id == 5329;
-  if (!handled) return FALSE;
-  engine->OnUpdateCommandUI(state);
-  return TRUE;
 }

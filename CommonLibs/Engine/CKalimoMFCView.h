@@ -5,10 +5,11 @@
 
 #include "CCmdUI.h"
 #include "CScrollView.h"
+#include "KalimoEngine.h"
 
 class DisplayManager;
 
-class CKalimoMFCView : public CScrollView {
+class CKalimoMFCView : public CScrollView, public KalimoEngine::RecordTarget {
   DECLARE_RUNTIME_CLASS(CKalimoMFCView, CScrollView)
 
  public:
@@ -43,8 +44,9 @@ class CKalimoMFCView : public CScrollView {
   BOOL DispatchCommand(UINT id);
   // The state of a command of the view's table (enabled, checked); FALSE when it has none.
   BOOL UpdateCommandState(CCmdUI* state);
-  // Record (5001): offers to save a modified document, empties it as "Record", starts the recorder.
+  // Record: offers to save a modified document, empties it as "Record", starts the recorder.
   void OnRecord();
+  void RecordIntoNewDocument() override { OnRecord(); }
 
  private:
   DisplayManager* manager_ = nullptr;

@@ -8,19 +8,23 @@
 #include "EngineCommands.h"
 #include "Trace.h"
 
+using namespace torvi::engine;
+
 namespace {
 
 // The toolbar of the analysis programs: New, record, play, Open, Save, information, zoom out
 // and in, the three pages, measures, first program command, manual zone, Print, About.
-const std::vector<UINT> kToolBar = {57600, 5001, 5002, 57601, 57603, 5045, 0,    5021, 5020, 5040,
-                                    5041,  5042, 0,    5050,  5201,  5310, 0, 57607, 57664};
+const std::vector<UINT> kToolBar = {
+    kCmdFileNew, kCmdRecord,   kCmdPlayback, kCmdFileOpen, kCmdFileSave,         kCmdInformation, 0,
+    kCmdZoomOut, kCmdZoomIn,   kCmdPage1,    kCmdPage2,    kCmdPage3,            0,               kCmdMeasures,
+    kCmdProgramFirst + 1,      kCmdManualZone, 0,          kCmdPrint,            kCmdAbout};
 
-// The frame's key table (resource 128 of every analysis program).
-const std::vector<ACCEL> kFrameKeys = {
-    {FCONTROL, 'C', 57634}, {FCONTROL, 'I', 5045},  {FCONTROL, 'N', 57600},  {FCONTROL, 'O', 57601},
-    {FCONTROL, 'P', 57607}, {FCONTROL, 'S', 57603}, {FCONTROL, 'V', 57637},  {FSHIFT, 0x2E, 57635},
-    {FCONTROL, 0x2D, 57634}, {FSHIFT, 0x2D, 57637}, {FCONTROL, 'X', 57635},
-};
+// The frame's key table (resource 128 of every analysis program), from the command rows.
+std::vector<ACCEL> FrameKeys() {
+  std::vector<ACCEL> keys;
+  for (const FrameKeyEntry& entry : FrameKeyTable()) keys.push_back({entry.modifiers, entry.key, entry.command});
+  return keys;
+}
 
 struct Pane {
   int width;
@@ -51,7 +55,7 @@ int CMainFrame::OnCreate() {
   }
   for (int i = 0; i < kPaneCount; ++i) SetPaneInfo(i, 0, kPanes[i].style, kPanes[i].width);
   SetPaneText(0, "Ready");
-  SetAccelerators(kFrameKeys);
+  SetAccelerators(FrameKeys());
   return 0;
 }
 
@@ -68,11 +72,11 @@ BOOL CMainFrame::OnCmdMsg(UINT id) {
   if (CKalimoMFCView* view = ViewOf(GetActiveView()); view && view->DispatchCommand(id)) return TRUE;
   KalimoEngine* engine = KalimoEngine::Get();
   auto* document = engine ? engine->GetDocument() : nullptr;
-  if (document && id == 57603) {
+  if (document && id == kCmdFileSave) {
     document->OnFileSave();
     return TRUE;
   }
-  if (document && id == 57604) {
+  if (document && id == kCmdFileSaveAs) {
     document->OnFileSaveAs();
     return TRUE;
   }
@@ -88,10 +92,10 @@ BOOL CMainFrame::OnUpdateCmdUI(CCmdUI* state) {
 std::string CMainFrame::GetCommandString(UINT id) const {
   std::string text = CFrameWnd::GetCommandString(id);
   if (!text.empty()) return text;
-  if (const char* prompt = torvi::engine::CommandPrompt(id)) return prompt;
+  if (const char* prompt = CommandPrompt(id)) return prompt;
   // The page switches are worded by each program; without its words they keep their number.
-  if (id >= torvi::engine::kCmdPage1 && id <= torvi::engine::kCmdPage3) {
-    const int page = static_cast<int>(id - torvi::engine::kCmdPage1) + 1;
+  if (id >= kCmdPage1 && id <= kCmdPage3) {
+    const int page = static_cast<int>(id - kCmdPage1) + 1;
     return "Show page " + std::to_string(page) + "\nPage " + std::to_string(page);
   }
   return {};
@@ -101,12 +105,12 @@ BOOL CMainFrame::PreTranslateKey(const KeyPress& key) {
   if (CFrameWnd::PreTranslateKey(key)) return TRUE;
   KalimoEngine* engine = KalimoEngine::Get();
   if (!engine || !engine->GetDocument() || (key.modifiers & ~FCONTROL) != 0) return FALSE;
-  torvi::engine::KeyContext context;
+  KeyContext context;
   context.mainWindowActive = key.mainWindowActive != FALSE;
   context.mainWindowEnabled = key.mainWindowEnabled != FALSE;
   context.focusInDialogOrText = key.focusInDialogOrText != FALSE;
   const UINT command =
-      torvi::engine::TranslateKey(engine->GetKeyTable(), key.key, (key.modifiers & FCONTROL) != 0, context);
+      TranslateKey(engine->GetKeyTable(), key.key, (key.modifiers & FCONTROL) != 0, context);
   if (command == 0) return FALSE;
   OnCmdMsg(command);
   return TRUE;

@@ -23,3 +23,11 @@ struct DistribSettings {
 // user's: a leading number is read as the C library reads it, 0 when there is none.
 std::string FormatScaleValue(float value, int decimals = 6);
 float ParseScaleValue(const std::string& text);
+
+// A channel's stored scale in the program profile: "<name> MaxScale" and "<name> MinScale",
+// each "Auto" for an automatic end or the value as "%f".
+std::string ScaleKey(const char* name, bool maximum);
+constexpr const char* kAutoScaleText = "Auto";
+// A stored end: `automatic` for "Auto", else the text's value.
+float ParseScaleEnd(const std::string& text, float automatic);
+std::string FormatScaleEnd(float value, bool automatic);

@@ -1,57 +1,107 @@
 #include "EngineCommands.h"
 
+#include "CFrameWnd.h"
 #include "KalimoEngine.h"
 
 namespace torvi::engine {
 
 namespace {
 
-struct Prompt {
-  UINT command;
-  const char* text;
-};
-const Prompt kPrompts[] = {
-    {kCmdRecord, "Start recorder\nRecord"},
-    {kCmdPlayback, "Playback\nPlayback"},
-    {kCmdZoomIn, "Zoom in\nZoom in"},
-    {kCmdZoomOut, "Zoom out\nZoom out"},
-    {kCmdFullPage, "Complete view\nFull page"},
-    {kCmdMoveLeft, "View move left\nLeft"},
-    {kCmdMoveRight, "View move right\nRight"},
-    {kCmdMoveUp, "View move up\nUp"},
-    {kCmdMoveDown, "View move down\nDown"},
-    {kCmdScaleIn, "Vertical scale precision increased\nIncrease precision"},
-    {kCmdScaleOut, "Vertical scale precision decreased\nDecrease precision"},
-    {kCmdFullScale, "Full scale\nFull scale"},
-    {kCmdInformation, "Information on recording\nInfos"},
-    {kCmdMeasures, "Get measures\nMeasures"},
-    {kCmdOptions, "Software options"},
-    {kCmdManualZone, "Define manually analysis zone\nManual zone"},
-    {kCmdStartRecording, "Start recording\nStart"},
-    {kCmdStopRecording, "Stop recording\nStop"},
-    {kCmdStop, "Stop\nStop"},
-    {kCmdPlay, "Playback\nPlayback"},
-    {kCmdCalibrateIntensity, "Calibrate intensity\nCalibrate"},
-    {kCmdRecallCalibration, "Recall last intensity calibration value\nRecall"},
-    {kCmdCopy, "Copy the selection and put it on the Clipboard\nCopy"},
-};
+using Engine = KalimoEngine;
+constexpr UINT kCtrl = FCONTROL;
+constexpr UINT kShift = FSHIFT;
+constexpr UINT kVkDelete = 0x2E;
+constexpr UINT kVkInsert = 0x2D;
 
-bool InRange(UINT command, UINT first, UINT last) { return command >= first && command <= last; }
+std::vector<CommandRow> MakeRows() {
+  const StateRule ui = StateRule::kCommandUI, page = StateRule::kPageSwitch, always = StateRule::kAlwaysEnabled,
+                  none = StateRule::kNone;
+  return {
+      {kCmdRecord, kCmdRecord, "Start &Recorder\tR", "Start recorder\nRecord", ui,
+       [](Engine& e, UINT) { e.RecordIntoNewDocument(); }, {{'R'}}, {}},
+      {kCmdPlayback, kCmdPlayback, "&Playback\tP", "Playback\nPlayback", ui, [](Engine& e, UINT) { e.OnPlayback(); },
+       {{'P'}}, {}},
+      {kCmdZoomIn, kCmdZoomIn, "Zoom In\t[+]", "Zoom in\nZoom in", ui, [](Engine& e, UINT) { e.ZoomIn(); },
+       {{kVkAdd}}, {}},
+      {kCmdZoomOut, kCmdZoomOut, "Zoom Out\t[-]", "Zoom out\nZoom out", ui, [](Engine& e, UINT) { e.ZoomOut(); },
+       {{kVkSubtract}}, {}},
+      {kCmdFullPage, kCmdFullPage, "Full page\t[*]", "Complete view\nFull page", ui,
+       [](Engine& e, UINT) { e.FullPage(); }, {{kVkMultiply}}, {}},
+      {kCmdMoveLeft, kCmdMoveLeft, "Move Left\t[<-]", "View move left\nLeft", ui,
+       [](Engine& e, UINT) { e.MoveLeft(); }, {{kVkLeft}}, {}},
+      {kCmdMoveRight, kCmdMoveRight, "Move Right\t[->]", "View move right\nRight", ui,
+       [](Engine& e, UINT) { e.MoveRight(); }, {{kVkRight}}, {}},
+      {kCmdMoveUp, kCmdMoveUp, "Move Up\t[arrow up]", "View move up\nUp", ui, [](Engine& e, UINT) { e.MoveUp(); },
+       {{kVkUp}}, {}},
+      {kCmdMoveDown, kCmdMoveDown, "Move Down\t[arrow down]", "View move down\nDown", ui,
+       [](Engine& e, UINT) { e.MoveDown(); }, {{kVkDown}}, {}},
+      {kCmdScaleIn, kCmdScaleIn, "Scale In\tCtrl+[+]", "Vertical scale precision increased\nIncrease precision", ui,
+       [](Engine& e, UINT) { e.ScaleIn(); }, {{kVkAdd, kCtrl}}, {}},
+      {kCmdScaleOut, kCmdScaleOut, "Scale Out\tCtrl+[-]", "Vertical scale precision decreased\nDecrease precision",
+       ui, [](Engine& e, UINT) { e.ScaleOut(); }, {{kVkSubtract, kCtrl}}, {}},
+      {kCmdFullScale, kCmdFullScale, "Full scale\tCtrl+[*]", "Full scale\nFull scale", ui,
+       [](Engine& e, UINT) { e.FullScale(); }, {{kVkMultiply, kCtrl}}, {}},
+      // The page switches are worded by each program.
+      {kCmdPage1, kCmdPage1, nullptr, nullptr, page, [](Engine& e, UINT) { e.ShowPage1(); },
+       {{'1'}, {kVkNumpad0 + 1}}, {}},
+      {kCmdPage2, kCmdPage2, nullptr, nullptr, page, [](Engine& e, UINT) { e.ShowPage2(); },
+       {{'2'}, {kVkNumpad0 + 2}}, {}},
+      {kCmdPage3, kCmdPage3, nullptr, nullptr, page, [](Engine& e, UINT) { e.ShowPage3(); },
+       {{'3'}, {kVkNumpad0 + 3}}, {}},
+      {kCmdInformation, kCmdInformation, "&Information\tCrtl+I", "Information on recording\nInfos", ui,
+       [](Engine& e, UINT) { e.OnInformation(); }, {}, {{'I', kCtrl}}},
+      {kCmdMeasures, kCmdMeasures, "&Measures\tM", "Get measures\nMeasures", ui,
+       [](Engine& e, UINT) { e.OnMeasures(); }, {{'M'}}, {}},
+      {kCmdOptions, kCmdOptions, "&Options...\tO", "Software options", always, [](Engine& e, UINT) { e.OnOptions(); },
+       {{'O'}}, {}},
+      // The programs' own commands, worded by each program; the second is the analysis zone's.
+      {kCmdProgramFirst, kCmdProgramFirst, nullptr, nullptr, ui,
+       [](Engine& e, UINT id) { e.OnProgramCommand(static_cast<int>(id - kCmdProgramFirst)); }, {}, {}},
+      {kCmdProgramFirst + 1, kCmdProgramFirst + 1, nullptr, nullptr, ui,
+       [](Engine& e, UINT id) { e.OnProgramCommand(static_cast<int>(id - kCmdProgramFirst)); }, {{'A'}}, {}},
+      {kCmdProgramFirst + 2, kCmdProgramLast, nullptr, nullptr, ui,
+       [](Engine& e, UINT id) { e.OnProgramCommand(static_cast<int>(id - kCmdProgramFirst)); }, {}, {}},
+      {kCmdProperties, kCmdProperties, "Properties...", nullptr, always, [](Engine& e, UINT) { e.OnProperties(); }, {},
+       {}},
+      {kCmdManualZone, kCmdManualZone, nullptr, "Define manually analysis zone\nManual zone", ui,
+       [](Engine& e, UINT) { e.OnManualZone(); }, {{'S'}}, {}},
+      {kCmdStartRecording, kCmdStartRecording, nullptr, "Start recording\nStart", ui,
+       [](Engine& e, UINT) { e.OnStartRecording(); }, {}, {}},
+      {kCmdStopRecording, kCmdStopRecording, nullptr, "Stop recording\nStop", ui,
+       [](Engine& e, UINT) { e.OnStopRecording(); }, {}, {}},
+      {kCmdStop, kCmdStop, nullptr, "Stop\nStop", ui, [](Engine& e, UINT) { e.OnStop(); }, {}, {}},
+      {kCmdPlay, kCmdPlay, nullptr, "Playback\nPlayback", ui, [](Engine& e, UINT) { e.OnPlay(); }, {}, {}},
+      {kCmdCalibrateIntensity, kCmdCalibrateIntensity, nullptr, "Calibrate intensity\nCalibrate", ui,
+       [](Engine& e, UINT) { e.OnCalibrateIntensity(); }, {}, {}},
+      {kCmdRecallCalibration, kCmdRecallCalibration, nullptr, "Recall last intensity calibration value\nRecall", ui,
+       [](Engine& e, UINT) { e.OnRecallCalibration(); }, {}, {}},
+      // The framework's commands: the document, the view and the application run them.
+      {kCmdFileNew, kCmdFileNew, "&New\tCtrl+N", nullptr, ui, nullptr, {}, {{'N', kCtrl}}},
+      {kCmdFileOpen, kCmdFileOpen, "&Open...\tCtrl+O", nullptr, none, nullptr, {}, {{'O', kCtrl}}},
+      {kCmdFileSave, kCmdFileSave, "&Save\tCrtl+S", nullptr, ui, nullptr, {}, {{'S', kCtrl}}},
+      {kCmdFileSaveAs, kCmdFileSaveAs, "Save &As...", nullptr, ui, nullptr, {}, {}},
+      {kCmdPrintSetup, kCmdPrintSetup, "P&rint Setup...", nullptr, ui, nullptr, {}, {}},
+      {kCmdPrint, kCmdPrint, "&Print...\tCtrl+P", nullptr, ui, nullptr, {}, {{'P', kCtrl}}},
+      {kCmdPrintPreview, kCmdPrintPreview, "Print Pre&view", nullptr, ui, nullptr, {}, {}},
+      {kCmdRecentFile, kCmdRecentFile + 15, "Recent File", nullptr, none, nullptr, {}, {}},
+      {kCmdCopy, kCmdCopy, "&Copy\tCtrl+C", "Copy the selection and put it on the Clipboard\nCopy", always,
+       [](Engine& e, UINT) { e.OnCopy(); }, {}, {{'C', kCtrl}, {kVkInsert, kCtrl}}},
+      {kCmdCut, kCmdCut, nullptr, nullptr, none, nullptr, {}, {{kVkDelete, kShift}, {'X', kCtrl}}},
+      {kCmdPaste, kCmdPaste, nullptr, nullptr, none, nullptr, {}, {{'V', kCtrl}, {kVkInsert, kShift}}},
+      {kCmdAbout, kCmdAbout, "&About...", nullptr, none, nullptr, {}, {}},
+      {kCmdExit, kCmdExit, "E&xit", nullptr, none, nullptr, {}, {}},
+      {kCmdToolbar, kCmdToolbar, "&Toolbar", nullptr, none, nullptr, {}, {}},
+      {kCmdStatusBar, kCmdStatusBar, "&Status Bar", nullptr, none, nullptr, {}, {}},
+  };
+}
 
 std::vector<KeyEntry> AnalysisTable() {
-  std::vector<KeyEntry> table = {
-      {'1', false, kCmdPage1},  {kVkNumpad0 + 1, false, kCmdPage1},
-      {'2', false, kCmdPage2},  {kVkNumpad0 + 2, false, kCmdPage2},
-      {'3', false, kCmdPage3},  {kVkNumpad0 + 3, false, kCmdPage3},
-      {'A', false, 5201},       {'M', false, kCmdMeasures},
-      {'O', false, kCmdOptions}, {'P', false, kCmdPlayback},
-      {'R', false, kCmdRecord}, {'S', false, kCmdManualZone},
-      {kVkAdd, false, kCmdZoomIn},        {kVkAdd, true, kCmdScaleIn},
-      {kVkSubtract, false, kCmdZoomOut},  {kVkSubtract, true, kCmdScaleOut},
-      {kVkMultiply, false, kCmdFullPage}, {kVkMultiply, true, kCmdFullScale},
-      {kVkLeft, false, kCmdMoveLeft},     {kVkRight, false, kCmdMoveRight},
-      {kVkUp, false, kCmdMoveUp},         {kVkDown, false, kCmdMoveDown},
-  };
+  std::vector<KeyEntry> table;
+  for (const CommandRow& row : CommandRows()) {
+    for (const CommandKey& key : row.keys) {
+      if (key.key != 0) table.push_back({key.key, (key.modifiers & kCtrl) != 0, row.first});
+    }
+  }
   return table;
 }
 
@@ -70,69 +120,51 @@ std::vector<KeyEntry> DigitalTapeTable() {
 
 }  // namespace
 
-const char* CommandPrompt(UINT command) {
-  for (const Prompt& prompt : kPrompts) {
-    if (prompt.command == command) return prompt.text;
+const std::vector<CommandRow>& CommandRows() {
+  static const std::vector<CommandRow> rows = MakeRows();
+  return rows;
+}
+
+const CommandRow* FindCommand(UINT command) {
+  for (const CommandRow& row : CommandRows()) {
+    if (command >= row.first && command <= row.last) return &row;
   }
   return nullptr;
 }
 
+const char* CommandPrompt(UINT command) {
+  const CommandRow* row = FindCommand(command);
+  return row != nullptr ? row->prompt : nullptr;
+}
+
+const char* CommandMenuText(UINT command) {
+  const CommandRow* row = FindCommand(command);
+  return row != nullptr ? row->menuText : nullptr;
+}
+
 StateRule CommandStateRule(UINT command) {
-  switch (command) {
-    case kCmdFileNew: case kCmdFileSave: case kCmdFileSaveAs: case kCmdPrintSetup: case kCmdPrint:
-    case kCmdPrintPreview: case kCmdRecord: case kCmdPlayback: case kCmdFullScale: case kCmdScaleIn:
-    case kCmdScaleOut: case kCmdInformation: case kCmdMeasures: case kCmdManualZone:
-    case kCmdStartRecording: case kCmdStopRecording: case kCmdStop: case kCmdPlay:
-    case kCmdCalibrateIntensity: case kCmdRecallCalibration:
-      return StateRule::kCommandUI;
-    case kCmdPage1: case kCmdPage2: case kCmdPage3:
-      return StateRule::kPageSwitch;
-    case kCmdOptions: case kCmdProperties: case kCmdCopy:
-      return StateRule::kAlwaysEnabled;
-    default:
-      break;
-  }
-  if (InRange(command, kCmdZoomIn, kCmdMoveDown) || InRange(command, kCmdProgramFirst, kCmdProgramLast)) {
-    return StateRule::kCommandUI;
-  }
-  return StateRule::kNone;
+  const CommandRow* row = FindCommand(command);
+  return row != nullptr ? row->rule : StateRule::kNone;
 }
 
 bool RunEngineCommand(KalimoEngine& engine, UINT command) {
-  if (InRange(command, kCmdProgramFirst, kCmdProgramLast)) {
-    engine.OnProgramCommand(static_cast<int>(command - kCmdProgramFirst));
-    return true;
-  }
-  switch (command) {
-    case kCmdRecord: engine.RecordIntoNewDocument(); return true;
-    case kCmdPlayback: engine.OnPlayback(); return true;
-    case kCmdZoomIn: engine.ZoomIn(); return true;
-    case kCmdZoomOut: engine.ZoomOut(); return true;
-    case kCmdFullPage: engine.FullPage(); return true;
-    case kCmdMoveLeft: engine.MoveLeft(); return true;
-    case kCmdMoveRight: engine.MoveRight(); return true;
-    case kCmdMoveUp: engine.MoveUp(); return true;
-    case kCmdMoveDown: engine.MoveDown(); return true;
-    case kCmdScaleIn: engine.ScaleIn(); return true;
-    case kCmdScaleOut: engine.ScaleOut(); return true;
-    case kCmdFullScale: engine.FullScale(); return true;
-    case kCmdPage1: engine.ShowPage1(); return true;
-    case kCmdPage2: engine.ShowPage2(); return true;
-    case kCmdPage3: engine.ShowPage3(); return true;
-    case kCmdInformation: engine.OnInformation(); return true;
-    case kCmdMeasures: engine.OnMeasures(); return true;
-    case kCmdOptions: engine.OnOptions(); return true;
-    case kCmdProperties: engine.OnProperties(); return true;
-    case kCmdManualZone: engine.OnManualZone(); return true;
-    case kCmdStartRecording: engine.OnStartRecording(); return true;
-    case kCmdStopRecording: engine.OnStopRecording(); return true;
-    case kCmdStop: engine.OnStop(); return true;
-    case kCmdPlay: engine.OnPlay(); return true;
-    case kCmdCalibrateIntensity: engine.OnCalibrateIntensity(); return true;
-    case kCmdRecallCalibration: engine.OnRecallCalibration(); return true;
-    case kCmdCopy: engine.OnCopy(); return true;
-    default: return false;
-  }
+  const CommandRow* row = FindCommand(command);
+  if (row == nullptr || row->run == nullptr) return false;
+  row->run(engine, command);
+  return true;
+}
+
+const std::vector<FrameKeyEntry>& FrameKeyTable() {
+  static const std::vector<FrameKeyEntry> table = [] {
+    std::vector<FrameKeyEntry> keys;
+    for (const CommandRow& row : CommandRows()) {
+      for (const CommandKey& key : row.frameKeys) {
+        if (key.key != 0) keys.push_back({key.modifiers, key.key, row.first});
+      }
+    }
+    return keys;
+  }();
+  return table;
 }
 
 const std::vector<KeyEntry>& KeyTable(int table) {

@@ -48,16 +48,15 @@ enum Command : UINT {
   kCmdPrintSetup = 57606,
   kCmdPrint = 57607,
   kCmdPrintPreview = 57609,
-  kCmdRecentFile = 57616,
+  kCmdRecentFile = 57616,  // to 57631
   kCmdCopy = 57634,
+  kCmdCut = 57635,
+  kCmdPaste = 57637,
   kCmdAbout = 57664,
   kCmdExit = 57665,
   kCmdToolbar = 59392,
   kCmdStatusBar = 59393,
 };
-
-// The status-bar prompt and tool tip ("prompt\ntip"), or null for a command without one.
-const char* CommandPrompt(UINT command);
 
 enum class StateRule {
   kNone,           // not an engine command
@@ -65,6 +64,34 @@ enum class StateRule {
   kPageSwitch,     // asks KalimoEngine::OnUpdatePageSwitchUI
   kAlwaysEnabled,  // no state rule
 };
+
+// A key of a command: a virtual key with its modifiers (FCONTROL, FSHIFT), none when 0.
+struct CommandKey {
+  UINT key = 0;
+  UINT modifiers = 0;
+};
+
+// One row per command (or per range of commands): what the menus show, the status-bar prompt
+// and tool tip ("prompt\ntip"), the state rule, the engine operation that runs it, its keys in
+// the analysis programs' key table (15999) and in the frame's accelerators. The menus, the
+// toolbar's tips, the view, the frame and the key tables all read these rows.
+struct CommandRow {
+  UINT first, last;
+  const char* menuText;  // null: each program words it
+  const char* prompt;    // null: none
+  StateRule rule;
+  void (*run)(KalimoEngine& engine, UINT command);  // null: the view, document or application runs it
+  CommandKey keys[2];
+  CommandKey frameKeys[2];
+};
+const std::vector<CommandRow>& CommandRows();
+// The row of a command; null for a command of no row.
+const CommandRow* FindCommand(UINT command);
+
+// The status-bar prompt and tool tip ("prompt\ntip"), or null for a command without one.
+const char* CommandPrompt(UINT command);
+// The menu item's text ("&New\tCtrl+N"), or null when each program words it.
+const char* CommandMenuText(UINT command);
 StateRule CommandStateRule(UINT command);
 
 // Runs the engine operation of a command; false when the command is not the engine's.
@@ -90,6 +117,13 @@ struct KeyEntry {
 };
 // The table's entries; empty for an unknown table.
 const std::vector<KeyEntry>& KeyTable(int table);
+// The frame's accelerators (resource 128 of every analysis program).
+struct FrameKeyEntry {
+  UINT modifiers;
+  UINT key;
+  UINT command;
+};
+const std::vector<FrameKeyEntry>& FrameKeyTable();
 
 // Where the key was typed. Keypad keys arrive as keypad keys only while Num Lock is on, as the
 // keyboard itself reports them; otherwise they are arrows and page keys.

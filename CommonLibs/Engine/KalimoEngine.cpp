@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "CCmdUI.h"
+#include "CKalimoMFCView.h"
 #include "CPropertyPage.h"
 #include "DebugAssert.h"
 #include "DisplayManager.h"
@@ -25,6 +26,7 @@
 namespace {
 
 KalimoEngine* gEngine = nullptr;
+bool gUnattended = false;
 KalimoEngine::InformationDialogRunner gInformationDialog = nullptr;
 
 const char* const kMessageNames[KalimoEngine::kMessageCount] = {
@@ -33,24 +35,6 @@ const char* const kMessageNames[KalimoEngine::kMessageCount] = {
     "TORVIHEARPOLL",    "TORVIHEARABORT",        "TORVIRECORDPOLL",
     "TORVIRECORDENDPOLL", "TORVIRECORDBRINGTOTOP", "TORVIRECORDHARDWARESETTING",
     "TORVIRECORDINTENSITYCALIBRATEENDED", "TORVIHEARRESTART",
-};
-
-// The common resources' texts the engine needs, used when the program's table lacks them.
-struct CommonString {
-  int id;
-  const char* text;
-};
-const CommonString kCommonStrings[] = {
-    {2010, "Scales"},
-    {3530, "Anonymous"},
-    {3531, "Not saved"},
-    {4520, "No selection available"},
-    {4530, "File %s not found"},
-    {4531, "File %s is invalid"},
-    {4532, "Signal (%s] is missing"},
-    {4533, "Signal files are missing"},
-    {4535, "Save changes to %s ?"},
-    {5045, "Information on recording\nInformation"},
 };
 
 }  // namespace
@@ -80,6 +64,10 @@ bool IsSpeechCode(FOURCC code) {
 }  // namespace
 
 KalimoEngine* KalimoEngine::Get() { return gEngine; }
+
+void KalimoEngine::SetUnattended(bool unattended) { gUnattended = unattended; }
+
+bool KalimoEngine::IsUnattended() { return gUnattended; }
 
 void KalimoEngine::SetInformationDialogRunner(InformationDialogRunner runner) { gInformationDialog = runner; }
 
@@ -115,6 +103,7 @@ void KalimoEngine::AttachFrame(CMainFrame* frame, StatusPanes* panes, CKalimoMFC
   mainFrame_ = frame;
   panes_ = panes;
   view_ = view;
+  recordTarget_ = view;
   viewWindow_ = viewWindow;
 }
 
@@ -179,9 +168,6 @@ const char* KalimoEngine::LoadResString(int id) {
   if (id >= 0 && torvi::ui::LoadResourceString(static_cast<UINT>(id), resString_)) {
     if (resString_.size() > 1023) resString_.resize(1023);
     return resString_.c_str();
-  }
-  for (const auto& entry : kCommonStrings) {
-    if (entry.id == id) return resString_.assign(entry.text).c_str();
   }
   ASSERT(!"missing string resource");
   resString_.clear();

@@ -79,6 +79,10 @@ class KalimoEngine {
   KalimoEngine& operator=(const KalimoEngine&) = delete;
   // The process's engine, or null.
   static KalimoEngine* Get();
+  // True while no user is there to answer (a print from the command line): a question the engine
+  // would ask takes the answer of a cancelled dialog.
+  static void SetUnattended(bool unattended);
+  static bool IsUnattended();
 
   // Channels and document type (called by the derived constructor).
   int AddChannel(FOURCC code, int state);
@@ -282,6 +286,12 @@ class KalimoEngine {
     virtual void SetCursorPane(const char*) {}
     virtual void SetSelectionPane(const char*) {}
   };
+  // Where Record goes when a view shows the document (the view itself): the open document is
+  // offered for saving, emptied as "Record", and the recorder starts.
+  struct RecordTarget {
+    virtual ~RecordTarget() = default;
+    virtual void RecordIntoNewDocument() = 0;
+  };
   void AttachFrame(CMainFrame* frame, StatusPanes* panes, CKalimoMFCView* view, CWnd* viewWindow);
 
   // The graph-properties and Options sheets. The common dialogs install the runner (the engine
@@ -306,6 +316,13 @@ class KalimoEngine {
   // A channel's vertical scale from the channel table and the program profile ("<name>
   // MaxScale", "<name> MinScale": "Auto" or a number); the default pair is left as it is.
   void GetChannelScale(FOURCC code, ChannelScale* out);
+  // How a signal's graph takes its vertical scale: the stored ends win; an automatic end takes
+  // the graph's default range (kGraphDefault, the engine's pages), or the channel's range fitted
+  // to the signal's own (kSignalRange: a curve keeps a tenth to spare, so that its highest values
+  // stay clear of the frame; an empty range becomes -1 to 1).
+  enum class ScalePolicy { kGraphDefault, kSignalRange };
+  static void ScaleSignalGraph(Graph2D* graph, FOURCC code, const DataSignal* signal, const ChannelScale* stored,
+                               const char* unit, ScalePolicy policy);
   // The grey measure cursor of Measures, or null.
   GraphCursor* GetMeasureCursor() const;
   // Copies of a cell's graph (the current display manager by default); 1 when something was put
@@ -376,6 +393,7 @@ class KalimoEngine {
   CKalimoMFCDoc* document_ = nullptr;
   CKalimoMFCView* view_ = nullptr;
   StatusPanes* panes_ = nullptr;
+  RecordTarget* recordTarget_ = nullptr;
   CWnd* viewWindow_ = nullptr;
   std::string docExtension_;
   std::string docFilter_;

@@ -15,6 +15,7 @@
 #include "LibFilePath.h"
 #include "SharedTimeWindow.h"
 #include "SignalFileExtensionTable.h"
+#include "TextCopy.h"
 
 namespace {
 
@@ -40,13 +41,6 @@ T NumberOf(const char* text) {
   T value = 0;
   std::from_chars(text, text + std::strlen(text), value);
   return value;
-}
-
-// Copies at most size - 1 characters.
-void CopyText(char* out, std::size_t size, const char* text) {
-  const std::size_t n = std::min(size - 1, std::strlen(text ? text : ""));
-  if (n) std::memcpy(out, text, n);
-  out[n] = '\0';
 }
 
 }  // namespace
@@ -358,16 +352,16 @@ void KalimoEngine::GetRecordingInfo(RecordingInfo* out) const {
   const DataSignal* first = entries_.front()->signal.get();
   LibFilePath pattern(first->GetFileName()[0] ? first->GetFileName() : entries_.front()->path.c_str());
   pattern.SetExt("*");
-  CopyText(out->filesPattern, sizeof out->filesPattern, pattern.GetFullPath());
+  torvi::CopyText(out->filesPattern, sizeof out->filesPattern, pattern.GetFullPath());
   char date[64];
   int year = 0, month = 0, day = 0;
   if (GetDocText("DATE", date, sizeof date)) {
-    CopyText(out->date, sizeof out->date, date);
+    torvi::CopyText(out->date, sizeof out->date, date);
   } else if (first->GetCreationDate(&year, &month, &day)) {
-    CopyText(out->date, sizeof out->date,
+    torvi::CopyText(out->date, sizeof out->date,
              (std::to_string(day) + "/" + std::to_string(month) + "/" + std::to_string(year)).c_str());
   }
-  CopyText(out->software, sizeof out->software, first->GetInfoSoftware());
+  torvi::CopyText(out->software, sizeof out->software, first->GetInfoSoftware());
 }
 
 std::string KalimoEngine::DocumentFilePath(const char* path) {

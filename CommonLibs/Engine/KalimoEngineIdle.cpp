@@ -8,6 +8,7 @@
 
 #include "CCmdUI.h"
 #include "CWnd.h"
+#include "EngineCommands.h"
 #include "DisplayManager.h"
 #include "Graph2D.h"
 #include "GraphMarker.h"
@@ -322,5 +323,5 @@ void KalimoEngine::OnUpdatePageSwitchUI(CCmdUI* state) {
   DisplayManager* dm = GetDisplayManager();
   if (!state || !dm) return;
   state->Enable(TRUE);
-  state->SetCheck(static_cast<int>(state->m_nID) - 5040 == dm->GetCurrentPage() ? 1 : 0);
+  state->SetCheck(static_cast<int>(state->m_nID - torvi::engine::kCmdPage1) == dm->GetCurrentPage() ? 1 : 0);
 }

@@ -28,6 +28,11 @@ const BarEntry kBar[kPopupCount] = {
     {kTools, KalimoEngine::kMenuTools, "&Tools"},    {kAbout, KalimoEngine::kMenuAbout, "&?..."},
 };
 
+// A command's item, worded by its row.
+void AppendCommand(CMenu& menu, UINT command, UINT flags = MF_STRING) {
+  menu.AppendMenu(flags, command, CommandMenuText(command));
+}
+
 bool PlaysBack(FOURCC code) {
   return code == FourCC("wave") || code == FourCC("wav2") || code == FourCC("glo ") || code == FourCC("myo ");
 }
@@ -42,31 +47,31 @@ CMenu* KalimoEngine::BuildMenus(CWnd*) {
   for (CMenu& popup : popups_) popup.CreatePopupMenu();
 
   CMenu& file = popups_[kFile];
-  file.AppendMenu(MF_STRING, kCmdFileNew, "&New\tCtrl+N");
-  file.AppendMenu(MF_STRING, kCmdFileOpen, "&Open...\tCtrl+O");
-  file.AppendMenu(MF_STRING, kCmdFileSave, "&Save\tCrtl+S");
-  file.AppendMenu(MF_STRING, kCmdFileSaveAs, "Save &As...");
+  AppendCommand(file, kCmdFileNew);
+  AppendCommand(file, kCmdFileOpen);
+  AppendCommand(file, kCmdFileSave);
+  AppendCommand(file, kCmdFileSaveAs);
   file.AppendMenu(MF_SEPARATOR);
   AddFileMenuItems(&file);
   file.AppendMenu(MF_SEPARATOR);
-  file.AppendMenu(MF_STRING, kCmdPrint, "&Print...\tCtrl+P");
-  file.AppendMenu(MF_STRING, kCmdPrintPreview, "Print Pre&view");
-  file.AppendMenu(MF_STRING, kCmdPrintSetup, "P&rint Setup...");
+  AppendCommand(file, kCmdPrint);
+  AppendCommand(file, kCmdPrintPreview);
+  AppendCommand(file, kCmdPrintSetup);
   file.AppendMenu(MF_SEPARATOR);
-  file.AppendMenu(MF_STRING | MF_GRAYED, kCmdRecentFile, "Recent File");
+  AppendCommand(file, kCmdRecentFile, MF_STRING | MF_GRAYED);
   file.AppendMenu(MF_SEPARATOR);
-  file.AppendMenu(MF_STRING, kCmdExit, "E&xit");
+  AppendCommand(file, kCmdExit);
 
-  popups_[kEdit].AppendMenu(MF_STRING, kCmdCopy, "&Copy\tCtrl+C");
+  AppendCommand(popups_[kEdit], kCmdCopy);
   AddEditMenuItems(&popups_[kEdit]);
 
   AddViewMenuItems(&popups_[kView]);
-  popups_[kView].AppendMenu(MF_STRING, kCmdToolbar, "&Toolbar");
-  popups_[kView].AppendMenu(MF_STRING, kCmdStatusBar, "&Status Bar");
+  AppendCommand(popups_[kView], kCmdToolbar);
+  AppendCommand(popups_[kView], kCmdStatusBar);
 
   AddActionMenuItems(&popups_[kAction]);
   AddToolsMenuItems(&popups_[kTools]);
-  popups_[kAbout].AppendMenu(MF_STRING, kCmdAbout, "&About...");
+  AppendCommand(popups_[kAbout], kCmdAbout);
 
   // The frame's resource bar is replaced as a whole: its single entry would be deleted anyway.
   menuBar_.CreateMenu();
@@ -78,9 +83,9 @@ CMenu* KalimoEngine::BuildMenus(CWnd*) {
 
 void KalimoEngine::AddFileMenuItems(CMenu* menu) {
   if (!menusBuilt_ || !menu) return;
-  if (menuFlags_ & kMenuRecorder) menu->AppendMenu(MF_STRING, kCmdRecord, "Start &Recorder\tR");
-  if (menuFlags_ & kMenuPlayback) menu->AppendMenu(MF_STRING, kCmdPlayback, "&Playback\tP");
-  menu->AppendMenu(MF_STRING, kCmdInformation, "&Information\tCrtl+I");
+  if (menuFlags_ & kMenuRecorder) AppendCommand(*menu, kCmdRecord);
+  if (menuFlags_ & kMenuPlayback) AppendCommand(*menu, kCmdPlayback);
+  AppendCommand(*menu, kCmdInformation);
 }
 
 void KalimoEngine::AddEditMenuItems(CMenu*) {}
@@ -88,31 +93,31 @@ void KalimoEngine::AddEditMenuItems(CMenu*) {}
 void KalimoEngine::AddViewMenuItems(CMenu* menu) {
   if (!menusBuilt_ || !menu) return;
   if (menuFlags_ & kMenuZoom) {
-    menu->AppendMenu(MF_STRING, kCmdZoomOut, "Zoom Out\t[-]");
-    menu->AppendMenu(MF_STRING, kCmdZoomIn, "Zoom In\t[+]");
-    menu->AppendMenu(MF_STRING, kCmdFullPage, "Full page\t[*]");
-    menu->AppendMenu(MF_STRING, kCmdMoveLeft, "Move Left\t[<-]");
-    menu->AppendMenu(MF_STRING, kCmdMoveRight, "Move Right\t[->]");
+    AppendCommand(*menu, kCmdZoomOut);
+    AppendCommand(*menu, kCmdZoomIn);
+    AppendCommand(*menu, kCmdFullPage);
+    AppendCommand(*menu, kCmdMoveLeft);
+    AppendCommand(*menu, kCmdMoveRight);
     menu->AppendMenu(MF_SEPARATOR);
   }
   if (menuFlags_ & kMenuScale) {
-    menu->AppendMenu(MF_STRING, kCmdScaleOut, "Scale Out\tCtrl+[-]");
-    menu->AppendMenu(MF_STRING, kCmdScaleIn, "Scale In\tCtrl+[+]");
-    menu->AppendMenu(MF_STRING, kCmdFullScale, "Full scale\tCtrl+[*]");
-    menu->AppendMenu(MF_STRING, kCmdMoveUp, "Move Up\t[arrow up]");
-    menu->AppendMenu(MF_STRING, kCmdMoveDown, "Move Down\t[arrow down]");
+    AppendCommand(*menu, kCmdScaleOut);
+    AppendCommand(*menu, kCmdScaleIn);
+    AppendCommand(*menu, kCmdFullScale);
+    AppendCommand(*menu, kCmdMoveUp);
+    AppendCommand(*menu, kCmdMoveDown);
     menu->AppendMenu(MF_SEPARATOR);
   }
 }
 
 void KalimoEngine::AddActionMenuItems(CMenu* menu) {
   if (!menusBuilt_ || !menu) return;
-  if (menuFlags_ & kMenuMeasures) menu->AppendMenu(MF_STRING, kCmdMeasures, "&Measures\tM");
+  if (menuFlags_ & kMenuMeasures) AppendCommand(*menu, kCmdMeasures);
 }
 
 void KalimoEngine::AddToolsMenuItems(CMenu* menu) {
   if (!menusBuilt_ || !menu) return;
-  menu->AppendMenu(MF_STRING, kCmdOptions, "&Options...\tO");
+  AppendCommand(*menu, kCmdOptions);
 }
 
 Graph* KalimoEngine::CellGraph(int page, int row, int column, DisplayManager* dm) const {
@@ -135,11 +140,11 @@ int KalimoEngine::OnContextMenu(int page, int row, int column, int x, int y, Dis
     if (graph->GetType() == kSignalOscillogram) {
       const DataSignal* signal = static_cast<GraphSignal*>(graph)->GetSignal();
       if (!signal) return 0;
-      if (PlaysBack(signal->GetDescriptor().type)) popup->AppendMenu(MF_STRING, kCmdPlayback, "&Playback\tP");
+      if (PlaysBack(signal->GetDescriptor().type)) AppendCommand(*popup, kCmdPlayback);
     }
-    popup->AppendMenu(MF_STRING, kCmdCopy, "&Copy\tCtrl+C");
+    AppendCommand(*popup, kCmdCopy);
     popup->AppendMenu(MF_SEPARATOR);
-    popup->AppendMenu(MF_STRING, kCmdProperties, "Properties...");
+    AppendCommand(*popup, kCmdProperties);
   }
   if (show) {
     const UINT chosen = popup->TrackPopupMenu(TPM_LEFTALIGN, x, y, viewWindow_);

@@ -4,9 +4,10 @@
 #include <algorithm>
 
 #include "CKalimoMFCDoc.h"
-#include "CKalimoMFCView.h"
 #include "CMainFrame.h"
+#include "CWnd.h"
 #include "DebugAssert.h"
+#include "EngineCommands.h"
 #include "KalimoEngine.h"
 #include "LibFilePath.h"
 #include "MessageBus.h"
@@ -46,12 +47,13 @@ HWND KalimoEngine::GetMainWindowHandle() {
 // ---- the record command ----
 
 void KalimoEngine::RecordIntoNewDocument() {
-  if (view_) {
-    // The view's command path: the save prompt, then a new document named "Record".
-    static_cast<CScrollView*>(view_)->OnCommand(5001, 0);
-  } else {
+  if (recordTarget_ == nullptr) {
     OnRecord();
+    return;
   }
+  // As from the menu: the program's own handler first, then the view's save prompt and new
+  // document named "Record".
+  if (!OnCommand(torvi::engine::kCmdRecord, 0)) recordTarget_->RecordIntoNewDocument();
 }
 
 void KalimoEngine::OnRecord() {
@@ -143,10 +145,8 @@ int KalimoEngine::OnEndOfAcquisition() {
   BuildPages();
   SetModified(1);
   if (document_) document_->UpdateAllViews(nullptr);
-  if (mainFrame_) {
-    mainFrame_->SetPaneText(2, LoadResString(3531));
-    mainFrame_->ShowWindow(SW_SHOW);
-  }
+  if (panes_) panes_->SetPatientPane(LoadResString(3531));
+  if (mainFrame_) mainFrame_->ShowWindow(SW_SHOW);
   return 1;
 }
 

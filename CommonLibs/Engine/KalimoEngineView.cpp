@@ -1,6 +1,7 @@
 // The engine's view operations on the program's content: channel scales from the profile, the
 // printed page headers, copies of a graph to the clipboard, the measure cursor, the manual-zone
 // check, and the graph-properties and Options sheets.
+#include <algorithm>
 #include <cfloat>
 #include <cstdio>
 #include <cstring>
@@ -26,6 +27,7 @@
 #include "ResourceStrings.h"
 #include "SharedTimeWindow.h"
 #include "UserMessage.h"
+#include "TextCopy.h"
 
 namespace {
 
@@ -48,10 +50,6 @@ std::string ProgramTitle() {
 std::string Capitalised(std::string text) {
   if (!text.empty()) text[0] = torvi::Cp1252ToUpper(text[0]);
   return text;
-}
-
-void CopyText(char* out, std::size_t size, const std::string& text) {
-  std::snprintf(out, size, "%s", text.c_str());
 }
 
 struct Date {
@@ -81,35 +79,34 @@ void KalimoEngine::GetChannelScale(FOURCC code, ChannelScale* out) {
   const ChannelType* type = ChannelTypeTable::Find(code);
   ASSERT(type != nullptr);
   if (!type) return;
-  const std::string maxKey = std::string(type->name) + " MaxScale";
-  const std::string minKey = std::string(type->name) + " MinScale";
+  const std::string maxKey = ScaleKey(type->name, true);
+  const std::string minKey = ScaleKey(type->name, false);
   const auto read = [this](const std::string& key, float automatic) {
-    const std::string text = registry_->GetProfileString(key.c_str(), "Auto");
-    return text == "Auto" ? automatic : ParseScaleValue(text);
+    return ParseScaleEnd(registry_->GetProfileString(key.c_str(), kAutoScaleText), automatic);
   };
   float maximum = read(maxKey, FLT_MAX);
   if (maximum != FLT_MAX && maximum > type->defaultMax) {
     maximum = FLT_MAX;
-    registry_->WriteProfileString(maxKey.c_str(), "Auto");
+    registry_->WriteProfileString(maxKey.c_str(), kAutoScaleText);
   }
   float minimum = read(minKey, -FLT_MAX);
   if (minimum != -FLT_MAX && minimum < type->defaultMin) {
     minimum = -FLT_MAX;
-    registry_->WriteProfileString(minKey.c_str(), "Auto");
+    registry_->WriteProfileString(minKey.c_str(), kAutoScaleText);
   }
   // Written so that a value that is not a number resets both ends as well.
   if (!(minimum < maximum)) {
     minimum = -FLT_MAX;
     maximum = FLT_MAX;
-    registry_->WriteProfileString(maxKey.c_str(), "Auto");
-    registry_->WriteProfileString(minKey.c_str(), "Auto");
+    registry_->WriteProfileString(maxKey.c_str(), kAutoScaleText);
+    registry_->WriteProfileString(minKey.c_str(), kAutoScaleText);
   }
   out->min = minimum;
   out->max = maximum;
   out->physicalMin = type->defaultMin;
   out->physicalMax = type->defaultMax;
-  CopyText(out->unit, sizeof out->unit, type->unit);
-  CopyText(out->name, sizeof out->name, type->name);
+  torvi::CopyText(out->unit, sizeof out->unit, type->unit);
+  torvi::CopyText(out->name, sizeof out->name, type->name);
 }
 
 void KalimoEngine::ApplyChannelScale(Graph* graph, const DataSignal* signal) {
@@ -118,23 +115,36 @@ void KalimoEngine::ApplyChannelScale(Graph* graph, const DataSignal* signal) {
   GetChannelScale(signal->GetType(), &scale);
   // The table names the channel's unit; a channel without one keeps what its file says.
   const char* unit = scale.unit[0] != '\0' ? scale.unit : signal->GetUnit();
-  // Automatic ends take the graph's default range, or keep its present one when it has none.
-  auto* graph2d = static_cast<Graph2D*>(graph);
-  int unitId = 0;
-  float low = 0, high = 0, defaultLow = 0, defaultHigh = 0;
-  graph2d->GetVerticalScale(unitId, low, high);
-  graph2d->GetVerticalDefault(defaultLow, defaultHigh);
-  if (scale.min > -FLT_MAX) {
-    low = scale.min;
-  } else if (defaultLow > -FLT_MAX) {
-    low = defaultLow;
+  ScaleSignalGraph(static_cast<Graph2D*>(graph), signal->GetType(), signal, &scale, unit, ScalePolicy::kGraphDefault);
+}
+
+void KalimoEngine::ScaleSignalGraph(Graph2D* graph, FOURCC code, const DataSignal* signal, const ChannelScale* stored,
+                                    const char* unit, ScalePolicy policy) {
+  if (graph == nullptr) return;
+  float low = 0, high = 0;
+  if (policy == ScalePolicy::kGraphDefault) {
+    // Automatic ends take the graph's default range, or keep its present one when it has none.
+    int unitId = 0;
+    float defaultLow = 0, defaultHigh = 0;
+    graph->GetVerticalScale(unitId, low, high);
+    graph->GetVerticalDefault(defaultLow, defaultHigh);
+    if (defaultLow > -FLT_MAX) low = defaultLow;
+    if (defaultHigh < FLT_MAX) high = defaultHigh;
+  } else {
+    DataSignal::GetTypeDefaults(code, &low, &high);
+    if (signal != nullptr && signal->GetRange() > 0) {
+      const float range = code == FourCC("wave") ? signal->GetRange() : signal->GetRange() * 1.1f;
+      high = std::min(high, range);
+      low = std::max(low, -range);
+    }
   }
-  if (scale.max < FLT_MAX) {
-    high = scale.max;
-  } else if (defaultHigh < FLT_MAX) {
-    high = defaultHigh;
+  if (stored != nullptr && stored->min > -FLT_MAX) low = stored->min;
+  if (stored != nullptr && stored->max < FLT_MAX) high = stored->max;
+  if (policy == ScalePolicy::kSignalRange && !(high > low)) {
+    low = -1;
+    high = 1;
   }
-  graph2d->SetVerticalScale(unit, low, high);
+  graph->SetVerticalScale(unit, low, high);
 }
 
 // ---- printing ----
@@ -143,7 +153,7 @@ int KalimoEngine::OnPrint(char* title, char* pageText, char* patientText, CPrint
   // The view's buffers: title and page text of 80 characters, patient text of 256.
   constexpr std::size_t kLine = 80;
   constexpr std::size_t kPatient = 256;
-  if (title) CopyText(title, kLine, Capitalised(ProgramTitle()));
+  if (title) torvi::CopyText(title, kLine, Capitalised(ProgramTitle()).c_str());
 
   std::string name;
   Date date = Today();
@@ -159,7 +169,7 @@ int KalimoEngine::OnPrint(char* title, char* pageText, char* patientText, CPrint
     std::snprintf(pages, sizeof pages, "page %u/%d", info ? info->m_nCurPage : 1u, dm ? dm->GetPageCount() : 0);
     // A long name gives way, never the page number.
     const std::size_t room = kLine - 1 - std::strlen(pages) - 1;
-    CopyText(pageText, kLine, name.substr(0, room) + " " + pages);
+    torvi::CopyText(pageText, kLine, (name.substr(0, room) + " " + pages).c_str());
   }
   if (patientText) {
     char text[kPatient];
@@ -169,7 +179,7 @@ int KalimoEngine::OnPrint(char* title, char* pageText, char* patientText, CPrint
       line += std::string(patient_.GetName()) + " " + patient_.GetFirstName() + " : " + patient_.GetContent() + " " +
               patient_.GetComment();
     }
-    CopyText(patientText, kPatient, line);
+    torvi::CopyText(patientText, kPatient, line.c_str());
   }
   return 1;
 }

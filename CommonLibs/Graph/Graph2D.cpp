@@ -368,6 +368,38 @@ void Graph2D::RenderLayer(CDC* layerDC, CBitmap* bitmap, const CRect& where,
   layerDC->SetViewportOrg(origin);
 }
 
+void Graph2D::PlotCache::Make(Graph* graph, const CRect& plot) {
+  ASSERT(!plot.IsRectEmpty());
+  MakeLayer(graph, plot.Width(), plot.Height(), dc_, bitmap_);
+}
+
+void Graph2D::PlotCache::Drop() {
+  bitmap_.reset();
+  dc_.reset();
+}
+
+void Graph2D::PlotCache::Paint(Graph* graph, const CRect& plot, const std::function<void(CDC*)>& drawData,
+                               const std::function<void()>& paint) {
+  mode_ = 1;
+  if (!bitmap_ || (graph->GetFlags() & kRedrawAll) != 0) {
+    Make(graph, plot);
+    if (dc_ != nullptr) {
+      RenderLayer(dc_.get(), bitmap_.get(), plot, [&](CDC* dc) {
+        mode_ = 2;
+        drawData(dc);
+        mode_ = 0;
+      });
+    }
+  }
+  mode_ = 1;
+  paint();
+  mode_ = 0;
+}
+
+void Graph2D::PlotCache::CopyTo(CDC* pDC, const CRect& plot) const {
+  CopyLayer(pDC, dc_.get(), bitmap_.get(), plot, SRCCOPY);
+}
+
 void Graph2D::CopyLayer(CDC* pDC, CDC* layerDC, CBitmap* bitmap, const CRect& where, DWORD rop) {
   if (layerDC == nullptr || bitmap == nullptr) return;
   CBitmap* old = layerDC->SelectObject(bitmap);

@@ -124,6 +124,28 @@ class Graph2D : public Graph {
   // Copies a layer onto pDC at where's top-left corner with a raster operation.
   static void CopyLayer(CDC* pDC, CDC* layerDC, CBitmap* bitmap, const CRect& where, DWORD rop);
 
+  // A cached picture of a plot whose data are costly to draw (curves, signals): rendered again
+  // only when missing or when the graph is flagged for a whole redraw, otherwise copied.
+  class PlotCache {
+   public:
+    // How the graph's Draw runs: 0 everything directly, 1 the picture copied under the rest,
+    // 2 the data alone, into the picture.
+    int Mode() const { return mode_; }
+    // The picture of a plot of that size (for a graph in a window).
+    void Make(Graph* graph, const CRect& plot);
+    void Drop();
+    // A paint with the picture: `drawData` renders it when needed (in mode 2), then `paint`
+    // composes the graph (in mode 1).
+    void Paint(Graph* graph, const CRect& plot, const std::function<void(CDC*)>& drawData,
+               const std::function<void()>& paint);
+    void CopyTo(CDC* pDC, const CRect& plot) const;
+
+   private:
+    std::unique_ptr<CDC> dc_;
+    std::unique_ptr<CBitmap> bitmap_;
+    int mode_ = 0;
+  };
+
  private:
   struct Segment {
     CPoint from, to;

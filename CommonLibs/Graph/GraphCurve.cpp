@@ -35,8 +35,7 @@ GraphCurve::GraphCurve(const char* verticalUnit, const char* horizontalUnit, con
 
 GraphCurve::~GraphCurve() {
   curves_.clear();
-  layerBitmap_.reset();
-  layerDC_.reset();
+  curveLayer_.Drop();
 }
 
 void GraphCurve::SetHorizontalScale(const char* unit, float x0, float x1) {
@@ -218,13 +217,13 @@ void GraphCurve::DrawCurveMarks(CDC* pDC, const GraphCurveItem& curve) {
 
 void GraphCurve::Draw(CDC* pDC) {
   if (pDC == nullptr) return;
-  switch (curveLayerMode_) {
+  switch (curveLayer_.Mode()) {
     case 2:
       DrawCurves(pDC);
       break;
     case 1:
       if (GetType() == 21) Graph::Draw(pDC);
-      CopyLayer(pDC, layerDC_.get(), layerBitmap_.get(), plotCopy_, SRCCOPY);
+      curveLayer_.CopyTo(pDC, plotCopy_);
       Graph2D::Draw(pDC);
       break;
     default:
@@ -235,30 +234,12 @@ void GraphCurve::Draw(CDC* pDC) {
   }
 }
 
-CDC* GraphCurve::CreateCurveLayer() {
-  ASSERT(!plotCopy_.IsRectEmpty());
-  MakeLayer(this, plotCopy_.Width(), plotCopy_.Height(), layerDC_, layerBitmap_);
-  return layerDC_.get();
-}
-
 void GraphCurve::Paint(CDC* pDC) {
-  curveLayerMode_ = 1;
-  if (!layerBitmap_ || (GetFlags() & kRedrawAll) != 0) {
-    if (CreateCurveLayer() != nullptr) {
-      RenderLayer(layerDC_.get(), layerBitmap_.get(), plotCopy_, [this](CDC* dc) {
-        curveLayerMode_ = 2;
-        GraphCurve::Draw(dc);
-        curveLayerMode_ = 0;
-      });
-    }
-  }
-  curveLayerMode_ = 1;
-  Graph2D::Paint(pDC);
-  curveLayerMode_ = 0;
+  curveLayer_.Paint(this, plotCopy_, [this](CDC* dc) { GraphCurve::Draw(dc); }, [&] { Graph2D::Paint(pDC); });
 }
 
 void GraphCurve::SetRect(const CRect& rect) {
   Graph2D::SetRect(rect);
   plotCopy_ = *GetPlotRect();
-  if (HasWindow() && !plotCopy_.IsRectEmpty()) CreateCurveLayer();
+  if (HasWindow() && !plotCopy_.IsRectEmpty()) curveLayer_.Make(this, plotCopy_);
 }

@@ -48,12 +48,9 @@ class GraphCurve : public Graph2D {
   void Store(int index, std::unique_ptr<GraphCurveItem> item);
   // Widens the data extent by the item, resets both visible ranges to it, stores the item.
   void ShowWhole(int index, const char* horizontalUnit, const char* verticalUnit, std::unique_ptr<GraphCurveItem> item);
-  CDC* CreateCurveLayer();
 
   CRect plotCopy_;
   std::vector<std::unique_ptr<GraphCurveItem>> curves_;
   float xMin_, yMin_, xMax_, yMax_;
-  std::unique_ptr<CDC> layerDC_;
-  std::unique_ptr<CBitmap> layerBitmap_;
-  int curveLayerMode_ = 0;
+  PlotCache curveLayer_;
 };

@@ -13,15 +13,13 @@ constexpr int kThumb = 12;
 
 void GraphSignal::InitMembers() {
   signal_ = nullptr;
-  layerBitmap_.reset();
-  layerDC_.reset();
+  signalLayer_.Drop();
   drawMode_ = 0;
   pen_.reset();
   penColor_ = 0;
   points_.clear();
   drawStart_ = kUnsetLow;
   drawEnd_ = kUnsetHigh;
-  signalLayerMode_ = 0;
   scrollThumb_.SetRectEmpty();
   zoomThumb_.SetRectEmpty();
   dragState_ = 0;
@@ -58,8 +56,7 @@ GraphSignal::~GraphSignal() { FreeSignal(); }
 void GraphSignal::FreeSignal() {
   if (ownsSignal_) delete signal_;
   signal_ = nullptr;
-  layerBitmap_.reset();
-  layerDC_.reset();
+  signalLayer_.Drop();
   pen_.reset();
   points_.clear();
   envelope_.Clear();
@@ -165,13 +162,13 @@ void GraphSignal::DrawSignal(CDC* pDC) {
 
 void GraphSignal::Draw(CDC* pDC) {
   if (pDC == nullptr) return;
-  switch (signalLayerMode_) {
+  switch (signalLayer_.Mode()) {
     case 2:
       DrawSignal(pDC);
       break;
     case 1:
       if (GetType() == 23) Graph::Draw(pDC);
-      CopyLayer(pDC, layerDC_.get(), layerBitmap_.get(), plotCopy_, SRCCOPY);
+      signalLayer_.CopyTo(pDC, plotCopy_);
       GraphTemporal::Draw(pDC);
       DrawScrollBars(pDC);
       break;
@@ -183,32 +180,14 @@ void GraphSignal::Draw(CDC* pDC) {
   }
 }
 
-CDC* GraphSignal::CreateSignalLayer() {
-  ASSERT(!plotCopy_.IsRectEmpty());
-  MakeLayer(this, plotCopy_.Width(), plotCopy_.Height(), layerDC_, layerBitmap_);
-  return layerDC_.get();
-}
-
 void GraphSignal::Paint(CDC* pDC) {
-  signalLayerMode_ = 1;
-  if (!layerBitmap_ || (GetFlags() & kRedrawAll) != 0) {
-    if (CreateSignalLayer() != nullptr) {
-      RenderLayer(layerDC_.get(), layerBitmap_.get(), plotCopy_, [this](CDC* dc) {
-        signalLayerMode_ = 2;
-        GraphSignal::Draw(dc);
-        signalLayerMode_ = 0;
-      });
-    }
-  }
-  signalLayerMode_ = 1;
-  Graph2D::Paint(pDC);
-  signalLayerMode_ = 0;
+  signalLayer_.Paint(this, plotCopy_, [this](CDC* dc) { GraphSignal::Draw(dc); }, [&] { Graph2D::Paint(pDC); });
 }
 
 void GraphSignal::SetRect(const CRect& rect) {
   GraphTemporal::SetRect(rect);
   plotCopy_ = *GetPlotRect();
-  if (HasWindow() && !plotCopy_.IsRectEmpty()) CreateSignalLayer();
+  if (HasWindow() && !plotCopy_.IsRectEmpty()) signalLayer_.Make(this, plotCopy_);
   points_.assign(static_cast<size_t>(2 * std::max(0, plotCopy_.Width()) + 2), CPoint());
   UpdateScrollBars();
 }

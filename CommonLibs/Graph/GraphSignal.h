@@ -53,19 +53,16 @@ class GraphSignal : public GraphTemporal {
   void InitMembers();
   void AttachSignal(DataSignal* signal);
   void FreeSignal();
-  CDC* CreateSignalLayer();
 
   DataSignal* signal_ = nullptr;
   float minimum_ = 0;
   float maximum_ = 0;
   float drawStart_, drawEnd_;
-  int signalLayerMode_ = 0;
   BOOL ownsSignal_ = FALSE;
   int drawMode_ = 0;
   std::unique_ptr<CPen> pen_;
   COLORREF penColor_ = 0;
-  std::unique_ptr<CDC> layerDC_;
-  std::unique_ptr<CBitmap> layerBitmap_;
+  PlotCache signalLayer_;
   CRect scrollThumb_, zoomThumb_;
   int dragOffset_ = 0;
   int dragState_ = 0;  // 0 none, 1 scroll thumb, 2 zoom thumb

@@ -1,17 +1,35 @@
 #include "ResourceStrings.h"
 
+#include "Process.h"
+#include "ResourceTable.h"
+
 namespace torvi::ui {
 namespace {
+
 StringTableLoader& Loader() {
   static StringTableLoader loader;
   return loader;
 }
+
+// Read once: the executable does not change while it runs.
+const torvi::sys::ResourceTable& ModuleTable() {
+  static const torvi::sys::ResourceTable table = [] {
+    torvi::sys::ResourceTable read;
+    if (!read.ReadFromFile(torvi::sys::ModulePath())) return torvi::sys::ResourceTable();
+    return read;
+  }();
+  return table;
+}
+
 }  // namespace
 
 bool LoadResourceString(UINT id, std::string& out) {
   out.clear();
-  const StringTableLoader& loader = Loader();
-  return loader ? loader(id, out) : false;
+  if (const StringTableLoader& loader = Loader()) return loader(id, out);
+  const auto* entry = ModuleTable().Find(torvi::sys::ResourceTable::kString, std::to_string(id));
+  if (entry == nullptr) return false;
+  out = entry->data;
+  return true;
 }
 
 void SetStringTableLoader(StringTableLoader loader) { Loader() = std::move(loader); }

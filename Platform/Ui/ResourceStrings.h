@@ -1,5 +1,6 @@
-// The program's string table, as the resource layer provides it. Until a program registers its
-// table every lookup fails.
+// The program's string table, as the resource layer provides it: the string tables compiled into
+// the program's own executable (its resource description), where the manager and the browser read
+// them too, unless a loader is registered in their place.
 #pragma once
 
 #include <functional>
@@ -11,6 +12,7 @@ namespace torvi::ui {
 
 // The string of that id (CP1252); false when the table has none.
 bool LoadResourceString(UINT id, std::string& out);
+// A loader in place of the executable's table; an empty one restores the executable's.
 using StringTableLoader = std::function<bool(UINT, std::string&)>;
 void SetStringTableLoader(StringTableLoader loader);
 

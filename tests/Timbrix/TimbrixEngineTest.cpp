@@ -24,7 +24,8 @@
 #include "GraphSignalTicked.h"
 #include "GraphZone.h"
 #include "KalimoDlgPropertySheet.h"
-#include "KalimoAppTimbrix.h"
+#include "CKalimoMFCApp.h"
+#include "CommonStrings.h"
 #include "KalimoEngineTimbrix.h"
 #include "LibRegistry.h"
 #include "SharedTimeWindow.h"
@@ -63,8 +64,9 @@ class TimbrixEngineTest : public ::testing::Test {
     ASSERT_EQ(torvi::test::SpeechSignal(voice_)->WriteWSIGFile(Path(name).c_str()), 0);
   }
   bool Start(std::vector<std::string> arguments) {
-    app_ = std::make_unique<CKalimoAppTimbrix>();
-    app_->SetCommandLine(std::move(arguments));
+    torvi::res::InstallCommonDialogs();
+    app_ = std::make_unique<CKalimoMFCApp>("Timbrix");
+    app_->SetArguments(std::move(arguments));
     const BOOL started = app_->InitInstance();
     app_->RunIdlePasses(3);
     return started != FALSE;
@@ -76,7 +78,7 @@ class TimbrixEngineTest : public ::testing::Test {
 
   std::string folder_;
   torvi::test::SyntheticVoice voice_;
-  std::unique_ptr<CKalimoAppTimbrix> app_;
+  std::unique_ptr<CKalimoMFCApp> app_;
   torvi::UserMessagePresenter previous_;
   std::vector<std::string> messages_;
   int registerAsked_ = 0;

@@ -18,5 +18,9 @@ if(TARGET PlatformSystem AND TARGET CommonLibs)
     target_include_directories(test_clients PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/Platform/System/Ipc
                                                     ${CMAKE_CURRENT_SOURCE_DIR}/CommonLibs/Engine
                                                     ${CMAKE_CURRENT_SOURCE_DIR}/CommonLibs/Engine/Clients/Peer)
+    # The engine's texts, as every program takes them in.
+    if(COMMAND torvi_embed_resources)
+      torvi_embed_resources(test_clients ${CMAKE_SOURCE_DIR}/CommonResources/CommonResources.rc)
+    endif()
   endif()
 endif()

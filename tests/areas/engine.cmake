@@ -9,9 +9,10 @@ if(TARGET CommonLibs AND TARGET PlatformUi)
   if(TARGET test_engine)
     target_include_directories(test_engine PRIVATE ${CMAKE_SOURCE_DIR}/tests/CommonLibs/Engine)
   endif()
-  # The About box reads the test program's own version block.
+  # The About box reads the test program's own version block; the common texts come with it.
   if(TARGET test_engine AND COMMAND torvi_embed_resources)
-    torvi_embed_resources(test_engine ${CMAKE_SOURCE_DIR}/tests/CommonLibs/Foundation/helpers/Suite.rc)
+    torvi_embed_resources(test_engine ${CMAKE_SOURCE_DIR}/tests/CommonLibs/Foundation/helpers/Suite.rc
+                          ${CMAKE_SOURCE_DIR}/CommonResources/CommonResources.rc)
     add_dependencies(test_engine torvi-rc)
   endif()
 endif()
@@ -21,4 +22,8 @@ if(TARGET CommonLibs AND TARGET PlatformUi)
                                    ${CMAKE_SOURCE_DIR}/tests/CommonLibs/Engine/EngineTestSupport.cpp)
   target_include_directories(EngineTestProgram PRIVATE ${CMAKE_SOURCE_DIR}/tests/CommonLibs/Engine)
   target_link_libraries(EngineTestProgram PRIVATE CommonLibs PlatformUi CommonResources)
+  if(COMMAND torvi_embed_resources)
+    torvi_embed_resources(EngineTestProgram ${CMAKE_SOURCE_DIR}/tests/CommonLibs/Engine/program/EngineTest.rc
+                          ${CMAKE_SOURCE_DIR}/CommonResources/CommonResources.rc)
+  endif()
 endif()

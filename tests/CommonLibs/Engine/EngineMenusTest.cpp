@@ -2,6 +2,7 @@
 // menu rules, the command table, the key tables and the joystick buttons.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -205,6 +206,33 @@ TEST(EngineCommandsTest, PromptsAndStateRules) {
       {57634, StateRule::kAlwaysEnabled}, {5329, StateRule::kCommandUI},
   };
   for (const Case& c : cases) EXPECT_EQ(CommandStateRule(c.command), c.rule) << c.command;
+}
+
+TEST(EngineCommandsTest, EachCommandHasOneRowThatTheKeyTablesRead) {
+  const std::vector<CommandRow>& rows = CommandRows();
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    EXPECT_LE(rows[i].first, rows[i].last) << rows[i].first;
+    for (std::size_t j = i + 1; j < rows.size(); ++j) {
+      EXPECT_TRUE(rows[i].last < rows[j].first || rows[j].last < rows[i].first)
+          << "rows " << rows[i].first << " and " << rows[j].first << " overlap";
+    }
+  }
+  const KeyContext main;
+  for (const CommandRow& row : rows) {
+    for (const CommandKey& key : row.keys) {
+      if (key.key == 0) continue;
+      EXPECT_EQ(TranslateKey(kAnalysisKeyTable, key.key, key.modifiers != 0, main), row.first) << row.first;
+    }
+  }
+  std::vector<std::string> frameKeys;
+  for (const FrameKeyEntry& entry : FrameKeyTable())
+    frameKeys.push_back(std::to_string(entry.modifiers) + "+" + std::to_string(entry.key) + "=" +
+                        std::to_string(entry.command));
+  EXPECT_EQ(frameKeys.size(), 11u);
+  EXPECT_NE(std::find(frameKeys.begin(), frameKeys.end(), "8+78=57600"), frameKeys.end()) << "Ctrl+N: New";
+  EXPECT_NE(std::find(frameKeys.begin(), frameKeys.end(), "4+46=57635"), frameKeys.end()) << "Shift+Del: Cut";
+  EXPECT_STREQ(CommandMenuText(kCmdFileSave), "&Save\tCrtl+S");
+  EXPECT_EQ(CommandMenuText(kCmdPage1), nullptr) << "each program words its pages";
 }
 
 TEST(EngineCommandsTest, KeysActOnlyInTheActiveMainWindowAndNeverInATextField) {

@@ -241,6 +241,30 @@ TEST_F(FrameworkTest, PrintSwitchPrintsTheDocumentIntoAPdfAndEnds) {
   EXPECT_FALSE(Frame()->IsWindowVisible());
 }
 
+TEST_F(FrameworkTest, PrintSwitchWritesTheNamedPdfAndSaysWhetherItPrinted) {
+  WriteRecording("named");
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string printed;  // empty: the print failed
+  };
+  const Case cases[] = {
+      {{"/p", Path("named.kta"), Path("out.pdf")}, Path("out.pdf")},
+      {{"-P", Path("named.kta")}, Path("named.pdf")},
+      {{"/p", Path("missing.kta"), Path("none.pdf")}, ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_FALSE(Start(c.arguments)) << c.arguments[1];
+    EXPECT_EQ(app_->GetPrintedPdf(), c.printed) << c.arguments[1];
+    EXPECT_EQ(app_->PrintFailed(), c.printed.empty()) << c.arguments[1];
+    if (!c.printed.empty()) {
+      EXPECT_GT(fs::file_size(c.printed), 1000u) << c.printed;
+    }
+    app_.reset();
+  }
+  EXPECT_FALSE(fs::exists(Path("none.pdf")));
+  EXPECT_FALSE(KalimoEngine::IsUnattended()) << "a user is there again after the print";
+}
+
 namespace {
 
 int gInformations = 0;

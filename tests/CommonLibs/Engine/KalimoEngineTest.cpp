@@ -7,7 +7,9 @@
 #include <filesystem>
 #include <memory>
 
+#include "ChannelScale.h"
 #include "EngineTestSupport.h"
+#include "GraphCurve.h"
 #include "FileIo.h"
 #include "SharedTimeWindow.h"
 #include "TestHome.h"
@@ -294,4 +296,35 @@ TEST_F(EngineTest, DocumentKeysRoundTripThroughTheArchive) {
   SharedTimeWindow::Get(start, end);
   EXPECT_FLOAT_EQ(start, 1);
   SharedTimeWindow::Free();
+}
+
+TEST(EngineScaleTest, StoredEndsWinAndAutomaticEndsFollowThePolicy) {
+  using Policy = KalimoEngine::ScalePolicy;
+  struct Case {
+    Policy policy;
+    float storedMin, storedMax;
+    float low, high;
+  };
+  // The graph shows 10 to 20 with a default range of 0 to 500; "int " spans 0 to 120 dB.
+  const Case cases[] = {
+      {Policy::kGraphDefault, -FLT_MAX, FLT_MAX, 0, 500},
+      {Policy::kGraphDefault, 100, FLT_MAX, 100, 500},
+      {Policy::kSignalRange, -FLT_MAX, FLT_MAX, 0, 120},
+      {Policy::kSignalRange, -FLT_MAX, 60, 0, 60},
+      {Policy::kSignalRange, 90, 30, -1, 1},  // an empty range is never shown
+  };
+  for (const Case& c : cases) {
+    GraphCurve graph("scaled");
+    graph.SetVerticalScale("dB", 10, 20);
+    graph.SetVerticalDefault(0, 500);
+    ChannelScale stored;
+    stored.min = c.storedMin;
+    stored.max = c.storedMax;
+    KalimoEngine::ScaleSignalGraph(&graph, FourCC("int "), nullptr, &stored, "dB", c.policy);
+    int unit = 0;
+    float low = 0, high = 0;
+    graph.GetVerticalScale(unit, low, high);
+    EXPECT_FLOAT_EQ(low, c.low) << c.storedMin << " " << c.storedMax;
+    EXPECT_FLOAT_EQ(high, c.high) << c.storedMin << " " << c.storedMax;
+  }
 }

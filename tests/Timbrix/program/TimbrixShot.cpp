@@ -13,7 +13,8 @@
 #include "CDialog.h"
 #include "CPropertySheet.h"
 #include "CSingleDocTemplate.h"
-#include "KalimoAppTimbrix.h"
+#include "CKalimoMFCApp.h"
+#include "CommonStrings.h"
 #include "KalimoEngine.h"
 
 int main(int argc, char** argv) {
@@ -24,8 +25,9 @@ int main(int argc, char** argv) {
   const int page = std::atoi(argv[2]);
   // A modal dialog (the F0 register of a speech-only recording) is answered with its defaults.
   CDialog::SetModalHook([](CDialog& dialog) { dialog.EndDialog(1); });
-  CKalimoAppTimbrix app;
-  app.SetCommandLine(std::vector<std::string>(argv + 3, argv + argc));
+  torvi::res::InstallCommonDialogs();
+  CKalimoMFCApp app("Timbrix", CreateEngine);
+  app.SetArguments(std::vector<std::string>(argv + 3, argv + argc));
   if (!app.InitInstance()) return app.ExitInstance();
   QTimer::singleShot(1500, [&] {
     if (KalimoEngine* engine = KalimoEngine::Get(); engine != nullptr && page == 0) {

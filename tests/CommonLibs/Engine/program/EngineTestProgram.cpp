@@ -33,7 +33,6 @@
 #include "CSingleDocTemplate.h"
 #include "CommonStrings.h"
 #include "EngineTestSupport.h"
-#include "ResourceStrings.h"
 
 namespace {
 
@@ -56,11 +55,6 @@ int main(int argc, char** argv) {
   }
   QApplication qt(argc, argv);
   std::setlocale(LC_NUMERIC, "C");
-  torvi::ui::SetStringTableLoader([](UINT id, std::string& out) {
-    if (id != 128) return false;
-    out = "EngineTest\n\nEngineTest\nEngine test files  (*.kta)\n.kta\nEngineTest.Document\nEngineTest Document";
-    return true;
-  });
   std::vector<std::string> arguments;
   std::string saveAs, shot, screenShot, dialog, context;
   int openMenu = -1;

@@ -18,7 +18,8 @@
 #include "GraphArray.h"
 #include "GraphMDVP.h"
 #include "GraphZone.h"
-#include "KalimoAppTimbrix.h"
+#include "CKalimoMFCApp.h"
+#include "CommonStrings.h"
 #include "KalimoDlgPropertySheet.h"
 #include "KalimoEngineTimbrix.h"
 #include "TestHome.h"
@@ -46,8 +47,9 @@ class OptionSheetTest : public ::testing::Test {
     const std::string path = (fs::path(folder_) / "vowel.wsig").string();
     const auto voice = torvi::test::MakeSyntheticVoice(torvi::test::SampleVowel());
     ASSERT_EQ(torvi::test::SpeechSignal(voice)->WriteWSIGFile(path.c_str()), 0);
-    app_ = std::make_unique<CKalimoAppTimbrix>();
-    app_->SetCommandLine({path});
+    torvi::res::InstallCommonDialogs();
+    app_ = std::make_unique<CKalimoMFCApp>("Timbrix");
+    app_->SetArguments({path});
     ASSERT_TRUE(app_->InitInstance());
     app_->RunIdlePasses(3);
     engine_ = dynamic_cast<KalimoEngineTimbrix*>(KalimoEngine::Get());
@@ -94,7 +96,7 @@ class OptionSheetTest : public ::testing::Test {
   }
 
   std::string folder_;
-  std::unique_ptr<CKalimoAppTimbrix> app_;
+  std::unique_ptr<CKalimoMFCApp> app_;
   KalimoEngineTimbrix* engine_ = nullptr;
   torvi::UserMessagePresenter previous_;
   std::vector<std::string> messages_;
