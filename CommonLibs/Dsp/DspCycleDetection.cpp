@@ -359,7 +359,9 @@ namespace {
 
 template <typename T>
 double CubicBetween(const T* x, int n, double t) {
-  if (n <= 0) return 0;
+  if (n <= 0 || !std::isfinite(t)) return 0;
+  // Beyond the ends the held end values are all there is.
+  t = std::clamp(t, -2.0, static_cast<double>(n) + 1.0);
   const double floorT = std::floor(t);
   const int i = static_cast<int>(floorT);
   const double f = t - floorT;
@@ -388,8 +390,7 @@ double PeriodAround(const std::vector<double>& b, int k) {
 // The best position of boundary k of b (samples): the shift within [-reach, reach] samples of its
 // whole-sample position at which the waveform over [from, to) samples around it correlates best
 // (normalised) with the average waveform around the neighbouring boundaries, refined between
-// samples by the parabola through the best correlation and its two neighbours. The boundary stays where
-// it is when the best shift lies on the edge of the reach or the waveform is silent there.
+// samples by the parabola through the best correlation and its two neighbours.
 double AlignedBoundary(const short* x, int n, const std::vector<double>& b, int k, int reach, int from, int to,
                        std::vector<double>& pattern) {
   const int m = static_cast<int>(b.size()) - 1;
@@ -415,7 +416,8 @@ double AlignedBoundary(const short* x, int n, const std::vector<double>& b, int 
     score[i] = energy > 0 ? product / std::sqrt(energy) : 0;
     if (best < 0 || score[i] > score[static_cast<std::size_t>(best)]) best = static_cast<int>(i);
   }
-  if (best <= 0 || best >= 2 * reach) return here;
+  // On the edge of the reach the boundary moves that far only: the next pass goes on from there.
+  if (best <= 0 || best >= 2 * reach) return centre + (best - reach);
   const double left = score[static_cast<std::size_t>(best - 1)], middle = score[static_cast<std::size_t>(best)],
                right = score[static_cast<std::size_t>(best + 1)];
   const double curvature = left - 2 * middle + right;
@@ -470,7 +472,7 @@ void AlignCycleBoundaries(const short* x, int n, int fs, float f0Min, float f0Ma
       // periods into one another. A wide first reach takes in the scatter of the first placement;
       // the later ones settle on a pattern that the first pass has sharpened.
       const double phase = ExcitationPhase(x, n, b, static_cast<int>(b.size()) / 2);
-      for (int pass = 0; pass < 3; ++pass) {
+      for (int pass = 0; pass < 8; ++pass) {
         next = b;
         for (int k = 0; k < static_cast<int>(b.size()); ++k) {
           const double period = PeriodAround(b, k);

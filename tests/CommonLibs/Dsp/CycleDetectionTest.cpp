@@ -206,3 +206,50 @@ TEST(CycleDetection, ZeroCrossingsWithoutVoicedFramesAround) {
   EXPECT_TRUE(trace.Contains("quickFilterOnVoiced : bad segment"));
   EXPECT_EQ(records.size(), 1u);
 }
+
+TEST(CycleDetection, SampleBetweenFollowsASmoothSignalAndHoldsTheEnds) {
+  std::vector<short> x(200);
+  for (int k = 0; k < 200; ++k) x[k] = static_cast<short>(std::lround(10000 * std::sin(0.1 * k)));
+  for (double t : {10.0, 10.25, 57.5, 123.9}) EXPECT_NEAR(SampleBetween(x.data(), 200, t), 10000 * std::sin(0.1 * t), 15) << t;
+  EXPECT_EQ(SampleBetween(x.data(), 200, -5.0), x[0]);
+  EXPECT_EQ(SampleBetween(x.data(), 200, 1e9), x[199]);
+  EXPECT_EQ(SampleBetween(x.data(), 200, std::nan("")), 0);
+  // A straight line stays straight between its inner samples.
+  const float y[5] = {1, 2, 3, 4, 5};
+  EXPECT_NEAR(SampleBetween(y, 5, 1.5), 2.5, 1e-6);
+}
+
+// Boundaries scattered by up to a third of a millisecond around a periodic voice (a period that
+// is no whole number of samples) come back to one period apart, to a tenth of a sample;
+// the records next to the run keep sharing its outer boundaries and the F0 follows the periods.
+TEST(CycleDetection, AlignedBoundariesFollowTheWaveform) {
+  const int fs = 16000, n = 16000;
+  const double period = fs / 123.4;  // samples
+  std::vector<short> x(static_cast<std::size_t>(n));
+  for (int k = 0; k < n; ++k) {
+    const double phase = 2 * 3.14159265358979 * k / period;
+    x[k] = static_cast<short>(std::lround(6000 * std::sin(phase) + 4000 * std::sin(3 * phase + 1) +
+                                          2500 * std::sin(7 * phase + 2) + 1500 * std::sin(11 * phase)));
+  }
+  const double msPerSample = 1000.0 / fs;
+  std::vector<PitchPeriod> records;
+  records.push_back({0, 0, 0, 0, 0});
+  const double scatter[5] = {0.3, -0.2, 0.1, -0.33, 0.25};  // ms
+  const int cycles = 80;
+  for (int c = 0; c <= cycles; ++c) {
+    const float t = static_cast<float>((100 + c * period) * msPerSample + scatter[c % 5]);
+    if (c > 0) records.back().end = t;
+    if (c < cycles) records.push_back({t, 0, 123.4f, 0, 0});
+    if (c == 0) records.front().end = t;
+  }
+  records.push_back({records.back().end, static_cast<float>((n - 1) * msPerSample), 0, 0, 0});
+  AlignCycleBoundaries(x.data(), n, fs, 50, 500, records.data(), static_cast<int>(records.size()));
+  const double truePeriodMs = period * msPerSample;
+  for (std::size_t i = 1; i < records.size(); ++i) EXPECT_EQ(records[i].start, records[i - 1].end);
+  for (std::size_t i = 1; i + 1 < records.size(); ++i) {
+    EXPECT_NEAR(records[i].end - records[i].start, truePeriodMs, 0.1 * msPerSample) << i;
+    EXPECT_NEAR(records[i].f0, 1000 / (records[i].end - records[i].start), 0.01);
+  }
+  EXPECT_EQ(records.front().f0, 0);
+  EXPECT_EQ(records.back().f0, 0);
+}
