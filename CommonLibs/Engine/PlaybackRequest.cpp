@@ -1,8 +1,10 @@
 #include "PlaybackRequest.h"
 
 #include <cstring>
+#include <new>
 
 #include "FileIo.h"
+#include "Trace.h"
 
 namespace {
 
@@ -69,7 +71,13 @@ bool PlaybackRequest::Read(const std::string& path) {
   if (!file) return false;
   const std::int64_t size = file->Size();
   if (size < static_cast<std::int64_t>(kHeaderSize) || size > (std::int64_t{1} << 31)) return false;
-  std::vector<unsigned char> bytes(static_cast<std::size_t>(size));
-  if (!file->ReadExact(bytes.data(), bytes.size())) return false;
-  return Decode(bytes.data(), bytes.size());
+  // The file's size decides the buffers: a machine that cannot hold them fails the read.
+  try {
+    std::vector<unsigned char> bytes(static_cast<std::size_t>(size));
+    if (!file->ReadExact(bytes.data(), bytes.size())) return false;
+    return Decode(bytes.data(), bytes.size());
+  } catch (const std::bad_alloc&) {
+    torvi::TraceText("PlaybackRequest::Read, N.E.M\n");
+    return false;
+  }
 }
