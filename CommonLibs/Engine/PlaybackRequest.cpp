@@ -1,8 +1,10 @@
 #include "PlaybackRequest.h"
 
 #include <cstring>
+#include <new>
 
 #include "FileIo.h"
+#include "Trace.h"
 
 namespace {
 
@@ -70,11 +72,23 @@ bool ReadRequestFile(const std::string& path, std::size_t headerSize, std::vecto
   if (!file) return false;
   const std::int64_t size = file->Size();
   if (size < static_cast<std::int64_t>(headerSize) || size > (std::int64_t{1} << 31)) return false;
-  bytes.assign(static_cast<std::size_t>(size), 0);
+  // The file's size decides the buffer: a machine that cannot hold it fails the read.
+  try {
+    bytes.assign(static_cast<std::size_t>(size), 0);
+  } catch (const std::bad_alloc&) {
+    torvi::TraceText("PlaybackRequest::Read, N.E.M\n");
+    return false;
+  }
   return file->ReadExact(bytes.data(), bytes.size());
 }
 
 bool PlaybackRequest::Read(const std::string& path) {
   std::vector<unsigned char> bytes;
-  return ReadRequestFile(path, kHeaderSize, bytes) && Decode(bytes.data(), bytes.size());
+  if (!ReadRequestFile(path, kHeaderSize, bytes)) return false;
+  try {
+    return Decode(bytes.data(), bytes.size());
+  } catch (const std::bad_alloc&) {
+    torvi::TraceText("PlaybackRequest::Read, N.E.M\n");
+    return false;
+  }
 }

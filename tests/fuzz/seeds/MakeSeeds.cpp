@@ -1,0 +1,169 @@
+// Writes the seeds of the fuzz corpora, each a small valid input made by the suite's own writers
+// or by the test fixtures: fuzz-seeds <corpus folder>. Inputs that once crashed a reader are kept
+// beside them by hand (see tests/fuzz/README.md).
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "DataExperiment.h"
+#include "DataSignal.h"
+#include "FuzzSupport.h"
+#include "IniFile.h"
+#include "LibPatientInfo.h"
+#include "PlaybackRequest.h"
+#include "RecordMap.h"
+#include "RecorderCommandLine.h"
+#include "RegistryKey.h"
+#include "WsigFixtures.h"
+
+namespace fs = std::filesystem;
+using torvi::test::Bytes;
+
+namespace {
+
+fs::path g_root;
+int g_failures = 0;
+
+void Put(const char* target, const char* name, const Bytes& bytes) {
+  const fs::path folder = g_root / target;
+  fs::create_directories(folder);
+  if (!torvi::test::WriteFile((folder / (std::string("seed-") + name)).string(), bytes)) ++g_failures;
+}
+
+void Put(const char* target, const char* name, const std::string& text) { Put(target, name, Bytes(text.begin(), text.end())); }
+
+// A file written by one of the suite's writers, taken as bytes.
+template <typename Write>
+Bytes Written(Write write) {
+  const std::string path = torvi::fuzz::FuzzHome() + "/seed.bin";
+  if (!write(path.c_str())) ++g_failures;
+  return torvi::test::ReadFile(path);
+}
+
+DataSignal* Signal(FOURCC type, short zero, short fullScale, double range, const std::vector<short>& codes) {
+  auto* signal = new DataSignal;
+  signal->InitSamples(1000, static_cast<unsigned>(codes.size()), codes.data());
+  signal->SetDescriptor(type, range, "u", "seed", zero, fullScale);
+  signal->SetAcqDescriptor(1, 0, 1, static_cast<LONG>(codes.size()), 1000, fullScale == 4095 ? 12 : 16);
+  signal->SetInfo("seed", "[DOE][JOHN][1][45][a][seed][k;]");
+  return signal;
+}
+
+void SignalSeeds() {
+  std::vector<short> voice;
+  for (const auto s : torvi::test::MakeVoiceSamples(48, 1000, 120, 20000, 7)) voice.push_back(s);
+  std::vector<short> f0 = {2047, 2047, 2167, 2168, 2169, 2170, 2047, 2047, 2200, 2201, 2047, 2047};
+  struct Seed {
+    const char* name;
+    DataSignal* signal;
+  } seeds[] = {
+      {"wsig-wave", Signal(FourCC("wave"), 0, 32767, 2.5, voice)},
+      {"wsig-f0", Signal(FourCC("f0  "), 2047, 4095, 2048, f0)},
+      {"wsig-eggw", Signal(FourCC("eggw"), 0, 32767, 1, voice)},
+      {"wsig-int", Signal(FourCC("int "), 2047, 4095, 120, f0)},
+  };
+  const PitchPeriod periods[] = {{0, 8.3f, 120, 0.5f, 4}, {8.3f, 12, 0, 0, 0}};
+  seeds[1].signal->SetPitchPeriods(periods, 2);
+  seeds[1].signal->SetPitchSource(1, 1);
+  const EggCycle cycles[] = {{0, 8.3f, 120, 1, 4, 9, 0.4f}};
+  seeds[2].signal->SetEggCycles(cycles, 1);
+  seeds[3].signal->SetIntensityCalibration(94, 1000);
+  for (const Seed& seed : seeds) {
+    const Bytes wsig = Written([&](const char* path) { return seed.signal->WriteWSIGFile(path) == 0; });
+    Put("signal_file", seed.name, wsig);
+    Put("chunk_tree", seed.name, wsig);
+  }
+  // An F0 contour without its pitch table, which the programs then build.
+  DataSignal* bare = Signal(FourCC("f0  "), 2047, 4095, 2048, f0);
+  Put("signal_file", "wsig-f0-no-table", Written([&](const char* path) { return bare->WriteWSIGFile(path) == 0; }));
+  for (const Seed& seed : {seeds[0], seeds[1]}) {
+    const Bytes wave = Written([&](const char* path) { return seed.signal->WriteWaveFile(path, 1) == 0; });
+    Put("signal_file", (std::string(seed.name) + "-as-wave").c_str(), wave);
+    Put("chunk_tree", (std::string(seed.name) + "-as-wave").c_str(), wave);
+  }
+  for (const Seed& seed : seeds) delete seed.signal;
+  delete bare;
+  const std::vector<std::vector<std::int32_t>> frames = {{0, 1}, {100, -100}, {-200, 200}, {300, 3}};
+  Put("signal_file", "wave-8bit-stereo", torvi::test::WaveFile(8, 8000, {{0, 1}, {100, 2}, {255, 3}, {128, 4}}));
+  Put("signal_file", "wave-16bit-stereo", torvi::test::WaveFile(16, 8000, frames));
+  Put("signal_file", "wave-24bit-stereo", torvi::test::WaveFile(24, 8000, frames));
+  Bytes codes;
+  for (int i = 0; i < 16; ++i) torvi::test::PutU16(codes, static_cast<std::uint32_t>(2047 + 100 * (i % 5)));
+  Put("signal_file", "old-file", torvi::test::OldFile({}, codes));
+  Put("chunk_tree", "nested-lists", torvi::test::NestedContainers("WSIG", 4, "nest", torvi::test::Chunk("data", Bytes(8, 1))));
+}
+
+void TextSeeds() {
+  DataExperiment experiment;
+  experiment.SetString("SUBJECT", "[DOE][JOHN][1][45][a][seed][k;]");
+  experiment.SetFloat("F0Mean", 121.5f);
+  experiment.SetInt("Zone", 3);
+  Put("experiment_file", "experiment", Written([&](const char* path) { return experiment.Save(path) == 1; }));
+
+  LibPatientInfo patient("Doe", "John", 1, 45, "vowel a", "seed", "k1;k2");
+  Put("patient_text", "bracket", std::string(patient.ToString()));
+  Put("patient_text", "old-comma-form", std::string("vowel a\nDOE,JOHN,M,45,seed"));
+
+  torvi::sys::IniFile ini;
+  ini.Set("Settings", "Counter", "12");
+  ini.Set("Settings", "Name", "\"quoted value\"");
+  ini.Set("Patient", "Current", "[DOE][JOHN][1][45][a][][]");
+  Put("profile_file", "profile", "; comment\r\n" + ini.Format());
+
+  torvi::sys::RegistryKey root;
+  auto* kalimo = root.CreatePath(torvi::sys::SplitKeyPath("Software\\Torvi\\Kalimo"));
+  kalimo->SetValue("PathApplications", torvi::sys::RegistryValue::String("/opt/torvi \"bin\"\r\n"));
+  kalimo->SetValue("Uvo2Recorder", torvi::sys::RegistryValue::Dword(1));
+  kalimo->SetValue("", torvi::sys::RegistryValue::String("default"));
+  kalimo->FindOrCreate("Sessions")->FindOrCreate("a\\b[%]")->SetValue("x", torvi::sys::RegistryValue::Dword(7));
+  Put("registry_hive", "hive", root.FormatHive());
+
+  RecorderCommandLine line;
+  line.recorderPath = "/opt/torvi/bin/Uvo2Recorder";
+  line.channels = {{FourCC("wave"), 1}, {FourCC("f0  "), 0}, {FourCC("naf "), 1}};
+  line.mode = RecorderCommandLine::kRealtimeBlocks;
+  line.window = 42;
+  Put("recorder_command_line", "blocks", line.Build());
+  line.firstGeneration = true;
+  line.mode = RecorderCommandLine::kRealtimeValues;
+  Put("recorder_command_line", "first-generation", line.Build());
+}
+
+void BinarySeeds() {
+  Bytes map(512, 0);
+  RecordMapWriter writer(map.data(), map.size());
+  const short samples[] = {1, -2, 3, -4, 5};
+  writer.Begin(1234);
+  writer.AddBlock(FourCC("wave"), samples, 5);
+  writer.AddBlock(FourCC("naf "), samples, 3);
+  writer.Finish();
+  Put("record_map", "two-blocks", map);
+
+  const std::vector<unsigned char> request = PlaybackRequest::Encode(7, -3, 44100, samples, 5);
+  Put("playback_request", "request", Bytes(request.begin(), request.end()));
+
+  // Selector records: a probe from another process, its answer, the acquisition messages.
+  Bytes messages;
+  for (std::uint8_t selector : {0x00, 0x01, 0x11, 0x21, 0x02, 0x03, 0x40}) {
+    messages.push_back(selector);
+    if (!(selector & 0x10)) torvi::test::PutU32(messages, 4242);
+    if (!(selector & 0x20)) torvi::test::PutU32(messages, 4243);
+  }
+  Put("message_parser", "handshake", messages);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: fuzz-seeds <corpus folder>\n");
+    return 2;
+  }
+  g_root = argv[1];
+  SignalSeeds();
+  TextSeeds();
+  BinarySeeds();
+  if (g_failures) std::fprintf(stderr, "fuzz-seeds: %d seeds could not be written\n", g_failures);
+  return g_failures ? 1 : 0;
+}
