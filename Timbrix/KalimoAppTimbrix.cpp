@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "CScrollView.h"
+#include "CView.h"
 #include "CSingleDocTemplate.h"
 #include "CommonStrings.h"
 #include "CommandLine.h"
@@ -69,7 +69,7 @@ BOOL CKalimoAppTimbrix::ProcessShellCommand(CCommandLineInfo& info) {
   printFailed_ = true;
   if (docTemplate != nullptr && docTemplate->OpenDocumentFile(info.m_strFileName.c_str(), FALSE) != nullptr) {
     const std::string pdf = pdfPath_.empty() ? PdfBeside(info.m_strFileName) : pdfPath_;
-    CScrollView* view = docTemplate->GetView();
+    CView* view = docTemplate->GetView();
     if (view != nullptr && view->PrintToPdf(pdf) > 0) {
       printedPdf_ = pdf;
       printFailed_ = false;

@@ -43,7 +43,7 @@ BOOL CKalimoMFCApp::OnIdle(LONG count) {
   BOOL result = CWinApp::OnIdle(count);
   KalimoEngine* engine = KalimoEngine::Get();
   if (!engine || !engine->GetDocument()) return FALSE;
-  for (CScrollView* view : engine->GetDocument()->GetViews()) {
+  for (CView* view : engine->GetDocument()->GetViews()) {
     if (auto* kalimoView = dynamic_cast<CKalimoMFCView*>(view)) result |= kalimoView->OnIdle();
   }
   return result;

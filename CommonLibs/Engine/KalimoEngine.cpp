@@ -45,6 +45,7 @@ const CommonString kCommonStrings[] = {
     {3530, "Anonymous"},
     {3531, "Not saved"},
     {4520, "No selection available"},
+    {4522, "File Open"},
     {4530, "File %s not found"},
     {4531, "File %s is invalid"},
     {4532, "Signal (%s] is missing"},

@@ -5,6 +5,7 @@
 
 #include "CKalimoMFCDoc.h"
 #include "CKalimoMFCView.h"
+#include "CWinApp.h"
 #include "CMainFrame.h"
 #include "DebugAssert.h"
 #include "KalimoEngine.h"
@@ -37,8 +38,10 @@ RecorderClient& KalimoEngine::Recorder() {
 }
 
 HWND KalimoEngine::GetMainWindowHandle() {
-  // The framework's windows are not addressable by other programs; this one stands for the
-  // main window. What reaches it goes through the application's message filter.
+  // The main frame when the framework made one; an engine without one gets a window of its own
+  // that stands for it. What reaches either goes through the application's message filter.
+  if (CWinApp* app = CWinApp::GetApp(); app && app->m_pMainWnd && app->m_pMainWnd->GetSafeHwnd())
+    return app->m_pMainWnd->GetSafeHwnd();
   if (!messageWindow_) messageWindow_ = torvi::sys::WindowEndpoint::Create(true, [](const MSG&) {});
   return messageWindow_ ? messageWindow_->Handle() : 0;
 }
@@ -48,7 +51,7 @@ HWND KalimoEngine::GetMainWindowHandle() {
 void KalimoEngine::RecordIntoNewDocument() {
   if (view_) {
     // The view's command path: the save prompt, then a new document named "Record".
-    static_cast<CScrollView*>(view_)->OnCommand(5001, 0);
+    static_cast<CView*>(view_)->OnCommand(5001, 0);
   } else {
     OnRecord();
   }
