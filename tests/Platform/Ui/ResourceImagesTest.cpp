@@ -35,11 +35,20 @@ std::string IcoOf(const std::vector<QImage>& images) {
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, "ico");
     EXPECT_TRUE(writer.write(image));
+    const std::string file = bytes.toStdString();
+    if (file.size() < 22) {
+      ADD_FAILURE() << "no icon written";
+      return {};
+    }
     std::uint32_t size = 0, offset = 0;
-    std::memcpy(&size, bytes.constData() + 6 + 8, 4);
-    std::memcpy(&offset, bytes.constData() + 6 + 12, 4);
-    entries.emplace_back(bytes.constData() + 6, 16);
-    datas.emplace_back(bytes.constData() + offset, size);
+    std::memcpy(&size, file.data() + 6 + 8, 4);
+    std::memcpy(&offset, file.data() + 6 + 12, 4);
+    if (offset > file.size() || size > file.size() - offset) {
+      ADD_FAILURE() << "a malformed icon written";
+      return {};
+    }
+    entries.push_back(file.substr(6, 16));
+    datas.push_back(file.substr(offset, size));
   }
   std::string ico("\0\0\1\0", 4);
   ico += static_cast<char>(images.size());
