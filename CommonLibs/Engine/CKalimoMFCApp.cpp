@@ -85,7 +85,7 @@ BOOL CKalimoMFCApp::ProcessShellCommand(CCommandLineInfo& info) {
   KalimoEngine::SetUnattended(true);
   if (docTemplate != nullptr && docTemplate->OpenDocumentFile(info.m_strFileName.c_str(), FALSE) != nullptr) {
     const std::string pdf = pdfPath_.empty() ? PdfBeside(info.m_strFileName) : pdfPath_;
-    CScrollView* view = docTemplate->GetView();
+    CView* view = docTemplate->GetView();
     if (view != nullptr && view->PrintToPdf(pdf) > 0) {
       printedPdf_ = pdf;
       printFailed_ = false;
@@ -111,7 +111,7 @@ BOOL CKalimoMFCApp::OnIdle(LONG count) {
   BOOL result = CWinApp::OnIdle(count);
   KalimoEngine* engine = KalimoEngine::Get();
   if (!engine || !engine->GetDocument()) return FALSE;
-  for (CScrollView* view : engine->GetDocument()->GetViews()) {
+  for (CView* view : engine->GetDocument()->GetViews()) {
     if (auto* kalimoView = dynamic_cast<CKalimoMFCView*>(view)) result |= kalimoView->OnIdle();
   }
   return result;

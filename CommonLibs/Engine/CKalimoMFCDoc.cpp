@@ -27,6 +27,11 @@ void ShowEngineError(KalimoEngine* engine) {
   torvi::ShowUserMessage(engine->GetErrorText(), "", torvi::MB_OK | torvi::MB_ICONEXCLAMATION);
 }
 
+// The one box of a failed open: the engine only records its error, the document says it.
+void ShowOpenError(KalimoEngine* engine) {
+  torvi::ShowUserMessage(engine->GetErrorText(), engine->LoadResString(4522), torvi::MB_OK | torvi::MB_ICONHAND);
+}
+
 }  // namespace
 
 void CKalimoMFCDoc::SetFileDialog(FileDialogRunner runner) { gFileDialog = std::move(runner); }
@@ -68,7 +73,7 @@ BOOL CKalimoMFCDoc::OnOpenDocument(const char* path) {
   // Nothing of the previous document (patient, keys, signals) may reach the new one.
   engine->CloseDocument();
   if (!engine->OpenDocument(path, 1)) {
-    ShowEngineError(engine);
+    ShowOpenError(engine);
     engine->CloseDocument();
     return FALSE;
   }

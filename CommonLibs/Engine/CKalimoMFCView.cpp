@@ -69,7 +69,7 @@ void CKalimoMFCView::OnInitialUpdate() {
   Invalidate();
 }
 
-void CKalimoMFCView::OnUpdate(CScrollView* sender, LPARAM hint, CObject* object) {
+void CKalimoMFCView::OnUpdate(CView* sender, LPARAM hint, CObject* object) {
   const auto value = static_cast<std::int32_t>(hint);
   if (value >= 0) {
     CScrollView::OnUpdate(sender, hint, object);

@@ -24,7 +24,7 @@ class CKalimoMFCView : public CScrollView, public KalimoEngine::RecordTarget {
   CSize GetFixedPageSize() const { return CSize(fixedWidth_, fixedHeight_); }
 
   void OnInitialUpdate() override;
-  void OnUpdate(CScrollView* sender, LPARAM hint, CObject* object) override;
+  void OnUpdate(CView* sender, LPARAM hint, CObject* object) override;
   void OnDraw(CDC* pDC) override;
   void OnSize(UINT type, int cx, int cy) override;
   void OnMouseMove(UINT flags, CPoint point) override;

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "CKalimoMFCDoc.h"
+#include "CWinApp.h"
 #include "CMainFrame.h"
 #include "CWnd.h"
 #include "DebugAssert.h"
@@ -38,8 +39,10 @@ RecorderClient& KalimoEngine::Recorder() {
 }
 
 HWND KalimoEngine::GetMainWindowHandle() {
-  // The framework's windows are not addressable by other programs; this one stands for the
-  // main window. What reaches it goes through the application's message filter.
+  // The main frame when the framework made one; an engine without one gets a window of its own
+  // that stands for it. What reaches either goes through the application's message filter.
+  if (CWinApp* app = CWinApp::GetApp(); app && app->m_pMainWnd && app->m_pMainWnd->GetSafeHwnd())
+    return app->m_pMainWnd->GetSafeHwnd();
   if (!messageWindow_) messageWindow_ = torvi::sys::WindowEndpoint::Create(true, [](const MSG&) {});
   return messageWindow_ ? messageWindow_->Handle() : 0;
 }

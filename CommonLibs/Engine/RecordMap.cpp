@@ -45,16 +45,23 @@ int RecordMap::Read(const unsigned char* view, std::size_t size, RealtimeSlots* 
   int blocks = 0;
   std::size_t offset = 4;
   while (size - offset >= 8) {
-    const int slot = GetRealtimeSlot(GetU32(view + offset));
-    if (slot == 0) break;
+    const std::uint32_t code = GetU32(view + offset);
+    if (code == 0) break;
     const std::uint32_t count = GetU32(view + offset + 4);
     offset += 8;
+    const std::size_t inside = (size - offset) / 2;
+    const int slot = GetRealtimeSlot(code);
+    if (slot == 0) {
+      // A channel this program has no slot for ("int ", "f0  " ...): its samples are stepped over.
+      if (count > inside) break;
+      offset += static_cast<std::size_t>(count) * 2;
+      continue;
+    }
     std::size_t copied = count;
     if (copied > static_cast<std::size_t>(RealtimeSlots::kCapacity)) {
       torvi::TraceText("Sample overflow\n");
       copied = RealtimeSlots::kCapacity;
     }
-    const std::size_t inside = (size - offset) / 2;
     const bool crosses = count > inside;
     copied = std::min(copied, inside);
     std::memcpy(slots->buffers[slot - 1].data(), view + offset, copied * 2);

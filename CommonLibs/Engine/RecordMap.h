@@ -30,9 +30,9 @@ class RecordMap {
   static int GetRealtimeSlot(FOURCC code);
 
   // Copies the blocks of the view into the slots (after clearing their counts) and answers the
-  // time stamp in *timeStamp. The walk ends at the first code without a slot (0 included), and
-  // where a block header or its samples would cross the end of the view: only what lies inside
-  // is copied. A block above the slot capacity is cut to it (traced "Sample overflow") and the
+  // time stamp in *timeStamp. Blocks of codes without a slot are stepped over; the walk ends at
+  // the end code 0, and where a block header or its samples would cross the end of the view: only
+  // what lies inside is copied. A block above the slot capacity is cut to it (traced "Sample overflow") and the
   // walk still skips all its samples. Answers the number of blocks copied.
   static int Read(const unsigned char* view, std::size_t size, RealtimeSlots* slots, std::uint32_t* timeStamp);
 };

@@ -1,5 +1,6 @@
 #include "UserMessage.h"
 
+#include <cstdio>
 #include <mutex>
 
 #include "Trace.h"
@@ -8,17 +9,19 @@ namespace torvi {
 namespace {
 std::mutex g_mutex;
 UserMessagePresenter g_presenter;
-
-int DefaultAnswer(unsigned style) {
-  switch (style & 0xF) {
-    case MB_YESNO:
-    case MB_YESNOCANCEL:
-      return IDYES;
-    default:
-      return IDOK;
-  }
-}
 }  // namespace
+
+int DefaultUserMessageAnswer(unsigned style) {
+  const int buttons[] = {IDOK, IDCANCEL, 0};
+  const int yesNo[] = {IDYES, IDNO, IDCANCEL};
+  const bool asksYesNo = (style & 0xF) == MB_YESNO || (style & 0xF) == MB_YESNOCANCEL;
+  const bool hasSecond = (style & 0xF) != MB_OK;
+  const bool hasThird = (style & 0xF) == MB_YESNOCANCEL;
+  int index = 0;
+  if ((style & MB_DEFBUTTON2) && hasSecond) index = 1;
+  if ((style & MB_DEFBUTTON3) && hasThird) index = 2;
+  return asksYesNo ? yesNo[index] : buttons[index];
+}
 
 int ShowUserMessage(const std::string& text, const std::string& caption, unsigned style) {
   UserMessagePresenter presenter;
@@ -28,7 +31,8 @@ int ShowUserMessage(const std::string& text, const std::string& caption, unsigne
   }
   if (presenter) return presenter(UserMessage{text, caption, style});
   TraceFormat("MessageBox [%s] %s\n", caption.c_str(), text.c_str());
-  return DefaultAnswer(style);
+  std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+  return DefaultUserMessageAnswer(style);
 }
 
 UserMessagePresenter SetUserMessagePresenter(UserMessagePresenter presenter) {

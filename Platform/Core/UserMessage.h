@@ -1,6 +1,7 @@
 // Message boxes shown by code below the user interface layer. The user interface installs a
-// presenter; without one (tests, headless runs) the message goes to the trace and the default
-// answer is returned.
+// presenter when a display exists; without one (tests, headless runs, "/p" prints) the message
+// goes to standard error and the trace and the default answer is returned at once, so no run
+// without a display can block on a box.
 #pragma once
 
 #include <functional>
@@ -18,6 +19,9 @@ enum : unsigned {
   MB_ICONQUESTION = 0x20,
   MB_ICONEXCLAMATION = 0x30,
   MB_ICONINFORMATION = 0x40,
+  MB_DEFBUTTON2 = 0x100,
+  MB_DEFBUTTON3 = 0x200,
+  MB_SETFOREGROUND = 0x10000,
 };
 enum : int { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
 
@@ -31,6 +35,8 @@ using UserMessagePresenter = std::function<int(const UserMessage&)>;
 
 // Shows the message and returns the answer (IDOK, IDYES ...).
 int ShowUserMessage(const std::string& text, const std::string& caption, unsigned style);
+// The answer a box gives when nobody is asked: its default button.
+int DefaultUserMessageAnswer(unsigned style);
 // Replaces the presenter; returns the previous one.
 UserMessagePresenter SetUserMessagePresenter(UserMessagePresenter presenter);
 

@@ -176,6 +176,15 @@ void MessageBus::SetMessageFilter(Filter filter) {
   S().filter = std::move(filter);
 }
 
+BOOL MessageBus::ApplyFilter(MSG& msg) {
+  Filter filter;
+  {
+    std::lock_guard<std::mutex> guard(S().mutex);
+    filter = S().filter;
+  }
+  return filter && filter(msg) ? TRUE : FALSE;
+}
+
 BOOL MessageBus::PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   State& s = S();
   MSG msg;

@@ -21,6 +21,8 @@ class MessageBus {
   // TRUE when it consumed it.
   using Filter = std::function<BOOL(MSG&)>;
   static void SetMessageFilter(Filter filter);
+  // Runs the filter on a message the program made itself (a timer's); TRUE when it consumed it.
+  static BOOL ApplyFilter(MSG& msg);
 
   // Posts asynchronously, from any thread. HWND_BROADCAST reaches every top-level window of the
   // suite, hidden ones included. FALSE when the handle names no live window (nothing happens).

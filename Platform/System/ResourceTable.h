@@ -1,7 +1,7 @@
 // A program's resources as stored in its executable's ".torvi_rsrc" section: typed entries, each
 // a name and its bytes. The version block is the entries of type kVersion, named by their query
 // path ("\VarFileInfo\Translation", "\StringFileInfo\040904b0\ProductVersion"); the string
-// tables, menus, dialogs and icons that programs add take further types.
+// tables, menus, dialogs, icons and bitmaps that programs add take further types.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +14,7 @@ namespace torvi::sys {
 class ResourceTable {
  public:
   static constexpr std::uint32_t kVersion = 16;  // the system's number for version resources
+  static constexpr std::uint32_t kBitmap = 2;    // entries named by the bitmap id, the image file's bytes
   static constexpr std::uint32_t kIcon = 3;      // entries named by the icon id, the image file's bytes
   static constexpr std::uint32_t kString = 6;    // entries named by the string id, CP1252 text
   static constexpr const char* kSectionName = ".torvi_rsrc";

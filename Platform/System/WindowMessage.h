@@ -14,6 +14,9 @@ using WPARAM = std::uintptr_t;
 using LPARAM = std::intptr_t;
 using LRESULT = std::intptr_t;
 
+constexpr UINT WM_TIMER = 0x0113;
+constexpr UINT WM_USER = 0x0400;
+
 // Posting to this handle reaches every top-level window of the suite.
 constexpr HWND HWND_BROADCAST = 0xFFFF;
 

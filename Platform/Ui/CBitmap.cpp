@@ -3,6 +3,7 @@
 #include "BitmapImage.h"
 #include "CDC.h"
 #include "DrawingBackEnd.h"
+#include "ResourceImages.h"
 
 CBitmap::CBitmap() : CGdiObject(Kind::Bitmap) {}
 CBitmap::~CBitmap() = default;
@@ -12,6 +13,11 @@ BOOL CBitmap::CreateCompatibleBitmap(CDC* pDC, int width, int height) {
   if (pDC != nullptr && pDC->BackEnd() != nullptr)
     return pDC->BackEnd()->MakeCompatibleBitmap(*this, width, height) ? TRUE : FALSE;
   return torvi::ui::AttachRasterImage(*this, width, height) ? TRUE : FALSE;
+}
+
+BOOL CBitmap::LoadBitmap(UINT id) {
+  image_.reset();
+  return torvi::ui::LoadBitmapResource(*this, id) ? TRUE : FALSE;
 }
 
 CSize CBitmap::GetSize() const { return image_ ? image_->size : CSize(); }

@@ -24,6 +24,8 @@ class CBitmap : public CGdiObject {
   // compatible with pDC. Fails (FALSE) on a size that is not positive or that cannot be
   // allocated.
   BOOL CreateCompatibleBitmap(CDC* pDC, int width, int height);
+  // The program's bitmap resource `id`, at its own size; FALSE when there is none.
+  BOOL LoadBitmap(UINT id);
   BOOL IsCreated() const override { return image_ != nullptr ? TRUE : FALSE; }
   CSize GetSize() const;
   void DeleteObject();

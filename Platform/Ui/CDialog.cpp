@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <map>
 
+#include "BusWindow.h"
 #include "CWnd.h"
 #include "DataExchange.h"
 #include "DebugAssert.h"
@@ -69,6 +70,7 @@ struct CDialog::Impl {
   int result = 0;
   int suppressNotices = 0;
   bool initialised = false;
+  std::unique_ptr<BusWindow> bus;
 
   bool Build(QWidget* qtParent, bool topLevel);
   void Notice(int id, UINT code) {
@@ -87,6 +89,7 @@ struct CDialog::Impl {
                  MulDiv(cy, baseUnits.height(), 8));
   }
   void Destroy() {
+    if (bus) bus->Close();
     if (dialog != nullptr) dialog->Detach();
     delete window.data();
     window = nullptr;
@@ -131,9 +134,25 @@ CDialog::CDialog(UINT templateId, CWnd* parent) : impl_(std::make_unique<Impl>()
   impl_->owner = this;
   impl_->templateId = templateId;
   impl_->parent = parent;
+  impl_->bus = std::make_unique<BusWindow>(
+      true, [this](UINT message, WPARAM wParam, LPARAM lParam) { WindowProc(message, wParam, lParam); },
+      [this] { return impl_->window.data(); });
 }
 
 CDialog::~CDialog() { impl_->Destroy(); }
+
+HWND CDialog::GetSafeHwnd() { return impl_->bus->Handle(); }
+
+UINT CDialog::SetTimer(UINT id, UINT elapse) { return impl_->bus->SetTimer(id, elapse); }
+
+BOOL CDialog::KillTimer(UINT id) { return impl_->bus->KillTimer(id); }
+
+LRESULT CDialog::WindowProc(UINT message, WPARAM wParam, LPARAM) {
+  if (message == WM_TIMER) OnTimer(static_cast<UINT>(wParam));
+  return 0;
+}
+
+void CDialog::OnTimer(UINT) {}
 
 CDialog::ModalHook CDialog::SetModalHook(ModalHook hook) {
   ModalHook previous = std::move(ModalHookSlot());

@@ -13,6 +13,7 @@
 #include "Object.h"
 #include "UserMessage.h"
 #include "WinTypes.h"
+#include "WindowMessage.h"
 
 class CDataExchange;
 class CWnd;
@@ -53,6 +54,18 @@ class CDialog : public CObject {
 
   void SetWindowText(const char* text);
   std::string GetWindowText() const;
+
+  // The dialog's suite handle, given on first use (a top-level window: it then also receives the
+  // suite's broadcasts).
+  HWND GetSafeHwnd();
+  // Timers send WM_TIMER (wParam the id) to the dialog while it has a window; SetTimer answers
+  // the id used.
+  UINT SetTimer(UINT id, UINT elapse);
+  BOOL KillTimer(UINT id);
+  // What the dialog receives through the message bus (posts, its timers), after the
+  // application's filter. The base hands WM_TIMER to OnTimer; answers 0.
+  virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
+  virtual void OnTimer(UINT id);
 
   // Controls by id; calls on a missing control do nothing and read as empty.
   BOOL HasControl(int id) const;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "CScrollView.h"
+#include "CView.h"
 #include "CWinApp.h"
 #include "UserMessage.h"
 
@@ -26,15 +26,15 @@ void CDocument::SetPathName(const std::string& path, BOOL addToRecent) {
   if (addToRecent && CWinApp::GetApp()) CWinApp::GetApp()->AddToRecentFileList(path);
 }
 
-void CDocument::AddView(CScrollView* view) {
+void CDocument::AddView(CView* view) {
   if (view && std::find(views_.begin(), views_.end(), view) == views_.end()) views_.push_back(view);
   if (view) view->SetDocument(this);
 }
 
-void CDocument::RemoveView(CScrollView* view) { std::erase(views_, view); }
+void CDocument::RemoveView(CView* view) { std::erase(views_, view); }
 
-void CDocument::UpdateAllViews(CScrollView* sender, LPARAM hint, CObject* object) {
-  for (CScrollView* view : views_) {
+void CDocument::UpdateAllViews(CView* sender, LPARAM hint, CObject* object) {
+  for (CView* view : views_) {
     if (view != sender) view->OnUpdate(sender, hint, object);
   }
 }

@@ -9,7 +9,7 @@
 #include "Object.h"
 #include "WindowMessage.h"
 
-class CScrollView;
+class CView;
 
 class CDocument : public CObject {
   DECLARE_RUNTIME_CLASS(CDocument, CObject)
@@ -30,11 +30,11 @@ class CDocument : public CObject {
   virtual BOOL IsModified() { return modified_; }
   virtual void SetModifiedFlag(BOOL modified = TRUE) { modified_ = modified ? TRUE : FALSE; }
 
-  void AddView(CScrollView* view);
-  void RemoveView(CScrollView* view);
-  const std::vector<CScrollView*>& GetViews() const { return views_; }
+  void AddView(CView* view);
+  void RemoveView(CView* view);
+  const std::vector<CView*>& GetViews() const { return views_; }
   // Every view but the sender gets OnUpdate(sender, hint, object).
-  void UpdateAllViews(CScrollView* sender, LPARAM hint = 0, CObject* object = nullptr);
+  void UpdateAllViews(CView* sender, LPARAM hint = 0, CObject* object = nullptr);
 
   // Empties the document: contents deleted, not modified.
   virtual BOOL OnNewDocument();
@@ -52,5 +52,5 @@ class CDocument : public CObject {
   std::string pathName_;
   std::string title_;
   BOOL modified_ = FALSE;
-  std::vector<CScrollView*> views_;
+  std::vector<CView*> views_;
 };

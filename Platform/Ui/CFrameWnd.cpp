@@ -19,11 +19,13 @@
 #include <QTextEdit>
 #include <QToolBar>
 
+#include "BusWindow.h"
 #include "CCmdUI.h"
 #include "CMenu.h"
 #include "CWinApp.h"
 #include "CWnd.h"
 #include "Cp1252.h"
+#include "KeyboardLocks.h"
 #include "MenuWidgets.h"
 #include "ResourceStrings.h"
 
@@ -145,12 +147,31 @@ struct CFrameWnd::Impl {
   std::unique_ptr<FrameWindow> window;
   QStatusBar* statusBar = nullptr;
   std::vector<QLabel*> panes;
+  std::vector<UINT> paneIds;
   QToolBar* toolBar = nullptr;
   std::vector<QAction*> buttons;
   std::vector<std::pair<QMenu*, CMenu*>> popups;
+  std::unique_ptr<BusWindow> bus;
 };
 
-CFrameWnd::CFrameWnd() : impl_(std::make_unique<Impl>()) {}
+CFrameWnd::CFrameWnd() : impl_(std::make_unique<Impl>()) {
+  impl_->bus = std::make_unique<BusWindow>(
+      true, [this](UINT message, WPARAM wParam, LPARAM lParam) { WindowProc(message, wParam, lParam); },
+      [this] { return Widget(); });
+}
+
+HWND CFrameWnd::GetSafeHwnd() const { return impl_->bus->ExistingHandle(); }
+
+UINT CFrameWnd::SetTimer(UINT id, UINT elapse) { return impl_->bus->SetTimer(id, elapse); }
+
+BOOL CFrameWnd::KillTimer(UINT id) { return impl_->bus->KillTimer(id); }
+
+LRESULT CFrameWnd::WindowProc(UINT message, WPARAM wParam, LPARAM) {
+  if (message == WM_TIMER) OnTimer(static_cast<UINT>(wParam));
+  return 0;
+}
+
+void CFrameWnd::OnTimer(UINT) {}
 
 CFrameWnd::~CFrameWnd() { DestroyWindow(); }
 
@@ -159,6 +180,7 @@ BOOL CFrameWnd::LoadFrame(const char* title) {
   impl_->window = std::make_unique<FrameWindow>(this);
   impl_->window->setWindowTitle(QString::fromLocal8Bit(title ? title : ""));
   qApp->installEventFilter(new KeyFilter(this, impl_->window.get()));
+  impl_->bus->Handle();
   if (OnCreate() == -1) {
     DestroyWindow();
     return FALSE;
@@ -169,8 +191,10 @@ BOOL CFrameWnd::LoadFrame(const char* title) {
 
 BOOL CFrameWnd::DestroyWindow() {
   if (!impl_->window) return FALSE;
+  impl_->bus->Close();
   SetActiveView(nullptr);
   impl_->panes.clear();
+  impl_->paneIds.clear();
   impl_->buttons.clear();
   impl_->popups.clear();
   impl_->statusBar = nullptr;
@@ -318,8 +342,24 @@ BOOL CFrameWnd::CreateStatusBar(const UINT* indicators, int count) {
     pane->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     impl_->statusBar->addWidget(pane, i == 0 ? 1 : 0);
     impl_->panes.push_back(pane);
+    impl_->paneIds.push_back(indicators[i]);
   }
+  UpdateIndicators();
   return TRUE;
+}
+
+void CFrameWnd::UpdateIndicators() {
+  const torvi::ui::KeyboardLocks locks = torvi::ui::CurrentKeyboardLocks();
+  for (std::size_t i = 0; i < impl_->panes.size(); ++i) {
+    const char* text = nullptr;
+    switch (impl_->paneIds[i]) {
+      case ID_INDICATOR_CAPS: text = locks.caps ? "CAP" : ""; break;
+      case ID_INDICATOR_NUM: text = locks.num ? "NUM" : ""; break;
+      case ID_INDICATOR_SCRL: text = locks.scroll ? "SCRL" : ""; break;
+      default: break;
+    }
+    if (text != nullptr && impl_->panes[i]->text() != text) impl_->panes[i]->setText(text);
+  }
 }
 
 BOOL CFrameWnd::HasStatusBar() const { return impl_->statusBar != nullptr; }

@@ -12,6 +12,7 @@
 #include "CRect.h"
 #include "Object.h"
 #include "WinTypes.h"
+#include "WindowMessage.h"
 
 class CCmdUI;
 class CMenu;
@@ -21,6 +22,10 @@ class QWidget;
 constexpr UINT ID_SEPARATOR = 0;
 constexpr UINT SBPS_NORMAL = 0x0000;
 constexpr UINT SBPS_STRETCH = 0x0800;
+// Status-bar panes that show "CAP", "NUM" or "SCRL" while that lock is on.
+constexpr UINT ID_INDICATOR_CAPS = 0xE701;
+constexpr UINT ID_INDICATOR_NUM = 0xE702;
+constexpr UINT ID_INDICATOR_SCRL = 0xE703;
 
 // The framework's own commands.
 constexpr UINT ID_FILE_MRU_FIRST = 57616;
@@ -95,8 +100,21 @@ class CFrameWnd : public CObject {
   BOOL SaveWindowImage(const std::string& pngPath) const;
   QWidget* Widget() const;
 
-  // Status bar: one pane per indicator; widths in pixels.
+  // The frame's suite handle, given when the window is made: other programs post to it, and it
+  // receives the suite's broadcasts. 0 without a window.
+  HWND GetSafeHwnd() const;
+  // Timers send WM_TIMER (wParam the id) to the frame; SetTimer answers the id used.
+  UINT SetTimer(UINT id, UINT elapse);
+  BOOL KillTimer(UINT id);
+  // What the frame receives through the message bus (posts, broadcasts, its timers), after the
+  // application's filter. The base hands WM_TIMER to OnTimer; answers 0.
+  virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
+  virtual void OnTimer(UINT id);
+
+  // Status bar: one pane per indicator; widths in pixels. The lock indicators follow the
+  // keyboard at every UpdateIndicators (the idle pass does it).
   BOOL CreateStatusBar(const UINT* indicators, int count);
+  void UpdateIndicators();
   BOOL HasStatusBar() const;
   BOOL SetPaneInfo(int index, UINT id, UINT style, int width);
   BOOL SetPaneText(int index, const char* text);

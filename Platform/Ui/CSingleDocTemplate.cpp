@@ -2,7 +2,7 @@
 
 #include "CDocument.h"
 #include "CFrameWnd.h"
-#include "CScrollView.h"
+#include "CView.h"
 #include "CWinApp.h"
 #include "ResourceStrings.h"
 

@@ -12,14 +12,14 @@
 
 class CDocument;
 class CFrameWnd;
-class CScrollView;
+class CView;
 
 class CSingleDocTemplate {
  public:
   enum DocStringIndex { windowTitle, docName, fileNewName, filterName, filterExt, regFileTypeId, regFileTypeName };
   using DocumentFactory = std::function<CDocument*()>;
   using FrameFactory = std::function<CFrameWnd*()>;
-  using ViewFactory = std::function<CScrollView*()>;
+  using ViewFactory = std::function<CView*()>;
 
   CSingleDocTemplate(UINT resourceId, DocumentFactory document, FrameFactory frame, ViewFactory view);
   ~CSingleDocTemplate();
@@ -33,7 +33,7 @@ class CSingleDocTemplate {
 
   CDocument* GetDocument() const { return document_.get(); }
   CFrameWnd* GetFrame() const { return frame_.get(); }
-  CScrollView* GetView() const { return view_.get(); }
+  CView* GetView() const { return view_.get(); }
 
  private:
   BOOL CreateWindows();
@@ -46,5 +46,5 @@ class CSingleDocTemplate {
   // Destroyed in reverse: the view before the frame, both before the document.
   std::unique_ptr<CDocument> document_;
   std::unique_ptr<CFrameWnd> frame_;
-  std::unique_ptr<CScrollView> view_;
+  std::unique_ptr<CView> view_;
 };

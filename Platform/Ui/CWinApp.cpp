@@ -3,12 +3,14 @@
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QStringList>
+#include <QTimer>
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 
 #include "ApplicationProfile.h"
 #include "CDocument.h"
-#include "CScrollView.h"
+#include "CView.h"
 #include "CMenu.h"
 #include "CSingleDocTemplate.h"
 #include "CommandLine.h"
@@ -18,6 +20,12 @@
 namespace {
 
 CWinApp* gApp = nullptr;
+std::atomic<bool> gQuitPosted{false};
+std::atomic<int> gQuitCode{0};
+
+// While an idle pass asks for more, the loop wakes after this long to run the next one: a
+// delayed action is late by at most this, and a waiting program stays far from a busy loop.
+constexpr int kIdleRetryMs = 10;
 
 bool SamePath(const std::string& a, const std::string& b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -29,8 +37,20 @@ bool SamePath(const std::string& a, const std::string& b) {
 
 CWinApp* CWinApp::GetApp() { return gApp; }
 
+void PostQuitMessage(int exitCode) {
+  gQuitCode = exitCode;
+  gQuitPosted = true;
+  if (QCoreApplication::instance()) QCoreApplication::exit(exitCode);
+}
+
+struct CWinApp::IdleTimer {
+  QTimer timer;
+};
+
 CWinApp::CWinApp(const char* appName) {
   gApp = this;
+  gQuitPosted = false;
+  gQuitCode = 0;
   m_pszAppName = appName ? appName : torvi::sys::ApplicationName();
   torvi::sys::MessageBus::SetMessageFilter([this](MSG& msg) { return PreTranslateMessage(&msg); });
 }
@@ -44,11 +64,17 @@ CWinApp::~CWinApp() {
 
 BOOL CWinApp::InitInstance() { return TRUE; }
 
-int CWinApp::ExitInstance() { return 0; }
+int CWinApp::ExitInstance() { return GetQuitCode(); }
+
+int CWinApp::GetQuitCode() const { return gQuitPosted ? gQuitCode.load() : 0; }
 
 BOOL CWinApp::OnIdle(LONG count) {
-  // The toolbar's buttons follow the commands' states, as the class library's first pass does.
-  if (count == 0 && m_pMainWnd != nullptr) m_pMainWnd->UpdateToolBarStates();
+  // The toolbar's buttons follow the commands' states and the lock indicators the keyboard, as
+  // the class library's first pass does.
+  if (count == 0 && m_pMainWnd != nullptr) {
+    m_pMainWnd->UpdateToolBarStates();
+    m_pMainWnd->UpdateIndicators();
+  }
   return count < 1 ? TRUE : FALSE;
 }
 
@@ -68,13 +94,40 @@ int CWinApp::RunIdlePasses(int limit) {
   return passes;
 }
 
+void CWinApp::OnLoopIdle() {
+  if (inIdle_) return;
+  // Anything but the idle timer's own wake-up starts idle time anew.
+  if (!idleTimerFired_) loopIdleCount_ = 0;
+  idleTimerFired_ = false;
+  if (torvi::sys::MessageBus::HasPendingMessages()) return;
+  inIdle_ = true;
+  ++loopIdlePasses_;
+  const BOOL more = OnIdle(loopIdleCount_++);
+  inIdle_ = false;
+  if (more && !idleTimer_->timer.isActive()) idleTimer_->timer.start();
+}
+
 int CWinApp::Run() {
   InstallPopupMenus();
-  if (auto* dispatcher = QAbstractEventDispatcher::instance()) {
-    QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, [this] { RunIdlePasses(); });
+  if (!gQuitPosted) {
+    idleTimer_ = std::make_unique<IdleTimer>();
+    idleTimer_->timer.setSingleShot(true);
+    idleTimer_->timer.setInterval(kIdleRetryMs);
+    QObject::connect(&idleTimer_->timer, &QTimer::timeout, [this] { idleTimerFired_ = true; });
+    QMetaObject::Connection blocking;
+    if (auto* dispatcher = QAbstractEventDispatcher::instance()) {
+      blocking = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, [this] { OnLoopIdle(); });
+    }
+    const int code = QCoreApplication::exec();
+    QObject::disconnect(blocking);
+    idleTimer_.reset();
+    // The loop also ends without PostQuitMessage (the last window closed): its code stands.
+    if (!gQuitPosted) {
+      gQuitCode = code;
+      gQuitPosted = true;
+    }
   }
-  const int code = QCoreApplication::exec();
-  return std::max(code, ExitInstance());
+  return ExitInstance();
 }
 
 void CWinApp::SetRegistryKey(const char* key) {
@@ -131,7 +184,7 @@ BOOL CWinApp::ProcessShellCommand(CCommandLineInfo& info) {
       const std::size_t dot = pdf.find_last_of('.');
       const std::size_t slash = pdf.find_last_of("/\\");
       if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) pdf.erase(dot);
-      if (CScrollView* view = template_->GetView()) view->PrintToPdf(pdf + ".pdf");
+      if (CView* view = template_->GetView()) view->PrintToPdf(pdf + ".pdf");
       // Printing from the command line ends the program.
       return FALSE;
     }

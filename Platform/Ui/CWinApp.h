@@ -35,16 +35,24 @@ class CWinApp : public CObject {
   static CWinApp* GetApp();
 
   virtual BOOL InitInstance();
+  // The program's exit code: by default the code PostQuitMessage gave.
   virtual int ExitInstance();
   // One idle pass; count starts at 0 after each burst of messages. TRUE asks for another pass.
   virtual BOOL OnIdle(LONG count);
   // Sees every message first; TRUE when it consumed it.
   virtual BOOL PreTranslateMessage(MSG* msg);
 
-  // The event loop with its idle passes, once InitInstance answered TRUE; the exit code.
+  // The event loop with its idle passes, once InitInstance answered TRUE, until PostQuitMessage
+  // or the main window's end; answers ExitInstance. Idle passes run when the loop has nothing
+  // left to do; while a pass asks for more, the next one follows after a short timer (no events
+  // needed, no busy loop); a pass that asks for nothing lets the program sleep.
   int Run();
   // Idle passes with counts 0, 1, ... until OnIdle answers FALSE (at most `limit` passes).
   int RunIdlePasses(int limit = 1000);
+  // The idle passes Run has made so far.
+  long GetLoopIdlePasses() const { return loopIdlePasses_; }
+  // The code of the last PostQuitMessage (0 when none).
+  int GetQuitCode() const;
 
   // Profile "<key>/<program>" and recent files.
   void SetRegistryKey(const char* key);
@@ -71,4 +79,14 @@ class CWinApp : public CObject {
   std::vector<std::string> recent_;
   UINT recentCount_ = 0;
   bool inIdle_ = false;
+  void OnLoopIdle();
+  struct IdleTimer;
+  std::unique_ptr<IdleTimer> idleTimer_;
+  LONG loopIdleCount_ = 0;
+  long loopIdlePasses_ = 0;
+  bool idleTimerFired_ = false;
 };
+
+// Ends the program's event loop with that exit code, from any thread; before the loop runs, Run
+// returns at once.
+void PostQuitMessage(int exitCode);

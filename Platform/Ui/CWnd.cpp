@@ -9,8 +9,10 @@
 #include <QResizeEvent>
 #include <QWheelEvent>
 #include <QWidget>
+#include <map>
 #include <vector>
 
+#include "BusWindow.h"
 #include "Cp1252.h"
 #include "DebugAssert.h"
 #include "PainterBackEnd.h"
@@ -45,6 +47,8 @@ struct CWnd::Impl {
   QRegion pending;
   bool erase = false;
   std::vector<CDC*> lent;
+  std::map<CDC*, qint64> lentFrom;  // the backing image's key when each context was lent
+  std::unique_ptr<BusWindow> bus;
 
   void Resize(int width, int height);
   void RenderPending();
@@ -133,7 +137,25 @@ void CWnd::Impl::RenderPending() {
   owner->OnPaint(&dc);
 }
 
-CWnd::CWnd() : impl_(std::make_unique<Impl>()) { impl_->owner = this; }
+CWnd::CWnd() : impl_(std::make_unique<Impl>()) {
+  impl_->owner = this;
+  impl_->bus = std::make_unique<BusWindow>(
+      false, [this](UINT message, WPARAM wParam, LPARAM lParam) { WindowProc(message, wParam, lParam); },
+      [this] { return Widget(); });
+}
+
+HWND CWnd::GetSafeHwnd() { return impl_->bus->Handle(); }
+
+UINT CWnd::SetTimer(UINT id, UINT elapse) { return impl_->bus->SetTimer(id, elapse); }
+
+BOOL CWnd::KillTimer(UINT id) { return impl_->bus->KillTimer(id); }
+
+LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM) {
+  if (message == WM_TIMER) OnTimer(static_cast<UINT>(wParam));
+  return 0;
+}
+
+void CWnd::OnTimer(UINT) {}
 
 CWnd::~CWnd() {
   if (g_activeView == this) g_activeView = nullptr;
@@ -151,6 +173,7 @@ BOOL CWnd::Create(CWnd* parent, int width, int height, const char* title) {
 }
 
 BOOL CWnd::DestroyWindow() {
+  impl_->bus->Close();
   if (impl_->widget == nullptr) return FALSE;
   for (CDC* dc : impl_->lent) delete dc;
   impl_->lent.clear();
@@ -189,6 +212,7 @@ CDC* CWnd::GetDC() {
   if (impl_->widget == nullptr || impl_->backing.isNull()) return nullptr;
   CDC* dc = new CDC(torvi::ui::MakeWindowBackEnd(&impl_->backing, nullptr));
   impl_->lent.push_back(dc);
+  impl_->lentFrom[dc] = impl_->backing.cacheKey();
   return dc;
 }
 
@@ -197,8 +221,12 @@ int CWnd::ReleaseDC(CDC* pDC) {
     if (*it == pDC) {
       impl_->lent.erase(it);
       delete pDC;
-      // What was drawn is in the backing image: show it without asking for OnPaint.
-      if (impl_->widget != nullptr) impl_->widget->update();
+      // What was drawn is in the backing image: show it without asking for OnPaint. A context
+      // that drew nothing asks for no paint, or an idle pass that only looks would wake the
+      // loop for the next one, and the program would never sleep.
+      const bool drawn = impl_->backing.cacheKey() != impl_->lentFrom[pDC];
+      impl_->lentFrom.erase(pDC);
+      if (drawn && impl_->widget != nullptr) impl_->widget->update();
       return 1;
     }
   }

@@ -10,6 +10,7 @@
 #include "CDC.h"
 #include "CRect.h"
 #include "Object.h"
+#include "WindowMessage.h"
 
 constexpr int SW_HIDE = 0;
 constexpr int SW_SHOWNORMAL = 1;
@@ -65,6 +66,16 @@ class CWnd : public CObject {
   QWidget* Widget() const;
   // The widget a parent places: the window itself, or a scroll view's frame around it.
   virtual QWidget* OuterWidget() { return Widget(); }
+
+  // The window's suite handle, given on first use, which other programs and threads post to.
+  HWND GetSafeHwnd();
+  // Timers send WM_TIMER (wParam the id) to the window; SetTimer answers the id used.
+  UINT SetTimer(UINT id, UINT elapse);
+  BOOL KillTimer(UINT id);
+  // What the window receives through the message bus (posts, its timers), after the
+  // application's filter. The base hands WM_TIMER to OnTimer; answers 0.
+  virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
+  virtual void OnTimer(UINT id);
 
   // Window events, called by the platform layer.
   virtual void OnPaint(CDC* pDC);

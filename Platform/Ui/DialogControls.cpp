@@ -21,6 +21,7 @@
 #include "CListCtrl.h"
 #include "Cp1252.h"
 #include "PainterBackEnd.h"
+#include "ResourceImages.h"
 
 namespace torvi::ui {
 namespace {
@@ -154,6 +155,7 @@ bool IsUpDown(QWidget* widget) { return dynamic_cast<UpDownWidget*>(widget) != n
 QWidget* MakeDialogControl(const DialogControlTemplate& control, QWidget* parent, const QRect& rect,
                            QWidget* buddy, const ControlNotice& notice) {
   const int id = control.id;
+  QRect geometry = rect;
   QWidget* made = nullptr;
   bool isRadio = false;
   switch (control.kind) {
@@ -247,13 +249,25 @@ QWidget* MakeDialogControl(const DialogControlTemplate& control, QWidget* parent
     }
     case DialogControlKind::Picture: {
       auto* picture = new QLabel(parent);
-      picture->setFrameShape(QFrame::Box);
+      const UINT type = control.style & SS_TYPEMASK;
+      const auto resource = static_cast<UINT>(std::strtoul(control.text.c_str(), nullptr, 10));
+      if (type == SS_BITMAP) {
+        // A bitmap static takes the bitmap's own size, as the system's does.
+        const QImage image = BitmapResource(OwnResources(), resource);
+        picture->setPixmap(QPixmap::fromImage(image));
+        if (!image.isNull()) geometry.setSize(image.size());
+      } else if (type == SS_ICON) {
+        picture->setPixmap(QPixmap::fromImage(IconResource(OwnResources(), resource, 32)));
+        geometry.setSize(QSize(32, 32));
+      } else {
+        picture->setFrameShape(QFrame::Box);
+      }
       made = picture;
       break;
     }
   }
   parent->setProperty("torviPreviousWasRadio", isRadio);
-  made->setGeometry(rect);
+  made->setGeometry(geometry);
   made->setProperty("torviControlId", id);
   made->show();
   return made;

@@ -19,7 +19,7 @@ enum class DialogControlKind {
   ComboBox,    // drop-down list; CBS_DROPDOWN makes it editable
   ListBox,
   UpDown,      // arrows changing the integer of the control just before it (its buddy)
-  Picture,     // bitmap, icon or black frame
+  Picture,     // black frame; SS_BITMAP or SS_ICON show the resource named by the text ("130")
   ListView,    // report-view list with columns (CListCtrl)
 };
 
@@ -27,6 +27,9 @@ enum class DialogControlKind {
 constexpr UINT WS_GROUP = 0x00020000;
 constexpr UINT SS_CENTER = 0x0001;
 constexpr UINT SS_RIGHT = 0x0002;
+constexpr UINT SS_ICON = 0x0003;
+constexpr UINT SS_BITMAP = 0x000E;
+constexpr UINT SS_TYPEMASK = 0x001F;
 constexpr UINT ES_CENTER = 0x0001;
 constexpr UINT ES_RIGHT = 0x0002;
 constexpr UINT ES_MULTILINE = 0x0004;

@@ -1,5 +1,7 @@
 // The toolkit's application and event loop for a program that runs its own idle passes: made
-// first in main (numbers then follow the C locale), run until the last window closes.
+// first in main (numbers then follow the C locale), run until the last window closes. With a
+// display it installs the on-screen message boxes for the program's lifetime; without one boxes
+// stay headless (standard error, the trace, the default answer).
 #pragma once
 
 #include <functional>

@@ -9,10 +9,11 @@
 //     BLOCK "VarFileInfo" BEGIN VALUE "Translation", 0x409, 1200 END
 //   END
 // Statements before it (FILEVERSION, PRODUCTVERSION, FILEFLAGS ...) are skipped. The description
-// is UTF-8; stored texts are CP1252. It may also hold string tables and icons:
+// is UTF-8; stored texts are CP1252. It may also hold string tables, icons and bitmaps:
 //   STRINGTABLE BEGIN 128 "Timbrix\n\nTimbrix..." END
-//   128 ICON "Timbrix.png"        (the file's bytes, found beside the description)
-// and take in another description's string tables and icons, found beside it:
+//   128 ICON "Timbrix.png"        (the file's bytes, found beside the description: ICO or PNG)
+//   130 BITMAP "toolbar.bmp"      (the file's bytes: BMP or PNG)
+// and take in another description's string tables, icons and bitmaps, found beside it:
 //   #include "../CommonResources/CommonResources.rc"
 // Other preprocessor lines (headers of symbols) are skipped.
 #include <cstdio>
@@ -137,7 +138,7 @@ bool ReadStringTable(const std::vector<Token>& tokens, std::size_t& pos, torvi::
   return true;
 }
 
-// String tables and "id ICON file" statements, anywhere in the description.
+// String tables and "id ICON file" and "id BITMAP file" statements, anywhere in the description.
 bool CompileTablesAndIcons(const std::vector<Token>& tokens, const std::string& folder,
                            torvi::sys::ResourceTable& table) {
   for (std::size_t pos = 0; pos < tokens.size();) {
@@ -145,11 +146,13 @@ bool CompileTablesAndIcons(const std::vector<Token>& tokens, const std::string& 
       ++pos;
       while (pos < tokens.size() && tokens[pos].text != "BEGIN") ++pos;  // memory options
       if (!ReadStringTable(tokens, pos, table)) return false;
-    } else if (pos + 2 < tokens.size() && tokens[pos + 1].text == "ICON" && tokens[pos + 2].kind == Token::Text) {
+    } else if (pos + 2 < tokens.size() && (tokens[pos + 1].text == "ICON" || tokens[pos + 1].text == "BITMAP") &&
+               tokens[pos + 2].kind == Token::Text) {
+      const bool icon = tokens[pos + 1].text == "ICON";
       const std::string file = folder + tokens[pos + 2].text;
       std::string bytes;
-      if (!torvi::io::ReadAll(file, bytes)) return Fail(("cannot read the icon " + file).c_str());
-      table.Add(torvi::sys::ResourceTable::kIcon, tokens[pos].text, bytes);
+      if (!torvi::io::ReadAll(file, bytes)) return Fail(("cannot read the image " + file).c_str());
+      table.Add(icon ? torvi::sys::ResourceTable::kIcon : torvi::sys::ResourceTable::kBitmap, tokens[pos].text, bytes);
       pos += 3;
     } else {
       ++pos;

@@ -56,15 +56,29 @@ TEST(RecordMap, TwoBlocksGoToSlotsOneAndFive) {
   EXPECT_EQ(slots.buffers[4][999], -500 + 999);
 }
 
-TEST(RecordMap, AFirstCodeWithoutSlotEndsTheWalk) {
+TEST(RecordMap, BlocksWithoutSlotAreSteppedOver) {
+  // A recording with intensity and F0 channels: a block-mode client still gets every block it
+  // has a slot for, before and after them.
   MapBytes map(1);
-  map.Block("int ", 10, 10, 5);
   map.Block("wave", 10, 10, 5);
+  map.Block("int ", 300, 300, 9);
+  map.Block("f0  ", 40, 40, 11);
+  map.Block("wav2", 12, 12, -3);
   map.U32(0);
+  map.Block("naf ", 5, 5, 1);  // after the end code: never read
   RealtimeSlots slots;
   std::uint32_t stamp = 0;
-  EXPECT_EQ(RecordMap::Read(map.bytes.data(), map.bytes.size(), &slots, &stamp), 0);
-  for (int count : slots.counts) EXPECT_EQ(count, 0);
+  EXPECT_EQ(RecordMap::Read(map.bytes.data(), map.bytes.size(), &slots, &stamp), 2);
+  EXPECT_EQ(slots.counts[0], 10);
+  EXPECT_EQ(slots.buffers[0][0], 5);
+  EXPECT_EQ(slots.counts[4], 12);
+  EXPECT_EQ(slots.buffers[4][11], -3 + 11);
+  EXPECT_EQ(slots.counts[1], 0);
+
+  // A skipped block whose samples run past the view ends the walk without reading beyond it.
+  MapBytes cut(1);
+  cut.Block("int ", 0xFFFFFFF0u, 4, 0);
+  EXPECT_EQ(RecordMap::Read(cut.bytes.data(), cut.bytes.size(), &slots, &stamp), 0);
 }
 
 TEST(RecordMap, ALongBlockIsCutButSkippedWhole) {

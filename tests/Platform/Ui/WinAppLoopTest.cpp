@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+
+#include <QTimer>
+#include <cstdint>
+
+#include "CWinApp.h"
+#include "Clock.h"
+
+namespace {
+
+using torvi::TickCountMs;
+
+// An application whose idle pass waits for a due time, as a delayed recomputation does.
+class DelayedWorkApp : public CWinApp {
+ public:
+  std::uint32_t due = 0;
+  std::uint32_t ranAt = 0;
+  long passes = 0;
+  BOOL OnIdle(LONG) override {
+    ++passes;
+    if (due == 0) return FALSE;
+    if (TickCountMs() - due < 0x80000000u) {
+      ranAt = TickCountMs();
+      due = 0;
+      PostQuitMessage(0);
+      return FALSE;
+    }
+    return TRUE;
+  }
+};
+
+TEST(WinAppLoop, ADelayedActionRunsOnTimeWithoutAnyInput) {
+  DelayedWorkApp app;
+  std::uint32_t asked = 0;
+  QTimer::singleShot(0, [&] {
+    asked = TickCountMs();
+    app.due = asked + 500;
+  });
+  // A loop that never runs the action would otherwise wait for input forever.
+  QTimer::singleShot(10000, [] { PostQuitMessage(99); });
+  EXPECT_EQ(app.Run(), 0);
+  ASSERT_NE(app.ranAt, 0u);
+  const std::uint32_t late = app.ranAt - (asked + 500);
+  // About 10 ms late on an idle machine; the margin is for loaded test machines.
+  EXPECT_LT(late, 250u);
+  // Waiting half a second took passes at the retry timer's pace, not a busy loop.
+  EXPECT_LT(app.passes, 200);
+}
+
+TEST(WinAppLoop, AnIdleProgramSleeps) {
+  DelayedWorkApp app;
+  QTimer::singleShot(1000, [] { PostQuitMessage(0); });
+  app.Run();
+  // One pass when the loop first blocks and one after the quitting timer: no passes without
+  // anything to do.
+  EXPECT_LE(app.passes, 4);
+  EXPECT_EQ(app.GetLoopIdlePasses(), app.passes);
+}
+
+TEST(WinAppLoop, PostQuitMessageGivesRunItsCode) {
+  {
+    CWinApp app;
+    QTimer::singleShot(0, [] { PostQuitMessage(7); });
+    EXPECT_EQ(app.Run(), 7);
+    EXPECT_EQ(app.GetQuitCode(), 7);
+  }
+  {
+    // Posted before the loop runs (a failed start): Run ends at once with it.
+    CWinApp app;
+    PostQuitMessage(-2);
+    EXPECT_EQ(app.Run(), -2);
+  }
+  {
+    // A new application starts without the previous one's quit.
+    CWinApp app;
+    QTimer::singleShot(0, [] { PostQuitMessage(0); });
+    EXPECT_EQ(app.Run(), 0);
+  }
+}
+
+}  // namespace
