@@ -10,7 +10,7 @@ if(TARGET CommonResources)
   # A minimal analysis program on the framework, made as every program is; the tests print its
   # pages from the command line, and it serves for looking at its window and PDF by hand.
   torvi_add_program(NAME EngineTestProgram DIR ${CMAKE_SOURCE_DIR}/tests/CommonLibs/Engine TEST
-                    SOURCES EngineTestSupport.cpp MAIN program/EngineTestProgram.cpp RC program/EngineTestProgram.rc)
+                    SOURCES EngineTestSupport.cpp MAIN program/EngineTestProgram.cpp RC program/EngineTest.rc)
   if(TARGET test_engine)
     add_dependencies(test_engine EngineTestProgram)
   endif()
