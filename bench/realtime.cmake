@@ -1,5 +1,5 @@
 # The real-time feed: a recorder's blocks of samples read from the record map into the slots.
-if(TARGET CommonLibs AND TARGET PlatformSystem)
+if(TARGET CommonEngine)
   torvi_add_bench(bench_realtime SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/realtime/RealtimeBench.cpp
-                  LIBS CommonLibs PlatformSystem)
+                  LIBS CommonEngine)
 endif()

@@ -1,16 +1,16 @@
 # The recorder and playback clients, against peer programs (built into build/bin beside the
 # tests) that speak the recorders' and playback servers' side as real processes.
-if(TARGET PlatformSystem AND TARGET CommonLibs)
+if(TARGET CommonEngine)
   set(peer_source ${CMAKE_CURRENT_SOURCE_DIR}/CommonLibs/Engine/Clients/Peer/ClientsPeer.cpp)
   add_executable(torvi_peer_recorder ${peer_source})
   add_executable(torvi_peer_hear ${peer_source})
   target_compile_definitions(torvi_peer_hear PRIVATE TORVI_PEER_HEAR)
   foreach(peer torvi_peer_recorder torvi_peer_hear)
-    target_link_libraries(${peer} PRIVATE CommonLibs PlatformSystem)
+    target_link_libraries(${peer} PRIVATE CommonEngine)
     target_include_directories(${peer} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/CommonLibs/Engine/Clients/Peer)
   endforeach()
   # The engine's operations are driven through the framework (document, view, frame) offscreen.
-  torvi_add_test(test_clients DIRS CommonLibs/Engine/Clients LIBS CommonLibs PlatformSystem PlatformUi GUI)
+  torvi_add_test(test_clients DIRS CommonLibs/Engine/Clients LIBS CommonEngine GUI)
   if(TARGET test_clients)
     add_dependencies(test_clients torvi_peer_recorder torvi_peer_hear)
     target_sources(test_clients PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/Platform/System/Ipc/IpcTestSupport.cpp

@@ -1,7 +1,7 @@
 # The foundation library's tests, with the programs whose version blocks they read: the test
 # program itself carries the suite's block, two helper programs carry others.
-if(TARGET CommonLibs)
-  torvi_add_test(test_foundation DIRS CommonLibs/Foundation LIBS CommonLibs)
+if(TARGET CommonFoundation)
+  torvi_add_test(test_foundation DIRS CommonLibs/Foundation LIBS CommonFoundation)
   if(TARGET test_foundation)
     set(helpers ${CMAKE_SOURCE_DIR}/tests/CommonLibs/Foundation/helpers)
     torvi_embed_resources(test_foundation ${helpers}/Suite.rc)

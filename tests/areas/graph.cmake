@@ -1,8 +1,6 @@
-if(TARGET CommonLibs AND TARGET PlatformUi)
-  torvi_add_test(test_graph DIRS CommonLibs/Graph LIBS CommonLibs PlatformUi GUI)
-endif()
-# The demo of the display pages (screenshots and print checks; not a deliverable).
-if(TARGET CommonLibs AND TARGET PlatformUi)
+if(TARGET CommonGraph)
+  torvi_add_test(test_graph DIRS CommonLibs/Graph LIBS CommonGraph GUI)
+  # The demo of the display pages (screenshots and print checks; not a deliverable).
   add_executable(GraphDemo ${CMAKE_SOURCE_DIR}/tests/CommonLibs/Graph/demo/GraphDemo.cpp)
-  target_link_libraries(GraphDemo PRIVATE CommonLibs PlatformUi)
+  target_link_libraries(GraphDemo PRIVATE CommonGraph)
 endif()

@@ -1,24 +1,12 @@
-# The voice quality profile program: its engine, measures and pages; the generator of the demo's
-# sample; and a program that saves the window as a picture, for looking at it by hand.
-# The engine, measures and pages are tested in every build, the sanitizer build (no programs)
-# included.
-if(NOT TARGET TimbrixCore AND TARGET CommonLibs AND TARGET PlatformUi)
-  add_subdirectory(${CMAKE_SOURCE_DIR}/Timbrix ${CMAKE_BINARY_DIR}/TimbrixCore)
-endif()
+# The voice quality profile program: its engine, measures and pages; the radar of voice indices
+# and the pages of its options sheet; the generator of the demo's sample; and a program that saves
+# the window as a picture, for looking at it by hand. Built in every build, the sanitizer build
+# (no programs) included.
 if(TARGET TimbrixCore)
-  torvi_add_test(test_timbrix DIRS Timbrix LIBS TimbrixCore GUI)
-  if(COMMAND torvi_embed_resources)
-    # The program's own texts: the tests see what the program shows.
-    torvi_embed_resources(test_timbrix ${CMAKE_SOURCE_DIR}/Timbrix/Timbrix.rc ${CMAKE_SOURCE_DIR}/Timbrix/res/Timbrix.png
-                          ${CMAKE_SOURCE_DIR}/CommonResources/CommonResources.rc)
-  endif()
-  add_executable(TimbrixShot ${CMAKE_SOURCE_DIR}/tests/Timbrix/program/TimbrixShot.cpp)
-  target_link_libraries(TimbrixShot PRIVATE TimbrixCore)
-  if(COMMAND torvi_embed_resources)
-    # The program's own texts, so the pictures show what the program shows.
-    torvi_embed_resources(TimbrixShot ${CMAKE_SOURCE_DIR}/Timbrix/Timbrix.rc ${CMAKE_SOURCE_DIR}/Timbrix/res/Timbrix.png
-                          ${CMAKE_SOURCE_DIR}/CommonResources/CommonResources.rc)
-  endif()
-  add_executable(timbrix-sample ${CMAKE_SOURCE_DIR}/tests/Timbrix/sample/MakeVoiceSample.cpp)
-  target_link_libraries(timbrix-sample PRIVATE TestFixtures TimbrixCore)
+  torvi_add_program_test(Timbrix test_timbrix DIRS Timbrix)
+  torvi_add_program_test(Timbrix test_radar DIRS Timbrix/Radar)
+  torvi_add_program_test(Timbrix test_radar_sheet DIRS Timbrix/Radar/Sheet)
+  torvi_add_program_tool(Timbrix TimbrixShot SOURCES ${CMAKE_SOURCE_DIR}/tests/Timbrix/program/TimbrixShot.cpp)
+  torvi_add_program_tool(Timbrix timbrix-sample SOURCES ${CMAKE_SOURCE_DIR}/tests/Timbrix/sample/MakeVoiceSample.cpp
+                         LIBS TestFixtures NO_RESOURCES)
 endif()
