@@ -204,15 +204,8 @@ int KalimoEngineProsody::DetectPauses() {
   if (result != 0) return result;
   // The document stores the threshold actually used (in automatic mode, the one found).
   pauseSettings_.threshold = detector->GetThreshold();
-  const double hopMs = detector->GetHopSamples() * 1000.0 / rate;
-  const double halfFrameMs = detector->GetFrameSamples() * 1000.0 / rate * 0.5;
-  const double durationMs = n * 1000.0 / rate;
-  int frames = detector->GetFrameCount();
-  while (frames > 0 && frames * hopMs + halfFrameMs >= durationMs) --frames;
   DataCurve curve;
-  const int* states = detector->GetFrameStates();
-  for (int k = 0; states != nullptr && k < frames; ++k)
-    curve.AddPoint(static_cast<float>(k * hopMs + halfFrameMs), static_cast<float>(states[k]), 1);
+  prosody::PauseFrameCurve(*detector, n, rate, &curve);
   // The statistics borrow the old channel, which goes now.
   pauseStatistics_.reset();
   return ReplaceChannel(DerivedChannel(FourCC("paus"), curve), &pauses_, &pausesId_);

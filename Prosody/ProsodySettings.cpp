@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include "DataCurve.h"
+#include "DspPause.h"
 #include "LibRegistry.h"
 
 namespace prosody {
@@ -67,6 +69,18 @@ void LoadPauseSettings(PauseSettings& settings, LibRegistry* registry) {
 void F0BandLimits(const PitchParams& settings, float* lowCut, float* highCut) {
   if (lowCut) *lowCut = std::max(0.75f * settings.f0Min, 50.0f);
   if (highCut) *highCut = std::max(1.25f * settings.f0Max, 100.0f);
+}
+
+void PauseFrameCurve(const cPauseDetector& detector, int sampleCount, int rate, DataCurve* curve) {
+  if (curve == nullptr || rate <= 0) return;
+  const double hopMs = detector.GetHopSamples() * 1000.0 / rate;
+  const double halfFrameMs = detector.GetFrameSamples() * 1000.0 / rate * 0.5;
+  const double durationMs = sampleCount * 1000.0 / rate;
+  int frames = detector.GetFrameCount();
+  while (frames > 0 && frames * hopMs + halfFrameMs >= durationMs) --frames;
+  const int* states = detector.GetFrameStates();
+  for (int k = 0; states != nullptr && k < frames; ++k)
+    curve->AddPoint(static_cast<float>(k * hopMs + halfFrameMs), static_cast<float>(states[k]), 1);
 }
 
 }  // namespace prosody

@@ -5,7 +5,9 @@
 
 #include "DspPitchParams.h"
 
+class DataCurve;
 class LibRegistry;
+class cPauseDetector;
 
 // What the pause settings page edits; lengths in ms, the threshold a fraction.
 struct PauseSettings {
@@ -73,5 +75,10 @@ void LoadPauseSettings(PauseSettings& settings, LibRegistry* registry);
 // The band-pass that prepares the speech for F0 detection: 0.75 x the lowest F0 (at least 50 Hz)
 // to 1.25 x the highest F0 (at least 100 Hz).
 void F0BandLimits(const PitchParams& settings, float* lowCut, float* highCut);
+
+// The pause channel's points after a detection: (k x hop ms + half a frame ms, state of frame k),
+// leaving out the frames from the first whose centre plus one hop reaches the end of the
+// sampleCount samples (the last frame's value is held to the end).
+void PauseFrameCurve(const cPauseDetector& detector, int sampleCount, int rate, DataCurve* curve);
 
 }  // namespace prosody
