@@ -14,6 +14,7 @@
 #include "DataF0Signal.h"
 #include "DspPause.h"
 #include "KalimoEngineProsody.h"
+#include "LibRegistry.h"
 #include "SyntheticSpeech.h"
 #include "TestHome.h"
 
@@ -172,6 +173,47 @@ TEST(ProsodyBandLimits, CutsFollowTheSpeakersRangeWithFloors) {
   }
 }
 
+TEST_F(ProsodyChannelsTest, SettingsStartAtTheirDefaultsAndPauseSettingsComeFromTheProfile) {
+  const PitchParams& f0 = engine_->GetF0Settings();
+  EXPECT_EQ(f0.VxMode, 1);
+  EXPECT_FLOAT_EQ(f0.zcrWeight, 0.5f);
+  EXPECT_FLOAT_EQ(f0.energyWeight, 0.5f);
+  EXPECT_FLOAT_EQ(f0.frameStep, 10);
+  EXPECT_EQ(f0.detectionMode, 1);
+  EXPECT_FLOAT_EQ(f0.f0Min, 75);
+  EXPECT_FLOAT_EQ(f0.f0Max, 250);
+  EXPECT_EQ(f0.framesPerWindow, 3);
+  EXPECT_FLOAT_EQ(engine_->GetMomelSettings().windowMs, 300);
+  EXPECT_FLOAT_EQ(engine_->GetMomelSettings().stepMs, 10);
+  EXPECT_FLOAT_EQ(engine_->GetMomelSettings().reducedWindowMs, 200);
+
+  struct Case {
+    const char* key;
+    float stored;
+    float PauseSettings::*member;
+    float defaultValue;
+  } cases[] = {{"Pause MinPauseLength", 250, &PauseSettings::minPauseMs, 200},
+               {"Pause MinSignalLength", 60, &PauseSettings::minSignalMs, 50},
+               {"Pause IntegrationTime", 20, &PauseSettings::frameMs, 10},
+               {"Pause PercentOverlap", 50, &PauseSettings::overlapPercent, 0},
+               {"Pause GlobalThreshold", 0.3f, &PauseSettings::threshold, 0.4f}};
+  PauseSettings& pause = engine_->GetPauseSettings();
+  EXPECT_EQ(pause.mode, 1);
+  for (const Case& c : cases) EXPECT_FLOAT_EQ(pause.*c.member, c.defaultValue) << c.key;
+  LibRegistry* registry = engine_->GetRegistry();
+  ASSERT_NE(registry, nullptr);
+  for (const Case& c : cases) registry->WriteProfileFloat(c.key, c.stored);
+  registry->WriteProfileInt("Pause PauseDetectionMode", 0);
+  pause.changed = 1;
+  engine_->LoadPauseSettings();
+  for (const Case& c : cases) EXPECT_FLOAT_EQ(pause.*c.member, c.stored) << c.key;
+  EXPECT_EQ(pause.mode, 0);
+  EXPECT_EQ(pause.changed, 0);
+  // The profile outlives the test: the other tests run on the defaults.
+  for (const Case& c : cases) registry->WriteProfileFloat(c.key, c.defaultValue);
+  registry->WriteProfileInt("Pause PauseDetectionMode", 1);
+}
+
 TEST_F(ProsodyChannelsTest, SpeechOnlyRecordingGainsF0IntensityPausesAndMelody) {
   const SyntheticSpeech speech = RiseFallSpeech();
   OpenSpeech(speech);
@@ -192,6 +234,7 @@ TEST_F(ProsodyChannelsTest, SpeechOnlyRecordingGainsF0IntensityPausesAndMelody) 
   EXPECT_EQ(engine_->GetSignal(FourCC("int ")), engine_->GetIntensity());
   EXPECT_EQ(engine_->GetSignal(FourCC("paus")), engine_->GetPauses());
   EXPECT_EQ(engine_->GetSignalCount(), 4);
+  EXPECT_NE(engine_->GetPauseStatistics(), nullptr);
   const float duration = engine_->GetSpeech()->GetDuration();
   for (DataSignal* s : {engine_->GetF0(), engine_->GetIntensity(), engine_->GetPauses()}) {
     EXPECT_EQ(s->GetSamplingRate(), 22050u);
