@@ -1,0 +1,86 @@
+#include "ProsodySettings.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "DataCurve.h"
+#include "DspPause.h"
+#include "LibRegistry.h"
+
+namespace prosody {
+
+namespace {
+
+// F0 detection: the frame step and frames per window are kept as the detector's own defaults;
+// the voicing and detection modes are fixed. Only the four keyed values are stored.
+const SettingRow<PitchParams> kF0Rows[] = {
+    {nullptr, nullptr, nullptr, &PitchParams::VxMode, 1},
+    {nullptr, "F0ZCRTHRSHOLD", &PitchParams::zcrWeight, nullptr, 0.5f},
+    {nullptr, "F0NRJTHRSHOLD", &PitchParams::energyWeight, nullptr, 0.5f},
+    {nullptr, nullptr, &PitchParams::frameStep, nullptr, 10},
+    {nullptr, nullptr, nullptr, &PitchParams::detectionMode, 1},
+    {nullptr, "F0LOWESTPITCH", &PitchParams::f0Min, nullptr, 75},
+    {nullptr, "F0HIGHESTPITCH", &PitchParams::f0Max, nullptr, 250},
+};
+
+const SettingRow<MomelSettings> kMomelRows[] = {
+    {nullptr, "MOMELWINSIZEMS", &MomelSettings::windowMs, nullptr, 300},
+    {nullptr, "MOMELREDUCEDMS", &MomelSettings::reducedWindowMs, nullptr, 200},
+    {nullptr, "MOMELSTEPMS", &MomelSettings::stepMs, nullptr, 10},
+};
+
+const SettingRow<PauseSettings> kPauseRows[] = {
+    {"Pause PauseDetectionMode", "PAUSEMODE", nullptr, &PauseSettings::mode, 1},
+    {"Pause GlobalThreshold", "PAUSETHRESHOLD", &PauseSettings::threshold, nullptr, 0.4f},
+    {"Pause MinSignalLength", "PAUSEMINSIGNALLENGTHMS", &PauseSettings::minSignalMs, nullptr, 50},
+    {"Pause MinPauseLength", "PAUSEMINPAUSELENGTHMS", &PauseSettings::minPauseMs, nullptr, 200},
+    {"Pause IntegrationTime", "PAUSEWINSIZEMS", &PauseSettings::frameMs, nullptr, 10},
+    {"Pause PercentOverlap", "PAUSEPERCENTOVERLAP", &PauseSettings::overlapPercent, nullptr, 0},
+};
+
+}  // namespace
+
+SettingTable<PitchParams> F0SettingRows() { return {kF0Rows, static_cast<int>(std::size(kF0Rows))}; }
+SettingTable<MomelSettings> MomelSettingRows() { return {kMomelRows, static_cast<int>(std::size(kMomelRows))}; }
+SettingTable<PauseSettings> PauseSettingRows() { return {kPauseRows, static_cast<int>(std::size(kPauseRows))}; }
+
+void ResetF0Settings(PitchParams& settings) {
+  settings = PitchParams{};
+  ResetToDefaults(settings, F0SettingRows());
+  settings.framesPerWindow = 3;
+}
+
+void ResetMomelSettings(MomelSettings& settings) { ResetToDefaults(settings, MomelSettingRows()); }
+
+void LoadPauseSettings(PauseSettings& settings, LibRegistry* registry) {
+  const SettingTable<PauseSettings> table = PauseSettingRows();
+  for (int i = 0; i < table.count; ++i) {
+    const SettingRow<PauseSettings>& row = table.rows[i];
+    float value = row.defaultValue;
+    if (registry != nullptr) {
+      value = row.intMember ? static_cast<float>(registry->GetProfileInt(row.profileKey, static_cast<int>(value)))
+                            : registry->GetProfileFloat(row.profileKey, value);
+    }
+    SetSetting(settings, row, value);
+  }
+  settings.changed = 0;
+}
+
+void F0BandLimits(const PitchParams& settings, float* lowCut, float* highCut) {
+  if (lowCut) *lowCut = std::max(0.75f * settings.f0Min, 50.0f);
+  if (highCut) *highCut = std::max(1.25f * settings.f0Max, 100.0f);
+}
+
+void PauseFrameCurve(const cPauseDetector& detector, int sampleCount, int rate, DataCurve* curve) {
+  if (curve == nullptr || rate <= 0) return;
+  const double hopMs = detector.GetHopSamples() * 1000.0 / rate;
+  const double halfFrameMs = detector.GetFrameSamples() * 1000.0 / rate * 0.5;
+  const double durationMs = sampleCount * 1000.0 / rate;
+  int frames = detector.GetFrameCount();
+  while (frames > 0 && frames * hopMs + halfFrameMs >= durationMs) --frames;
+  const int* states = detector.GetFrameStates();
+  for (int k = 0; states != nullptr && k < frames; ++k)
+    curve->AddPoint(static_cast<float>(k * hopMs + halfFrameMs), static_cast<float>(states[k]), 1);
+}
+
+}  // namespace prosody

@@ -1,0 +1,84 @@
+// The prosody program's settings blocks: F0 detection, melody targets (MOMEL) and pauses, each
+// with its defaults and keys in one table, so that resetting, reading the profile and the
+// document keys walk the same rows.
+#pragma once
+
+#include "DspPitchParams.h"
+
+class DataCurve;
+class LibRegistry;
+class cPauseDetector;
+
+// What the pause settings page edits; lengths in ms, the threshold a fraction.
+struct PauseSettings {
+  int mode = 1;  // 0 fixed threshold, 1 automatic
+  float threshold = 0.4f;
+  float minSignalMs = 50;
+  float minPauseMs = 200;
+  float frameMs = 10;  // "Pause IntegrationTime": the analysis frame
+  float overlapPercent = 0;
+  int changed = 0;
+};
+
+struct MomelSettings {
+  float windowMs = 300;
+  float stepMs = 10;
+  float reducedWindowMs = 200;
+};
+
+namespace prosody {
+
+// One setting of a block: its profile key (null when the profile does not hold it), its document
+// key, its member (a float, or an int when intMember is set) and its default.
+template <typename Block>
+struct SettingRow {
+  const char* profileKey;
+  const char* documentKey;
+  float Block::*floatMember;
+  int Block::*intMember;
+  float defaultValue;
+};
+
+template <typename Block>
+struct SettingTable {
+  const SettingRow<Block>* rows;
+  int count;
+};
+
+SettingTable<PitchParams> F0SettingRows();
+SettingTable<MomelSettings> MomelSettingRows();
+SettingTable<PauseSettings> PauseSettingRows();
+
+// A row's value as a float, and the row set from one.
+template <typename Block>
+float GetSetting(const Block& block, const SettingRow<Block>& row) {
+  return row.intMember ? static_cast<float>(block.*row.intMember) : block.*row.floatMember;
+}
+template <typename Block>
+void SetSetting(Block& block, const SettingRow<Block>& row, float value) {
+  if (row.intMember) block.*row.intMember = static_cast<int>(value);
+  else block.*row.floatMember = value;
+}
+// Every row of the table at its default.
+template <typename Block>
+void ResetToDefaults(Block& block, SettingTable<Block> table) {
+  for (int i = 0; i < table.count; ++i) SetSetting(block, table.rows[i], table.rows[i].defaultValue);
+}
+
+// The F0 detection defaults of the prosody program (the detector's own defaults differ).
+void ResetF0Settings(PitchParams& settings);
+void ResetMomelSettings(MomelSettings& settings);
+// The pause settings from the application profile (section "Settings"), defaults where a key is
+// missing; the changed flag cleared. Without a registry, the defaults.
+void LoadPauseSettings(PauseSettings& settings, LibRegistry* registry);
+
+// The band-pass that prepares the speech for F0 detection: 0.75 x the lowest F0 (at least 50 Hz)
+// to 1.25 x the highest F0 (at least 100 Hz).
+void F0BandLimits(const PitchParams& settings, float* lowCut, float* highCut);
+
+// The pause channel's points after a detection: (k x hop ms + half a frame ms, state of frame k),
+// leaving out the frames from the first whose centre plus one hop reaches the end of the
+// sampleCount samples (the last frame's value is held to the end).
+void PauseFrameCurve(const cPauseDetector& detector, int sampleCount, int rate, DataCurve* curve);
+
+}  // namespace prosody
