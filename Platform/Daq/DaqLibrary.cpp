@@ -564,6 +564,7 @@ DaqStatus SetChannelListEntry(SubsystemHandle subsystem, int entry, int channel)
 
 DaqStatus SetChannelGain(SubsystemHandle subsystem, int entry, double gain) {
   DAQ_SUBSYSTEM("SetChannelGain");
+  if (sub->running) return Checked(kStatusWrongState, "SetChannelGain");
   EnsureListRoom(sub);
   if (sub->type != kAnalogInput || entry < 0 || static_cast<std::size_t>(entry) >= sub->gains.size() ||
       !(gain == 1.0 || gain == 2.0 || gain == 4.0 || gain == 8.0)) {

@@ -10,3 +10,8 @@ if(TARGET PlatformDaq)
     target_include_directories(test_daq PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/Platform/System/Ipc)
   endif()
 endif()
+# Realistic inputs for the simulated board and their wiring, for trying the recorder by hand.
+if(TARGET PlatformDaq AND TARGET CommonLibs)
+  add_executable(workstation-sample ${CMAKE_CURRENT_SOURCE_DIR}/Platform/Daq/sample/WorkstationSample.cpp)
+  target_link_libraries(workstation-sample PRIVATE TestFixtures PlatformSystem)
+endif()

@@ -85,6 +85,17 @@ INSTANTIATE_TEST_SUITE_P(Types, DaqInputTest,
                                            InputCase{"Type1", "DT3000", "dt3000", 1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(DaqTest, OnTheRealClockAMultipleOfRealTimePacesTheBuffers) {
+  SetClockSource(nullptr);
+  WriteDaqIni("[Timing]\r\nSpeed=20\r\n");
+  const std::uint32_t start = TickCountMs();
+  StartInput(16, 100000, 3, 8192);
+  ASSERT_TRUE(WaitForMessages(4));
+  EXPECT_EQ((std::vector<UINT>{kMessageBufferDone, kMessageBufferDone, kMessageBufferDone, kMessageOverrun}), messages_);
+  // Four buffer times at twenty times real time: 16.4 ms at least.
+  EXPECT_GE(TickCountMs() - start, 16u);
+}
+
 TEST_F(DaqTest, RawEncodingOfTheExtremes) {
   // 0x0000 on an offset-binary board is -32768; on a two's complement board it stays 0.
   EXPECT_EQ(static_cast<std::int16_t>(0x0000), Raw(-32768, 2));
