@@ -15,3 +15,8 @@ if(TARGET PlatformDaq AND TARGET CommonLibs)
   add_executable(workstation-sample ${CMAKE_CURRENT_SOURCE_DIR}/Platform/Daq/sample/WorkstationSample.cpp)
   target_link_libraries(workstation-sample PRIVATE TestFixtures PlatformSystem)
 endif()
+# Records every simulated input into WSIG files, for looking at them in the analysis programs.
+if(TARGET PlatformDaq AND TARGET CommonLibs)
+  add_executable(daq-record ${CMAKE_CURRENT_SOURCE_DIR}/Platform/Daq/record/RecordInputs.cpp)
+  target_link_libraries(daq-record PRIVATE CommonLibs PlatformDaq)
+endif()
