@@ -67,6 +67,7 @@ struct Subsystem {
   std::condition_variable wake;
   std::uint32_t startMs = 0;
   std::uint64_t produced = 0;           // input samples produced, output frames consumed
+  std::uint64_t lastBufferSamples = 8192;  // input: the size of the last buffer filled
   long buffersDone = 0;
   std::vector<std::unique_ptr<Source>> sources;  // one per physical channel (input)
   std::vector<std::int16_t> sink;                // decoded output frames, interleaved
@@ -200,26 +201,24 @@ void RunInput(std::shared_ptr<Subsystem> sub, SubsystemHandle handle) {
     bool halted = false;
     while (!sub->stopRequested && !halted) {
       const Faults faults = FaultsLocked();
-      Device* device = gDevices.count(sub->device) ? gDevices[sub->device].get() : nullptr;
+      // The next buffer to fill; it must be complete by now before it is handed back. Faults
+      // show when it is due, as they would on the board.
+      Buffer* buffer = sub->queued.empty() ? nullptr : FindBuffer(sub->queued.front());
+      if (sub->produced + (buffer ? buffer->data.size() : sub->lastBufferSamples) > due) break;
       if (faults.lostAfterBuffers >= 0 && sub->buffersDone >= faults.lostAfterBuffers) {
-        if (device) device->lost = true;
+        if (const auto device = gDevices.find(sub->device); device != gDevices.end()) device->second->lost = true;
         postings.push_back({sub->window, kMessageBoardError, handle});
         halted = true;
         break;
       }
-      // The next buffer to fill; it must be complete by now before it is handed back.
-      Buffer* buffer = sub->queued.empty() ? nullptr : FindBuffer(sub->queued.front());
-      const bool overrun = faults.overrunAfterBuffers >= 0 && sub->buffersDone >= faults.overrunAfterBuffers;
-      if (!buffer || overrun) {
-        // Nothing to fill once the next buffer's time has come: the board halts.
-        const std::uint64_t next = buffer ? buffer->data.size() : 8192;
-        if (sub->produced + next > due) break;
+      if (!buffer || (faults.overrunAfterBuffers >= 0 && sub->buffersDone >= faults.overrunAfterBuffers)) {
+        // Nothing to fill: the board halts.
         postings.push_back({sub->window, kMessageOverrun, handle});
         halted = true;
         break;
       }
       const std::uint64_t n = buffer->data.size();
-      if (sub->produced + n > due) break;
+      sub->lastBufferSamples = n;
       const BufferHandle bh = sub->queued.front();
       sub->queued.pop_front();
       buffer->state = Buffer::State::Filling;

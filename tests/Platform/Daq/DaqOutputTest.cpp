@@ -377,6 +377,7 @@ TEST_F(DaqTest, CallFaults) {
   ASSERT_EQ(kStatusOk, PutBuffer(ai, NewBuffer(8192)));
   ASSERT_EQ(kStatusOk, SetNotificationWindow(ai, Window(), 0));
   ASSERT_EQ(kStatusOk, Start(ai));
+  Advance(82);
   ASSERT_TRUE(WaitForMessages(1));
   EXPECT_EQ(kMessageBoardError, messages_[0]);
   SubsystemHandle ao = 0;
