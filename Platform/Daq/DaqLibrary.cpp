@@ -352,6 +352,7 @@ struct Shutdown {
     std::unique_lock<std::mutex> lock(gMutex);
     for (auto& [handle, sub] : gSubsystems) {
       auto held = sub;
+      held->running = false;  // no sink is written while the program's statics go
       HaltLocked(lock, held, true);
     }
   }
