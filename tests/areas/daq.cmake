@@ -3,11 +3,12 @@
 if(TARGET PlatformDaq)
   add_executable(torvi_daq_holder ${CMAKE_CURRENT_SOURCE_DIR}/Platform/Daq/Holder/DaqHolder.cpp)
   target_link_libraries(torvi_daq_holder PRIVATE PlatformDaq)
-  torvi_add_test(test_daq DIRS Platform/Daq LIBS PlatformDaq)
+  torvi_add_test(test_daq DIRS Platform/Daq LIBS PlatformDaq CommonDsp)
   if(TARGET test_daq)
     add_dependencies(test_daq torvi_daq_holder)
     target_sources(test_daq PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/Platform/System/Ipc/IpcTestSupport.cpp)
     target_include_directories(test_daq PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/Platform/System/Ipc)
+    target_link_libraries(test_daq PRIVATE Qt6::Core)
   endif()
 endif()
 # Realistic inputs for the simulated board and their wiring, for trying the recorder by hand.
