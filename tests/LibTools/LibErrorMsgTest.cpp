@@ -98,16 +98,16 @@ TEST_F(LibErrorMsgTest, ErrnoValuesMapToWindowsCodesWithTheirTexts) {
       {ENOENT, 2, "The system cannot find the file specified."},
       {ENOTDIR, 3, "The system cannot find the path specified."},
       {EACCES, 5, "Access is denied."},
-      {ENOMEM, 8, "Not enough storage is available to process this command."},
+      {ENOMEM, 8, "Not enough memory resources are available to process this command."},
       {EBUSY, 32, "The process cannot access the file because it is being used by another process."},
       {ENOSPC, 112, "There is not enough space on the disk."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
     EXPECT_EQ(torvi::ErrorFromErrno(c.error), c.code);
-    EXPECT_EQ(LibErrorMsg(c.code == 0 ? torvi::ERROR_SUCCESS : c.code, false).GetText(),
-              c.code == 0 ? torvi::SystemErrorText(torvi::GetLastError()) : std::string(c.text));
     EXPECT_EQ(torvi::SystemErrorText(c.code), c.text);
+    torvi::SetLastError(c.code);
+    EXPECT_EQ(LibErrorMsg(false).GetText(), c.text);
   }
   EXPECT_EQ(torvi::SystemErrorText(torvi::ERROR_HANDLE_EOF), "Reached the end of the file.");
   EXPECT_EQ(LibErrorMsg(torvi::ERROR_INVALID_DATA, false).GetText(), "The data is invalid.");
