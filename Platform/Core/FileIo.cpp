@@ -89,6 +89,7 @@ std::unique_ptr<File> File::Open(const std::string& path, OpenMode mode, int* er
 
 std::size_t File::Read(void* buffer, std::size_t count) {
   std::size_t done = 0;
+  readReachedEnd_ = false;
   char* out = static_cast<char*>(buffer);
   while (done < count) {
     const ssize_t n = ::read(fd_, out + done, count - done);
@@ -99,12 +100,18 @@ std::size_t File::Read(void* buffer, std::size_t count) {
       break;
     }
     if (n == 0) {
-      SetLastError(ERROR_HANDLE_EOF);
+      readReachedEnd_ = true;
       break;
     }
     done += static_cast<std::size_t>(n);
   }
   return done;
+}
+
+bool File::ReadExact(void* buffer, std::size_t count) {
+  if (Read(buffer, count) == count) return true;
+  if (readReachedEnd_) SetLastError(ERROR_HANDLE_EOF);
+  return false;
 }
 
 std::size_t File::Write(const void* buffer, std::size_t count) {

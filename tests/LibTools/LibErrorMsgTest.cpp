@@ -82,6 +82,10 @@ TEST_F(LibErrorMsgTest, TheFileSeamSetsTheLastErrorOnEveryFailure) {
   auto file = io::File::Open(path, io::OpenMode::Read);
   ASSERT_TRUE(file);
   char buffer[8];
+  torvi::SetLastError(0);
+  EXPECT_EQ(file->Read(buffer, sizeof buffer), 2u) << "a short read is no failure";
+  EXPECT_EQ(torvi::GetLastError(), 0u);
+  ASSERT_TRUE(file->Seek(0));
   EXPECT_FALSE(file->ReadExact(buffer, sizeof buffer));
   EXPECT_EQ(torvi::GetLastError(), torvi::ERROR_HANDLE_EOF);
   EXPECT_FALSE(io::Remove(torvi::test::Home() + "/never"));
