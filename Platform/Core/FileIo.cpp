@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "LastError.h"
+
 namespace torvi::io {
 namespace {
 
@@ -19,6 +21,13 @@ std::int64_t g_written = 0;
 
 bool FaultApplies(const std::string& path) {
   return g_faultsActive && (g_faults.pathContains.empty() || path.find(g_faults.pathContains) != std::string::npos);
+}
+
+// Every failed call leaves its error as the thread's last error (and in errno): false.
+bool Failed(int error) {
+  errno = error;
+  SetLastErrorFromErrno(error);
+  return false;
 }
 
 }  // namespace
@@ -57,20 +66,21 @@ std::unique_ptr<File> File::Open(const std::string& path, OpenMode mode, int* er
     std::lock_guard<std::mutex> lock(g_faultMutex);
     if (FaultApplies(path) && g_faults.failCreate) {
       if (error) *error = EACCES;
-      errno = EACCES;
+      Failed(EACCES);
       return nullptr;
     }
   }
   const int fd = ::open(path.c_str(), flags, options.mode);
   if (fd < 0) {
     if (error) *error = errno;
+    Failed(errno);
     return nullptr;
   }
   struct stat st {};
   if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
     ::close(fd);
     if (error) *error = EISDIR;
-    errno = EISDIR;
+    Failed(EISDIR);
     return nullptr;
   }
   if (error) *error = 0;
@@ -79,18 +89,29 @@ std::unique_ptr<File> File::Open(const std::string& path, OpenMode mode, int* er
 
 std::size_t File::Read(void* buffer, std::size_t count) {
   std::size_t done = 0;
+  readReachedEnd_ = false;
   char* out = static_cast<char*>(buffer);
   while (done < count) {
     const ssize_t n = ::read(fd_, out + done, count - done);
     if (n < 0) {
       if (errno == EINTR) continue;
       lastError_ = errno;
+      Failed(errno);
       break;
     }
-    if (n == 0) break;
+    if (n == 0) {
+      readReachedEnd_ = true;
+      break;
+    }
     done += static_cast<std::size_t>(n);
   }
   return done;
+}
+
+bool File::ReadExact(void* buffer, std::size_t count) {
+  if (Read(buffer, count) == count) return true;
+  if (readReachedEnd_) SetLastError(ERROR_HANDLE_EOF);
+  return false;
 }
 
 std::size_t File::Write(const void* buffer, std::size_t count) {
@@ -115,39 +136,49 @@ std::size_t File::Write(const void* buffer, std::size_t count) {
       if (errno == EINTR) continue;
       lastError_ = errno;
       writeFailed_ = true;
+      Failed(errno);
       return done;
     }
     done += static_cast<std::size_t>(n);
   }
   if (injected) {
     lastError_ = injected;
-    errno = injected;
     writeFailed_ = true;
+    Failed(injected);
   }
   return done;
 }
 
-bool File::Seek(std::int64_t position) { return ::lseek(fd_, position, SEEK_SET) == position; }
+bool File::Seek(std::int64_t position) {
+  const std::int64_t reached = ::lseek(fd_, position, SEEK_SET);
+  return reached == position || Failed(reached < 0 ? errno : EINVAL);
+}
 
-bool File::Skip(std::int64_t delta) { return ::lseek(fd_, delta, SEEK_CUR) >= 0; }
+bool File::Skip(std::int64_t delta) { return ::lseek(fd_, delta, SEEK_CUR) >= 0 || Failed(errno); }
 
-std::int64_t File::Tell() const { return ::lseek(fd_, 0, SEEK_CUR); }
+std::int64_t File::Tell() const {
+  const std::int64_t position = ::lseek(fd_, 0, SEEK_CUR);
+  if (position < 0) Failed(errno);
+  return position;
+}
 
 std::int64_t File::Size() const {
   struct stat st {};
-  return ::fstat(fd_, &st) == 0 ? static_cast<std::int64_t>(st.st_size) : -1;
+  if (::fstat(fd_, &st) == 0) return static_cast<std::int64_t>(st.st_size);
+  Failed(errno);
+  return -1;
 }
 
 bool File::Flush() {
   if (::fsync(fd_) != 0 && errno != EINVAL) {
     lastError_ = errno;
-    return false;
+    return Failed(errno);
   }
   return true;
 }
 
 bool File::Close() {
-  if (fd_ < 0) return !writeFailed_;
+  if (fd_ < 0) return !writeFailed_ || Failed(lastError_);
   bool injected = false;
   {
     std::lock_guard<std::mutex> lock(g_faultMutex);
@@ -157,9 +188,9 @@ bool File::Close() {
   fd_ = -1;
   if (rc != 0 || injected) {
     lastError_ = rc != 0 ? errno : EIO;
-    return false;
+    return Failed(lastError_);
   }
-  return !writeFailed_;
+  return !writeFailed_ || Failed(lastError_);
 }
 
 AtomicFile::AtomicFile(std::unique_ptr<File> file, std::string temporary, std::string path)
@@ -188,6 +219,7 @@ std::unique_ptr<AtomicFile> AtomicFile::Create(const std::string& path, int* err
     return std::unique_ptr<AtomicFile>(new AtomicFile(std::move(file), temporary, path));
   }
   if (error) *error = EEXIST;
+  Failed(EEXIST);
   return nullptr;
 }
 
@@ -203,8 +235,13 @@ bool AtomicFile::Commit() {
       injected = FaultApplies(path_) && g_faults.failRename;
     }
     ok = !injected && ::rename(temporary_.c_str(), path_.c_str()) == 0;
+    if (!ok) Failed(injected ? EXDEV : errno);
   }
-  if (!ok) ::unlink(temporary_.c_str());
+  if (!ok) {
+    const DWORD error = GetLastError();
+    ::unlink(temporary_.c_str());
+    SetLastError(error);
+  }
   return ok;
 }
 
@@ -227,17 +264,19 @@ bool IsDirectory(const std::string& path) {
 
 std::int64_t FileSize(const std::string& path) {
   struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 ? static_cast<std::int64_t>(st.st_size) : -1;
+  if (::stat(path.c_str(), &st) == 0) return static_cast<std::int64_t>(st.st_size);
+  Failed(errno);
+  return -1;
 }
 
-bool Remove(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+bool Remove(const std::string& path) { return ::unlink(path.c_str()) == 0 || Failed(errno); }
 
 bool Rename(const std::string& from, const std::string& to) {
   {
     std::lock_guard<std::mutex> lock(g_faultMutex);
-    if (FaultApplies(to) && g_faults.failRename) return false;
+    if (FaultApplies(to) && g_faults.failRename) return Failed(EXDEV);
   }
-  return ::rename(from.c_str(), to.c_str()) == 0;
+  return ::rename(from.c_str(), to.c_str()) == 0 || Failed(errno);
 }
 
 bool ReadAll(const std::string& path, std::string& contents) {

@@ -36,8 +36,9 @@ class File {
   // Bytes moved; fewer than asked at the end of the file or on a failure.
   std::size_t Read(void* buffer, std::size_t count);
   std::size_t Write(const void* buffer, std::size_t count);
-  // Reads or writes exactly count bytes, or answers false.
-  bool ReadExact(void* buffer, std::size_t count) { return Read(buffer, count) == count; }
+  // Reads or writes exactly count bytes, or answers false (a read that meets the end of the file
+  // leaves ERROR_HANDLE_EOF as the last error).
+  bool ReadExact(void* buffer, std::size_t count);
   bool WriteAll(const void* buffer, std::size_t count) { return Write(buffer, count) == count; }
 
   bool Seek(std::int64_t position);
@@ -57,6 +58,7 @@ class File {
   int fd_;
   std::string path_;
   bool writeFailed_ = false;
+  bool readReachedEnd_ = false;
   int lastError_ = 0;
 };
 
