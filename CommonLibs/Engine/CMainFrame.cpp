@@ -104,13 +104,13 @@ std::string CMainFrame::GetCommandString(UINT id) const {
 BOOL CMainFrame::PreTranslateKey(const KeyPress& key) {
   if (CFrameWnd::PreTranslateKey(key)) return TRUE;
   KalimoEngine* engine = KalimoEngine::Get();
-  if (!engine || !engine->GetDocument() || (key.modifiers & ~FCONTROL) != 0) return FALSE;
+  if (!engine || !engine->GetDocument() || (key.modifiers & ~(FCONTROL | FALT)) != 0) return FALSE;
   KeyContext context;
   context.mainWindowActive = key.mainWindowActive != FALSE;
   context.mainWindowEnabled = key.mainWindowEnabled != FALSE;
   context.focusInDialogOrText = key.focusInDialogOrText != FALSE;
   const UINT command =
-      TranslateKey(engine->GetKeyTable(), key.key, (key.modifiers & FCONTROL) != 0, context);
+      TranslateKey(engine->GetKeyTable(), key.key, (key.modifiers & FCONTROL) != 0, context, (key.modifiers & FALT) != 0);
   if (command == 0) return FALSE;
   OnCmdMsg(command);
   return TRUE;

@@ -1,5 +1,7 @@
 #include "EngineCommands.h"
 
+#include <map>
+
 #include "CFrameWnd.h"
 #include "KalimoEngine.h"
 
@@ -167,7 +169,23 @@ const std::vector<FrameKeyEntry>& FrameKeyTable() {
   return table;
 }
 
+namespace {
+std::map<int, std::vector<KeyEntry>>& ProgramKeyTables() {
+  static std::map<int, std::vector<KeyEntry>> tables;
+  return tables;
+}
+}  // namespace
+
+void SetProgramKeyTable(int table, std::vector<KeyEntry> entries) {
+  if (entries.empty()) {
+    ProgramKeyTables().erase(table);
+  } else {
+    ProgramKeyTables()[table] = std::move(entries);
+  }
+}
+
 const std::vector<KeyEntry>& KeyTable(int table) {
+  if (const auto own = ProgramKeyTables().find(table); own != ProgramKeyTables().end()) return own->second;
   static const std::vector<KeyEntry> analysis = AnalysisTable();
   static const std::vector<KeyEntry> tape = DigitalTapeTable();
   static const std::vector<KeyEntry> none;
@@ -176,11 +194,11 @@ const std::vector<KeyEntry>& KeyTable(int table) {
   return none;
 }
 
-UINT TranslateKey(int table, UINT key, bool control, const KeyContext& context) {
+UINT TranslateKey(int table, UINT key, bool control, const KeyContext& context, bool alt) {
   if (!context.mainWindowActive || !context.mainWindowEnabled) return 0;
-  if (!control && context.focusInDialogOrText) return 0;
+  if (!control && !alt && context.focusInDialogOrText) return 0;
   for (const KeyEntry& entry : KeyTable(table)) {
-    if (entry.key == key && entry.control == control) return entry.command;
+    if (entry.key == key && entry.control == control && entry.alt == alt) return entry.command;
   }
   return 0;
 }

@@ -114,9 +114,14 @@ struct KeyEntry {
   UINT key;
   bool control;
   UINT command;
+  bool alt = false;
 };
-// The table's entries; empty for an unknown table.
+// The table's entries: the program's own when it set them, else the suite's; empty for an
+// unknown table.
 const std::vector<KeyEntry>& KeyTable(int table);
+// A program's own entries for a table id (programs carry variants of one id, some with Alt);
+// they replace the suite's for that id in this process. No entries restore the suite's.
+void SetProgramKeyTable(int table, std::vector<KeyEntry> entries);
 // The frame's accelerators (resource 128 of every analysis program).
 struct FrameKeyEntry {
   UINT modifiers;
@@ -134,7 +139,7 @@ struct KeyContext {
 };
 // The command of a key, or 0. Keys without Ctrl (letters, digits, arrows) act only while the
 // main window is active and enabled and no dialog or text field holds the focus: a letter typed
-// into a field must never start a recorder.
-UINT TranslateKey(int table, UINT key, bool control, const KeyContext& context);
+// into a field must never start a recorder. Keys with Alt match only entries with Alt.
+UINT TranslateKey(int table, UINT key, bool control, const KeyContext& context, bool alt = false);
 
 }  // namespace torvi::engine

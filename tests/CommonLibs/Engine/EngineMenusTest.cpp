@@ -273,3 +273,19 @@ TEST(EngineCommandsTest, KeysActOnlyInTheActiveMainWindowAndNeverInATextField) {
     EXPECT_EQ(TranslateKey(c.table, c.key, c.control, c.context), c.command) << c.table << " key " << c.key;
   }
 }
+
+TEST(EngineCommandsTest, AProgramsOwnKeyTableReplacesTheSuitesForItsIdOnly) {
+  KeyContext main;
+  KeyContext field;
+  field.focusInDialogOrText = true;
+  // A program's variant of the analysis table: 'A' with Alt, and F alone.
+  SetProgramKeyTable(kAnalysisKeyTable, {{'A', false, 5202, true}, {'F', false, 5203}});
+  EXPECT_EQ(TranslateKey(kAnalysisKeyTable, 'A', false, main, true), 5202u);
+  EXPECT_EQ(TranslateKey(kAnalysisKeyTable, 'A', false, field, true), 5202u);  // Alt acts in a field too
+  EXPECT_EQ(TranslateKey(kAnalysisKeyTable, 'A', false, main), 0u);            // without Alt: no entry
+  EXPECT_EQ(TranslateKey(kAnalysisKeyTable, 'F', false, main), 5203u);
+  EXPECT_EQ(TranslateKey(kAnalysisKeyTable, 'R', false, main), 0u);            // the suite's rows are replaced
+  EXPECT_EQ(TranslateKey(kDigitalTapeKeyTable, 'R', false, main), kCmdStartRecording);
+  SetProgramKeyTable(kAnalysisKeyTable, {});
+  EXPECT_EQ(TranslateKey(kAnalysisKeyTable, 'R', false, main), kCmdRecord);
+}
