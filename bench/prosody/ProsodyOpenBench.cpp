@@ -12,30 +12,7 @@
 namespace {
 
 // Phonations of 0.8 to 2 s with gliding F0, separated by pauses of 80 to 900 ms.
-torvi::test::SyntheticSpeech OneMinuteOfSpeech() {
-  using namespace torvi::test;
-  SpeechLayout layout;
-  layout.sampleRate = 44100;
-  layout.backgroundDbfs = -65;
-  layout.seed = 60;
-  SeededNoise draw(60);
-  double total = 0;
-  layout.pausesMs.push_back(500);
-  while (total < 60000) {
-    VoiceSettings v = draw.Uniform() < 0.5 ? MaleVoice(Vowel::A) : FemaleVoice(Vowel::E);
-    v.contour = F0Contour::Glide;
-    v.f0EndHz = v.f0Hz * (0.7 + 0.6 * draw.Uniform());
-    v.voicedMs = 800 + 1200 * draw.Uniform();
-    v.rampMs = 20;
-    v.hnrDb = 25;
-    v.jitterPercent = 0.6;
-    v.seed = static_cast<std::uint32_t>(layout.phonations.size() + 1);
-    layout.phonations.push_back(v);
-    layout.pausesMs.push_back(80 + 820 * draw.Uniform());
-    total += v.voicedMs + layout.pausesMs.back();
-  }
-  return MakeSyntheticSpeech(layout);
-}
+torvi::test::SyntheticSpeech OneMinuteOfSpeech() { return torvi::test::MakeRunningSpeech(60000, 60); }
 
 void BM_OpenOneMinuteAndDeriveChannels(benchmark::State& state) {
   torvi::test::ScopedTorviHome home;
