@@ -121,7 +121,8 @@ int KalimoEngine::LaunchRecorder(const char* arguments, int mode) {
 unsigned KalimoEngine::SpeechRateOfRecorder(const std::string& recorderFile) {
   const std::size_t slash = recorderFile.find_last_of("/\\");
   const std::string name = slash == std::string::npos ? recorderFile : recorderFile.substr(slash + 1);
-  const bool soundCard = Cp1252CompareNoCase(name, "Tapiro.exe") == 0 || Cp1252CompareNoCase(name, "Tapiro") == 0;
+  const bool soundCard =
+      torvi::Cp1252CompareNoCase(name, "Tapiro.exe") == 0 || torvi::Cp1252CompareNoCase(name, "Tapiro") == 0;
   return soundCard ? kSoundCardSpeechRate : kBoardSpeechRate;
 }
 
