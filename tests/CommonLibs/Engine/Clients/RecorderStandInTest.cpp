@@ -161,6 +161,28 @@ TEST_F(RecorderStandIn, PosingAsTheSoundCardRecorderItFeedsSpeechInBuffersOf1500
   End();
 }
 
+TEST_F(RecorderStandIn, PacedByATimerItFeedsAProgramUntilTheEnd) {
+  SetVariable(peer::kPoseVariable, "board");
+  SetVariable(peer::kPaceVariable, "timer");
+  Make();
+  ASSERT_EQ(engine_->LaunchRecorder("wave naf", 2), 1);
+  ASSERT_TRUE(WaitForBlock(4)) << "the blocks come without being asked for";
+  // The map holds the latest block only: a slow reader may see a later one than it was told of.
+  int previous = 0;
+  for (std::size_t k = 0; k < 4; ++k) {
+    const FeedEngine::Block& block = engine_->blocks[k];
+    ASSERT_EQ(block.bySlot[1].size(), static_cast<std::size_t>(peer::kBoardSpeechSamples));
+    ASSERT_EQ(block.bySlot[2].size(), static_cast<std::size_t>(peer::kBoardOtherSamples));
+    const int number = (block.bySlot[2][0] - peer::BlockSample(0, 2, 0)) / 100;
+    EXPECT_GE(number, previous + (k == 0 ? 1 : 0));
+    EXPECT_EQ(block.bySlot[2][0], peer::BlockSample(number, 2, 0));
+    EXPECT_EQ(block.bySlot[1][0], peer::BlockSample(number, 1, 0)) << "speech and airflow of one block";
+    previous = number;
+  }
+  End();
+  EXPECT_TRUE(PumpUntil([] { return !RecorderClient::BoardRecorderRuns(); }));
+}
+
 TEST_F(RecorderStandIn, TheSpeechBlocksRateFollowsTheRecorder) {
   const struct {
     const char* appRecorder;
