@@ -4,11 +4,10 @@
 // a leading "X:" is kept as the drive; a path is UNC only when it starts with two separators.
 #pragma once
 
-#include <memory>
 #include <string>
-#include <vector>
 
 #include "Object.h"
+#include "PathParts.h"
 
 class LibFilePath : public CObject {
   DECLARE_RUNTIME_CLASS(LibFilePath, CObject)
@@ -39,7 +38,7 @@ class LibFilePath : public CObject {
   const char* GetQuotedPath() const;
   const char* GetFolder() const;
   const char* GetFileName() const;
-  const char* GetName() const { return name_.c_str(); }
+  const char* GetName() const { return parts_.Name().c_str(); }
 
   // The subfolders of this path's folder ("." and ".." included) and the files that this path
   // names as a pattern ("*.kta"; hidden files and folders left out), in the file system's order.
@@ -57,17 +56,12 @@ class LibFilePath : public CObject {
   int Exists() const;
 
  private:
-  void SetNameAndExtension(const std::string& fileName);
-  using List = std::unique_ptr<std::vector<std::unique_ptr<LibFilePath>>>;
-  static LibFilePath* Entry(const List& list, int i);
+  friend class torvi::sys::PathList<LibFilePath>;
+  // An entry of a listing.
+  explicit LibFilePath(const torvi::sys::PathParts& parts) : parts_(parts) {}
 
-  std::string server_;  // "//server" of a UNC path
-  std::string drive_;   // "C:"
-  std::string folder_;  // "/data/": '/' first when absolute, '/' last
-  std::string name_;
-  std::string extension_;  // with its '.'
+  torvi::sys::PathParts parts_;
   mutable std::string pathText_;
-  int unc_ = 0;
-  List subdirs_;
-  List files_;
+  torvi::sys::PathList<LibFilePath> subdirs_;
+  torvi::sys::PathList<LibFilePath> files_;
 };
