@@ -11,28 +11,21 @@
 
 namespace chunkel {
 
-class LibPath {
+class LibPath : public torvi::sys::SplitPath<LibPath> {
  public:
   LibPath();
   explicit LibPath(const char* path);
   // Copies the parts, never the lists.
-  LibPath(const LibPath& other);
-  LibPath& operator=(const LibPath& other);
+  LibPath(const LibPath& other) = default;
+  LibPath& operator=(const LibPath& other) = default;
   LibPath& operator=(const char* path);
-  ~LibPath();
+  ~LibPath() = default;
 
   void Split(const char* path);
-  void SetDrive(const char* drive);
-  void SetDir(const char* folder);
-  // An empty folder becomes "/" first: "sub" then gives "/sub/".
-  void AppendDir(const char* folder);
-  void SetName(const char* name);
-  // "txt" and ".txt" both give ".txt"; an empty text removes the extension.
-  void SetExt(const char* extension);
-  // Drive and folder from a folder text; the server, name and extension stay.
-  void SetFolder(const char* folder);
-  // Name and extension from a text; a folder in the text is ignored.
-  void SetFileName(const char* fileName);
+  // From SplitPath: SetDrive, SetDir, AppendDir (an empty folder becomes "/" first: "sub" gives
+  // "/sub/"), SetName, SetExt ("txt" and ".txt" both give ".txt"; an empty text removes the
+  // extension), SetFolder (drive and folder; the server, name and extension stay) and
+  // SetFileName (name and extension; a folder in the text is ignored).
 
   std::string GetFullPath() const { return parts_.FullPath(); }
   // Ends with '/'.
@@ -53,21 +46,17 @@ class LibPath {
 
   // The subfolders of this path's folder ("." and ".." included) and the files this path names
   // as a pattern (hidden files and folders left out); the counts.
-  int ListFolders();
-  int ListFiles();
+  int ListFolders() { return BuildSubfolders(); }
+  int ListFiles() { return BuildFiles(); }
   // Builds the list first when there is none; null outside the list.
-  LibPath* GetFolderAt(int i);
-  LibPath* GetFileAt(int i);
-  void FreeFolders();
-  void FreeFiles();
+  LibPath* GetFolderAt(int i) { return SubfolderAt(i); }
+  LibPath* GetFileAt(int i) { return FileAt(i); }
+  void FreeFolders() { subfolders_.Clear(); }
+  void FreeFiles() { files_.Clear(); }
 
  private:
   friend class torvi::sys::PathList<LibPath>;
-  explicit LibPath(const torvi::sys::PathParts& parts) : parts_(parts) {}
-
-  torvi::sys::PathParts parts_;
-  torvi::sys::PathList<LibPath> folders_;
-  torvi::sys::PathList<LibPath> files_;
+  explicit LibPath(const torvi::sys::PathParts& parts) : SplitPath(parts) {}
 };
 
 }  // namespace chunkel

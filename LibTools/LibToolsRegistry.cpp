@@ -81,79 +81,74 @@ void LibToolsRegistry::WriteProfileFloat(const char* key, float value) {
 
 // The user's and the machine's key.
 
-const char* LibToolsRegistry::GetUserString(const char* name, const char* def) {
-  OpenUserKey();
-  std::string text = RegistrySettings(RegistryHive::User, Key()).GetString(Text(name), def);
-  CloseUserKey();
-  return Result(std::move(text));
-}
+const char* LibToolsRegistry::GetUserString(const char* name, const char* def) { return GetString(RegistryHive::User, name, def); }
 
-void LibToolsRegistry::SetUserString(const char* name, const char* value) {
-  OpenUserKey();
-  VERIFY(RegistrySettings(RegistryHive::User, Key()).SetString(Text(name), Text(value)));
-  CloseUserKey();
-}
+void LibToolsRegistry::SetUserString(const char* name, const char* value) { SetString(RegistryHive::User, name, value); }
 
-int LibToolsRegistry::GetUserInt(const char* name, int def) {
-  OpenUserKey();
-  const int value = RegistrySettings(RegistryHive::User, Key()).GetInt(Text(name), def);
-  CloseUserKey();
-  return value;
-}
+int LibToolsRegistry::GetUserInt(const char* name, int def) { return GetInt(RegistryHive::User, name, def); }
 
-void LibToolsRegistry::SetUserInt(const char* name, int value) {
-  OpenUserKey();
-  VERIFY(RegistrySettings(RegistryHive::User, Key()).SetInt(Text(name), value));
-  CloseUserKey();
-}
+void LibToolsRegistry::SetUserInt(const char* name, int value) { SetInt(RegistryHive::User, name, value); }
 
 const char* LibToolsRegistry::GetMachineString(const char* name, const char* def) {
-  OpenMachineKey();
-  std::string text = RegistrySettings(RegistryHive::Machine, Key()).GetString(Text(name), def);
-  CloseMachineKey();
-  return Result(std::move(text));
+  return GetString(RegistryHive::Machine, name, def);
 }
 
 void LibToolsRegistry::SetMachineString(const char* name, const char* value) {
-  OpenMachineKey();
-  VERIFY(RegistrySettings(RegistryHive::Machine, Key()).SetString(Text(name), Text(value)));
-  CloseMachineKey();
+  SetString(RegistryHive::Machine, name, value);
 }
 
-int LibToolsRegistry::GetMachineInt(const char* name, int def) {
-  OpenMachineKey();
-  const int value = RegistrySettings(RegistryHive::Machine, Key()).GetInt(Text(name), def);
-  CloseMachineKey();
+int LibToolsRegistry::GetMachineInt(const char* name, int def) { return GetInt(RegistryHive::Machine, name, def); }
+
+void LibToolsRegistry::SetMachineInt(const char* name, int value) { SetInt(RegistryHive::Machine, name, value); }
+
+// Every value operation opens its key, works and closes it again.
+
+const char* LibToolsRegistry::GetString(RegistryHive hive, const char* name, const char* def) {
+  OpenKey(hive);
+  std::string text = RegistrySettings(hive, Key()).GetString(Text(name), def);
+  CloseKey(hive);
+  return Result(std::move(text));
+}
+
+void LibToolsRegistry::SetString(RegistryHive hive, const char* name, const char* value) {
+  OpenKey(hive);
+  VERIFY(RegistrySettings(hive, Key()).SetString(Text(name), Text(value)));
+  CloseKey(hive);
+}
+
+int LibToolsRegistry::GetInt(RegistryHive hive, const char* name, int def) {
+  OpenKey(hive);
+  const int value = RegistrySettings(hive, Key()).GetInt(Text(name), def);
+  CloseKey(hive);
   return value;
 }
 
-void LibToolsRegistry::SetMachineInt(const char* name, int value) {
-  OpenMachineKey();
-  VERIFY(RegistrySettings(RegistryHive::Machine, Key()).SetInt(Text(name), value));
-  CloseMachineKey();
+void LibToolsRegistry::SetInt(RegistryHive hive, const char* name, int value) {
+  OpenKey(hive);
+  VERIFY(RegistrySettings(hive, Key()).SetInt(Text(name), value));
+  CloseKey(hive);
 }
 
-void LibToolsRegistry::OpenUserKey() {
-  ASSERT(!userKeyOpen_);
-  VERIFY(Registry::CreateKey(RegistryHive::User, Key()));
-  userKeyOpen_ = true;
+void LibToolsRegistry::OpenKey(RegistryHive hive) {
+  bool& open = hive == RegistryHive::User ? userKeyOpen_ : machineKeyOpen_;
+  ASSERT(!open);
+  VERIFY(Registry::CreateKey(hive, Key()));
+  open = true;
 }
 
-void LibToolsRegistry::CloseUserKey() {
-  ASSERT(userKeyOpen_);
-  userKeyOpen_ = false;
+void LibToolsRegistry::CloseKey(RegistryHive hive) {
+  bool& open = hive == RegistryHive::User ? userKeyOpen_ : machineKeyOpen_;
+  ASSERT(open);
+  open = false;
 }
 
-void LibToolsRegistry::OpenMachineKey() {
-  ASSERT(!machineKeyOpen_);
-  VERIFY(Registry::CreateKey(RegistryHive::Machine, Key()));
-  machineKeyOpen_ = true;
-}
+void LibToolsRegistry::OpenUserKey() { OpenKey(RegistryHive::User); }
 
-void LibToolsRegistry::CloseMachineKey() {
-  ASSERT(machineKeyOpen_);
-  machineKeyOpen_ = false;
-}
+void LibToolsRegistry::CloseUserKey() { CloseKey(RegistryHive::User); }
+
+void LibToolsRegistry::OpenMachineKey() { OpenKey(RegistryHive::Machine); }
+
+void LibToolsRegistry::CloseMachineKey() { CloseKey(RegistryHive::Machine); }
 
 // Any key.
 

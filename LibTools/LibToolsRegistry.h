@@ -65,6 +65,12 @@ class LibToolsRegistry : public CObject {
 
  private:
   torvi::sys::RegistryPath Key() const;
+  const char* GetString(torvi::sys::RegistryHive hive, const char* name, const char* def);
+  void SetString(torvi::sys::RegistryHive hive, const char* name, const char* value);
+  int GetInt(torvi::sys::RegistryHive hive, const char* name, int def);
+  void SetInt(torvi::sys::RegistryHive hive, const char* name, int value);
+  void OpenKey(torvi::sys::RegistryHive hive);
+  void CloseKey(torvi::sys::RegistryHive hive);
   const char* Result(std::string text);
 
   std::string application_;

@@ -1,21 +1,10 @@
 #include "LibFilePath.h"
 
-#include "DebugAssert.h"
-
-namespace {
-
-const char* Text(const char* text) {
-  ASSERT(text != nullptr);
-  return text ? text : "";
-}
-
-}  // namespace
-
 LibFilePath::LibFilePath() = default;
 
 LibFilePath::LibFilePath(const char* path) { SetPath(path); }
 
-LibFilePath::LibFilePath(const LibFilePath& other) : CObject() { CopyFrom(other); }
+LibFilePath::LibFilePath(const LibFilePath& other) : CObject(), SplitPath() { CopyFrom(other); }
 
 LibFilePath::~LibFilePath() = default;
 
@@ -33,21 +22,7 @@ LibFilePath& LibFilePath::operator=(const char* path) {
   return *this;
 }
 
-void LibFilePath::SetPath(const char* path) { parts_.SetPath(Text(path)); }
-
-void LibFilePath::SetDrive(const char* drive) { parts_.SetDrive(Text(drive)); }
-
-void LibFilePath::SetDir(const char* folder) { parts_.SetDir(Text(folder)); }
-
-void LibFilePath::AppendDir(const char* folder) { parts_.AppendDir(Text(folder)); }
-
-void LibFilePath::SetName(const char* name) { parts_.SetName(Text(name)); }
-
-void LibFilePath::SetExt(const char* extension) { parts_.SetExt(Text(extension)); }
-
-void LibFilePath::SetFolder(const char* folder) { parts_.SetFolder(Text(folder)); }
-
-void LibFilePath::SetFileName(const char* fileName) { parts_.SetFileName(Text(fileName)); }
+void LibFilePath::SetPath(const char* path) { parts_.SetPath(torvi::sys::PathArgument(path)); }
 
 const char* LibFilePath::GetFullPath() const {
   pathText_ = parts_.FullPath();
@@ -69,21 +44,15 @@ const char* LibFilePath::GetFileName() const {
   return pathText_.c_str();
 }
 
-int LibFilePath::EnumSubdirs() { return subdirs_.Build(parts_.ListSubfolders()); }
+int LibFilePath::EnumSubdirs() { return BuildSubfolders(); }
 
-int LibFilePath::EnumFiles() { return files_.Build(parts_.ListFiles()); }
+int LibFilePath::EnumFiles() { return BuildFiles(); }
 
-LibFilePath* LibFilePath::GetSubdir(int i) {
-  if (!subdirs_.IsBuilt()) EnumSubdirs();
-  return subdirs_.At(i);
-}
+LibFilePath* LibFilePath::GetSubdir(int i) { return SubfolderAt(i); }
 
-LibFilePath* LibFilePath::GetFile(int i) {
-  if (!files_.IsBuilt()) EnumFiles();
-  return files_.At(i);
-}
+LibFilePath* LibFilePath::GetFile(int i) { return FileAt(i); }
 
-void LibFilePath::ClearSubdirs() { subdirs_.Clear(); }
+void LibFilePath::ClearSubdirs() { subfolders_.Clear(); }
 
 void LibFilePath::ClearFiles() { files_.Clear(); }
 
@@ -95,8 +64,7 @@ void LibFilePath::CopyFrom(const LibFilePath& other) {
 void LibFilePath::Clear() {
   parts_.Clear();
   pathText_.clear();
-  ClearSubdirs();
-  ClearFiles();
+  ClearLists();
 }
 
 int LibFilePath::Exists() const { return parts_.Exists() ? 1 : 0; }

@@ -9,7 +9,7 @@
 #include "Object.h"
 #include "PathParts.h"
 
-class LibFilePath : public CObject {
+class LibFilePath : public CObject, public torvi::sys::SplitPath<LibFilePath> {
   DECLARE_RUNTIME_CLASS(LibFilePath, CObject)
 
  public:
@@ -22,16 +22,9 @@ class LibFilePath : public CObject {
   LibFilePath& operator=(const char* path);
 
   void SetPath(const char* path);
-  void SetDrive(const char* drive);
-  void SetDir(const char* folder);
-  void AppendDir(const char* folder);
-  void SetName(const char* name);
-  // "wav" and ".wav" both give ".wav"; an empty text removes the extension.
-  void SetExt(const char* extension);
-  // Drive and folder from a folder text; server, name and extension stay.
-  void SetFolder(const char* folder);
-  // Name and extension from a text; a folder in the text is ignored.
-  void SetFileName(const char* fileName);
+  // SetDrive, SetDir, AppendDir, SetName, SetExt ("wav" and ".wav" both give ".wav"; an empty
+  // text removes the extension), SetFolder (drive and folder; server, name and extension stay)
+  // and SetFileName (name and extension; a folder in the text is ignored) come from SplitPath.
 
   // Each getter but GetName returns the one result text, overwritten by the next getter.
   const char* GetFullPath() const;
@@ -58,10 +51,7 @@ class LibFilePath : public CObject {
  private:
   friend class torvi::sys::PathList<LibFilePath>;
   // An entry of a listing.
-  explicit LibFilePath(const torvi::sys::PathParts& parts) : parts_(parts) {}
+  explicit LibFilePath(const torvi::sys::PathParts& parts) : SplitPath(parts) {}
 
-  torvi::sys::PathParts parts_;
   mutable std::string pathText_;
-  torvi::sys::PathList<LibFilePath> subdirs_;
-  torvi::sys::PathList<LibFilePath> files_;
 };

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include "DebugAssert.h"
 #include "FileIo.h"
 #include "FileLookup.h"
 
@@ -37,6 +38,11 @@ void SplitFileName(std::string_view fileName, std::string& name, std::string& ex
 }
 
 }  // namespace
+
+std::string_view PathArgument(const char* text) {
+  ASSERT(text != nullptr);
+  return text ? std::string_view(text) : std::string_view();
+}
 
 void PathParts::SetPath(std::string_view path) {
   Clear();

@@ -67,8 +67,7 @@ class PathParts {
   bool unc_ = false;
 };
 
-// The owned entry list of a path face (LibFilePath, LibPath): built from a listing, read by
-// index. Face has a constructor from PathParts reachable from here.
+// The owned entry list of a path face: built from a listing, read by index.
 template <typename Face>
 class PathList {
  public:
@@ -81,9 +80,8 @@ class PathList {
     entries_.clear();
     for (const PathParts& entry : entries) entries_.push_back(std::unique_ptr<Face>(new Face(entry)));
     built_ = true;
-    return Count();
+    return static_cast<int>(entries_.size());
   }
-  int Count() const { return static_cast<int>(entries_.size()); }
   // Null outside the list.
   Face* At(int i) const {
     return i >= 0 && static_cast<std::size_t>(i) < entries_.size() ? entries_[static_cast<std::size_t>(i)].get() : nullptr;
@@ -96,6 +94,63 @@ class PathList {
  private:
   std::vector<std::unique_ptr<Face>> entries_;
   bool built_ = false;
+};
+
+// A text argument of a path face: never null (a logged check), read as empty when it is.
+std::string_view PathArgument(const char* text);
+
+// What the path faces (the suite's LibFilePath, the editor's LibPath) share: the parts, the
+// setters the programs call with texts, and the two lists of entries. Face derives from
+// SplitPath<Face> and has a constructor from PathParts reachable from PathList<Face> (an entry of
+// a listing); it publishes the getters and list operations under its own names.
+template <typename Face>
+class SplitPath {
+ public:
+  void SetDrive(const char* drive) { parts_.SetDrive(PathArgument(drive)); }
+  void SetDir(const char* folder) { parts_.SetDir(PathArgument(folder)); }
+  void AppendDir(const char* folder) { parts_.AppendDir(PathArgument(folder)); }
+  void SetName(const char* name) { parts_.SetName(PathArgument(name)); }
+  void SetExt(const char* extension) { parts_.SetExt(PathArgument(extension)); }
+  void SetFolder(const char* folder) { parts_.SetFolder(PathArgument(folder)); }
+  void SetFileName(const char* fileName) { parts_.SetFileName(PathArgument(fileName)); }
+
+ protected:
+  SplitPath() = default;
+  explicit SplitPath(const PathParts& parts) : parts_(parts) {}
+  // Copies the parts, never the lists.
+  SplitPath(const SplitPath& other) : parts_(other.parts_) {}
+  SplitPath& operator=(const SplitPath& other) {
+    if (this != &other) {
+      ClearLists();
+      parts_ = other.parts_;
+    }
+    return *this;
+  }
+  ~SplitPath() = default;
+
+  void SetParts(const char* path) {
+    ClearLists();
+    parts_.SetPath(PathArgument(path));
+  }
+  int BuildSubfolders() { return subfolders_.Build(parts_.ListSubfolders()); }
+  int BuildFiles() { return files_.Build(parts_.ListFiles()); }
+  // Each list is built first when there is none.
+  Face* SubfolderAt(int i) {
+    if (!subfolders_.IsBuilt()) BuildSubfolders();
+    return subfolders_.At(i);
+  }
+  Face* FileAt(int i) {
+    if (!files_.IsBuilt()) BuildFiles();
+    return files_.At(i);
+  }
+  void ClearLists() {
+    subfolders_.Clear();
+    files_.Clear();
+  }
+
+  PathParts parts_;
+  PathList<Face> subfolders_;
+  PathList<Face> files_;
 };
 
 }  // namespace torvi::sys
