@@ -5,6 +5,7 @@
 // sonagram and the plot size, so that an image can be checked level by level without drawing.
 #pragma once
 
+#include <cfloat>
 #include <functional>
 #include <vector>
 
@@ -28,10 +29,11 @@ int ClampSonaShades(int shades);
 // raised to 0, and a last one of FLT_MAX: shades + 1 values.
 std::vector<float> SonaThresholds(float mean, float stdDev, int shades);
 
-// The level of a value: the first i with value <= thresholds[i].
+// The level of a value: the first i with value <= thresholds[i]; the last threshold, FLT_MAX,
+// also ends the search for an infinite value.
 inline int SonaLevel(float value, const float* thresholds) {
   int i = 0;
-  while (value > thresholds[i]) ++i;
+  while (value > thresholds[i] && thresholds[i] < FLT_MAX) ++i;
   return i;
 }
 

@@ -52,6 +52,7 @@ TEST(SonaTables, ThresholdsFromMeanAndDeviationWithNegativesRaisedToZero) {
   EXPECT_EQ(SonaLevel(4.655f, t.data()), 6);
   EXPECT_EQ(SonaLevel(4.7f, t.data()), 7);
   EXPECT_EQ(SonaLevel(1e30f, t.data()), 12);
+  EXPECT_EQ(SonaLevel(INFINITY, t.data()), 12);
 }
 
 TEST(SonaTables, GreyAndColourTables) {
