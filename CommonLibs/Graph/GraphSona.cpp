@@ -103,7 +103,8 @@ void GraphSona::DrawImage(CDC* pDC) {
   for (int level = 1; level <= shades_; ++level)
     pens[static_cast<size_t>(level)] = std::make_unique<CPen>(PS_INSIDEFRAME, 2, colours_[level]);
   CPen* oldPen = pDC->GetCurrentPen();
-  std::array<std::vector<torvi::graph::SonaRun>, torvi::graph::kSonaTableSize> runs;
+  // Runs of consecutive pixels of each level in the column: first row and count.
+  std::array<std::vector<std::pair<int, int>>, torvi::graph::kSonaTableSize> runs;
   const torvi::graph::SonaPlot size{W, H, zoom_};
   torvi::graph::ForEachSonaColumn(
       *data_, size, thresholds_, W > torvi::graph::kSonaStripAbove, [&](int x, const unsigned char* levels) {
@@ -117,9 +118,9 @@ void GraphSona::DrawImage(CDC* pDC) {
         for (int level = 1; level <= shades_; ++level) {
           if (runs[static_cast<size_t>(level)].empty()) continue;
           pDC->SelectObject(pens[static_cast<size_t>(level)].get());
-          for (const auto& run : runs[static_cast<size_t>(level)]) {
-            const int after = run.first + run.count;
-            pDC->MoveTo(px, bottom - run.first);
+          for (const auto& [first, count] : runs[static_cast<size_t>(level)]) {
+            const int after = first + count;
+            pDC->MoveTo(px, bottom - first);
             // A run that reaches the top row ends on it.
             pDC->LineTo(px, bottom - (after >= H ? H - 1 : after));
           }

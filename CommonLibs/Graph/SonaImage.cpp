@@ -189,17 +189,4 @@ std::vector<unsigned char> SonaLevelImage(const cSonaCompute& sona, const SonaPl
   return image;
 }
 
-void SonaRuns(const unsigned char* levels, int height, int level, std::vector<SonaRun>& runs) {
-  runs.clear();
-  for (int r = 0; r < height;) {
-    if (levels[r] != level) {
-      ++r;
-      continue;
-    }
-    const int first = r;
-    while (r < height && levels[r] == level) ++r;
-    runs.push_back({first, r - first});
-  }
-}
-
 }  // namespace torvi::graph

@@ -64,12 +64,4 @@ bool ForEachSonaColumn(const cSonaCompute& sona, const SonaPlot& plot, const std
 std::vector<unsigned char> SonaLevelImage(const cSonaCompute& sona, const SonaPlot& plot,
                                           const std::vector<float>& thresholds, bool strip);
 
-// A run of consecutive pixels of one level in a column: rows first .. first + count - 1.
-struct SonaRun {
-  int first = 0;
-  int count = 0;
-};
-// The runs of a level in a column of height levels, bottom first.
-void SonaRuns(const unsigned char* levels, int height, int level, std::vector<SonaRun>& runs);
-
 }  // namespace torvi::graph
