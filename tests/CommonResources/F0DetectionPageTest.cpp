@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QSlider>
-#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
@@ -14,33 +13,14 @@
 #include "KalimoDlgSettingsF0detection.h"
 #include "KalimoLib.h"
 #include "LibProfileRecord.h"
+#include "ScriptedMessages.h"
 #include "UserMessage.h"
 
 namespace {
 
 using namespace f0detection;
 
-// Notes every box and answers from the script (IDOK once it runs out).
-class ScriptedAnswers {
- public:
-  explicit ScriptedAnswers(std::deque<int> answers = {}) : answers_(std::move(answers)) {
-    previous_ = torvi::SetUserMessagePresenter([this](const torvi::UserMessage& m) {
-      texts.push_back(m.text);
-      styles.push_back(m.style);
-      if (answers_.empty()) return static_cast<int>(torvi::IDOK);
-      const int answer = answers_.front();
-      answers_.pop_front();
-      return answer;
-    });
-  }
-  ~ScriptedAnswers() { torvi::SetUserMessagePresenter(previous_); }
-  std::vector<std::string> texts;
-  std::vector<unsigned> styles;
-
- private:
-  std::deque<int> answers_;
-  torvi::UserMessagePresenter previous_;
-};
+using ScriptedAnswers = torvi::test::ScriptedMessages;
 
 int RunSheet(CPropertyPage& page, const std::function<void(CPropertySheet&)>& steps) {
   CDlgKalimoPropertySheet sheet("Melody", nullptr, 0, 1, 0);

@@ -12,26 +12,14 @@
 #include "DlgPropPause.h"
 #include "KalimoDlgPropertySheet.h"
 #include "KalimoLib.h"
+#include "ScriptedMessages.h"
 #include "UserMessage.h"
 
 namespace {
 
 using Page = CDlgPropPause;
 
-class MessageNotes {
- public:
-  MessageNotes() {
-    previous_ = torvi::SetUserMessagePresenter([this](const torvi::UserMessage& m) {
-      texts.push_back(m.text);
-      return static_cast<int>(torvi::IDOK);
-    });
-  }
-  ~MessageNotes() { torvi::SetUserMessagePresenter(previous_); }
-  std::vector<std::string> texts;
-
- private:
-  torvi::UserMessagePresenter previous_;
-};
+using MessageNotes = torvi::test::ScriptedMessages;
 
 int RunSheet(CPropertyPage& page, const std::function<void(CPropertySheet&)>& steps) {
   CDlgKalimoPropertySheet sheet("Options", nullptr, -1, 0, 0);
