@@ -37,6 +37,9 @@ bool StoreF0Range(PitchParams& block, float lowest, float highest, float voicedU
 }
 
 int SliderPosition(float voicedUnvoiced) {
+  // Typed text may read as anything (NaN, 1e30): kept to the slider's range before the cast.
+  if (!(voicedUnvoiced > 0.0f)) return 0;
+  if (voicedUnvoiced >= 1.0f) return 100;
   // 0.35 is stored just below itself; its slider position is 35 all the same.
   return static_cast<int>(std::floor(static_cast<double>(voicedUnvoiced) * 100.0 + 1e-4));
 }

@@ -82,7 +82,8 @@ RangeRefusal CheckRegisterRange(float lowest, float highest);
 // true when one of its fields changed.
 bool StoreF0Range(PitchParams& block, float lowest, float highest, float voicedUnvoiced);
 
-// The slider position of a balance: hundredths, truncated as the value reads in decimals.
+// The slider position of a balance: hundredths, truncated as the value reads in decimals, within
+// 0 to 100.
 int SliderPosition(float voicedUnvoiced);
 
 }  // namespace f0detection

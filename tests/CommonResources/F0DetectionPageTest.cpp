@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QSlider>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -289,7 +290,7 @@ TEST_F(F0DetectionPageTest, OkWritesTheBlockAndRaisesTheFlagOnlyOnAChange) {
 TEST(F0DetectionRules, SliderPositionsAreTheHundredthsAsTheValueReads) {
   struct Case { float value; int position; };
   for (const Case& c : {Case{0.35f, 35}, Case{0.8f, 80}, Case{0.357f, 35}, Case{0.0f, 0}, Case{1.0f, 100},
-                        Case{0.29f, 29}, Case{0.57f, 57}})
+                        Case{0.29f, 29}, Case{0.57f, 57}, Case{-0.5f, 0}, Case{1e30f, 100}, Case{NAN, 0}})
     EXPECT_EQ(SliderPosition(c.value), c.position) << c.value;
 }
 
