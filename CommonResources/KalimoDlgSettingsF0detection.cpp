@@ -67,7 +67,8 @@ bool AskYes(UINT messageId) {
 
 }  // namespace
 
-CKalimoDlgSettingsF0detection::CKalimoDlgSettingsF0detection() : CKalimoDlgSettingsF0detection(nullptr, nullptr, nullptr) {}
+CKalimoDlgSettingsF0detection::CKalimoDlgSettingsF0detection()
+    : CKalimoDlgSettingsF0detection(nullptr, nullptr, nullptr) {}
 
 CKalimoDlgSettingsF0detection::CKalimoDlgSettingsF0detection(PitchParams* block, int* changed, int* shown)
     : CKalimoOptionPage(IDD, kCaption), block_(block), changed_(changed), shown_(shown) {

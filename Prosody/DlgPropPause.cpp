@@ -142,10 +142,11 @@ void CDlgPropPause::DoDataExchange(CDataExchange* pDX) {
   }
   // The detector refuses a frame or a hop shorter than one sample and would keep the old pauses:
   // such a frame is refused here, naming the shortest one allowed at the recording's rate.
-  if (sampleRate_ > 0 && !pDX->Failed() && !PauseFrameSamples(integrationTime, overlap, sampleRate_, nullptr, nullptr)) {
-    pDX->PrepareEditCtrl(IDC_FRAME);
-    DDV_MinMaxFloat(pDX, integrationTime, ShortestPauseFrameMs(overlap, sampleRate_), Row(&PauseSettings::frameMs).maxValue);
-  }
+  if (sampleRate_ <= 0 || pDX->Failed()) return;
+  if (PauseFrameSamples(integrationTime, overlap, sampleRate_, nullptr, nullptr)) return;
+  pDX->PrepareEditCtrl(IDC_FRAME);
+  const float shortest = ShortestPauseFrameMs(overlap, sampleRate_);
+  DDV_MinMaxFloat(pDX, integrationTime, shortest, Row(&PauseSettings::frameMs).maxValue);
 }
 
 BOOL CDlgPropPause::OnCommand(UINT id, UINT code) {

@@ -197,7 +197,8 @@ TEST_F(F0DetectionPageTest, OkAsksBeforeSavingTheRegistersAndWritesAllTenOnlyOnY
     EXPECT_FLOAT_EQ(stored.specialMin, answer == torvi::IDYES ? 60 : 50);
     EXPECT_FLOAT_EQ(stored.specialMax, answer == torvi::IDYES ? 700 : 500);
     EXPECT_FLOAT_EQ(stored.lowMin, 50);
-    EXPECT_STREQ(registry_.GetProfileString("Pitch MaxFoSpecialPitch", "x"), answer == torvi::IDYES ? "700.000000" : "500.000000");
+    EXPECT_STREQ(registry_.GetProfileString("Pitch MaxFoSpecialPitch", "x"),
+                 answer == torvi::IDYES ? "700.000000" : "500.000000");
   }
 }
 
