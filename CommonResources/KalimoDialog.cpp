@@ -74,6 +74,38 @@ DialogTemplate ScalePage() {
   return t;
 }
 
+DialogTemplate F0DetectionPage() {
+  DialogTemplate t;
+  t.cx = 280;
+  t.cy = 280;
+  t.caption = "Detection";
+  // The registers from the highest down; "<=" stores the typed range into the checked one.
+  t.controls = {
+      {1120, K::GroupBox, 7, 7, 266, 112, "Pitch Range", 0},
+      {1124, K::RadioButton, 20, 24, 72, 10, "Singer", WS_GROUP},
+      {1123, K::RadioButton, 20, 40, 72, 10, "High", 0},
+      {1122, K::RadioButton, 20, 56, 72, 10, "Medium", 0},
+      {1121, K::RadioButton, 20, 72, 72, 10, "Low", 0},
+      {1125, K::RadioButton, 20, 88, 72, 10, "Special", 0},
+      {1910, K::PushButton, 98, 53, 22, 14, "<=", 0},
+      {1051, K::Static, 128, 28, 78, 8, "HighestF0 (hz)", SS_RIGHT},
+      {1053, K::Edit, 210, 25, 40, 14, "", ES_RIGHT | ES_AUTOHSCROLL},
+      {IDC_STATIC, K::Static, 254, 28, 14, 8, "Hz", 0},
+      {1050, K::Static, 128, 80, 78, 8, "Lowest F0 (hz)", SS_RIGHT},
+      {1052, K::Edit, 210, 77, 40, 14, "", ES_RIGHT | ES_AUTOHSCROLL},
+      {IDC_STATIC, K::Static, 254, 80, 14, 8, "Hz", 0},
+      {1911, K::Static, 98, 89, 80, 8, "Custom", 0},
+      {1130, K::GroupBox, 7, 127, 266, 66, "Voiced/Unvoiced decision", 0},
+      {1134, K::Trackbar, 16, 144, 184, 22, "", TBS_AUTOTICKS},
+      {1131, K::Edit, 210, 147, 40, 14, "", ES_RIGHT | ES_AUTOHSCROLL},
+      {1132, K::Static, 18, 172, 80, 8, "+Unvoiced", 0},
+      {1133, K::Static, 118, 172, 80, 8, "+Voiced", SS_RIGHT},
+  };
+  CKalimoOptionPage::AddDefaultsBox(t, FrenchDefaultsBox(259));
+  for (auto& c : t.controls) c.text = torvi::Utf8ToCp1252(c.text);
+  return t;
+}
+
 DialogTemplate DistribPage() {
   DialogTemplate t;
   t.cx = 280;
@@ -120,6 +152,7 @@ void RegisterCommonDialogs() {
   torvi::ui::RegisterDialogTemplate(IDD_FILE_PANEL_SAVE, FilePanel(true));
   torvi::ui::RegisterDialogTemplate(IDD_SETTINGS_SCALE, ScalePage());
   torvi::ui::RegisterDialogTemplate(IDD_SETTINGS_DISTRIB, DistribPage());
+  torvi::ui::RegisterDialogTemplate(IDD_SETTINGS_F0, F0DetectionPage());
   torvi::ui::RegisterDialogTemplate(IDD_REGISTER_SELECT, RegisterSelect());
 }
 

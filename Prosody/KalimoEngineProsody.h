@@ -48,6 +48,9 @@ class KalimoEngineProsody : public KalimoEngine {
   int DetectPauses();
 
   DataSignal* GetSpeech() const { return speech_; }
+  // The speech channel's rate (Hz), 0 without a recording: the pause page refuses frames shorter
+  // than one of its samples.
+  int GetSpeechRate() const { return speech_ != nullptr ? static_cast<int>(speech_->GetSamplingRate()) : 0; }
   DataSignal* GetF0() const { return f0_; }
   DataSignal* GetIntensity() const { return intensity_; }
   DataSignal* GetPauses() const { return pauses_; }

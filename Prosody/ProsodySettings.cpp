@@ -14,28 +14,30 @@ namespace {
 // F0 detection: the frame step and frames per window are kept as the detector's own defaults;
 // the voicing and detection modes are fixed. Only the four keyed values are stored.
 const SettingRow<PitchParams> kF0Rows[] = {
-    {nullptr, nullptr, nullptr, &PitchParams::VxMode, 1},
-    {nullptr, "F0ZCRTHRSHOLD", &PitchParams::zcrWeight, nullptr, 0.5f},
-    {nullptr, "F0NRJTHRSHOLD", &PitchParams::energyWeight, nullptr, 0.5f},
-    {nullptr, nullptr, &PitchParams::frameStep, nullptr, 10},
-    {nullptr, nullptr, nullptr, &PitchParams::detectionMode, 1},
-    {nullptr, "F0LOWESTPITCH", &PitchParams::f0Min, nullptr, 75},
-    {nullptr, "F0HIGHESTPITCH", &PitchParams::f0Max, nullptr, 250},
+    {nullptr, nullptr, nullptr, &PitchParams::VxMode, 1, 0, 0},
+    {nullptr, "F0ZCRTHRSHOLD", &PitchParams::zcrWeight, nullptr, 0.5f, 0, 1},
+    {nullptr, "F0NRJTHRSHOLD", &PitchParams::energyWeight, nullptr, 0.5f, 0, 1},
+    {nullptr, nullptr, &PitchParams::frameStep, nullptr, 10, 0, 0},
+    {nullptr, nullptr, nullptr, &PitchParams::detectionMode, 1, 0, 0},
+    {nullptr, "F0LOWESTPITCH", &PitchParams::f0Min, nullptr, 75, 30, 3000},
+    {nullptr, "F0HIGHESTPITCH", &PitchParams::f0Max, nullptr, 250, 30, 3000},
 };
 
 const SettingRow<MomelSettings> kMomelRows[] = {
-    {nullptr, "MOMELWINSIZEMS", &MomelSettings::windowMs, nullptr, 300},
-    {nullptr, "MOMELREDUCEDMS", &MomelSettings::reducedWindowMs, nullptr, 200},
-    {nullptr, "MOMELSTEPMS", &MomelSettings::stepMs, nullptr, 10},
+    {nullptr, "MOMELWINSIZEMS", &MomelSettings::windowMs, nullptr, 300, 0, 0},
+    {nullptr, "MOMELREDUCEDMS", &MomelSettings::reducedWindowMs, nullptr, 200, 0, 0},
+    {nullptr, "MOMELSTEPMS", &MomelSettings::stepMs, nullptr, 10, 0, 0},
 };
 
+// The frame's lower bound lets through frames shorter than a sample; the page also refuses those
+// at the recording's rate.
 const SettingRow<PauseSettings> kPauseRows[] = {
-    {"Pause PauseDetectionMode", "PAUSEMODE", nullptr, &PauseSettings::mode, 1},
-    {"Pause GlobalThreshold", "PAUSETHRESHOLD", &PauseSettings::threshold, nullptr, 0.4f},
-    {"Pause MinSignalLength", "PAUSEMINSIGNALLENGTHMS", &PauseSettings::minSignalMs, nullptr, 50},
-    {"Pause MinPauseLength", "PAUSEMINPAUSELENGTHMS", &PauseSettings::minPauseMs, nullptr, 200},
-    {"Pause IntegrationTime", "PAUSEWINSIZEMS", &PauseSettings::frameMs, nullptr, 10},
-    {"Pause PercentOverlap", "PAUSEPERCENTOVERLAP", &PauseSettings::overlapPercent, nullptr, 0},
+    {"Pause PauseDetectionMode", "PAUSEMODE", nullptr, &PauseSettings::mode, 1, 0, 1},
+    {"Pause GlobalThreshold", "PAUSETHRESHOLD", &PauseSettings::threshold, nullptr, 0.4f, 0, 1},
+    {"Pause MinSignalLength", "PAUSEMINSIGNALLENGTHMS", &PauseSettings::minSignalMs, nullptr, 50, 1, 10000},
+    {"Pause MinPauseLength", "PAUSEMINPAUSELENGTHMS", &PauseSettings::minPauseMs, nullptr, 200, 1, 10000},
+    {"Pause IntegrationTime", "PAUSEWINSIZEMS", &PauseSettings::frameMs, nullptr, 10, 0.001f, 1000},
+    {"Pause PercentOverlap", "PAUSEPERCENTOVERLAP", &PauseSettings::overlapPercent, nullptr, 0, 0, 99},
 };
 
 }  // namespace
@@ -64,6 +66,27 @@ void LoadPauseSettings(PauseSettings& settings, LibRegistry* registry) {
     SetSetting(settings, row, value);
   }
   settings.changed = 0;
+}
+
+void SavePauseSettings(const PauseSettings& settings, LibRegistry& registry) {
+  const SettingTable<PauseSettings> table = PauseSettingRows();
+  for (int i = 0; i < table.count; ++i) {
+    const SettingRow<PauseSettings>& row = table.rows[i];
+    if (row.intMember) registry.WriteProfileInt(row.profileKey, settings.*row.intMember);
+    else registry.WriteProfileFloat(row.profileKey, settings.*row.floatMember);
+  }
+}
+
+int ApplyPauseSettings(PauseSettings& block, const PauseSettings& chosen) {
+  const SettingTable<PauseSettings> table = PauseSettingRows();
+  block.changed = 0;
+  for (int i = 0; i < table.count; ++i) {
+    const float value = GetSetting(chosen, table.rows[i]);
+    if (GetSetting(block, table.rows[i]) == value) continue;
+    SetSetting(block, table.rows[i], value);
+    block.changed = 1;
+  }
+  return block.changed;
 }
 
 void F0BandLimits(const PitchParams& settings, float* lowCut, float* highCut) {

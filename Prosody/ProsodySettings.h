@@ -3,6 +3,8 @@
 // document keys walk the same rows.
 #pragma once
 
+#include <type_traits>
+
 #include "DspPitchParams.h"
 
 class DataCurve;
@@ -29,7 +31,8 @@ struct MomelSettings {
 namespace prosody {
 
 // One setting of a block: its profile key (null when the profile does not hold it), its document
-// key, its member (a float, or an int when intMember is set) and its default.
+// key, its member (a float, or an int when intMember is set), its default and the range its
+// settings page accepts (equal ends: any value).
 template <typename Block>
 struct SettingRow {
   const char* profileKey;
@@ -37,6 +40,8 @@ struct SettingRow {
   float Block::*floatMember;
   int Block::*intMember;
   float defaultValue;
+  float minValue;
+  float maxValue;
 };
 
 template <typename Block>
@@ -59,6 +64,18 @@ void SetSetting(Block& block, const SettingRow<Block>& row, float value) {
   if (row.intMember) block.*row.intMember = static_cast<int>(value);
   else block.*row.floatMember = value;
 }
+// The row of that member; null when the table has none.
+template <typename Block, typename Member>
+const SettingRow<Block>* FindSetting(SettingTable<Block> table, Member Block::*member) {
+  for (int i = 0; i < table.count; ++i) {
+    if constexpr (std::is_same_v<Member, int>) {
+      if (table.rows[i].intMember == member) return &table.rows[i];
+    } else {
+      if (table.rows[i].floatMember == member) return &table.rows[i];
+    }
+  }
+  return nullptr;
+}
 // Every row of the table at its default.
 template <typename Block>
 void ResetToDefaults(Block& block, SettingTable<Block> table) {
@@ -71,6 +88,11 @@ void ResetMomelSettings(MomelSettings& settings);
 // The pause settings from the application profile (section "Settings"), defaults where a key is
 // missing; the changed flag cleared. Without a registry, the defaults.
 void LoadPauseSettings(PauseSettings& settings, LibRegistry* registry);
+// The six values into the profile, where LoadPauseSettings reads them back.
+void SavePauseSettings(const PauseSettings& settings, LibRegistry& registry);
+// The values of `chosen` that differ from the block's go into it; the block's changed flag is set
+// when one did and cleared otherwise. Answers the flag.
+int ApplyPauseSettings(PauseSettings& block, const PauseSettings& chosen);
 
 // The band-pass that prepares the speech for F0 detection: 0.75 x the lowest F0 (at least 50 Hz)
 // to 1.25 x the highest F0 (at least 100 Hz).

@@ -176,19 +176,15 @@ int cPauseDetector::SetMinPauseLength(float ms) {
 }
 
 int cPauseDetector::SetAnalysisFrame(float frameMs, float overlapPercent) {
-  const double samples = static_cast<double>(frameMs) * rate_ / 1000.0;
-  const double frame = std::trunc(samples);
-  const double hop = std::trunc((1.0 - overlapPercent / 100.0) * samples);
-  // A frame beyond the int range cannot be addressed; it is refused with the other bad sizes.
-  if (!params_ || !(frameMs > 0.0f) || !(overlapPercent >= 0.0f && overlapPercent < 100.0f) ||
-      !(frame > 0 && frame <= INT_MAX) || !(hop > 0 && hop <= INT_MAX)) {
+  int frame = 0, hop = 0;
+  if (!params_ || !PauseFrameSamples(frameMs, overlapPercent, rate_, &frame, &hop)) {
     torvi::TraceText("SetAnalysisFrame : bad parameters");
     return -1;
   }
   params_->frameMs = frameMs;
   params_->overlapPercent = overlapPercent;
-  frameLength_ = static_cast<int>(frame);
-  hop_ = static_cast<int>(hop);
+  frameLength_ = frame;
+  hop_ = hop;
   return 0;
 }
 
@@ -339,4 +335,31 @@ float cPauseStatistics::GetPausePercent() const {
 
 float cPauseStatistics::GetSignalPercent() const {
   return spanLength_ > 0.0f ? (spanLength_ - pauseDuration_) * 100.0f / spanLength_ : -1.0f;
+}
+
+bool PauseFrameSamples(float frameMs, float overlapPercent, int rate, int* frame, int* hop) {
+  const double samples = static_cast<double>(frameMs) * rate / 1000.0;
+  const double frameSamples = std::trunc(samples);
+  const double hopSamples = std::trunc((1.0 - overlapPercent / 100.0) * samples);
+  // A frame beyond the int range cannot be addressed; it is refused with the other bad sizes.
+  if (!(frameMs > 0.0f) || !(overlapPercent >= 0.0f && overlapPercent < 100.0f) ||
+      !(frameSamples > 0 && frameSamples <= INT_MAX) || !(hopSamples > 0 && hopSamples <= INT_MAX)) {
+    return false;
+  }
+  if (frame) *frame = static_cast<int>(frameSamples);
+  if (hop) *hop = static_cast<int>(hopSamples);
+  return true;
+}
+
+float ShortestPauseFrameMs(float overlapPercent, int rate) {
+  if (rate <= 0 || !(overlapPercent >= 0.0f && overlapPercent < 100.0f)) return 0;
+  const double exact = 1000.0 / (rate * (1.0 - overlapPercent / 100.0));
+  // Three significant digits, rounded up, so that the length a user reads and types is accepted;
+  // the float it becomes is checked, and a unit of the last digit added while it falls short.
+  const double unit = std::pow(10.0, std::floor(std::log10(exact)) - 2);
+  for (double digits = std::ceil(exact / unit - 1e-9);; digits += 1) {
+    const auto candidate = static_cast<float>(digits * unit);
+    if (PauseFrameSamples(candidate, overlapPercent, rate, nullptr, nullptr)) return candidate;
+    if (!std::isfinite(candidate) || digits > 1e4) return 0;
+  }
 }

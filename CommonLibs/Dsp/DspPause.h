@@ -69,6 +69,14 @@ class cPauseDetector {
   int frameCount_ = 0;
 };
 
+// The frame and the hop, in samples, of an analysis frame of frameMs overlapped by overlapPercent
+// at rate (each truncated to whole samples); false when either is under one sample, out of the int
+// range, or the overlap lies outside [0, 100).
+bool PauseFrameSamples(float frameMs, float overlapPercent, int rate, int* frame, int* hop);
+// The shortest frame (ms, rounded up to three significant digits) whose frame and hop both reach
+// one sample at rate with that overlap; 0 for a rate or an overlap no frame can serve.
+float ShortestPauseFrameMs(float overlapPercent, int rate);
+
 // Pause measures of a pause channel (borrowed; it must outlive the object).
 class cPauseStatistics {
  public:

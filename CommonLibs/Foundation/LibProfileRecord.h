@@ -33,6 +33,13 @@ inline std::string LibProfileKey(const char* prefix, const char* key) {
   return prefix != nullptr && prefix[0] != '\0' ? std::string(prefix) + " " + key : std::string(key);
 }
 
+// Inlined for a record without int fields, GCC 12 reports the int branch of these walks, which
+// never runs there (a null member pointer), as a read of an uninitialised int.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
 // Every field from the profile; a missing value takes the field's value in `builtIn`.
 template <class Record, std::size_t N>
 void ReadProfileFields(LibRegistry& registry, Record& record, const LibProfileField<Record> (&fields)[N],
@@ -54,6 +61,10 @@ void WriteProfileFields(LibRegistry& registry, const Record& record, const LibPr
     if (f.real != nullptr) registry.WriteProfileFloat(key.c_str(), record.*f.real);
   }
 }
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 // Every field from another record (the built-in values: a default-made one).
 template <class Record, std::size_t N>

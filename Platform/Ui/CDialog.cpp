@@ -12,6 +12,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QSlider>
 #include <QTimer>
 #include <map>
 
@@ -371,6 +372,42 @@ void CDialog::SetUpDownRange(int id, int lower, int upper) { torvi::ui::SetUpDow
 
 void CDialog::GetUpDownRange(int id, int& lower, int& upper) const {
   if (!torvi::ui::GetUpDownRange(impl_->Control(id), lower, upper)) lower = upper = 0;
+}
+
+void CDialog::SetTrackbarRange(int id, int lower, int upper) {
+  auto* slider = qobject_cast<QSlider*>(impl_->Control(id));
+  if (slider == nullptr) return;
+  ++impl_->suppressNotices;
+  slider->setRange(lower, upper);
+  --impl_->suppressNotices;
+}
+
+void CDialog::GetTrackbarRange(int id, int& lower, int& upper) const {
+  auto* slider = qobject_cast<QSlider*>(impl_->Control(id));
+  lower = slider != nullptr ? slider->minimum() : 0;
+  upper = slider != nullptr ? slider->maximum() : 0;
+}
+
+void CDialog::SetTrackbarTicFreq(int id, int frequency) {
+  if (auto* slider = qobject_cast<QSlider*>(impl_->Control(id))) slider->setTickInterval(frequency);
+}
+
+int CDialog::GetTrackbarTicFreq(int id) const {
+  auto* slider = qobject_cast<QSlider*>(impl_->Control(id));
+  return slider != nullptr ? slider->tickInterval() : 0;
+}
+
+void CDialog::SetTrackbarPos(int id, int position) {
+  auto* slider = qobject_cast<QSlider*>(impl_->Control(id));
+  if (slider == nullptr) return;
+  ++impl_->suppressNotices;
+  slider->setValue(position);
+  --impl_->suppressNotices;
+}
+
+int CDialog::GetTrackbarPos(int id) const {
+  auto* slider = qobject_cast<QSlider*>(impl_->Control(id));
+  return slider != nullptr ? slider->value() : 0;
 }
 
 void CDialog::ClickDlgButton(int id) {

@@ -90,6 +90,14 @@ class CDialog : public CObject {
   // Up-down controls.
   void SetUpDownRange(int id, int lower, int upper);
   void GetUpDownRange(int id, int& lower, int& upper) const;
+  // Trackbars: range, tick frequency (ticks shown with TBS_AUTOTICKS) and position; setting them
+  // sends no scroll notice, and a position outside the range is brought inside it.
+  void SetTrackbarRange(int id, int lower, int upper);
+  void GetTrackbarRange(int id, int& lower, int& upper) const;
+  void SetTrackbarTicFreq(int id, int frequency);
+  int GetTrackbarTicFreq(int id) const;
+  void SetTrackbarPos(int id, int position);
+  int GetTrackbarPos(int id) const;
   // As if the user clicked the button: checks and notifies like a click.
   void ClickDlgButton(int id);
 

@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSlider>
 #include <QToolButton>
 #include <algorithm>
 #include <cstdlib>
@@ -245,6 +246,19 @@ QWidget* MakeDialogControl(const DialogControlTemplate& control, QWidget* parent
     }
     case DialogControlKind::ListView: {
       made = CListCtrl::MakeControl(parent, [notice, id] { notice(id, LVN_ITEMCHANGED); });
+      break;
+    }
+    case DialogControlKind::Trackbar: {
+      auto* slider = new QSlider(Qt::Horizontal, parent);
+      slider->setRange(0, 100);
+      if (control.style & TBS_AUTOTICKS) {
+        slider->setTickPosition(QSlider::TicksBelow);
+        slider->setTickInterval(1);
+      }
+      // Every position the user passes through, by mouse or keys; the dialog mutes the ones its
+      // own code sets.
+      QObject::connect(slider, &QSlider::valueChanged, parent, [notice, id] { notice(id, TBN_SCROLL); });
+      made = slider;
       break;
     }
     case DialogControlKind::Picture: {

@@ -21,6 +21,7 @@ enum class DialogControlKind {
   UpDown,      // arrows changing the integer of the control just before it (its buddy)
   Picture,     // black frame; SS_BITMAP or SS_ICON show the resource named by the text ("130")
   ListView,    // report-view list with columns (CListCtrl)
+  Trackbar,    // "msctls_trackbar32": horizontal slider, range 0 to 100 until set; TBS_AUTOTICKS ticks below
 };
 
 // Control styles the suite's templates use (the Windows values where they have one).
@@ -38,6 +39,7 @@ constexpr UINT ES_AUTOHSCROLL = 0x0080;
 constexpr UINT ES_READONLY = 0x0800;
 constexpr UINT CBS_DROPDOWN = 0x0002;
 constexpr UINT CBS_SORT = 0x0100;
+constexpr UINT TBS_AUTOTICKS = 0x0001;
 
 constexpr int IDC_STATIC = -1;
 // Notification codes delivered with a control id.
@@ -48,6 +50,9 @@ constexpr UINT CBN_SELCHANGE = 1;
 constexpr UINT CBN_EDITCHANGE = 5;
 constexpr UINT EN_CHANGE = 0x0300;
 constexpr UINT LVN_ITEMCHANGED = static_cast<UINT>(-101);  // a list row gained the focus
+// A trackbar's position changed by the user (the horizontal scroll a dialog gets); never for a
+// position the code sets.
+constexpr UINT TBN_SCROLL = 0x0114;
 
 struct DialogControlTemplate {
   int id = -1;  // -1: a control the code never addresses

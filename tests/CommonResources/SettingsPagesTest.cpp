@@ -10,24 +10,12 @@
 #include "KalimoDlgSettingsDistrib.h"
 #include "KalimoDlgSettingsScale.h"
 #include "KalimoLib.h"
+#include "ScriptedMessages.h"
 #include "UserMessage.h"
 
 namespace {
 
-class MessageSink {
- public:
-  MessageSink() {
-    previous_ = torvi::SetUserMessagePresenter([this](const torvi::UserMessage& m) {
-      texts.push_back(m.text);
-      return torvi::IDOK;
-    });
-  }
-  ~MessageSink() { torvi::SetUserMessagePresenter(previous_); }
-  std::vector<std::string> texts;
-
- private:
-  torvi::UserMessagePresenter previous_;
-};
+using MessageSink = torvi::test::ScriptedMessages;
 
 // Runs a sheet with one page, driven by the given steps.
 int RunSheet(CPropertyPage& page, const std::function<void(CPropertySheet&)>& steps) {

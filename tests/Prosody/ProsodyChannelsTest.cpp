@@ -174,6 +174,7 @@ TEST(ProsodyBandLimits, CutsFollowTheSpeakersRangeWithFloors) {
 }
 
 TEST_F(ProsodyChannelsTest, SettingsStartAtTheirDefaultsAndPauseSettingsComeFromTheProfile) {
+  EXPECT_EQ(engine_->GetSpeechRate(), 0) << "no recording";
   const PitchParams& f0 = engine_->GetF0Settings();
   EXPECT_EQ(f0.VxMode, 1);
   EXPECT_FLOAT_EQ(f0.zcrWeight, 0.5f);
@@ -217,6 +218,7 @@ TEST_F(ProsodyChannelsTest, SettingsStartAtTheirDefaultsAndPauseSettingsComeFrom
 TEST_F(ProsodyChannelsTest, SpeechOnlyRecordingGainsF0IntensityPausesAndMelody) {
   const SyntheticSpeech speech = RiseFallSpeech();
   OpenSpeech(speech);
+  EXPECT_EQ(engine_->GetSpeechRate(), 22050);
   const int firstNewId = engine_->GetNextSignalId();
   EXPECT_TRUE(engine_->IsF0ToCompute());
   EXPECT_TRUE(engine_->IsIntensityToCompute());

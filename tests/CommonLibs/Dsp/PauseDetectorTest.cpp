@@ -178,6 +178,24 @@ TEST(PauseFrames, ImpossibleFramesAreRefused) {
   EXPECT_EQ(detector.GetHopSamples(), 100);  // the refused settings left the frame alone
 }
 
+TEST(PauseFrames, TheShortestFrameIsTheFirstThatTheDetectorTakes) {
+  struct Case { int rate; float overlap; float shortest; };
+  for (const Case& c : {Case{10000, 0, 0.1f}, Case{10000, 50, 0.2f}, Case{44100, 0, 0.0227f}, Case{22050, 75, 0.182f},
+                        Case{8000, 99, 12.5f}, Case{1, 0, 1000}}) {
+    const float shortest = ShortestPauseFrameMs(c.overlap, c.rate);
+    EXPECT_FLOAT_EQ(shortest, c.shortest) << c.rate << " Hz, " << c.overlap << " %";
+    int frame = 0, hop = 0;
+    EXPECT_TRUE(PauseFrameSamples(shortest, c.overlap, c.rate, &frame, &hop)) << c.rate << " Hz";
+    EXPECT_GE(hop, 1);
+    // The exact bound less a thousandth is too short.
+    const double exact = 1000.0 / (c.rate * (1.0 - c.overlap / 100.0));
+    EXPECT_FALSE(PauseFrameSamples(static_cast<float>(exact * 0.999), c.overlap, c.rate, nullptr, nullptr));
+  }
+  EXPECT_FALSE(PauseFrameSamples(0.05f, 0, 10000, nullptr, nullptr)) << "half a sample";
+  EXPECT_EQ(ShortestPauseFrameMs(100, 10000), 0.0f);
+  EXPECT_EQ(ShortestPauseFrameMs(0, 0), 0.0f);
+}
+
 TEST(PauseFrames, BadSignalsLeaveTheDetectorInvalid) {
   const short one = 1;
   for (auto [rate, count, samples] : {std::tuple{0, 1, &one}, {kRate, 0, &one}, {kRate, -5, &one},
