@@ -6,6 +6,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <clocale>
+#include <cstdio>
 #include <string>
 
 #include "CCentrovaApp.h"
@@ -33,6 +34,8 @@ int main(int argc, char** argv) {
   centrova::CSplashKalimo splash;
   QTimer::singleShot(800, [&] {
     SaveScreen(folder + "/window.png");
+    // Without a window manager the title bar is not on the picture.
+    std::printf("title \"%s\"\n", app.m_pMainWnd->GetWindowText().c_str());
     splash.Create();
     splash.ShowWindow(SW_SHOW);
   });
