@@ -3,6 +3,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QSplitter>
+#include <algorithm>
 #include <array>
 
 #include "CFrameWnd.h"
