@@ -20,11 +20,13 @@ constexpr int kImageRole = Qt::UserRole + 1;
 // Double clicks on the list's viewport (items and empty space) and Enter on the list.
 class ListEvents : public QObject {
  public:
-  ListEvents(CListView* owner, QListWidget* list) : QObject(list), owner_(owner), list_(list) {}
+  ListEvents(CListView* owner, QListWidget* list)
+      : QObject(list), owner_(owner), list_(list), viewport_(list->viewport()) {}
 
  protected:
+  // Compares the receiver by identity only: events still come while the list is being destroyed.
   bool eventFilter(QObject* receiver, QEvent* e) override {
-    if (receiver == list_->viewport() && e->type() == QEvent::MouseButtonDblClick) {
+    if (receiver == viewport_ && e->type() == QEvent::MouseButtonDblClick) {
       // The press before the double click has selected what lies under the mouse.
       owner_->OnDblClk();
       return true;
@@ -41,7 +43,8 @@ class ListEvents : public QObject {
 
  private:
   CListView* owner_;
-  QListWidget* list_;
+  const QObject* list_;
+  const QObject* viewport_;
 };
 
 }  // namespace

@@ -75,6 +75,8 @@ TEST(StaticSplitter, FirstPaneKeepsItsSizeAsTheFrameChanges) {
     // The active view stays in its pane: the splitter still fills the frame.
     EXPECT_TRUE(splitter.Widget()->isVisible());
     EXPECT_EQ(second.OuterWidget()->parentWidget(), splitter.Widget());
+    // The frame lets go of its view before the view ends, as the document template does.
+    frame.SetActiveView(nullptr);
   }
 }
 
