@@ -22,7 +22,7 @@ void RegisterTemplate() {
       {1, K::DefPushButton, 75, 45, 50, 14, "OK", 0},
       {1023, K::Static, 39, 30, 148, 8, "", SS_CENTER},
       {1020, K::Static, 40, 16, 147, 8, "Application Version ?", SS_CENTER},
-      {128, K::Picture, 7, 7, 21, 20, "", 0},
+      {IDC_STATIC, K::Picture, 7, 7, 21, 20, "128", SS_ICON},
   };
   torvi::ui::RegisterDialogTemplate(CAboutDlg::kTemplateId, t);
 }

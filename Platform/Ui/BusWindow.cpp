@@ -32,6 +32,11 @@ HWND BusWindow::Handle() {
 HWND BusWindow::ExistingHandle() const { return endpoint_ ? endpoint_->Handle() : 0; }
 
 void BusWindow::Close() {
+  // A window often ends from its own timer's message: the timer goes once its signal is done.
+  for (auto& [id, timer] : timers_) {
+    timer->stop();
+    timer.release()->deleteLater();
+  }
   timers_.clear();
   endpoint_.reset();
 }

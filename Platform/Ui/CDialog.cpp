@@ -7,11 +7,13 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QScreen>
 #include <QSlider>
 #include <QTimer>
 #include <map>
@@ -122,11 +124,17 @@ bool CDialog::Impl::Build(QWidget* qtParent, bool topLevel) {
   window->resize(client.size());
   if (dialog != nullptr) dialog->setFixedSize(client.size());
   QWidget* previous = nullptr;
+  QRect covered;
   for (const DialogControlTemplate& c : t->controls) {
     QWidget* made = torvi::ui::MakeDialogControl(c, window, Pixels(c.x, c.y, c.cx, c.cy), previous,
                                                  [this](int id, UINT code) { Notice(id, code); });
     if (c.id != IDC_STATIC) controls[c.id] = made;
+    covered |= made->geometry();
     previous = made;
+  }
+  if (dialog != nullptr && t->captionless) {
+    dialog->setWindowFlags(dialog->windowFlags() | Qt::FramelessWindowHint);
+    if (!covered.isEmpty()) dialog->setFixedSize(covered.size() + QSize(covered.left(), covered.top()));
   }
   return true;
 }
@@ -205,6 +213,15 @@ BOOL CDialog::DestroyWindow() {
   if (impl_->window == nullptr) return FALSE;
   impl_->Destroy();
   return TRUE;
+}
+
+void CDialog::CenterWindow() {
+  if (impl_->window == nullptr) return;
+  const QScreen* screen = impl_->window->screen() != nullptr ? impl_->window->screen() : QGuiApplication::primaryScreen();
+  if (screen == nullptr) return;
+  QRect frame = impl_->window->frameGeometry();
+  frame.moveCenter(screen->availableGeometry().center());
+  impl_->window->move(frame.topLeft());
 }
 
 BOOL CDialog::ShowWindow(int command) {

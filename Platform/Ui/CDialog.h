@@ -43,6 +43,8 @@ class CDialog : public CObject {
   BOOL CreateInside(QWidget* parent);
   BOOL DestroyWindow();
   BOOL ShowWindow(int command);
+  // Centres the window on its screen.
+  void CenterWindow();
   void EndDialog(int result);
   // The value given to EndDialog; 0 while the dialog runs.
   int GetResult() const;

@@ -219,11 +219,17 @@ void CFrameWnd::SetActiveView(CWnd* view) {
   view_ = view;
   if (view) SetMainFrameActiveView(view);
   if (impl_->window && view && view->OuterWidget()) {
-    impl_->window->setCentralWidget(view->OuterWidget());
+    // A view already placed inside the frame (a splitter's pane) stays where it is.
+    if (!impl_->window->isAncestorOf(view->OuterWidget())) impl_->window->setCentralWidget(view->OuterWidget());
     view->OuterWidget()->show();
     view->Widget()->setFocusPolicy(Qt::StrongFocus);
     view->Widget()->setFocus();
   }
+}
+
+BOOL CFrameWnd::OnCreateClient(CWnd* view) {
+  SetActiveView(view);
+  return TRUE;
 }
 
 BOOL CFrameWnd::ShowWindow(int command) {

@@ -149,6 +149,10 @@ class CFrameWnd : public CObject {
   virtual BOOL OnClose();
   // -1 stops the window's creation.
   virtual int OnCreate();
+  // Places the document's view in the client area, once the window is made: the base makes it
+  // the active view filling the middle; a frame with panes (a splitter) puts it in one of them.
+  // FALSE stops the window's creation.
+  virtual BOOL OnCreateClient(CWnd* view);
   virtual void OnGetMinMaxInfo(MINMAXINFO* info);
 
   struct Impl;

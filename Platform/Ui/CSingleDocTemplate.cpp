@@ -47,7 +47,7 @@ BOOL CSingleDocTemplate::CreateWindows() {
   CRect client;
   view_->Create(nullptr, 640, 480);
   view_->SetParentFrame(frame_.get());
-  frame_->SetActiveView(view_.get());
+  if (!frame_->OnCreateClient(view_.get())) return FALSE;
   document_->AddView(view_.get());
   if (CWinApp* app = CWinApp::GetApp()) app->m_pMainWnd = frame_.get();
   return TRUE;
@@ -72,8 +72,9 @@ CDocument* CSingleDocTemplate::OpenDocumentFile(const char* path, BOOL makeVisib
   }
   CDocument* result = document_.get();
   if (!path) {
-    if (!document_->OnNewDocument()) result = nullptr;
+    // Untitled first: a document may name itself as it empties.
     document_->SetTitle("");
+    if (!document_->OnNewDocument()) result = nullptr;
   } else if (!document_->OnOpenDocument(path)) {
     // Never a half-loaded document under the old name: an empty new one instead.
     document_->OnNewDocument();

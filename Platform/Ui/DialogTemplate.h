@@ -67,6 +67,9 @@ struct DialogTemplate {
   std::string caption;  // CP1252
   std::string faceName = "MS Sans Serif";
   int pointSize = 8;
+  // A popup without caption or border (a splash window); it takes the size of what its controls
+  // cover, so a bitmap picture fills it exactly.
+  bool captionless = false;
   std::vector<DialogControlTemplate> controls;
 };
 

@@ -1,0 +1,19 @@
+# The manager: its frame, document and splash in-process, and the program itself started as real
+# processes beside the inter-program helper (skipped where the program is not built).
+if(TARGET CentrovaCore)
+  torvi_add_program_test(Centrova test_centrova DIRS Centrova)
+  if(TARGET test_centrova)
+    target_sources(test_centrova PRIVATE ${CMAKE_SOURCE_DIR}/tests/Platform/System/Ipc/IpcTestSupport.cpp)
+    target_include_directories(test_centrova PRIVATE ${CMAKE_SOURCE_DIR}/tests/Platform/System/Ipc)
+    if(TARGET torvi_ipc_helper)
+      add_dependencies(test_centrova torvi_ipc_helper)
+    endif()
+    if(TARGET Centrova)
+      add_dependencies(test_centrova Centrova)
+    endif()
+  endif()
+endif()
+# A program that saves pictures of the manager's windows, for looking at them by hand.
+if(TARGET CentrovaCore)
+  torvi_add_program_tool(Centrova CentrovaShot SOURCES ${CMAKE_SOURCE_DIR}/tests/Centrova/program/CentrovaShot.cpp)
+endif()
