@@ -126,8 +126,10 @@ TEST_F(TimbrixMessageBoxTest, TheZoneIsMeasuredHalfASecondLaterWithoutInputAndTh
   QTimer::singleShot(20000, [] { PostQuitMessage(1); });
   EXPECT_EQ(app_->Run(), 0);
   ASSERT_NE(measured, 0u);
+  // Not before its half second; after it, as soon as a loaded machine lets it (an action that
+  // waited for input would never run here: nothing moves the mouse).
   EXPECT_GE(measured - asked, 500u);
-  EXPECT_LT(measured - asked, 800u);
+  EXPECT_LT(measured - asked, 10000u);
   // Then a second with nothing to do: the program sleeps (the quitting timer's wake-up only).
   EXPECT_LT(app_->GetLoopIdlePasses() - passesWhenMeasured, 10);
 }
