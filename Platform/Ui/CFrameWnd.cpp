@@ -233,6 +233,11 @@ BOOL CFrameWnd::ShowWindow(int command) {
   switch (command) {
     case SW_HIDE: impl_->window->hide(); break;
     case SW_SHOWMAXIMIZED: impl_->window->showMaximized(); break;
+    case SW_SHOWNOACTIVATE:
+      // Shown beside the program that started it, leaving that program the keyboard.
+      impl_->window->setAttribute(Qt::WA_ShowWithoutActivating, true);
+      impl_->window->showNormal();
+      break;
     case SW_SHOWMINIMIZED:
     case SW_MINIMIZE: impl_->window->showMinimized(); break;
     default: impl_->window->showNormal(); break;
