@@ -4,7 +4,9 @@
 
 #include "CMainFrame.h"
 #include "CTapiroApp.h"
+#include "CSingleDocTemplate.h"
 #include "CTapiroDoc.h"
+#include "CView.h"
 #include "IpcTestSupport.h"
 #include "MessageBus.h"
 #include "RegisteredMessages.h"
@@ -51,8 +53,11 @@ TEST(TapiroApp, FrameCarriesItsBarsMenuAndKeys) {
   std::string text;
   frame->GetMenu()->GetMenuString(0, text, MF_BYPOSITION);
   EXPECT_EQ(text, "&?");
-  EXPECT_NE(frame->GetMenu()->Find(tapiro::kCmdProperties, MF_BYCOMMAND), nullptr);
-  EXPECT_NE(frame->GetMenu()->Find(tapiro::kCmdAbout, MF_BYCOMMAND), nullptr);
+  CMenu* help = frame->GetMenu()->GetSubMenu(0);
+  ASSERT_NE(help, nullptr);
+  ASSERT_EQ(help->GetMenuItemCount(), 3);
+  EXPECT_EQ(help->GetMenuItemID(0), static_cast<UINT>(tapiro::kCmdProperties));
+  EXPECT_EQ(help->GetMenuItemID(2), static_cast<UINT>(tapiro::kCmdAbout));
   EXPECT_EQ(tapiro::CMainFrame::KeyTable().size(), 8u);
   EXPECT_EQ(frame->GetCommandString(tapiro::kCmdCalibrate), "Calibrate intensity\nCalibrate");
   std::string templateString;

@@ -314,15 +314,15 @@ TEST(TapiroRecordMap, ALongBatchIsCappedToTheNewestSamplesTheReaderTakes) {
   ASSERT_EQ(doc->GetSampleCount(1), 50 * kFrames);
   auto map = torvi::sys::FileMapping::Open("KALIMORECORDMAP", false);
   ASSERT_TRUE(map);
-  RealtimeSlots slots;
+  RealtimeSlots blocks;
   std::uint32_t stamp = 0;
-  EXPECT_EQ(RecordMap::Read(map->Data(), map->Size(), &slots, &stamp), 2);
+  EXPECT_EQ(RecordMap::Read(map->Data(), map->Size(), &blocks, &stamp), 2);
   const int cap = static_cast<int>(CTapiroDoc::kMapChannelSamples);
-  ASSERT_EQ(slots.counts[0], cap);
-  ASSERT_EQ(slots.counts[4], cap);
+  ASSERT_EQ(blocks.counts[0], cap);
+  ASSERT_EQ(blocks.counts[4], cap);
   const std::size_t from = 50 * kFrames - cap;
-  EXPECT_TRUE(std::equal(slots.buffers[0].begin(), slots.buffers[0].begin() + cap, first.begin() + from));
-  EXPECT_TRUE(std::equal(slots.buffers[4].begin(), slots.buffers[4].begin() + cap, second.begin() + from));
+  EXPECT_TRUE(std::equal(blocks.buffers[0].begin(), blocks.buffers[0].begin() + cap, first.begin() + from));
+  EXPECT_TRUE(std::equal(blocks.buffers[4].begin(), blocks.buffers[4].begin() + cap, second.begin() + from));
   EXPECT_EQ(U32(map->Data() + 4 + 2 * (8 + 2 * cap)), 0u);
 }
 

@@ -33,7 +33,10 @@ TEST(TapiroFilePlugin, TheEnginesReaderGetsTheInputsFramesInOrder) {
   sample.start(QString::fromStdString(std::string(bin) + "/tapiro-sample"), {QString::fromStdString(folder)});
   ASSERT_TRUE(sample.waitForFinished(60000));
   ASSERT_EQ(sample.exitCode(), 0) << sample.readAllStandardError().toStdString();
-  EXPECT_TRUE(sample.readAllStandardOutput().contains("F0 22"));
+  const std::string printed = sample.readAllStandardOutput().toStdString();
+  const std::size_t f0 = printed.find("F0 ");
+  ASSERT_NE(f0, std::string::npos) << printed;
+  EXPECT_NEAR(std::atof(printed.c_str() + f0 + 3), 220.0, 220.0 * 0.02) << printed;
   const std::vector<std::int16_t> input = ReadRaw(folder + "/tapiro-input.raw");
   ASSERT_GT(input.size(), 44100u);
   // ALSA reads its configuration once per process: this is the only test here that opens ALSA.
