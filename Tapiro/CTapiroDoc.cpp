@@ -8,7 +8,6 @@
 #include "CTapiroApp.h"
 #include "Clock.h"
 #include "DebugAssert.h"
-#include "DspPitch.h"
 #include "FileIo.h"
 #include "FileMapping.h"
 #include "LastError.h"
@@ -28,7 +27,6 @@ namespace {
 constexpr std::uint32_t kOffsetFromMs = 1000;
 constexpr std::uint32_t kOffsetToMs = 2000;
 constexpr std::uint32_t kCalibrationMs = 5000;
-constexpr double kReferenceLevel = 110.0;
 
 // Live F0 upper limits of the registers low, medium, high, very high and soprano (Hz).
 constexpr double kLiveF0Limits[] = {125.0, 250.0, 500.0, 1000.0, 2000.0};
@@ -55,28 +53,6 @@ const CTapiroCommandLineInfo& RunningCommandLine() {
 }
 
 }  // namespace
-
-double TrackBuzzer(BuzzerTracking& t, double f0, double level, int buzzerFreq, double maxStableLevel) {
-  if (f0 <= buzzerFreq - BuzzerTracking::kWindowHz) {
-    torvi::TraceText("CANCEL STABILITY - Not in range\n");
-    t.tracking = false;
-  } else if (t.tracking && std::fabs(f0 - t.reference) >= BuzzerTracking::kWindowHz) {
-    torvi::TraceText("CANCEL STABILITY - F0 change\n");
-    t.tracking = false;
-    maxStableLevel = 0.0;
-  } else if (t.tracking) {
-    if (++t.counter > BuzzerTracking::kStableBlocks) {
-      torvi::TraceFormat("STABLE (%f Hz)\n", f0);
-      maxStableLevel = std::max(maxStableLevel, level);
-    }
-  } else {
-    t.tracking = true;
-    t.reference = f0;
-    t.counter = 0;
-    torvi::TraceFormat("Checking for %f\n", f0);
-  }
-  return maxStableLevel;
-}
 
 CTapiroDoc::CTapiroDoc() : CTapiroDoc(RunningCommandLine()) {}
 
@@ -505,24 +481,12 @@ void CTapiroDoc::AnalysisThread(ChannelAnalysisBlock* block) {
       std::copy(block->block, block->block + length, samples.begin());
     }
     if (intensitySwitch) {
-      intensity.Initialize(0.0f, 0.0f, static_cast<unsigned>(length), samples.data(), 1);
-      intensity.SetReferenceLevel(kReferenceLevel);
-      // Silence reads the frames' floor, never minus infinity: the level feeds integer gauges.
-      const double level = std::max(intensity.ComputeGlobalLevel(), intensity.FloorLevel());
+      const double level = BlockLevel(intensity, samples.data(), length);
       std::lock_guard<std::mutex> lock(block->lock);
       block->lastLevel = level;
     }
     if (f0Switch) {
-      const double limit = calibrating ? buzzer : upperLimit;
-      cPitchDetector detector(static_cast<int>(kSamplingRate), length, samples.data(), 0, 1, 0.0f,
-                              static_cast<float>(limit), 1);
-      if (calibrating) {
-        detector.SetPitchLimits(static_cast<float>(buzzer - 500), static_cast<float>(buzzer + 500));
-        detector.SetVoicingWeights(1.5f, 0.5f);
-      } else {
-        detector.SetPitchLimits(50.0f, static_cast<float>(upperLimit));
-      }
-      const double f0 = detector.IsNotValid() ? 0.0 : detector.DetectMedianF0();
+      const double f0 = BlockF0(static_cast<int>(kSamplingRate), samples.data(), length, calibrating, buzzer, upperLimit);
       torvi::TraceFormat("f0 found=%f\n", f0);
       std::lock_guard<std::mutex> lock(block->lock);
       block->lastF0 = f0;

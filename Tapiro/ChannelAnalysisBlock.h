@@ -44,3 +44,11 @@ struct BuzzerTracking {
 
 // One block of the test; answers the new maximum stable level.
 double TrackBuzzer(BuzzerTracking& tracking, double f0, double level, int buzzerFreq, double maxStableLevel);
+
+class MathIntensity;
+// The level of a block in dB (reference 110); silence reads the intensity frames' floor, never
+// minus infinity, since the level feeds integer gauges and messages.
+double BlockLevel(MathIntensity& intensity, const short* samples, int count);
+// The median F0 of a block (0 when unvoiced): within 500 Hz of the buzzer while calibrating,
+// else from 50 Hz to the upper limit (0: the detector's own).
+double BlockF0(int rate, const short* samples, int count, bool calibrating, int buzzerFreq, double upperLimit);

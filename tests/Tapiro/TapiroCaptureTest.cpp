@@ -32,13 +32,6 @@ std::vector<std::int16_t> Ramp(std::size_t count, int from = 0) {
   return out;
 }
 
-std::vector<std::int16_t> ReadRaw(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::vector<std::int16_t> samples(bytes.size() / 2);
-  if (!samples.empty()) std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
-  return samples;
-}
 
 std::uint32_t U32(const unsigned char* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<std::uint32_t>(p[3]) << 24; }
 
@@ -129,8 +122,8 @@ TEST(TapiroWorkFiles, RecordingAppendsEveryChannelToItsFile) {
   doc->StopRecording();
   fixture.Advance(*doc, 1);
   EXPECT_EQ(doc->GetRecordedBytes(), 4u * kFrames * 2);
-  EXPECT_EQ(ReadRaw(WorkFile(0)), std::vector<std::int16_t>(first.begin() + 2 * kFrames, first.begin() + 6 * kFrames));
-  EXPECT_EQ(ReadRaw(WorkFile(1)), std::vector<std::int16_t>(second.begin() + 2 * kFrames, second.begin() + 6 * kFrames));
+  EXPECT_EQ(torvi::test::ReadRaw(WorkFile(0)), std::vector<std::int16_t>(first.begin() + 2 * kFrames, first.begin() + 6 * kFrames));
+  EXPECT_EQ(torvi::test::ReadRaw(WorkFile(1)), std::vector<std::int16_t>(second.begin() + 2 * kFrames, second.begin() + 6 * kFrames));
   EXPECT_TRUE(doc->GetRecordingError().empty());
 }
 
@@ -153,14 +146,14 @@ TEST(TapiroWorkFiles, DiskFullStopsTheRecordingWithWholeFrames) {
   EXPECT_FALSE(doc->IsRecording());
   EXPECT_NE(doc->GetRecordingError().find("~uvorec"), std::string::npos) << doc->GetRecordingError();
   EXPECT_NE(doc->GetRecordingError().find("disk"), std::string::npos) << doc->GetRecordingError();
-  const auto one = ReadRaw(WorkFile(0)), two = ReadRaw(WorkFile(1));
+  const auto one = torvi::test::ReadRaw(WorkFile(0)), two = torvi::test::ReadRaw(WorkFile(1));
   const std::size_t frames = 2 * kFrames + 500;
   EXPECT_EQ(one, std::vector<std::int16_t>(first.begin(), first.begin() + frames));
   EXPECT_EQ(two, std::vector<std::int16_t>(second.begin(), second.begin() + frames));
   EXPECT_EQ(doc->GetRecordedBytes(), frames * 2);
   // The input goes on; nothing more is written.
   fixture.Advance(*doc, 1);
-  EXPECT_EQ(ReadRaw(WorkFile(0)).size(), frames);
+  EXPECT_EQ(torvi::test::ReadRaw(WorkFile(0)).size(), frames);
 }
 
 TEST(TapiroWorkFiles, AnUncreatableWorkFileIsTracedAndTheRecorderRunsOn) {
@@ -214,7 +207,7 @@ TEST(TapiroWorkFiles, InputLostStopsTheRecordingWithTheDeviceText) {
   EXPECT_FALSE(doc->IsRecording());
   EXPECT_FALSE(doc->HasData());
   EXPECT_NE(doc->GetRecordingError().find("device lost"), std::string::npos) << doc->GetRecordingError();
-  EXPECT_EQ(ReadRaw(WorkFile(0)).size(), 3u * kFrames);
+  EXPECT_EQ(torvi::test::ReadRaw(WorkFile(0)).size(), 3u * kFrames);
 }
 
 // The map's bytes after one batch: the clock, "wave" (and "wav2") with the batch, the end code.

@@ -12,18 +12,12 @@
 #include "IpcTestSupport.h"
 #include "MciWaveIn.h"
 #include "RecorderClient.h"
+#include "TapiroTestSupport.h"
 #include "TestHome.h"
 #include "WindowEndpoint.h"
 
 namespace {
 
-std::vector<std::int16_t> ReadRaw(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::vector<std::int16_t> samples(bytes.size() / 2);
-  if (!samples.empty()) std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
-  return samples;
-}
 
 TEST(TapiroFilePlugin, TheEnginesReaderGetsTheInputsFramesInOrder) {
   const std::string folder = torvi::test::Home() + "/sample";
@@ -37,7 +31,7 @@ TEST(TapiroFilePlugin, TheEnginesReaderGetsTheInputsFramesInOrder) {
   const std::size_t f0 = printed.find("F0 ");
   ASSERT_NE(f0, std::string::npos) << printed;
   EXPECT_NEAR(std::atof(printed.c_str() + f0 + 3), 220.0, 220.0 * 0.02) << printed;
-  const std::vector<std::int16_t> input = ReadRaw(folder + "/tapiro-input.raw");
+  const std::vector<std::int16_t> input = torvi::test::ReadRaw(folder + "/tapiro-input.raw");
   ASSERT_GT(input.size(), 44100u);
   // ALSA reads its configuration once per process: this is the only test here that opens ALSA.
   ::setenv("XDG_CONFIG_HOME", folder.c_str(), 1);

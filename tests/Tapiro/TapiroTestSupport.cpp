@@ -1,5 +1,9 @@
 #include "TapiroTestSupport.h"
 
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
 #include "Clock.h"
 #include "IpcTestSupport.h"
 #include "MciWaveIn.h"
@@ -64,6 +68,14 @@ int TapiroFixture::Count(UINT message) const {
   int n = 0;
   for (const Posted& p : received_) n += p.message == message;
   return n;
+}
+
+std::vector<std::int16_t> ReadRaw(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<std::int16_t> samples(bytes.size() / 2);
+  if (!samples.empty()) std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+  return samples;
 }
 
 std::vector<std::int16_t> Interleave(const std::vector<std::int16_t>& first, const std::vector<std::int16_t>& second) {

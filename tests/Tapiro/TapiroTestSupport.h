@@ -63,6 +63,8 @@ class TapiroFixture {
   std::function<void(const MSG&)> onReceive_;
 };
 
+// The 16-bit samples of a raw file (none when it cannot be read).
+std::vector<std::int16_t> ReadRaw(const std::string& path);
 // Interleaves channels of equal length.
 std::vector<std::int16_t> Interleave(const std::vector<std::int16_t>& first, const std::vector<std::int16_t>& second);
 

@@ -5,6 +5,7 @@
 if(TARGET TapiroCore)
   torvi_add_program_tool(Tapiro tapiro-sample SOURCES ${CMAKE_SOURCE_DIR}/tests/Tapiro/sample/MakeTapiroSample.cpp
                          LIBS TestFixtures NO_RESOURCES)
+  torvi_add_program_tool(Tapiro TapiroShot SOURCES ${CMAKE_SOURCE_DIR}/tests/Tapiro/program/TapiroShot.cpp)
   torvi_add_program_test(Tapiro test_tapiro DIRS Tapiro)
   if(TARGET test_tapiro)
     add_dependencies(test_tapiro tapiro-sample)
