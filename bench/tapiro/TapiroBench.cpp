@@ -3,7 +3,8 @@
 // figure holds for a faster input) in blocks of 68 ms (3000 samples; a 1500-sample block at that
 // rate is too short for the detector to find voicing). The worker must stay far below real time:
 // the counter "core_share" is the share of one core that one channel takes (two channels run on
-// two workers); it must stay under 0.05 per channel, 0.1 for both together.
+// two workers), printed as a time: the seconds of work per second of sound. It must stay under
+// 0.05 s per channel, 0.1 s for both together.
 #include <benchmark/benchmark.h>
 
 #include <vector>
