@@ -97,6 +97,8 @@ double MathIntensity::ToLevel(double relative) const {
   return dB_ ? 20.0 * std::log10(relative) + referenceLevel_ : relative;
 }
 
+double MathIntensity::FloorLevel() const { return ToLevel(kFrameFloor); }
+
 int MathIntensity::ComputeNextFrame() {
   if (!curve_ || !HasSamples()) {
     // Without a curve there is no frame to compute; reporting done keeps ComputeAll finite.

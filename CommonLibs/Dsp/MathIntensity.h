@@ -42,6 +42,8 @@ class MathIntensity {
   // Level of the whole buffer by the frames' rule, without their lower bound (silence in dB
   // gives minus infinity).
   double ComputeGlobalLevel();
+  // The level of a frame at the frames' lower bound: what silence reads in the intensity curve.
+  double FloorLevel() const;
   // 20 log10(largest |sample| / 32768) + reference level, always in dB.
   double ComputePeakLevel();
 

@@ -169,6 +169,15 @@ std::int64_t File::Size() const {
   return -1;
 }
 
+bool File::Truncate(std::int64_t size) {
+  if (size < 0) return Failed(EINVAL);
+  if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) {
+    lastError_ = errno;
+    return Failed(errno);
+  }
+  return Seek(size);
+}
+
 bool File::Flush() {
   if (::fsync(fd_) != 0 && errno != EINVAL) {
     lastError_ = errno;

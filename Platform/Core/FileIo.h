@@ -45,6 +45,8 @@ class File {
   bool Skip(std::int64_t delta);
   std::int64_t Tell() const;
   std::int64_t Size() const;
+  // Cuts or extends the file to `size` bytes and moves the position to its end.
+  bool Truncate(std::int64_t size);
   bool Flush();  // to the disk (fsync)
   // Closes the file; false when the close (or an earlier write) failed.
   bool Close();

@@ -1,0 +1,97 @@
+#include "CTapiroApp.h"
+
+#include "BusWindow.h"
+#include "CAboutDlg.h"
+#include "CMainFrame.h"
+#include "CSingleDocTemplate.h"
+#include "CTapiroDoc.h"
+#include "CView.h"
+#include "RegisteredMessages.h"
+
+namespace {
+
+constexpr UINT kCmdAbout = 57664;
+
+}  // namespace
+
+CTapiroApp::CTapiroApp() : CWinApp("Tapiro") {
+  const char* names[kMessageCount] = {"UVOEOA",
+                                      "UVOABORTACQ",
+                                      "TORVIRECORDPOLL",
+                                      "TORVIRECORDENDPOLL",
+                                      "TORVIRECORDBRINGTOTOP",
+                                      "TORVIRECORDHARDWARESETTING"};
+  for (int i = 0; i < kMessageCount; ++i) messages_[i] = torvi::sys::RegisterWindowMessage(names[i]);
+}
+
+CTapiroApp::~CTapiroApp() = default;
+
+void CTapiroApp::SetArguments(std::vector<std::string> arguments) {
+  arguments_ = std::move(arguments);
+  argumentsSet_ = true;
+}
+
+void CTapiroApp::SetViewOperations(ViewIdle idle, ViewHardwareSetting hardwareSetting) {
+  viewIdle_ = std::move(idle);
+  viewHardwareSetting_ = std::move(hardwareSetting);
+}
+
+int CTapiroApp::ShowModeFor(const CTapiroCommandLineInfo& info) {
+  if (info.GetMinimize()) return SW_SHOWMINIMIZED;
+  // In a real-time mode the analysis program keeps the user's attention.
+  if (info.GetRealtimeMode() != CTapiroCommandLineInfo::kNone) return SW_SHOWNOACTIVATE;
+  return SW_SHOWMAXIMIZED;
+}
+
+BOOL CTapiroApp::InitInstance() {
+  SetRegistryKey("Torvi");
+  LoadStdProfileSettings(0);
+  if (!argumentsSet_) {
+    arguments_ = CommandLineArguments();
+    if (!arguments_.empty()) arguments_.erase(arguments_.begin());
+  }
+  commandLine_.Parse(arguments_);
+  m_nCmdShow = ShowModeFor(commandLine_);
+  AddDocTemplate(new CSingleDocTemplate(
+      kTemplateId, [] { return new CTapiroDoc(); }, [] { return new tapiro::CMainFrame(); },
+      // The gauges' view comes with the recorder's window; until then the frame holds a bare view.
+      [] { return new CView(); }));
+  // Whatever the parameters, the shell command is a new document.
+  CCommandLineInfo shell;
+  shell.m_nShellCommand = CCommandLineInfo::FileNew;
+  if (!ProcessShellCommand(shell)) return FALSE;
+  if (commandLine_.GetRealtimeMode() != CTapiroCommandLineInfo::kNone) BringWindowToTop(commandLine_.GetClientWindow());
+  return TRUE;
+}
+
+BOOL CTapiroApp::OnIdle(LONG count) {
+  BOOL result = CWinApp::OnIdle(count);
+  if (view_ && viewIdle_) result |= viewIdle_();
+  return result;
+}
+
+BOOL CTapiroApp::PreTranslateMessage(MSG* msg) {
+  if (!msg) return FALSE;
+  if (msg->message == messages_[kEndPoll]) {
+    PostQuitMessage(0);
+    return TRUE;
+  }
+  if (msg->message == messages_[kBringToTop]) {
+    if (m_pMainWnd) SetForegroundWindow(m_pMainWnd->GetSafeHwnd());
+    return TRUE;
+  }
+  if (msg->message == messages_[kHardwareSetting]) {
+    if (view_ && viewHardwareSetting_) viewHardwareSetting_(static_cast<FOURCC>(msg->lParam), static_cast<int>(msg->wParam));
+    return TRUE;
+  }
+  return CWinApp::PreTranslateMessage(msg);
+}
+
+BOOL CTapiroApp::OnCommand(UINT id) {
+  if (id == kCmdAbout) {
+    CAboutDlg about(view_);
+    about.DoModal();
+    return TRUE;
+  }
+  return FALSE;
+}

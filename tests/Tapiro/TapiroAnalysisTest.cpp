@@ -1,0 +1,212 @@
+// The live analysis of one channel's block (level and median F0) on generated voices with known
+// truth, the buzzer calibration's stability test, and the calibration's end as the document
+// reports it.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "CTapiroDoc.h"
+#include "ChannelAnalysisBlock.h"
+#include "Clock.h"
+#include "IpcTestSupport.h"
+#include "LibRegistry.h"
+#include "RegisteredMessages.h"
+#include "SyntheticVoice.h"
+#include "TapiroTestSupport.h"
+
+using torvi::test::kFrames;
+using torvi::test::TapiroFixture;
+
+namespace {
+
+struct Result {
+  double level = 0;
+  double f0 = 0;
+};
+
+// One block through a channel's worker, as the document hands it over.
+Result Analyse(const std::int16_t* samples, double f0UpperLimit = 0) {
+  ChannelAnalysisBlock block;
+  block.f0Switch = 1;
+  block.intensitySwitch = 1;
+  block.f0UpperLimit = f0UpperLimit;
+  block.worker = std::thread([&block] { CTapiroDoc::AnalysisThread(&block); });
+  {
+    std::lock_guard<std::mutex> lock(block.lock);
+    std::copy(samples, samples + ChannelAnalysisBlock::kBlockLength, block.block);
+    block.newBlock = true;
+  }
+  block.wake.notify_one();
+  EXPECT_TRUE(torvi::test::WaitFor([&] {
+    std::lock_guard<std::mutex> lock(block.lock);
+    return !block.newBlock && !block.busy;
+  }));
+  Result result;
+  {
+    std::lock_guard<std::mutex> lock(block.lock);
+    result = {block.lastLevel, block.lastF0};
+    block.state = ChannelAnalysisBlock::kStopRequested;
+  }
+  block.wake.notify_all();
+  block.worker.join();
+  EXPECT_EQ(block.state, ChannelAnalysisBlock::kStopped);
+  return result;
+}
+
+torvi::test::SyntheticVoice Voice(double f0, double peak, std::uint32_t seed) {
+  torvi::test::VoiceSettings settings = torvi::test::FemaleVoice();
+  settings.sampleRate = 22050;
+  settings.f0Hz = f0;
+  settings.silenceBeforeMs = 0;
+  settings.silenceAfterMs = 0;
+  settings.voicedMs = 600;
+  settings.jitterPercent = 0.5;
+  settings.shimmerPercent = 2;
+  settings.hnrDb = 25;
+  settings.peakLevel = peak;
+  settings.seed = seed;
+  return torvi::test::MakeSyntheticVoice(settings);
+}
+
+TEST(TapiroAnalysis, F0OfGeneratedVoicesWithin2Percent) {
+  for (double f0 : {110.0, 220.0, 330.0}) {
+    for (std::uint32_t seed : {1u, 7u}) {
+      SCOPED_TRACE(testing::Message() << f0 << " Hz, seed " << seed);
+      const auto voice = Voice(f0, 0.5, seed);
+      const std::int16_t* block = voice.speech.data() + 4000;
+      const double truth = voice.MeanF0(4000 * 1000.0 / 22050, (4000 + kFrames) * 1000.0 / 22050);
+      const Result result = Analyse(block, 500);
+      EXPECT_NEAR(result.f0, truth, truth * 0.02);
+    }
+  }
+}
+
+TEST(TapiroAnalysis, LevelFollowsTheVoiceAndSilenceReadsTheFloor) {
+  const auto loud = Voice(220, 0.5, 3);
+  std::vector<std::int16_t> soft(loud.speech.size());
+  for (std::size_t i = 0; i < soft.size(); ++i) soft[i] = static_cast<std::int16_t>(std::lround(loud.speech[i] * 0.1));
+  const Result a = Analyse(loud.speech.data() + 4000, 500);
+  const Result b = Analyse(soft.data() + 4000, 500);
+  EXPECT_NEAR(a.level - b.level, 20.0, 0.5);
+
+  const std::vector<std::int16_t> silence(kFrames, 0);
+  const Result quiet = Analyse(silence.data());
+  EXPECT_TRUE(std::isfinite(quiet.level));
+  EXPECT_NEAR(quiet.level, 20 * std::log10(3.2e-6) + 110, 1e-6);
+  EXPECT_EQ(quiet.f0, 0.0);
+}
+
+// Each row: the F0 of successive blocks (level 60 + block index), and the maximum stable level
+// the test ends with.
+struct StabilityCase {
+  const char* name;
+  std::vector<double> f0;
+  double expected;
+};
+
+std::vector<double> Repeat(double f0, int count) { return std::vector<double>(static_cast<std::size_t>(count), f0); }
+
+std::vector<double> Join(std::vector<double> a, const std::vector<double>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+TEST(TapiroCalibration, BuzzerStability) {
+  const StabilityCase cases[] = {
+      {"ten blocks after the first are not yet stable", Repeat(2300, 11), 0},
+      {"the eleventh raises the maximum", Repeat(2300, 12), 71},
+      {"every stable block raises it further", Repeat(2300, 15), 74},
+      {"drift within 300 Hz stays stable", Join(Repeat(2300, 6), Repeat(2550, 8)), 73},
+      {"a 300 Hz jump resets the maximum", Join(Repeat(2300, 14), Repeat(2600, 1)), 0},
+      {"tracking starts again after a jump", Join(Join(Repeat(2300, 14), Repeat(2600, 1)), Repeat(2600, 12)), 86},
+      {"never in range", Repeat(1900, 20), 0},
+      {"out of range keeps what was reached", Join(Repeat(2300, 13), Repeat(1000, 2)), 72},
+  };
+  for (const StabilityCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    BuzzerTracking tracking;
+    double maximum = 0;
+    for (std::size_t i = 0; i < c.f0.size(); ++i) maximum = TrackBuzzer(tracking, c.f0[i], 60.0 + static_cast<double>(i), 2300, maximum);
+    EXPECT_DOUBLE_EQ(maximum, c.expected);
+  }
+}
+
+// The end of a calibration is noticed at the first input notification more than 5 s after its
+// start, once, and told to the analysis program only in a real-time mode.
+TEST(TapiroCalibration, EndIsPostedOnceAfterFiveSecondsInRealTimeModes) {
+  for (const char* mode : {"/rtv", "/rtb", ""}) {
+    SCOPED_TRACE(mode);
+    TapiroFixture fixture;
+    fixture.fake.SetCaptureSignal(std::vector<std::int16_t>(200 * kFrames, 0));
+    std::vector<std::string> arguments = {"wave", "int"};
+    if (*mode) arguments.push_back(mode);
+    auto doc = fixture.MakeDoc(arguments);
+    const UINT ended = torvi::sys::RegisterWindowMessage("TORVIRECORDINTENSITYCALIBRATEENDED");
+    ASSERT_TRUE(fixture.Start(*doc));
+    fixture.Advance(*doc, 1);
+    doc->StartCalibration();
+    const std::uint32_t started = fixture.Now();
+    EXPECT_TRUE(doc->IsCalibrating());
+    while (fixture.Now() - started <= 5000) {
+      fixture.Advance(*doc, 1);
+      if (fixture.Now() - started <= 5000) {
+        EXPECT_TRUE(doc->IsCalibrating());
+      }
+    }
+    EXPECT_FALSE(doc->IsCalibrating());
+    // Silence is never a stable tone: not calibrated, and that is what is stored.
+    EXPECT_EQ(doc->GetCalibrationValue(1), 0.0f);
+    EXPECT_EQ(doc->GetLastCalibrationValue(), 0.0f);
+    fixture.Feed(*doc, 3);
+    torvi::test::PumpUntil([] { return false; }, 200);
+    EXPECT_EQ(fixture.Count(ended), *mode ? 1 : 0);
+  }
+}
+
+TEST(TapiroCalibration, ARecalledCalibrationCorrectsTheLevel) {
+  TapiroFixture fixture;
+  {
+    LibRegistry registry("Kalimo");
+    registry.WriteProfileFloat("LastCalibrationValue", 95.0f);
+  }
+  fixture.fake.SetCaptureSignal(Voice(220, 0.5, 5).speech);
+  auto doc = fixture.MakeDoc({"wave", "int"});
+  EXPECT_EQ(doc->GetLevel(1), 0.0);  // no block yet
+  ASSERT_TRUE(fixture.Start(*doc));
+  EXPECT_EQ(doc->GetLastCalibrationValue(), 95.0f);
+  EXPECT_EQ(doc->GetLevel(2), 0.0);
+  EXPECT_EQ(doc->GetF0(2), 0.0);
+  fixture.Advance(*doc, 3);
+  ASSERT_TRUE(torvi::test::WaitFor([&] { return doc->GetLevel(1) > 10; }));
+  const double raw = doc->GetLevel(1);
+  doc->RecallCalibration();
+  EXPECT_EQ(doc->GetCalibrationValue(1), 95.0f);
+  // Calibrated 95 dB for a buzzer of 85 dB: every level reads 10 dB lower.
+  EXPECT_NEAR(doc->GetLevel(1), raw - 10.0, 1e-9);
+}
+
+TEST(TapiroCalibration, RegistersGiveTheLiveUpperLimits) {
+  TapiroFixture fixture;
+  auto doc = fixture.MakeDoc({"wave", "f0"});
+  ASSERT_TRUE(fixture.Start(*doc));
+  const double limits[] = {125, 250, 500, 1000, 2000};
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(doc->SetF0Register(i), limits[i]);
+  EXPECT_EQ(doc->SetF0Register(5), 0.0);
+  EXPECT_EQ(doc->GetF0Register(), 4);
+}
+
+// A voice through the whole document: the worker's F0 and level reach the getters.
+TEST(TapiroAnalysis, TheDocumentReportsTheVoicesF0AndLevel) {
+  TapiroFixture fixture;
+  const auto voice = Voice(220, 0.5, 9);
+  fixture.fake.SetCaptureSignal(voice.speech);
+  auto doc = fixture.MakeDoc({"wave", "f0", "int"});
+  ASSERT_TRUE(fixture.Start(*doc));
+  doc->SetF0Register(2);
+  fixture.Advance(*doc, 3);
+  ASSERT_TRUE(torvi::test::WaitFor([&] { return doc->GetF0(1) > 0 && doc->GetLevel(1) > 10; }));
+  EXPECT_NEAR(doc->GetF0(1), 220, 220 * 0.02);
+  EXPECT_GT(doc->GetPeak(1), 10000);
+}
+
+}  // namespace

@@ -1,0 +1,71 @@
+// The recorder's document on the in-memory sound device and a virtual clock that the tests step
+// one input buffer (1500 frames at 22050 Hz) at a time, with a client window that collects what
+// the recorder posts to an analysis program.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CTapiroDoc.h"
+#include "FakeAudioBackend.h"
+#include "WindowEndpoint.h"
+#include "WindowMessage.h"
+
+namespace torvi::test {
+
+constexpr int kFrames = 1500;
+
+// Waits in real time for what another thread brings about.
+bool WaitFor(const std::function<bool()>& condition);
+
+class TapiroFixture {
+ public:
+  TapiroFixture();
+  ~TapiroFixture();
+
+  // A document over the command line; `withClient` adds the client window's handle after a
+  // real-time switch given last ("/rtv" or "/rtb").
+  std::unique_ptr<CTapiroDoc> MakeDoc(std::vector<std::string> arguments);
+  // OnNewDocument and StartAcquisition; false when either fails.
+  bool Start(CTapiroDoc& doc);
+  // Advances the clock past the end of `periods` more input buffers and waits until the input
+  // holds them all (or, with `read`, reads them in one notification).
+  void Advance(CTapiroDoc& doc, int periods, bool read = true);
+  // One buffer at a time.
+  void Feed(CTapiroDoc& doc, int periods);
+  std::uint32_t Now() const { return now_.load(); }
+  void Step(std::uint32_t ms) { now_ += ms; }
+
+  HWND Client() const { return client_->Handle(); }
+  // What reached the client: message ids with their parameters.
+  struct Posted {
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+  };
+  const std::vector<Posted>& Received() const { return received_; }
+  int Count(UINT message) const;
+  void SetOnReceive(std::function<void(const MSG&)> hook) { onReceive_ = std::move(hook); }
+
+  torvi::audio::FakeAudioBackend fake;
+
+ private:
+  std::atomic<std::uint32_t> now_{5000};
+  std::uint32_t start_ = 0;
+  long periods_ = 0;
+  std::unique_ptr<torvi::sys::WindowEndpoint> input_;
+  std::unique_ptr<torvi::sys::WindowEndpoint> client_;
+  std::vector<Posted> received_;
+  std::function<void(const MSG&)> onReceive_;
+};
+
+// The 16-bit samples of a raw file (none when it cannot be read).
+std::vector<std::int16_t> ReadRaw(const std::string& path);
+// Interleaves channels of equal length.
+std::vector<std::int16_t> Interleave(const std::vector<std::int16_t>& first, const std::vector<std::int16_t>& second);
+
+}  // namespace torvi::test
