@@ -14,10 +14,6 @@ namespace {
 Graph2DRegistry* g_registry = nullptr;
 unsigned long long g_nextSerial = 1;
 
-// The system's scroll-bar sizes, the strips' size before a font is measured.
-constexpr int kScrollBarWidth = 17;
-constexpr int kScrollBarHeight = 17;
-
 void Ordered(float a, float b, float& lo, float& hi) {
   lo = a < b ? a : b;
   hi = a < b ? b : a;
@@ -306,9 +302,8 @@ void Graph2D::Draw(CDC* pDC) {
     stepsDirty_ = FALSE;
   }
   if (layerMode_ == 1) {
-    if (!layerDC_) CreateLayer();
     if (GetType() == 20) Graph::Draw(pDC);
-    CopyLayer(pDC, layerDC_.get(), layerBitmap_.get(), GetRect(), SRCAND);
+    ComposeScaleLayer(pDC);
     DrawMarkers(pDC);
     DrawSelection(pDC);
     return;
@@ -351,6 +346,11 @@ CDC* Graph2D::CreateLayer() {
   const CRect r = GetRect();
   MakeLayer(this, r.Width(), r.Height(), layerDC_, layerBitmap_);
   return layerDC_.get();
+}
+
+void Graph2D::ComposeScaleLayer(CDC* pDC) {
+  if (!layerDC_) CreateLayer();
+  CopyLayer(pDC, layerDC_.get(), layerBitmap_.get(), GetRect(), SRCAND);
 }
 
 void Graph2D::DropLayer() {

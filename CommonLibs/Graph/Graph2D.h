@@ -113,9 +113,18 @@ class Graph2D : public Graph {
   virtual void DrawSelection(CDC* pDC);
 
  protected:
+  // The strips' size before a font is measured: the system's scroll-bar width and height.
+  static constexpr int kScrollBarWidth = 17;
+  static constexpr int kScrollBarHeight = 17;
+
   // Layer mode: 0 draw everything directly, 1 compose from the scale layer, 2 render it.
   int layerMode_ = 0;
   CRect plot_;
+  // The scale font (8-point "Courier New" for the graph's context); null until measured.
+  CFont* GetScaleFont() const { return font_.get(); }
+  // ANDs the scale layer (made when missing) over pDC at the area's place: its white leaves
+  // what is drawn unchanged, its frame, lines and labels darken it.
+  void ComposeScaleLayer(CDC* pDC);
   // Makes a layer of the given size: a memory context like the window's and its bitmap.
   static bool MakeLayer(Graph* graph, int width, int height, std::unique_ptr<CDC>& dc,
                         std::unique_ptr<CBitmap>& bitmap);
