@@ -20,13 +20,12 @@ int gExtRouting = 0;
 long gBufferSamples = 8192;
 std::int64_t gFirstMessageMs = -1;
 
-// Analog output samples as the board's converter takes them.
-std::uint16_t DacSample(std::int16_t v, int boardType) {
+}  // namespace
+
+std::uint16_t DaqDacSample(std::int16_t v, int boardType) {
   if (boardType == 1) return static_cast<std::uint16_t>(v / 16 + 2048);
   return static_cast<std::uint16_t>(static_cast<std::uint16_t>(v) + 0x8000u);
 }
-
-}  // namespace
 
 int DTBoard::GetBoardType() { return gBoardType; }
 int DTBoard::GetExtRouting() { return gExtRouting; }
@@ -345,8 +344,8 @@ int DTBoard::QueueOutput(long n, const std::int16_t* samples1, const std::int16_
   CheckStatus(GetBufferPointer(buffer, &data));
   const std::int16_t* second = samples2 != nullptr ? samples2 : samples1;
   for (long i = 0; i < n; ++i) {
-    data[2 * i] = static_cast<std::int16_t>(DacSample(samples1[i], gBoardType));
-    data[2 * i + 1] = static_cast<std::int16_t>(DacSample(second[i], gBoardType));
+    data[2 * i] = static_cast<std::int16_t>(DaqDacSample(samples1[i], gBoardType));
+    data[2 * i + 1] = static_cast<std::int16_t>(DaqDacSample(second[i], gBoardType));
   }
   CheckStatus(SetValidSamples(buffer, 2 * n));
   CheckStatus(PutBuffer(da_, buffer));

@@ -123,3 +123,7 @@ class DTBoard {
   std::vector<std::unique_ptr<DTBoardBuffer>> pool_;
   std::vector<torvi::daq::BufferHandle> driverBuffers_;
 };
+
+// An analog output sample as the board's converter takes it: v / 16 + 2048 (toward zero) on the
+// 12-bit DT3000, offset binary (v + 0x8000, modulo 16 bits) on the others.
+std::uint16_t DaqDacSample(std::int16_t v, int boardType);
