@@ -264,5 +264,22 @@ TEST_F(DTBoardTest, OutputPlaysBothChannelsEndsAndAborts) {
   EXPECT_EQ(board.OnOutputMessage(kMessageFirstOther), 0);
 }
 
+TEST_F(DTBoardTest, ProbesAnswerOneWhileAnotherProcessHoldsTheSubsystem) {
+  WriteDaqIni(BoardIni("DT9804", "DT9800"));
+  DTBoard board;
+  EXPECT_EQ(board.OpenInput(), 0);
+  EXPECT_EQ(board.OpenDigitalOutput(), 0);
+  QProcess input, digital;
+  ASSERT_EQ("status 0", StartHolder(input, "0"));
+  ASSERT_EQ("status 0", StartHolder(digital, "3"));
+  EXPECT_EQ(board.OpenInput(), 1);
+  EXPECT_EQ(board.OpenDigitalOutput(), 1);
+  input.kill();
+  digital.kill();
+  ASSERT_TRUE(input.waitForFinished(torvi::test::kPatienceMs));
+  ASSERT_TRUE(digital.waitForFinished(torvi::test::kPatienceMs));
+  EXPECT_TRUE(torvi::test::PumpUntil([&] { return board.OpenInput() == 0 && board.OpenDigitalOutput() == 0; }));
+}
+
 }  // namespace
 }  // namespace torvi::daq::test
