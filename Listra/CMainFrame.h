@@ -1,19 +1,8 @@
-// The playback server's main frame: menu 128 (one popup "&?" with About), no tool bar and no
-// status bar. Its window is the one the requests' poll timer runs on.
+// The sound-card playback server's main frame: the playback servers' frame.
 #pragma once
 
-#include "CFrameWnd.h"
-#include "CMenu.h"
+#include "PlaybackServerFrame.h"
 
-class CMainFrame : public CFrameWnd {
-  DECLARE_RUNTIME_CLASS(CMainFrame, CFrameWnd)
-
- public:
-  int OnCreate() override;
-  // About goes to the application.
-  BOOL OnCmdMsg(UINT id) override;
-
- private:
-  CMenu menu_;
-  CMenu about_;
+class CMainFrame : public PlaybackServerFrame {
+  DECLARE_RUNTIME_CLASS(CMainFrame, PlaybackServerFrame)
 };

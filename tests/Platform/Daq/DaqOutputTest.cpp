@@ -160,13 +160,6 @@ TEST_F(DaqTest, DigitalOutputElementsAndTheLog) {
   EXPECT_EQ((std::vector<std::string>{"DT9800 0 94", "DT3000 0 94", "DT3000 1 5", "DT9804 0 94"}), lines);
 }
 
-// Starts the holder program on a subsystem type (element 0); its first line.
-std::string StartHolder(QProcess& holder, const char* type) {
-  const std::string helper = torvi::test::HelperPath();
-  holder.start(QString::fromStdString(helper.substr(0, helper.rfind('/')) + "/torvi_daq_holder"), {type, "0"});
-  if (!holder.waitForStarted(torvi::test::kPatienceMs) || !holder.waitForReadyRead(torvi::test::kPatienceMs)) return {};
-  return holder.readLine().trimmed().toStdString();
-}
 
 struct BoardCase {
   const char* board;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QProcess>
+
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -49,6 +51,14 @@ inline DeviceHandle OpenFirstBoard() {
 inline std::int16_t Raw(long value, int boardType) {
   const auto bits = static_cast<std::uint16_t>(static_cast<std::int16_t>(value));
   return static_cast<std::int16_t>(TraitsOf(boardType).offsetBinary ? static_cast<std::uint16_t>(bits + 0x8000u) : bits);
+}
+
+// Starts the holder program on a subsystem type (element 0); its first line.
+inline std::string StartHolder(QProcess& holder, const char* type) {
+  const std::string helper = torvi::test::HelperPath();
+  holder.start(QString::fromStdString(helper.substr(0, helper.rfind('/')) + "/torvi_daq_holder"), {type, "0"});
+  if (!holder.waitForStarted(torvi::test::kPatienceMs) || !holder.waitForReadyRead(torvi::test::kPatienceMs)) return {};
+  return holder.readLine().trimmed().toStdString();
 }
 
 class DaqTest : public ::testing::Test {

@@ -1,0 +1,3 @@
+#include "CAudivoView.h"
+
+void CAudivoView::OnDraw(CDC*) {}
