@@ -105,6 +105,7 @@ int KalimoEngine::LaunchRecorder(const char* arguments, int mode) {
   switch (Recorder().Launch(line, &error)) {
     case RecorderClient::LaunchResult::Started:
       recorderActive_ = 1;
+      recorderMode_ = mode;
       recordedChannels_ = Recorder().RequestedChannels();
       return 1;
     case RecorderClient::LaunchResult::RecorderRunning:
