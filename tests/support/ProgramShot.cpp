@@ -7,7 +7,8 @@
 //   <Program>Shot <png> -1 [program arguments ...]   the save prompt on screen (the whole screen),
 //                                                    answered No
 //   <Program>Shot <png> -2 <document>                every message box of the start-up open (the
-//                                                    whole screen at the first), each answered OK
+//                                                    first as a picture), each answered OK; the
+//                                                    window after it in <png>.window.png
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
@@ -36,7 +37,7 @@
 
 namespace {
 
-// Grabs the screen at the first message box and answers every box with its first button,
+// Grabs the first message box and answers every box with its first button,
 // printing each one's caption and text.
 void AnswerMessageBoxes(QApplication& qt, const std::string& shot, int* seen) {
   torvi::SetUserMessagePresenter(torvi::ui::MakeInterfaceThreadPresenter());
@@ -44,7 +45,7 @@ void AnswerMessageBoxes(QApplication& qt, const std::string& shot, int* seen) {
   QObject::connect(look, &QTimer::timeout, [shot, seen] {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     if (box == nullptr || !box->isVisible()) return;
-    if (++*seen == 1) QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromStdString(shot));
+    if (++*seen == 1) box->grab().save(QString::fromStdString(shot));
     std::printf("box \"%s\": %s\n", box->windowTitle().toUtf8().constData(), box->text().toUtf8().constData());
     std::fflush(stdout);
     if (!box->buttons().isEmpty()) box->buttons().first()->click();
@@ -116,6 +117,7 @@ int main(int argc, char** argv) {
     QTimer::singleShot(500, [&] {
       app.RunIdlePasses();
       app.GetDocTemplate()->GetFrame()->SaveWindowImage(shot);
+      std::printf("title: %s\n", app.GetDocTemplate()->GetFrame()->GetWindowText().c_str());
       QApplication::quit();
     });
   });
