@@ -105,7 +105,8 @@ class KalimoEngineMeasure : public KalimoEngine {
 
   // The program's own parts: its graphs, cursors and references dropped when a document opens or
   // closes; its signals fetched after an open; its items of the right-button menu (before the
-  // base's); its part of a shown Options sheet.
+  // base's); its part of a shown Options sheet. A program's destructor clears its own part: the
+  // base's destructor no longer reaches the program's overrides.
   virtual void ClearProgram() {}
   virtual void FetchSignals() {}
   virtual void AddProgramContextItems(CMenu*, int /*page*/, int /*row*/, int /*column*/) {}
