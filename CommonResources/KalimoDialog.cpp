@@ -1,5 +1,6 @@
 #include "KalimoDialog.h"
 
+#include "CommonStrings.h"
 
 #include "Cp1252.h"
 #include "DialogTemplate.h"
@@ -127,3 +128,16 @@ std::string CommonString(UINT id) {
   torvi::ui::LoadResourceString(id, text);
   return text;
 }
+
+// Beside CommonString, not with the dialogs' installation: a program that shows only the About box
+// (the playback servers) takes these without the analysis framework's application.
+namespace torvi::res {
+
+std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
+
+std::string AfterFirstLine(const std::string& text) {
+  const std::size_t end = text.find('\n');
+  return end == std::string::npos ? std::string() : text.substr(end + 1);
+}
+
+}  // namespace torvi::res

@@ -1,5 +1,5 @@
-# The spectrogram's computations: the sonagram of a minute of speech, LPC envelopes and the
-# harmonic page, with Praat's spectrogram of the same signal beside ours when it is installed.
+# The spectrogram's computations: the sonagram of a minute of speech, its redraw in the graph,
+# LPC envelopes and the harmonic page.
 file(GLOB spectrogram_bench_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/spectrogram/*.cpp)
 if(spectrogram_bench_sources)
   add_executable(bench_spectrogram ${spectrogram_bench_sources})

@@ -164,6 +164,16 @@ class KalimoEngine {
   // The slot buffer of the code and its count; null when no recorder is active or no slot.
   const short* GetRealtimeBuffer(FOURCC code, int* count);
   int SendRecorderHardwareSetting(FOURCC code, int option);
+  // The rate of the "wave" and "wav2" blocks of the real-time feed: the record map carries no
+  // rate, and the two recorders differ (22050 Hz for the sound-card recorder, 25000 Hz for the
+  // board recorder). Answered from the recorder this engine last started, or, before any start,
+  // from the one the registry names.
+  static constexpr unsigned kSoundCardSpeechRate = 22050;
+  static constexpr unsigned kBoardSpeechRate = 25000;
+  unsigned GetRealtimeSpeechRate();
+  // The rate of the recorder with that file name ("Tapiro.exe" in any case, with or without
+  // ".exe", is the sound-card recorder; any other is the board recorder).
+  static unsigned SpeechRateOfRecorder(const std::string& recorderFile);
   // The record command as the user gives it (command 5001, joystick button 1): through the
   // view's save prompt into a new document named "Record" when there is a view.
   void RecordIntoNewDocument();
@@ -476,6 +486,8 @@ class KalimoEngine {
   unsigned long long playCursorSerial_ = 0;
   // The channels of the running recording: only their "record.*" files join the new document.
   std::vector<FOURCC> recordedChannels_;
+  // The file name (no folder) of the recorder LaunchRecorder last started; empty before.
+  std::string launchedRecorder_;
   // The graph the view commands act on: column 0 of the selected row of the shown page.
   Graph2D* CurrentGraph2D() const;
   void ShowMarkerPanes(GraphMarker* marker);

@@ -7,6 +7,7 @@
 #include "CWinApp.h"
 #include "CMainFrame.h"
 #include "CWnd.h"
+#include "Cp1252.h"
 #include "DebugAssert.h"
 #include "EngineCommands.h"
 #include "KalimoEngine.h"
@@ -106,6 +107,7 @@ int KalimoEngine::LaunchRecorder(const char* arguments, int mode) {
     case RecorderClient::LaunchResult::Started:
       recorderActive_ = 1;
       recorderMode_ = mode;
+      launchedRecorder_ = path.GetFileName();
       recordedChannels_ = Recorder().RequestedChannels();
       return 1;
     case RecorderClient::LaunchResult::RecorderRunning:
@@ -115,6 +117,21 @@ int KalimoEngine::LaunchRecorder(const char* arguments, int mode) {
   }
   SetError(5, "Process creation error, could not launch %s", line.recorderPath.c_str());
   return 0;
+}
+
+unsigned KalimoEngine::SpeechRateOfRecorder(const std::string& recorderFile) {
+  const std::size_t slash = recorderFile.find_last_of("/\\");
+  const std::string name = slash == std::string::npos ? recorderFile : recorderFile.substr(slash + 1);
+  const bool soundCard =
+      torvi::Cp1252CompareNoCase(name, "Tapiro.exe") == 0 || torvi::Cp1252CompareNoCase(name, "Tapiro") == 0;
+  return soundCard ? kSoundCardSpeechRate : kBoardSpeechRate;
+}
+
+unsigned KalimoEngine::GetRealtimeSpeechRate() {
+  if (!launchedRecorder_.empty()) return SpeechRateOfRecorder(launchedRecorder_);
+  LibFilePath path;
+  registry_->GetRecorderPath(&path);
+  return SpeechRateOfRecorder(path.GetFileName());
 }
 
 int KalimoEngine::EndRecorderSession() {

@@ -4,13 +4,12 @@
 // a leading "X:" is kept as the drive; a path is UNC only when it starts with two separators.
 #pragma once
 
-#include <memory>
 #include <string>
-#include <vector>
 
 #include "Object.h"
+#include "PathParts.h"
 
-class LibFilePath : public CObject {
+class LibFilePath : public CObject, public torvi::sys::SplitPath<LibFilePath> {
   DECLARE_RUNTIME_CLASS(LibFilePath, CObject)
 
  public:
@@ -23,23 +22,16 @@ class LibFilePath : public CObject {
   LibFilePath& operator=(const char* path);
 
   void SetPath(const char* path);
-  void SetDrive(const char* drive);
-  void SetDir(const char* folder);
-  void AppendDir(const char* folder);
-  void SetName(const char* name);
-  // "wav" and ".wav" both give ".wav"; an empty text removes the extension.
-  void SetExt(const char* extension);
-  // Drive and folder from a folder text; server, name and extension stay.
-  void SetFolder(const char* folder);
-  // Name and extension from a text; a folder in the text is ignored.
-  void SetFileName(const char* fileName);
+  // SetDrive, SetDir, AppendDir, SetName, SetExt ("wav" and ".wav" both give ".wav"; an empty
+  // text removes the extension), SetFolder (drive and folder; server, name and extension stay)
+  // and SetFileName (name and extension; a folder in the text is ignored) come from SplitPath.
 
   // Each getter but GetName returns the one result text, overwritten by the next getter.
   const char* GetFullPath() const;
   const char* GetQuotedPath() const;
   const char* GetFolder() const;
   const char* GetFileName() const;
-  const char* GetName() const { return name_.c_str(); }
+  const char* GetName() const { return parts_.Name().c_str(); }
 
   // The subfolders of this path's folder ("." and ".." included) and the files that this path
   // names as a pattern ("*.kta"; hidden files and folders left out), in the file system's order.
@@ -57,17 +49,9 @@ class LibFilePath : public CObject {
   int Exists() const;
 
  private:
-  void SetNameAndExtension(const std::string& fileName);
-  using List = std::unique_ptr<std::vector<std::unique_ptr<LibFilePath>>>;
-  static LibFilePath* Entry(const List& list, int i);
+  friend class torvi::sys::PathList<LibFilePath>;
+  // An entry of a listing.
+  explicit LibFilePath(const torvi::sys::PathParts& parts) : SplitPath(parts) {}
 
-  std::string server_;  // "//server" of a UNC path
-  std::string drive_;   // "C:"
-  std::string folder_;  // "/data/": '/' first when absolute, '/' last
-  std::string name_;
-  std::string extension_;  // with its '.'
   mutable std::string pathText_;
-  int unc_ = 0;
-  List subdirs_;
-  List files_;
 };

@@ -14,6 +14,8 @@
 #include "PrivateProfile.h"
 #include "Process.h"
 #include "Registry.h"
+#include "RegistryInstance.h"
+#include "RegistrySettings.h"
 #include "SuiteFolders.h"
 #include "SystemInfo.h"
 #include "Trace.h"
@@ -22,19 +24,17 @@ using torvi::sys::Registry;
 using torvi::sys::RegistryHive;
 using torvi::sys::RegistryKey;
 using torvi::sys::RegistryPath;
+using torvi::sys::RegistrySettings;
 using torvi::sys::RegistryType;
 using torvi::sys::RegistryValue;
 
 namespace {
 
-LibRegistry* g_instance = nullptr;
-// An instance made by GetInstance has no other owner: the next constructor deletes it.
-bool g_instanceMadeOnDemand = false;
+using Instance = torvi::sys::RegistryInstance<LibRegistry>;
 std::string g_instanceName;
 
 constexpr const char* kSettings = "Settings";
 constexpr const char* kDefaultSession = "default";
-constexpr int kProfileIntMissing = -32768;
 
 RegistryPath SuiteKey() { return {"Software", "Torvi", g_instanceName}; }
 
@@ -51,30 +51,9 @@ RegistryPath SessionKey(const std::string& session) {
   return key;
 }
 
-bool ReadString(RegistryHive hive, const RegistryPath& key, const std::string& name, std::string& out) {
-  RegistryValue value;
-  if (!Registry::Query(hive, key, name, value) || value.type != RegistryType::String) return false;
-  out = value.text;
-  return true;
-}
+RegistrySettings User(const RegistryPath& key = SuiteKey()) { return {RegistryHive::User, key}; }
 
-bool ReadNumber(RegistryHive hive, const RegistryPath& key, const std::string& name, int& out) {
-  RegistryValue value;
-  if (!Registry::Query(hive, key, name, value) || value.type != RegistryType::Dword) return false;
-  out = static_cast<int>(value.number);
-  return true;
-}
-
-bool Write(RegistryHive hive, const RegistryPath& key, const std::string& name, const RegistryValue& value) {
-  const bool stored = Registry::Set(hive, key, name, value);
-  ASSERT(stored);
-  return stored;
-}
-
-bool IsMissing(RegistryHive hive, const RegistryPath& key, const std::string& name) {
-  RegistryValue value;
-  return !Registry::Query(hive, key, name, value);
-}
+RegistrySettings Machine() { return {RegistryHive::Machine, SuiteKey()}; }
 
 std::string ApplicationEntryName(int i) { return "Application" + std::to_string(i); }
 
@@ -96,52 +75,31 @@ std::string ApplicationEntry(const RegistryKey* suite, int i) {
 
 std::string Text(const char* text) { return text ? text : ""; }
 
-std::string FormatFloat(float value) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%f", static_cast<double>(value));
-  return text;
-}
-
 }  // namespace
 
 LibRegistry::LibRegistry(const char* instance) {
   ASSERT(instance != nullptr);
-  if (g_instance) {
-    torvi::TraceText("Warning, instance registry re-created\n");
-    // Only an instance nobody else owns is deleted here; an owner's instance stays its owner's.
-    if (g_instanceMadeOnDemand) delete g_instance;
-  }
-  g_instance = this;
-  g_instanceMadeOnDemand = false;
+  Instance::Adopt(this);
   g_instanceName = instance ? instance : "Kalimo";
   VERIFY(Registry::CreateKey(RegistryHive::User, SuiteKey()));
   // Programs start from the installed applications folder, once the installation names it.
   std::string applications;
-  if (ReadString(RegistryHive::Machine, SuiteKey(), "PathApplications", applications) && !applications.empty()) {
+  if (Machine().ReadString("PathApplications", applications) && !applications.empty()) {
     LibFilePath folder;
     folder.SetFolder(applications.c_str());
     torvi::sys::SetApplicationsFolder(folder.GetFolder());
   }
-  if (!IsMissing(RegistryHive::User, SuiteKey(), "XP-2000")) return;
+  if (!User().IsMissing("XP-2000")) return;
   CopyMachineTreeOnFirstStart();
   MigratePatientCounters();
 }
 
 LibRegistry::~LibRegistry() {
-  if (g_instance == this) {
-    g_instance = nullptr;
-    g_instanceMadeOnDemand = false;
-    g_instanceName.clear();
-  }
+  if (Instance::Release(this)) g_instanceName.clear();
 }
 
 LibRegistry* LibRegistry::GetInstance() {
-  if (!g_instance) {
-    torvi::TraceText("Warning : registry was not created\n");
-    new LibRegistry("Kalimo");
-    g_instanceMadeOnDemand = true;
-  }
-  return g_instance;
+  return Instance::Get([] { new LibRegistry("Kalimo"); });
 }
 
 void LibRegistry::CopyMachineTreeOnFirstStart() {
@@ -187,24 +145,17 @@ const char* LibRegistry::Result(std::string text) {
 
 const char* LibRegistry::GetProfileString(const char* key, const char* def) {
   ASSERT(key != nullptr && def != nullptr);
-  std::string text = torvi::sys::ApplicationProfile::GetString(kSettings, Text(key), "");
-  if (text.empty() && def && *def) {
-    text = def;
-    WriteProfileString(key, def);
-  }
-  return Result(text);
+  return Result(RegistrySettings::Profile(kSettings).GetProfileString(Text(key), def));
 }
 
 int LibRegistry::GetProfileInt(const char* key, int def) {
   ASSERT(key != nullptr);
-  const int value = torvi::sys::ApplicationProfile::GetInt(kSettings, Text(key), kProfileIntMissing);
-  if (value != kProfileIntMissing) return value;
-  WriteProfileInt(key, def);
-  return def;
+  return RegistrySettings::Profile(kSettings).GetProfileInt(Text(key), def);
 }
 
 float LibRegistry::GetProfileFloat(const char* key, float def) {
-  return static_cast<float>(std::atof(GetProfileString(key, FormatFloat(def).c_str())));
+  ASSERT(key != nullptr);
+  return RegistrySettings::Profile(kSettings).GetProfileFloat(Text(key), def);
 }
 
 void LibRegistry::WriteProfileString(const char* key, const char* text) {
@@ -217,7 +168,7 @@ void LibRegistry::WriteProfileInt(const char* key, int value) {
   VERIFY(torvi::sys::ApplicationProfile::WriteInt(kSettings, Text(key), value));
 }
 
-void LibRegistry::WriteProfileFloat(const char* key, float value) { WriteProfileString(key, FormatFloat(value).c_str()); }
+void LibRegistry::WriteProfileFloat(const char* key, float value) { WriteProfileString(key, RegistrySettings::FormatFloat(value).c_str()); }
 
 // Sessions.
 
@@ -243,8 +194,8 @@ void LibRegistry::GetSessionPatient(const char* session, LibPatientInfo* out) {
   ASSERT(out != nullptr);
   const RegistryPath key = SessionKey(SessionName(session));
   std::string text;
-  if (!ReadString(RegistryHive::User, key, "LibPatientInfo", text) && IsMissing(RegistryHive::User, key, "LibPatientInfo")) {
-    Write(RegistryHive::User, key, "LibPatientInfo", RegistryValue::String(""));
+  if (!User(key).ReadString("LibPatientInfo", text) && User(key).IsMissing("LibPatientInfo")) {
+    VERIFY(User(key).SetString("LibPatientInfo", ""));
   }
   if (out) out->FromString(text.c_str());
 }
@@ -252,7 +203,7 @@ void LibRegistry::GetSessionPatient(const char* session, LibPatientInfo* out) {
 void LibRegistry::SetSessionPatient(const char* session, LibPatientInfo* patient) {
   ASSERT(patient != nullptr);
   if (!patient) return;
-  Write(RegistryHive::User, SessionKey(SessionName(session)), "LibPatientInfo", RegistryValue::String(patient->ToString()));
+  VERIFY(User(SessionKey(SessionName(session))).SetString("LibPatientInfo", patient->ToString()));
   std::string comment = patient->GetComment();
   for (char& c : comment) {
     if (c == ' ') c = '_';
@@ -268,13 +219,13 @@ void LibRegistry::GetSessionPath(const char* session, const char* valueName, Lib
   const RegistryPath key = SessionKey(SessionName(session));
   const std::string name = valueName ? valueName : "DefaultPath";
   std::string folder;
-  if (!ReadString(RegistryHive::User, key, name, folder) || folder.empty()) {
+  if (!User(key).ReadString(name, folder) || folder.empty()) {
     // The default data folder: "\Records\" at the root of the applications' drive, which is
     // the drive root of this system.
     const std::string records = torvi::sys::DriveRoot() + "/Records";
     torvi::sys::EnsureFolder(records);
     folder = records + "/";
-    Write(RegistryHive::User, key, name, RegistryValue::String(folder));
+    VERIFY(User(key).SetString(name, folder));
   }
   if (out) out->SetFolder(folder.c_str());
 }
@@ -282,8 +233,7 @@ void LibRegistry::GetSessionPath(const char* session, const char* valueName, Lib
 void LibRegistry::SetSessionPath(const char* session, const char* valueName, LibFilePath* path) {
   ASSERT(path != nullptr);
   if (!path) return;
-  Write(RegistryHive::User, SessionKey(SessionName(session)), valueName ? valueName : "DefaultPath",
-        RegistryValue::String(path->GetFolder()));
+  VERIFY(User(SessionKey(SessionName(session))).SetString(valueName ? valueName : "DefaultPath", path->GetFolder()));
 }
 
 void LibRegistry::DeleteSession(const char* name) {
@@ -300,7 +250,7 @@ void LibRegistry::GetTemporaryPath(LibFilePath* out) {
 
 void LibRegistry::GetApplicationsPath(LibFilePath* out) {
   std::string folder;
-  if (!ReadString(RegistryHive::Machine, SuiteKey(), "PathApplications", folder)) {
+  if (!Machine().ReadString("PathApplications", folder)) {
     torvi::TraceText("LibRegistry::Missing Application path key PathApplications\n");
     std::error_code error;
     folder = std::filesystem::current_path(error).string();
@@ -311,7 +261,7 @@ void LibRegistry::GetApplicationsPath(LibFilePath* out) {
 std::string LibRegistry::ProgramFile(const char* valueName, const char* soundCardProgram, const char* boardProgram,
                                      const char* missingTrace) {
   std::string file;
-  ReadString(RegistryHive::Machine, SuiteKey(), valueName, file);
+  Machine().ReadString(valueName, file);
   if (!file.empty()) return file;
   if (missingTrace) torvi::TraceText(missingTrace);
   LibFilePath applications;
@@ -337,7 +287,7 @@ void LibRegistry::GetListenerPath(LibFilePath* out) {
 
 void LibRegistry::GetManagerPath(LibFilePath* out) {
   std::string file;
-  if (!ReadString(RegistryHive::Machine, SuiteKey(), "AppManager", file) || file.empty()) {
+  if (!Machine().ReadString("AppManager", file) || file.empty()) {
     torvi::TraceText("LibRegistry::missing AppManager key\n");
     file = "Centrova.exe";
   }
@@ -357,13 +307,13 @@ int LibRegistry::GetApplicationCount() {
 
 const char* LibRegistry::GetApplicationExe(int i) {
   std::string entry;
-  ReadString(RegistryHive::User, SuiteKey(), ApplicationEntryName(i), entry);
+  User().ReadString(ApplicationEntryName(i), entry);
   return Result(ApplicationField(entry, 0));
 }
 
 const char* LibRegistry::GetApplicationName(int i) {
   std::string entry;
-  ReadString(RegistryHive::User, SuiteKey(), ApplicationEntryName(i), entry);
+  User().ReadString(ApplicationEntryName(i), entry);
   return Result(ApplicationField(entry, 1));
 }
 
@@ -397,55 +347,42 @@ void LibRegistry::AddApplication(const char* exe, const char* name) {
 
 const char* LibRegistry::GetUserString(const char* name, const char* def) {
   ASSERT(name != nullptr);
-  std::string text;
-  if (ReadString(RegistryHive::User, SuiteKey(), Text(name), text)) return Result(text);
-  if (def && IsMissing(RegistryHive::User, SuiteKey(), Text(name))) {
-    Write(RegistryHive::User, SuiteKey(), Text(name), RegistryValue::String(def));
-  }
-  return Result(Text(def));
+  return Result(User().GetString(Text(name), def));
 }
 
 int LibRegistry::GetUserInt(const char* name, int def) {
   ASSERT(name != nullptr);
-  int value = 0;
-  if (ReadNumber(RegistryHive::User, SuiteKey(), Text(name), value)) return value;
-  if (IsMissing(RegistryHive::User, SuiteKey(), Text(name))) {
-    Write(RegistryHive::User, SuiteKey(), Text(name), RegistryValue::Dword(static_cast<std::uint32_t>(def)));
-  }
-  return def;
+  return User().GetInt(Text(name), def);
 }
 
 void LibRegistry::SetUserString(const char* name, const char* text) {
   ASSERT(name != nullptr && text != nullptr);
-  Write(RegistryHive::User, SuiteKey(), Text(name), RegistryValue::String(Text(text)));
+  VERIFY(User().SetString(Text(name), Text(text)));
 }
 
 void LibRegistry::SetUserInt(const char* name, int value) {
   ASSERT(name != nullptr);
-  Write(RegistryHive::User, SuiteKey(), Text(name), RegistryValue::Dword(static_cast<std::uint32_t>(value)));
+  VERIFY(User().SetInt(Text(name), value));
 }
 
 const char* LibRegistry::GetMachineString(const char* name, const char* def) {
   std::string text;
-  if (ReadString(RegistryHive::Machine, SuiteKey(), Text(name), text)) return Result(text);
-  return Result(Text(def));
+  return Result(Machine().ReadString(Text(name), text) ? text : Text(def));
 }
 
 int LibRegistry::GetMachineInt(const char* name, int def) {
   int value = 0;
-  return ReadNumber(RegistryHive::Machine, SuiteKey(), Text(name), value) ? value : def;
+  return Machine().ReadInt(Text(name), value) ? value : def;
 }
 
 int LibRegistry::SetMachineInt(const char* name, int value) {
   ASSERT(name != nullptr);
-  return Registry::Set(RegistryHive::Machine, SuiteKey(), Text(name), RegistryValue::Dword(static_cast<std::uint32_t>(value)))
-             ? 1
-             : 0;
+  return Machine().SetInt(Text(name), value) ? 1 : 0;
 }
 
 int LibRegistry::SetMachineString(const char* name, const char* text) {
   ASSERT(name != nullptr && text != nullptr);
-  return Registry::Set(RegistryHive::Machine, SuiteKey(), Text(name), RegistryValue::String(Text(text))) ? 1 : 0;
+  return Machine().SetString(Text(name), Text(text)) ? 1 : 0;
 }
 
 // Patient counters.

@@ -5,12 +5,9 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string>
 
-namespace torvi::sys {
-class ResourceTable;
-}
+#include "VersionBlock.h"
 
 class LibVersionInfo {
  public:
@@ -23,9 +20,9 @@ class LibVersionInfo {
 
   // Reads the block of a file ("Prosody.exe" finds the executable "Prosody"); the loaded flag.
   int Load(const char* path);
-  int IsValid() const { return loaded_; }
+  int IsValid() const { return block_.IsLoaded() ? 1 : 0; }
   // Language in the high half, code page in the low half (0x040904b0).
-  std::uint32_t GetTranslation() const { return translation_; }
+  std::uint32_t GetTranslation() const { return block_.Translation(); }
   // A string value of the block's translation, at most 511 bytes; empty when missing. The one
   // result text, overwritten by the next call.
   const char* GetValue(const char* name);
@@ -33,8 +30,6 @@ class LibVersionInfo {
   std::string GetProductVersion(int parts);
 
  private:
-  std::uint32_t translation_ = 0;
-  std::unique_ptr<torvi::sys::ResourceTable> data_;
+  torvi::sys::VersionBlock block_;
   std::string value_;
-  int loaded_ = 0;
 };

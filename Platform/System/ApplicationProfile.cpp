@@ -4,6 +4,7 @@
 
 #include "Process.h"
 #include "Registry.h"
+#include "RegistrySettings.h"
 
 namespace torvi::sys {
 namespace {
@@ -19,13 +20,13 @@ std::string CurrentApplicationName() {
   return g_applicationName.empty() ? torvi::sys::ApplicationName() : g_applicationName;
 }
 
-RegistryPath SectionPath(const std::string& section) {
+}  // namespace
+
+RegistryPath ApplicationProfile::SectionKey(const std::string& section) {
   const std::string application = CurrentApplicationName();
   std::lock_guard<std::mutex> lock(g_mutex);
   return {"Software", g_registryKey, application, section};
 }
-
-}  // namespace
 
 void ApplicationProfile::SetRegistryKey(const std::string& key) {
   std::lock_guard<std::mutex> lock(g_mutex);
@@ -40,28 +41,22 @@ void ApplicationProfile::SetApplicationName(const std::string& name) {
 std::string ApplicationProfile::ApplicationName() { return CurrentApplicationName(); }
 
 std::string ApplicationProfile::GetString(const std::string& section, const std::string& entry, const std::string& def) {
-  RegistryValue value;
-  if (Registry::Query(RegistryHive::User, SectionPath(section), entry, value) && value.type == RegistryType::String) {
-    return value.text;
-  }
-  return def;
+  std::string text;
+  return RegistrySettings(RegistryHive::User, SectionKey(section)).ReadString(entry, text) ? text : def;
 }
 
 int ApplicationProfile::GetInt(const std::string& section, const std::string& entry, int def) {
-  RegistryValue value;
-  if (Registry::Query(RegistryHive::User, SectionPath(section), entry, value) && value.type == RegistryType::Dword) {
-    return static_cast<int>(value.number);
-  }
-  return def;
+  int value = 0;
+  return RegistrySettings(RegistryHive::User, SectionKey(section)).ReadInt(entry, value) ? value : def;
 }
 
 bool ApplicationProfile::WriteString(const std::string& section, const std::string& entry, const char* value) {
-  if (!value) return Registry::DeleteValue(RegistryHive::User, SectionPath(section), entry);
-  return Registry::Set(RegistryHive::User, SectionPath(section), entry, RegistryValue::String(value));
+  if (!value) return Registry::DeleteValue(RegistryHive::User, SectionKey(section), entry);
+  return Registry::Set(RegistryHive::User, SectionKey(section), entry, RegistryValue::String(value));
 }
 
 bool ApplicationProfile::WriteInt(const std::string& section, const std::string& entry, int value) {
-  return Registry::Set(RegistryHive::User, SectionPath(section), entry,
+  return Registry::Set(RegistryHive::User, SectionKey(section), entry,
                        RegistryValue::Dword(static_cast<std::uint32_t>(value)));
 }
 
@@ -69,7 +64,7 @@ std::vector<std::string> ApplicationProfile::ReadRecentFiles(int count) {
   std::vector<std::string> files;
   RegistryKey root;
   Registry::Load(RegistryHive::User, root);
-  const RegistryKey* key = root.FindPath(SectionPath(kRecentFiles));
+  const RegistryKey* key = root.FindPath(SectionKey(kRecentFiles));
   for (int i = 1; i <= count; ++i) {
     const RegistryValue* value = key ? key->Value("File" + std::to_string(i)) : nullptr;
     files.push_back(value && value->type == RegistryType::String ? value->text : std::string());
@@ -78,7 +73,7 @@ std::vector<std::string> ApplicationProfile::ReadRecentFiles(int count) {
 }
 
 bool ApplicationProfile::WriteRecentFiles(const std::vector<std::string>& files) {
-  const RegistryPath path = SectionPath(kRecentFiles);
+  const RegistryPath path = SectionKey(kRecentFiles);
   return Registry::Update(RegistryHive::User, [&](RegistryKey& root) {
     RegistryKey* key = root.CreatePath(path);
     if (!key) return false;

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "RegistryKey.h"
+
 namespace torvi::sys {
 
 class ApplicationProfile {
@@ -14,6 +16,8 @@ class ApplicationProfile {
   // The application name defaults to the running program's application name.
   static void SetApplicationName(const std::string& name);
   static std::string ApplicationName();
+  // The key of a section: "Software", the registry key, the application name, the section.
+  static RegistryPath SectionKey(const std::string& section);
 
   static std::string GetString(const std::string& section, const std::string& entry, const std::string& def);
   // A missing entry, or one that holds no number, gives `def`.

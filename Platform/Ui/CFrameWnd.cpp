@@ -230,6 +230,7 @@ BOOL CFrameWnd::ShowWindow(int command) {
   if (!impl_->window) return FALSE;
   const BOOL wasVisible = impl_->window->isVisible();
   RecalcLayout();
+  if (torvi::ui::ShowWithoutActivating(impl_->window.get(), command)) return wasVisible;
   switch (command) {
     case SW_HIDE: impl_->window->hide(); break;
     case SW_SHOWMAXIMIZED: impl_->window->showMaximized(); break;

@@ -183,9 +183,24 @@ BOOL CWnd::DestroyWindow() {
   return TRUE;
 }
 
+bool torvi::ui::ShowWithoutActivating(QWidget* widget, int command) {
+  const bool quiet = command == SW_SHOWNOACTIVATE || command == SW_SHOWMINNOACTIVE;
+  widget->setAttribute(Qt::WA_ShowWithoutActivating, quiet);
+  if (!quiet) return false;
+  if (command == SW_SHOWMINNOACTIVE) {
+    widget->showMinimized();
+  } else if (widget->isMinimized()) {
+    widget->showNormal();
+  } else {
+    widget->show();
+  }
+  return true;
+}
+
 BOOL CWnd::ShowWindow(int command) {
   if (impl_->widget == nullptr) return FALSE;
   BOOL wasVisible = impl_->widget->isVisible() ? TRUE : FALSE;
+  if (torvi::ui::ShowWithoutActivating(impl_->widget, command)) return wasVisible;
   switch (command) {
     case SW_HIDE: impl_->widget->hide(); break;
     case SW_MINIMIZE:

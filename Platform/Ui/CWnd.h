@@ -16,11 +16,20 @@ constexpr int SW_HIDE = 0;
 constexpr int SW_SHOWNORMAL = 1;
 constexpr int SW_SHOWMINIMIZED = 2;
 constexpr int SW_SHOWMAXIMIZED = 3;
+// Shown as it was, leaving the focus where it is (a recorder following an analysis program).
+constexpr int SW_SHOWNOACTIVATE = 4;
 constexpr int SW_SHOW = 5;
 constexpr int SW_MINIMIZE = 6;
+// Minimised, leaving the focus where it is (the playback servers).
+constexpr int SW_SHOWMINNOACTIVE = 7;
 constexpr int SW_RESTORE = 9;
 
 class QWidget;
+namespace torvi::ui {
+// Carries out SW_SHOWNOACTIVATE and SW_SHOWMINNOACTIVE (true), leaving the active window and the
+// focus to whoever had them; any other command only clears the widget's quiet showing (false).
+bool ShowWithoutActivating(QWidget* widget, int command);
+}  // namespace torvi::ui
 
 class CWnd : public CObject {
   DECLARE_RUNTIME_CLASS(CWnd, CObject)

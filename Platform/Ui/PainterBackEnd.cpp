@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPolygon>
 #include <QRegion>
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <vector>
@@ -97,6 +98,16 @@ class PainterBackEnd : public DrawingBackEnd {
     Paint paint = PenPaint(s);
     if (paint.skip) return;
     CPoint a = from + s.viewportOrg, b = to + s.viewportOrg;
+    if (s.pen.width == 2 && Raster() && (s.pen.style == PS_SOLID || s.pen.style == PS_INSIDEFRAME) &&
+        (a.x == b.x) != (a.y == b.y)) {
+      // A round-capped 2-pixel line along an axis covers exactly this box on an image (one pixel
+      // before the line's left or top side and past each end); filling it is many times quicker
+      // than stroking, which matters to pictures made of thousands of segments (sonagrams).
+      CRect box = a.x == b.x ? CRect(a.x - 1, std::min(a.y, b.y) - 1, a.x + 1, std::max(a.y, b.y) + 1)
+                             : CRect(std::min(a.x, b.x) - 1, a.y - 1, std::max(a.x, b.x) + 1, a.y + 1);
+      FillDevice(p, paint, box);
+      return;
+    }
     if (s.pen.width > 1) {
       p->setCompositionMode(paint.mode);
       p->setPen(QPen(paint.color, s.pen.width, PenStyle(s.pen.style), Qt::RoundCap));

@@ -1,18 +1,11 @@
 // The spectrogram's computations: the complete sonagram of 60 s of generated speech at 44.1 kHz
 // with the default 8 ms window and 2 ms step (about 30 000 spectra, allocation and statistics
 // included), the LPC envelope at the spectrogram's and the vowel feedback's orders, and the
-// harmonic page's spectrum and measures. The 60 s signal is also written as a WAVE file; when a
-// `praat` command is installed, its spectrogram of that file is timed (whole process, median of
-// 5) and printed beside ours.
+// harmonic page's spectrum and measures; after them the whole sonagram's time, median of 5.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <string>
 #include <vector>
 
 #include "DataSignal.h"
@@ -105,55 +98,19 @@ void BM_HarmonicPage4095(benchmark::State& state) {
 }
 BENCHMARK(BM_HarmonicPage4095)->Unit(benchmark::kMillisecond);
 
-bool WriteWave(const std::vector<short>& x, const std::string& path) {
-  SignalDescriptor d;
-  d.size = SignalDescriptor::kSize;
-  d.type = FourCC("wave");
-  d.sampleCount = static_cast<DWORD>(x.size());
-  d.samplingRate = kRate;
-  d.fullScaleCode = 32767;
-  d.rangeInteger = 1;
-  DataSignal signal("speech60s", &d, nullptr, x.data());
-  return signal.IsValid() && signal.WriteWaveFile(path.c_str(), 0) == 0;
-}
-
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v[v.size() / 2];
 }
 
-// The same sonagram beside Praat's, each the median of 5 (Praat's as a whole process).
-void CompareWithPraat(const std::filesystem::path& folder) {
+// The whole sonagram of the minute, the median of 5 runs.
+void PrintSonagramTime() {
   const std::vector<short>& x = Speech60s();
-  const std::string wave = (folder / "spectrogram-60s.wav").string();
-  if (!WriteWave(x, wave)) {
-    std::printf("could not write %s\n", wave.c_str());
-    return;
-  }
   std::vector<double> ours;
   int frames = 0;
   for (int i = 0; i < 5; ++i) ours.push_back(SonagramSeconds(x, &frames));
   std::printf("\nSonagram of 60 s at 44.1 kHz (8 ms window, 2 ms step, %d spectra): %.3f s (median of 5)\n", frames,
               Median(ours));
-  std::printf("signal written to %s\n", wave.c_str());
-  if (std::system("command -v praat >/dev/null 2>&1") != 0) {
-    std::printf("Praat: not installed, no comparison\n");
-    return;
-  }
-  const std::string script = (folder / "spectrogram-60s.praat").string();
-  std::ofstream(script) << "Read from file: \"" << wave << "\"\n"
-                        << "To Spectrogram: 0.008, 22050, 0.002, 20, \"Gaussian\"\n";
-  const std::string command = "praat --run \"" + script + "\" >/dev/null 2>&1";
-  std::vector<double> praat;
-  for (int i = 0; i < 5; ++i) {
-    const auto start = std::chrono::steady_clock::now();
-    if (std::system(command.c_str()) != 0) {
-      std::printf("Praat: the script failed\n");
-      return;
-    }
-    praat.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-  }
-  std::printf("Praat's spectrogram of the same file (whole process): %.3f s (median of 5)\n", Median(praat));
 }
 
 }  // namespace
@@ -163,6 +120,6 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  CompareWithPraat(std::filesystem::absolute(argv[0]).parent_path());
+  PrintSonagramTime();
   return 0;
 }

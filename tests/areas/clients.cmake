@@ -13,6 +13,10 @@ if(TARGET CommonEngine)
   torvi_add_test(test_clients DIRS CommonLibs/Engine/Clients LIBS CommonEngine GUI)
   if(TARGET test_clients)
     add_dependencies(test_clients torvi_peer_recorder torvi_peer_hear)
+    # The sound-card playback server's cases start the program itself when it is built.
+    if(TARGET Listra)
+      add_dependencies(test_clients Listra)
+    endif()
     target_sources(test_clients PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/Platform/System/Ipc/IpcTestSupport.cpp
                                         ${CMAKE_CURRENT_SOURCE_DIR}/CommonLibs/Engine/EngineTestSupport.cpp)
     target_include_directories(test_clients PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/Platform/System/Ipc

@@ -4,6 +4,10 @@
 # (no programs) included.
 if(TARGET TimbrixCore)
   torvi_add_program_test(Timbrix test_timbrix DIRS Timbrix)
+  # Its zone plays through the sound-card playback server when that program is built.
+  if(TARGET Listra AND TARGET test_timbrix)
+    add_dependencies(test_timbrix Listra)
+  endif()
   torvi_add_program_test(Timbrix test_radar DIRS Timbrix/Radar)
   torvi_add_program_test(Timbrix test_radar_sheet DIRS Timbrix/Radar/Sheet)
   torvi_add_program_shot(Timbrix)

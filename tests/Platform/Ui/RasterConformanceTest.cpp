@@ -290,4 +290,31 @@ TEST(WindowBacking, GetDcDrawsIntoTheBackingImageAndPaintCallsOnPaint) {
   EXPECT_EQ(client, CRect(0, 0, 100, 80));
 }
 
+// Two-pixel round-capped lines along an axis cover the same pixels as a stroked line would: the
+// column or row before the line and one pixel past each end (the sonagram draws its shades so).
+TEST_F(RasterTest, TwoPixelLinesAlongAnAxisCoverTheStrokedBox) {
+  struct Case {
+    CPoint from, to;
+    CRect box;
+  };
+  for (int style : {PS_SOLID, PS_INSIDEFRAME}) {
+    for (const Case& c : std::initializer_list<Case>{{{10, 20}, {10, 12}, {9, 11, 11, 21}},
+                                                     {{10, 12}, {10, 20}, {9, 11, 11, 21}},
+                                                     {{5, 30}, {15, 30}, {4, 29, 16, 31}},
+                                                     {{15, 30}, {5, 30}, {4, 29, 16, 31}},
+                                                     {{0, 3}, {0, 0}, {0, 0, 1, 4}}}) {
+      dc.PatBlt(0, 0, 40, 40, WHITENESS);
+      CPen pen(style, 2, kGray);
+      CPen* oldPen = dc.SelectObject(&pen);
+      dc.MoveTo(c.from);
+      dc.LineTo(c.to);
+      dc.SelectObject(oldPen);
+      for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x)
+          ASSERT_EQ(At(x, y), c.box.PtInRect(CPoint(x, y)) ? kGray : kWhite)
+              << style << ": " << c.from.x << "," << c.from.y << " at " << x << "," << y;
+    }
+  }
+}
+
 }  // namespace

@@ -4,7 +4,14 @@
 #include <fstream>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
+#include "FileIo.h"
 #include "IpcTestSupport.h"
+#include "LibRegistry.h"
+#include "MessageBus.h"
+#include "PlaybackClient.h"
+#include "RegisteredMessages.h"
 #include "PeerProtocol.h"
 #include "SuiteFolders.h"
 #include "TestHome.h"
@@ -63,6 +70,20 @@ std::string LogLine(const std::string& prefix) {
 }
 
 std::string TemporaryFolderSlash() { return sys::TemporaryFolder() + "/"; }
+
+void InstallPeers() {
+  LibRegistry registry("Kalimo");
+  const std::string folder = PeerPath("");
+  ASSERT_TRUE(registry.SetMachineString("PathApplications", folder.c_str()));
+  ASSERT_TRUE(registry.SetMachineString("AppRecorder", "torvi_peer_recorder"));
+  ASSERT_TRUE(registry.SetMachineString("AppListener", "torvi_peer_hear"));
+  io::Remove(Home() + "/peer.log");
+}
+
+void StopServers() {
+  sys::MessageBus::PostMessage(HWND_BROADCAST, sys::RegisterWindowMessage("TORVIMANAGERINSTALL"), 0, 0);
+  EXPECT_TRUE(PumpUntil([] { return !PlaybackClient::ServerRuns(); }));
+}
 
 ProgramWindow::ProgramWindow() {
   EnsureApplication();

@@ -22,6 +22,11 @@ int CountLogLines(const std::string& prefix);
 bool WaitForLogLine(const std::string& prefix);
 std::string LogLine(const std::string& prefix);  // the first line with the prefix, "" when none
 std::string TemporaryFolderSlash();
+// The engine finds the peers where it finds the suite's recorder and playback server; the log
+// starts empty.
+void InstallPeers();
+// Playback servers quit on the manager's install message, as the real ones do; waits until gone.
+void StopServers();
 
 // The program's main window: keeps every message that reaches it, in order.
 class ProgramWindow {

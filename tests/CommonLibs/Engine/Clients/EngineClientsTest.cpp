@@ -41,22 +41,6 @@ namespace fs = std::filesystem;
 
 void Broadcast(const char* name) { MessageBus::PostMessage(HWND_BROADCAST, RegisterWindowMessage(name), 0, 0); }
 
-// The engine finds the peers where it finds the suite's recorder and playback server.
-void InstallPeers() {
-  LibRegistry registry("Kalimo");
-  const std::string folder = PeerPath("");
-  ASSERT_TRUE(registry.SetMachineString("PathApplications", folder.c_str()));
-  ASSERT_TRUE(registry.SetMachineString("AppRecorder", "torvi_peer_recorder"));
-  ASSERT_TRUE(registry.SetMachineString("AppListener", "torvi_peer_hear"));
-  torvi::io::Remove(Home() + "/peer.log");
-}
-
-// Servers quit on the manager's install message, as the real ones do.
-void StopServers() {
-  Broadcast("TORVIMANAGERINSTALL");
-  EXPECT_TRUE(PumpUntil([] { return !PlaybackClient::ServerRuns(); }));
-}
-
 // The test engine, keeping what reaches the program's operations.
 class ClientsEngine : public TestEngine {
  public:

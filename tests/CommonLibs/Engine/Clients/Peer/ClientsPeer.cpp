@@ -1,9 +1,13 @@
 // The peers of the recorder and playback clients: a recorder (started by the client with channel
-// codes and switches) and a playback server (started bare). Built twice: as torvi_peer_recorder
+// codes and switches; in block mode it may pose as the board or the sound-card recorder and feed
+// the channels asked for from sample files, see PeerProtocol.h) and a playback server (started
+// bare). Built twice: as torvi_peer_recorder
 // and torvi_peer_hear. Each appends one line per event to the log file the environment names and
 // behaves as the environment's mode says.
 #include <QCoreApplication>
 #include <QTimer>
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -13,6 +17,7 @@
 
 #include "CommandLine.h"
 #include "DataSignal.h"
+#include "FileIo.h"
 #include "FileMapping.h"
 #include "MessageBus.h"
 #include "NamedMutex.h"
@@ -50,6 +55,69 @@ struct RecorderArgs {
   HWND client = 0;
   std::string text;
 };
+
+enum class Pose { None, Board, SoundCard };
+
+Pose PoseFromEnvironment() {
+  const char* pose = std::getenv(peer::kPoseVariable);
+  if (pose && std::string(pose) == "board") return Pose::Board;
+  if (pose && std::string(pose) == "soundcard") return Pose::SoundCard;
+  return Pose::None;
+}
+
+// One channel of a posing recorder's blocks.
+struct Feed {
+  FOURCC code;
+  int perBuffer;
+  std::vector<short> source;
+  std::size_t position = 0;
+};
+
+std::vector<short> ReadSource(FOURCC code) {
+  const char* path = std::getenv((peer::kSourceVariablePrefix + RecorderCommandLine::CodeText(code)).c_str());
+  std::string bytes;
+  std::vector<short> samples;
+  if (!path || !torvi::io::ReadAll(path, bytes)) return samples;
+  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    samples.push_back(static_cast<short>(static_cast<std::uint8_t>(bytes[i]) | static_cast<std::uint8_t>(bytes[i + 1]) << 8));
+  }
+  return samples;
+}
+
+bool Requested(const std::vector<FOURCC>& channels, FOURCC code) {
+  return std::find(channels.begin(), channels.end(), code) != channels.end();
+}
+
+// The blocks the posed recorder writes for the channels asked for: the board's in its channel-table
+// order (only those with a real-time slot); the sound card's "wave", and "wav2" when it records
+// two channels, whatever they hold.
+std::vector<Feed> PosedFeeds(Pose pose, const std::vector<FOURCC>& channels) {
+  std::vector<Feed> feeds;
+  if (pose == Pose::Board) {
+    for (FOURCC code : {FourCC("wave"), FourCC("wav2"), FourCC("naf "), FourCC("iop "), FourCC("sgp ")}) {
+      if (!Requested(channels, code)) continue;
+      const bool speech = code == FourCC("wave") || code == FourCC("wav2");
+      feeds.push_back({code, speech ? peer::kBoardSpeechSamples : peer::kBoardOtherSamples, {}});
+    }
+  } else if (pose == Pose::SoundCard) {
+    const bool first = Requested(channels, FourCC("wave")) || Requested(channels, FourCC("f0  ")) || Requested(channels, FourCC("int ")) ||
+                       Requested(channels, FourCC("glo ")) || Requested(channels, FourCC("wav2"));
+    const bool second = Requested(channels, FourCC("wav2")) || (Requested(channels, FourCC("glo ")) && (Requested(channels, FourCC("wave")) ||
+                                                        Requested(channels, FourCC("f0  ")) || Requested(channels, FourCC("int "))));
+    if (first) feeds.push_back({FourCC("wave"), peer::kSoundCardSamples, {}});
+    if (second) feeds.push_back({FourCC("wav2"), peer::kSoundCardSamples, {}});
+  }
+  for (Feed& feed : feeds) feed.source = ReadSource(feed.code);
+  return feeds;
+}
+
+// Buffers in block k of the sound-card pose: more than one after a stall.
+int BuffersInBlock(Pose pose, int block) {
+  const char* stall = std::getenv(peer::kStallVariable);
+  int at = 0, buffers = 1;
+  if (pose != Pose::SoundCard || !stall || std::sscanf(stall, "%d %d", &at, &buffers) != 2 || at != block) return 1;
+  return std::max(1, buffers);
+}
 
 RecorderArgs ParseRecorder(int argc, char** argv) {
   RecorderArgs args;
@@ -93,24 +161,51 @@ void Deliver(const RecorderArgs& args) {
 int Recorder(QCoreApplication& app, int argc, char** argv) {
   const RecorderArgs args = ParseRecorder(argc, argv);
   const std::string mode = Mode();
+  const Pose pose = PoseFromEnvironment();
+  // The board recorder's single-instance mutex, held for the whole run as the board recorder does.
+  std::unique_ptr<NamedMutex> boardRecorder;
+  if (pose == Pose::Board) boardRecorder = NamedMutex::Create("KALIMORECORDERMUTEX", true);
+  std::vector<Feed> feeds = PosedFeeds(pose, args.channels);
   std::unique_ptr<NamedMutex> realtime;
   std::unique_ptr<FileMapping> map;
   int block = 0;
   auto writeBlock = [&] {
-    if (block >= peer::kBlockCount) return;
+    if (pose == Pose::None && block >= peer::kBlockCount) return;
     ++block;
     if (realtime->Wait(5000) != WaitResult::Acquired) return;
     RecordMapWriter writer(map->Data(), map->Size());
     writer.Begin(static_cast<std::uint32_t>(block));
-    for (FOURCC code : {FourCC("wave"), FourCC("wav2")}) {
-      std::vector<short> samples(peer::kBlockSamples);
-      for (int i = 0; i < peer::kBlockSamples; ++i) samples[i] = peer::BlockSample(block, RecordMap::GetRealtimeSlot(code), i);
-      writer.AddBlock(code, samples.data(), peer::kBlockSamples);
+    if (pose == Pose::None) {
+      for (FOURCC code : {FourCC("wave"), FourCC("wav2")}) {
+        std::vector<short> samples(peer::kBlockSamples);
+        for (int i = 0; i < peer::kBlockSamples; ++i) samples[i] = peer::BlockSample(block, RecordMap::GetRealtimeSlot(code), i);
+        writer.AddBlock(code, samples.data(), peer::kBlockSamples);
+      }
+    }
+    const int buffers = BuffersInBlock(pose, block);
+    for (Feed& feed : feeds) {
+      std::vector<short> samples(static_cast<std::size_t>(feed.perBuffer * buffers));
+      for (std::size_t i = 0; i < samples.size(); ++i) {
+        if (feed.source.empty()) {
+          samples[i] = peer::BlockSample(block, RecordMap::GetRealtimeSlot(feed.code), static_cast<int>(i));
+        } else {
+          samples[i] = feed.source[feed.position];
+          feed.position = (feed.position + 1) % feed.source.size();
+        }
+      }
+      writer.AddBlock(feed.code, samples.data(), static_cast<std::uint32_t>(samples.size()));
     }
     writer.Finish();
     realtime->Release();
     MessageBus::PostMessage(args.client, Msg("TORVIRECORDPOLL"), 0, 0);
   };
+  const char* pace = std::getenv(peer::kPaceVariable);
+  QTimer pacer;
+  const bool paced = pose != Pose::None && args.realtime == 2 && pace && std::string(pace) == "timer";
+  if (paced) {
+    pacer.setInterval(pose == Pose::Board ? peer::kBoardPeriodMs : peer::kSoundCardPeriodMs);
+    QObject::connect(&pacer, &QTimer::timeout, [&] { writeBlock(); });
+  }
   const UINT bringToTop = Msg("TORVIRECORDBRINGTOTOP"), endPoll = Msg("TORVIRECORDENDPOLL"), go = Msg(peer::kGoMessage),
              next = Msg(peer::kNextMessage), setting = Msg("TORVIRECORDHARDWARESETTING");
   auto window = WindowEndpoint::Create(true, [&](const MSG& msg) {
@@ -124,7 +219,7 @@ int Recorder(QCoreApplication& app, int argc, char** argv) {
       Deliver(args);
       QCoreApplication::exit(0);
     }
-    if (msg.message == next && args.realtime == 2) writeBlock();
+    if (msg.message == next && args.realtime == 2 && !paced) writeBlock();
   });
   if (!window) return 2;
   Log("start " + args.text);
@@ -138,6 +233,7 @@ int Recorder(QCoreApplication& app, int argc, char** argv) {
     map = FileMapping::Create("KALIMORECORDMAP", TemporaryFolder() + "/~uvomap.raw", RecordMap::kSize);
     if (!realtime || !map) return 3;
     writeBlock();
+    if (paced) pacer.start();
   } else if (mode == "deliver") {
     Deliver(args);
     return 0;

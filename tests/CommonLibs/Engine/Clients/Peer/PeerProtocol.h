@@ -12,6 +12,25 @@ constexpr const char* kModeVariable = "TORVI_PEER_MODE";  // recorder: deliver, 
 constexpr const char* kParentVariable = "TORVI_PEER_PARENT";  // the test's process id
 constexpr const char* kGoMessage = "TVPEERGO";            // a holding recorder delivers now
 constexpr const char* kNextMessage = "TVPEERNEXT";        // a block recorder writes its next block
+// A block recorder may pose as one of the suite's recorders, as the measurement programs meet
+// them live: "board" (2048 speech samples and 512 of the other channels per buffer of 81.92 ms;
+// it holds "KALIMORECORDERMUTEX" while it runs) or "soundcard" (1500 samples of "wave", and of
+// "wav2" with two channels, every 68 ms). Unposed it writes kBlockCount ramps of "wave" and "wav2".
+constexpr const char* kPoseVariable = "TORVI_PEER_POSE";
+// A posing recorder feeds each channel from the raw file (little-endian 16-bit samples, in the
+// record map's units, read again from the start when used up) that "TORVI_PEER_SOURCE_" followed
+// by the channel's code text names ("TORVI_PEER_SOURCE_naf"); without one, the ramp of BlockSample.
+constexpr const char* kSourceVariablePrefix = "TORVI_PEER_SOURCE_";
+// "timer": a posing recorder writes its blocks at the posed recorder's period, without waiting
+// for kNextMessage (to look at a program live).
+constexpr const char* kPaceVariable = "TORVI_PEER_PACE";
+// "k m": block k of the sound-card pose carries m buffers at once, as after a stall.
+constexpr const char* kStallVariable = "TORVI_PEER_STALL";
+constexpr int kBoardSpeechSamples = 2048;
+constexpr int kBoardOtherSamples = 512;
+constexpr int kSoundCardSamples = 1500;
+constexpr int kBoardPeriodMs = 82;      // 81.92 ms
+constexpr int kSoundCardPeriodMs = 68;
 constexpr int kBlockCount = 12;
 constexpr int kBlockSamples = 1500;
 constexpr int kValueCount = 10;

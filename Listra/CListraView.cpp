@@ -1,0 +1,3 @@
+#include "CListraView.h"
+
+void CListraView::OnDraw(CDC*) {}
