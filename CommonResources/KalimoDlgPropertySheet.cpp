@@ -50,6 +50,11 @@ class CommonSheetRunner : public KalimoEngine::PropertySheetRunner {
     sheet->AddPage(page);
     return page;
   }
+  CPropertyPage* AddScalePage(CDlgKalimoPropertySheet* sheet, ChannelScale* record, int captionId) override {
+    auto* page = new CKalimoDlgSettingsScale(record, captionId);
+    sheet->AddPage(page);
+    return page;
+  }
   CPropertyPage* AddDistribPage(CDlgKalimoPropertySheet* sheet, Graph2D* graph, int captionId) override {
     auto* page = new CKalimoDlgSettingsDistrib(graph, captionId);
     sheet->AddPage(page);

@@ -7,7 +7,6 @@
 #include "CCmdUI.h"
 #include "CMenu.h"
 #include "CPropertyPage.h"
-#include "Clock.h"
 #include "DisplayManager.h"
 #include "DlgPropRadar.h"
 #include "DlgPropSignal.h"
@@ -20,7 +19,6 @@
 #include "GraphZone.h"
 #include "KalimoDlgPropertySheet.h"
 #include "KalimoDlgRegisterSelect.h"
-#include "KalimoDlgSettingsScale.h"
 #include "SharedTimeWindow.h"
 #include "UserMessage.h"
 
@@ -68,9 +66,7 @@ KalimoEngineTimbrix::~KalimoEngineTimbrix() {
   noteNames_.reset();
 }
 
-std::string KalimoEngineTimbrix::Text(int id) {
-  return timbrix::String(static_cast<UINT>(id));
-}
+std::string KalimoEngineTimbrix::Text(int id) { return LoadText(id); }
 
 // ---- pages ----
 
@@ -79,7 +75,7 @@ void KalimoEngineTimbrix::Initialize(DisplayManager* dm) {
   SetPage(0, "", 4, 1, TRUE, dm);
   AddPage("", 3, 1, TRUE, dm);
   AddPage("", 1, 1, TRUE, dm);
-  if (dm != nullptr && !pages_) pages_ = std::make_unique<TimbrixPages>(*dm);
+  if (dm != nullptr && !pages_) pages_ = std::make_unique<TimbrixPages>(*dm, *this);
   LoadSettings();
   // The first document opens before the first view: its zone width stays the standard width.
   if (GraphZone* zone = GetZone()) settings_.selectionZoneSize = zone->GetWidth();
@@ -100,8 +96,8 @@ void KalimoEngineTimbrix::BuildPages() {
   BuildResultsPage();
   BuildRadarPage();
   UpdateTitles();
-  if (recomputeStamp_ != 0) {
-    recomputeStamp_ = 0;
+  if (recompute_.IsPending()) {
+    recompute_.Cancel();
     ComputeResults();
   }
 }
@@ -118,10 +114,6 @@ void KalimoEngineTimbrix::BuildSignalPage() {
   TimbrixPages::Signals signals{speech_, f0_, intensity_, airflowRow_ ? airflow_ : nullptr, nullptr, 0, channelScales_};
   signals.periods = measures_.GetPeriods(&signals.periodCount);
   pages_->BuildSignalPage(settings_, airflowRow_, signals);
-  for (int c = 0; c < kCurveCount; ++c) {
-    GraphSignal* graph = pages_->GetCurveGraph(static_cast<TimbrixPages::Curve>(c));
-    if (graph != nullptr) LinkGraph(graph->GetSignal(), graph);
-  }
   if (zone != nullptr && GetZone() == nullptr) {
     zone_ = new GraphZone(Text(3205).c_str(), start, width, "ms");
     zoneSerial_ = zone_->GetSerial();
@@ -288,17 +280,13 @@ void KalimoEngineTimbrix::ReleaseDocumentObjects() {
   measures_.SetSignals(nullptr, nullptr, nullptr, nullptr, nullptr);
   derivedF0_.reset();
   derivedIntensity_.reset();
-  recomputeStamp_ = 0;
+  recompute_.Cancel();
   results_ = TimbrixResults();
 }
 
 // ---- analysis zone and results ----
 
-void KalimoEngineTimbrix::StampRecomputation() {
-  // 0 means nothing pending: a clock reading of 0 counts as 1 ms.
-  recomputeStamp_ = torvi::TickCountMs();
-  if (recomputeStamp_ == 0) recomputeStamp_ = 1;
-}
+void KalimoEngineTimbrix::StampRecomputation() { recompute_.Stamp(); }
 
 void KalimoEngineTimbrix::MakeZone(float start, float width) {
   DeleteZone();
@@ -333,13 +321,11 @@ void KalimoEngineTimbrix::ComputeResults() {
 
 int KalimoEngineTimbrix::OnIdle() {
   const int more = KalimoEngine::OnIdle();
-  if (recomputeStamp_ == 0) return more;
-  if (torvi::TickCountMs() - recomputeStamp_ > kRecomputeDelayMs) {
-    recomputeStamp_ = 0;
+  if (recompute_.TakeDue()) {
     ComputeResults();
     return more;
   }
-  return 1;
+  return recompute_.IsPending() ? 1 : more;
 }
 
 int KalimoEngineTimbrix::OnViewRangeChanged(float start, float end) {
@@ -370,21 +356,15 @@ void KalimoEngineTimbrix::OnMeasures() {
 }
 
 void KalimoEngineTimbrix::ShowReadout(GraphMarker* cursor) {
-  if (cursor == nullptr || cursor != GetMeasureCursor() || !pages_) return;
-  const float t = cursor->GetX();
-  auto label = [&](TimbrixPages::Curve curve) -> int {
-    return pages_->GetCurveGraph(curve) != nullptr ? pages_->GetCurveRow(curve) : -1;
-  };
-  if (int row = label(TimbrixPages::kSpeech); row >= 0 && speech_ != nullptr)
-    SetRowLabel(0, row, "%s = %.3f", Text(2101).c_str(), static_cast<double>(speech_->GetValueAtTime(t)));
-  if (int row = label(TimbrixPages::kIntensity); row >= 0 && intensity_ != nullptr)
-    SetRowLabel(0, row, "%s = %.1f dB", Text(2103).c_str(), static_cast<double>(intensity_->GetValueAtTime(t)));
-  if (int row = label(TimbrixPages::kF0); row >= 0 && f0_ != nullptr) {
-    const float hz = f0_->GetValueAtTime(t);
-    SetRowLabel(0, row, "%s = %.2f Hz [%s]", Text(2102).c_str(), static_cast<double>(hz), noteNames_->GetNoteName(hz));
+  if (!pages_) return;
+  const DataSignal* signals[kCurveCount] = {speech_, f0_, intensity_, airflow_};
+  std::vector<ReadoutRow> rows;
+  for (int c = 0; c < kCurveCount; ++c) {
+    const auto curve = static_cast<TimbrixPages::Curve>(c);
+    if (pages_->GetCurveGraph(curve) != nullptr)
+      rows.push_back({pages_->GetCurveRow(curve), kCurveCodes[c], signals[c], Text(kCurveCaptions[c])});
   }
-  if (int row = label(TimbrixPages::kAirflow); row >= 0 && airflow_ != nullptr)
-    SetRowLabel(0, row, "%s = %.3f dm3/s", Text(2104).c_str(), static_cast<double>(airflow_->GetValueAtTime(t)));
+  KalimoEngine::ShowReadout(cursor, 0, rows, noteNames_.get());
 }
 
 void KalimoEngineTimbrix::OnPlayback() {
@@ -479,17 +459,12 @@ int KalimoEngineTimbrix::AddOptionPages(CDlgKalimoPropertySheet* sheet) {
   AddToSheet(sheet, statPage_.get());
   radarPage_ = std::make_unique<CDlgPropRadar>(&settings_);
   AddToSheet(sheet, radarPage_.get());
+  std::vector<ScalePageSource> sources;
   for (int c = 0; c < kCurveCount; ++c) {
     GraphSignal* graph = pages_ ? pages_->GetCurveGraph(static_cast<TimbrixPages::Curve>(c)) : nullptr;
-    std::unique_ptr<CPropertyPage> page;
-    if (graph != nullptr) {
-      page = std::make_unique<CKalimoDlgSettingsScale>(graph, kCurveCaptions[c]);
-    } else {
-      page = std::make_unique<CKalimoDlgSettingsScale>(&channelScales_[c], kCurveCaptions[c]);
-    }
-    if (sheet != nullptr) sheet->AddPage(page.get());
-    scalePages_.push_back(std::move(page));
+    sources.push_back({graph, &channelScales_[c], kCurveCaptions[c]});
   }
+  scalePages_ = AddChannelScalePages(sheet, sources);
   return KalimoEngine::AddOptionPages(sheet);
 }
 

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "ChannelScale.h"
+#include "DelayedAction.h"
 #include "EngineCommands.h"
 #include "KalimoEngine.h"
 #include "TimbrixMeasures.h"
@@ -96,7 +97,7 @@ class KalimoEngineTimbrix : public KalimoEngine {
   GraphZone* GetZone() const;
   const TimbrixResults& GetResults() const { return results_; }
   int GetComputeCount() const { return computeCount_; }
-  std::uint32_t GetRecomputeStamp() const { return recomputeStamp_; }
+  std::uint32_t GetRecomputeStamp() const { return recompute_.GetStamp(); }
   bool IsAirflowRowShown() const { return airflowRow_; }
   DataSignal* GetSpeech() const { return speech_; }
   DataSignal* GetF0() const { return f0_; }
@@ -127,7 +128,7 @@ class KalimoEngineTimbrix : public KalimoEngine {
   // serial before use.
   GraphZone* zone_ = nullptr;
   unsigned long long zoneSerial_ = 0;
-  std::uint32_t recomputeStamp_ = 0;
+  DelayedAction recompute_{kRecomputeDelayMs};
   bool airflowRow_ = false;
   int computeCount_ = 0;
   TimbrixSettings settings_;

@@ -20,9 +20,8 @@ void DeleteIfLive(T*& graph) {
 
 // An automatic end fits the signal's own range: a derived F0 of at most 140 Hz on the channel's
 // 2000 Hz scale would be a flat line at the bottom.
-void ScaleFromChannel(GraphSignal* graph, const char* unit, FOURCC code, const ChannelScale* stored) {
-  KalimoEngine::ScaleSignalGraph(graph, code, graph->GetSignal(), stored, unit, KalimoEngine::ScalePolicy::kSignalRange);
-  graph->EnableSelection();
+KalimoEngine::RowScale FittedScale(FOURCC code, const char* unit, const ChannelScale* stored) {
+  return {code, unit, stored, KalimoEngine::ScalePolicy::kSignalRange};
 }
 
 int ShownCount(const int* shown, int count) {
@@ -70,7 +69,7 @@ void FillTable(GraphArray* table, const char* headerFormat, const char* headerNa
   table->Invalidate(1);
 }
 
-TimbrixPages::TimbrixPages(DisplayManager& manager) : manager_(manager) {}
+TimbrixPages::TimbrixPages(DisplayManager& manager, KalimoEngine& engine) : manager_(manager), engine_(engine) {}
 
 TimbrixPages::~TimbrixPages() { Free(); }
 
@@ -149,8 +148,9 @@ void TimbrixPages::BuildSignalPage(const TimbrixPageSettings& s, bool airflowRow
     curveRows_[kSpeech] = row;
     if (signals.speech != nullptr) {
       speechGraph_ = new GraphSignalTicked(signals.speech, 0, s.displayF0Ticks, s.displayAmplitudeTicks);
-      ScaleFromChannel(speechGraph_, "", FourCC("wave"), signals.scales != nullptr ? &signals.scales[kSpeech] : nullptr);
-      manager_.SetRowGraph(0, row, speechGraph_, FALSE);
+      engine_.SetSignalRow(
+          0, row, speechGraph_, signals.speech, -1.0f,
+          FittedScale(FourCC("wave"), "", signals.scales != nullptr ? &signals.scales[kSpeech] : nullptr), &manager_);
       if (signals.periods != nullptr && signals.periodCount > 0)
         speechGraph_->SetPeriods(signals.periodCount, signals.periods);
     }
@@ -171,8 +171,9 @@ void TimbrixPages::BuildSignalPage(const TimbrixPageSettings& s, bool airflowRow
     curveRows_[c.curve] = row;
     if (c.signal != nullptr) {
       *c.graph = new GraphSignal(c.signal, FALSE);
-      ScaleFromChannel(*c.graph, c.unit, c.code, signals.scales != nullptr ? &signals.scales[c.curve] : nullptr);
-      manager_.SetRowGraph(0, row, *c.graph, FALSE);
+      engine_.SetSignalRow(0, row, *c.graph, c.signal, -1.0f,
+                           FittedScale(c.code, c.unit, signals.scales != nullptr ? &signals.scales[c.curve] : nullptr),
+                           &manager_);
     }
     ++row;
   }

@@ -2,7 +2,7 @@
 // intensity, oral airflow), results (F0 distribution and scatter plot; F0, intensity and airflow
 // statistics; noise statistics and mean spectrum) and the radar of voice indices. What each page
 // shows follows the program's settings. The graphs are placed as not owned: the pages delete
-// those that still exist themselves.
+// those that still exist themselves. The signal rows are placed by the engine, as every program's.
 #pragma once
 
 #include <string>
@@ -13,6 +13,7 @@
 #include "TimbrixSettings.h"
 
 class GraphArray;
+class KalimoEngine;
 class GraphCurve;
 class GraphDistrib;
 class GraphMDVP;
@@ -36,7 +37,7 @@ class TimbrixPages {
   // Rows of the signal page.
   enum Curve { kSpeech, kF0, kIntensity, kAirflow, kCurveCount };
 
-  explicit TimbrixPages(DisplayManager& manager);
+  TimbrixPages(DisplayManager& manager, KalimoEngine& engine);
   ~TimbrixPages();
   TimbrixPages(const TimbrixPages&) = delete;
   TimbrixPages& operator=(const TimbrixPages&) = delete;
@@ -78,6 +79,7 @@ class TimbrixPages {
 
  private:
   DisplayManager& manager_;
+  KalimoEngine& engine_;
   GraphSignalTicked* speechGraph_ = nullptr;
   GraphSignal* f0Graph_ = nullptr;
   GraphSignal* intensityGraph_ = nullptr;

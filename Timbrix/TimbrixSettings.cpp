@@ -5,7 +5,7 @@
 
 #include "DataExchange.h"
 #include "DebugAssert.h"
-#include "ResourceStrings.h"
+#include "KalimoEngine.h"
 
 namespace timbrix {
 
@@ -26,12 +26,7 @@ const RadarIndexDefault kRadarDefaults[kTimbrixRadarIndices] = {
 
 }  // namespace
 
-std::string String(UINT id) {
-  std::string text;
-  const bool found = torvi::ui::LoadResourceString(id, text);
-  ASSERT(found);
-  return text;
-}
+std::string String(UINT id) { return KalimoEngine::LoadText(static_cast<int>(id)); }
 
 int RowCount(StatSection section) {
   switch (section) {

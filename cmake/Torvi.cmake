@@ -220,6 +220,13 @@ function(torvi_add_program_tool program name)
   endif()
 endfunction()
 
+# torvi_add_program_shot(<program>): <program>Shot in build/bin, the one screenshot source of the
+# tests (tests/support/ProgramShot.cpp) built against the program's library and resources.
+function(torvi_add_program_shot program)
+  torvi_add_program_tool(${program} ${program}Shot SOURCES ${CMAKE_SOURCE_DIR}/tests/support/ProgramShot.cpp)
+  target_compile_definitions(${program}Shot PRIVATE TORVI_PROGRAM_NAME="${program}")
+endfunction()
+
 function(_torvi_embed_program_resources program target)
   get_target_property(rc ${program}Core TORVI_PROGRAM_RC)
   get_target_property(rc_files ${program}Core TORVI_PROGRAM_RC_FILES)

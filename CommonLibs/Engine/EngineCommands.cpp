@@ -169,6 +169,19 @@ const std::vector<FrameKeyEntry>& FrameKeyTable() {
   return table;
 }
 
+const std::vector<KeyEntry>& ViewKeys() {
+  static const std::vector<KeyEntry> keys = [] {
+    std::vector<KeyEntry> table;
+    for (const KeyEntry& entry : AnalysisTable()) {
+      const bool view = (entry.command >= kCmdZoomIn && entry.command <= kCmdMoveDown) ||
+                        (entry.command >= kCmdScaleIn && entry.command <= kCmdFullScale);
+      if (view) table.push_back(entry);
+    }
+    return table;
+  }();
+  return keys;
+}
+
 namespace {
 std::map<int, std::vector<KeyEntry>>& ProgramKeyTables() {
   static std::map<int, std::vector<KeyEntry>> tables;

@@ -119,6 +119,9 @@ struct KeyEntry {
 // The table's entries: the program's own when it set them, else the suite's; empty for an
 // unknown table.
 const std::vector<KeyEntry>& KeyTable(int table);
+// The view keys every measurement program's table carries: keypad + - * (zoom in, out, full
+// page), the same with Ctrl (vertical scale in, out, full) and the four arrows (moves).
+const std::vector<KeyEntry>& ViewKeys();
 // A program's own entries for a table id (programs carry variants of one id, some with Alt);
 // they replace the suite's for that id in this process. No entries restore the suite's.
 void SetProgramKeyTable(int table, std::vector<KeyEntry> entries);

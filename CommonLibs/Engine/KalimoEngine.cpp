@@ -12,6 +12,7 @@
 #include "CPropertyPage.h"
 #include "DebugAssert.h"
 #include "DisplayManager.h"
+#include "Graph2D.h"
 #include "GraphBase.h"
 #include "LibFilePath.h"
 #include "PlaybackClient.h"
@@ -174,6 +175,15 @@ const char* KalimoEngine::LoadResString(int id) {
   return resString_.c_str();
 }
 
+std::string KalimoEngine::LoadText(int id) {
+  std::string text;
+  if (id < 0 || !torvi::ui::LoadResourceString(static_cast<UINT>(id), text)) {
+    ASSERT(!"missing string resource");
+    text.clear();
+  }
+  return text;
+}
+
 void KalimoEngine::GetPatient(LibPatientInfo* out) const {
   if (out) out->Copy(patient_);
 }
@@ -264,6 +274,16 @@ int KalimoEngine::SetGraph(int page, int row, int column, Graph* graph, DataSign
     LinkGraph(signal, graph);
     ApplyChannelScale(graph, signal);
   }
+  return 1;
+}
+
+int KalimoEngine::SetSignalRow(int page, int row, Graph2D* graph, DataSignal* signal, float heightFraction,
+                               const RowScale& scale, DisplayManager* dm) {
+  if (!SetGraph(page, row, 0, graph, nullptr, heightFraction, -1.0f, dm)) return 0;
+  if (!graph) return 1;
+  if (signal) LinkGraph(signal, graph);
+  ScaleSignalGraph(graph, scale.code, signal, scale.stored, scale.unit ? scale.unit : "", scale.policy);
+  graph->EnableSelection();
   return 1;
 }
 

@@ -28,6 +28,7 @@ class CDC;
 class CDlgKalimoPropertySheet;
 class CPropertyPage;
 class ClipboardPicture;
+class cUnitConverter;
 struct ChannelScale;
 class CKalimoMFCDoc;
 class CKalimoMFCView;
@@ -129,6 +130,9 @@ class KalimoEngine {
 
   // Services.
   const char* LoadResString(int id);
+  // The program's text of that id as a string of its own (LoadResString's buffer is overwritten by
+  // the next call); empty when the table lacks it.
+  static std::string LoadText(int id);
   // A loaded string with the argument in place of its first "%s".
   static std::string FillPattern(const char* pattern, const char* argument);
   int GetNextId() { return idCounter_++; }
@@ -145,6 +149,9 @@ class KalimoEngine {
   DWORD GetMenuFlagsStored() const { return menuFlags_; }
   int IsRecordingForbidden() const { return recordingForbidden_; }
   int IsRecorderActive() const { return recorderActive_; }
+  // The mode the active recorder was started in (0 ordinary, 1 real-time values, 2 blocks); -1
+  // while none is active.
+  int GetRecorderMode() const { return recorderActive_ ? recorderMode_ : -1; }
   void SetRecorderActive(int active) { recorderActive_ = active; }
   int LaunchHearServer();
 
@@ -314,6 +321,8 @@ class KalimoEngine {
     // The common vertical scale page and distribution page on a graph, added to the sheet; the
     // engine keeps them until EndProperties.
     virtual CPropertyPage* AddScalePage(CDlgKalimoPropertySheet* sheet, Graph2D* graph, int captionId) = 0;
+    // The scale page on a channel's stored scale (no graph shows the channel).
+    virtual CPropertyPage* AddScalePage(CDlgKalimoPropertySheet* sheet, ChannelScale* record, int captionId) = 0;
     virtual CPropertyPage* AddDistribPage(CDlgKalimoPropertySheet* sheet, Graph2D* graph, int captionId) = 0;
     // Shows the sheet modally: IDOK or IDCANCEL.
     virtual int ShowSheet(CDlgKalimoPropertySheet* sheet) = 0;
@@ -333,6 +342,40 @@ class KalimoEngine {
   enum class ScalePolicy { kGraphDefault, kSignalRange };
   static void ScaleSignalGraph(Graph2D* graph, FOURCC code, const DataSignal* signal, const ChannelScale* stored,
                                const char* unit, ScalePolicy policy);
+  // A signal's graph in its row of a page (column 0), linked to the signal, scaled by the policy
+  // for the channel with that unit and stored scale (null: none stored), with the selection band
+  // on: the one way a program places a signal row. A height fraction below 0 keeps the row's
+  // height.
+  struct RowScale {
+    FOURCC code;
+    const char* unit;
+    const ChannelScale* stored;
+    ScalePolicy policy;
+  };
+  int SetSignalRow(int page, int row, Graph2D* graph, DataSignal* signal, float heightFraction, const RowScale& scale,
+                   DisplayManager* dm = nullptr);
+  // One scale page per channel for an Options sheet: on the channel's graph when it is shown and
+  // still registered, else on its stored scale; each added to the sheet (none without the common
+  // dialogs). The caller keeps the pages until the sheet has closed.
+  struct ScalePageSource {
+    Graph2D* graph;
+    ChannelScale* record;
+    int captionId;
+  };
+  std::vector<std::unique_ptr<CPropertyPage>> AddChannelScalePages(CDlgKalimoPropertySheet* sheet,
+                                                                   const std::vector<ScalePageSource>& sources);
+  // The measure readout: each row's label replaced by its signal's value at the cursor's time,
+  // formatted for its channel ("%s = %.3f" speech, "%s = %.2f Hz [%s]" F0 with the note name,
+  // "%s = %.1f dB" intensity, "%s = %.3f dm3/s" airflows, "%s = %.3f hPa" pressures). Rows
+  // without a signal keep their label; a cursor other than the measure cursor changes nothing.
+  struct ReadoutRow {
+    int row;
+    FOURCC code;
+    const DataSignal* signal;
+    std::string caption;
+  };
+  void ShowReadout(GraphMarker* cursor, int page, const std::vector<ReadoutRow>& rows, cUnitConverter* noteNames);
+  static std::string FormatReadout(FOURCC code, const char* caption, float value, const char* noteName);
   // The grey measure cursor of Measures, or null.
   GraphCursor* GetMeasureCursor() const;
   // Copies of a cell's graph (the current display manager by default); 1 when something was put
@@ -398,6 +441,7 @@ class KalimoEngine {
   LibPatientInfo patient_;
   int noPatientShown_ = 1;
   int recorderActive_ = 0;
+  int recorderMode_ = 0;
   UINT messages_[kMessageCount] = {};
   CMainFrame* mainFrame_ = nullptr;
   CKalimoMFCDoc* document_ = nullptr;

@@ -106,6 +106,7 @@ int KalimoEngine::LaunchRecorder(const char* arguments, int mode) {
   switch (Recorder().Launch(line, &error)) {
     case RecorderClient::LaunchResult::Started:
       recorderActive_ = 1;
+      recorderMode_ = mode;
       launchedRecorder_ = path.GetFileName();
       recordedChannels_ = Recorder().RequestedChannels();
       return 1;

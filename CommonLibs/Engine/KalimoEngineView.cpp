@@ -400,6 +400,21 @@ int KalimoEngine::EndProperties(int result, int page, int row, int column, Displ
   return OnPropertiesClosed(result, page, row, column);
 }
 
+std::vector<std::unique_ptr<CPropertyPage>> KalimoEngine::AddChannelScalePages(
+    CDlgKalimoPropertySheet* sheet, const std::vector<ScalePageSource>& sources) {
+  std::vector<std::unique_ptr<CPropertyPage>> pages;
+  if (!gSheetRunner || !sheet) return pages;
+  for (const ScalePageSource& source : sources) {
+    // A graph deleted since (a page rebuilt) leaves the stored scale to edit.
+    CPropertyPage* page = source.graph != nullptr && Graph::IsRegistered(source.graph)
+                              ? gSheetRunner->AddScalePage(sheet, source.graph, source.captionId)
+                          : source.record != nullptr ? gSheetRunner->AddScalePage(sheet, source.record, source.captionId)
+                                                     : nullptr;
+    if (page) pages.emplace_back(page);
+  }
+  return pages;
+}
+
 void KalimoEngine::OnOptions() {
   if (!gSheetRunner || openSheet_) return;
   CDlgKalimoPropertySheet* sheet = gSheetRunner->CreateSheet(ProgramTitle().c_str(), this, -1, -1, -1, viewWindow_);

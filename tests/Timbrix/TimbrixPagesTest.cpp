@@ -9,6 +9,7 @@
 #include "GraphArray.h"
 #include "GraphSignalTicked.h"
 #include "GraphTemporal.h"
+#include "KalimoEngine.h"
 #include "TimbrixPages.h"
 #include "VoiceSignals.h"
 
@@ -29,7 +30,9 @@ TEST(TimbrixPages, SpeechOnlyRecordingFillsThreeRowsAndTheTables) {
   GraphTemporal::SetSharedTimeWindow(0, speech->GetDuration());
   {
     DisplayManager manager(&view, 3);
-    TimbrixPages pages(manager);
+    // The engine places the signal rows, as in the program.
+    KalimoEngine engine("Kalimo", 0);
+    TimbrixPages pages(manager, engine);
     int count = 0;
     const PitchPeriod* periods = measures.GetPeriods(&count);
     pages.Build(speech.get(), f0.get(), intensity.get(), nullptr, periods, count);

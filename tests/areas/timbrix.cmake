@@ -10,7 +10,7 @@ if(TARGET TimbrixCore)
   endif()
   torvi_add_program_test(Timbrix test_radar DIRS Timbrix/Radar)
   torvi_add_program_test(Timbrix test_radar_sheet DIRS Timbrix/Radar/Sheet)
-  torvi_add_program_tool(Timbrix TimbrixShot SOURCES ${CMAKE_SOURCE_DIR}/tests/Timbrix/program/TimbrixShot.cpp)
+  torvi_add_program_shot(Timbrix)
   torvi_add_program_tool(Timbrix timbrix-sample SOURCES ${CMAKE_SOURCE_DIR}/tests/Timbrix/sample/MakeVoiceSample.cpp
                          LIBS TestFixtures NO_RESOURCES)
 endif()

@@ -1,9 +1,14 @@
-// Looks at Timbrix as a user would (not a deliverable): starts the program on its command line,
-// shows one of its pages, lets the idle passes draw it and saves the main window as a picture.
-//   TimbrixShot <png> <page 1..3> [Timbrix arguments ...]
-//   TimbrixShot <png> 0 [Timbrix arguments ...]     the Options sheet as the user opens it
-//   TimbrixShot <png> -1 [Timbrix arguments ...]    the save prompt on screen (the whole screen),
-//                                                   answered No
+// Looks at an analysis program as a user would (not a deliverable): starts the program on its
+// command line, shows one of its pages, lets the idle passes draw it and saves the main window as
+// a picture. Built once per program against the program's library (torvi_add_program_shot), as
+// <Program>Shot, with TORVI_PROGRAM_NAME the program's name.
+//   <Program>Shot <png> <page 1..3> [program arguments ...]
+//   <Program>Shot <png> 0 [program arguments ...]    the Options sheet as the user opens it
+//   <Program>Shot <png> -1 [program arguments ...]   the save prompt on screen (the whole screen),
+//                                                    answered No
+//   <Program>Shot <png> -2 <document>                every message box of the start-up open (the
+//                                                    first as a picture), each answered OK; the
+//                                                    window after it in <png>.window.png
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
@@ -26,6 +31,30 @@
 #include "CommonStrings.h"
 #include "KalimoEngine.h"
 
+#ifndef TORVI_PROGRAM_NAME
+#error "TORVI_PROGRAM_NAME names the program the shot is built for"
+#endif
+
+namespace {
+
+// Grabs the first message box and answers every box with its first button,
+// printing each one's caption and text.
+void AnswerMessageBoxes(QApplication& qt, const std::string& shot, int* seen) {
+  torvi::SetUserMessagePresenter(torvi::ui::MakeInterfaceThreadPresenter());
+  QTimer* look = new QTimer(&qt);
+  QObject::connect(look, &QTimer::timeout, [shot, seen] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr || !box->isVisible()) return;
+    if (++*seen == 1) box->grab().save(QString::fromStdString(shot));
+    std::printf("box \"%s\": %s\n", box->windowTitle().toUtf8().constData(), box->text().toUtf8().constData());
+    std::fflush(stdout);
+    if (!box->buttons().isEmpty()) box->buttons().first()->click();
+  });
+  look->start(300);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   if (argc < 3) return 2;
   QApplication qt(argc, argv);
@@ -35,9 +64,20 @@ int main(int argc, char** argv) {
   // A modal dialog (the F0 register of a speech-only recording) is answered with its defaults.
   CDialog::SetModalHook([](CDialog& dialog) { dialog.EndDialog(1); });
   torvi::res::InstallCommonDialogs();
-  CKalimoMFCApp app("Timbrix", CreateEngine);
+  CKalimoMFCApp app(TORVI_PROGRAM_NAME, CreateEngine);
   app.SetArguments(std::vector<std::string>(argv + 3, argv + argc));
-  if (!app.InitInstance()) return app.ExitInstance();
+  int boxes = 0;
+  if (page == -2) AnswerMessageBoxes(qt, shot, &boxes);
+  const BOOL started = app.InitInstance();
+  if (page == -2) std::printf("message boxes: %d\n", boxes);
+  if (!started) return app.ExitInstance();
+  if (page == -2) {
+    QTimer::singleShot(800, [&] {
+      app.GetDocTemplate()->GetFrame()->SaveWindowImage(shot + ".window.png");
+      QApplication::quit();
+    });
+    return app.Run();
+  }
   QTimer::singleShot(1500, [&] {
     if (page == -1) {
       torvi::SetUserMessagePresenter(torvi::ui::MakeInterfaceThreadPresenter());
@@ -77,6 +117,7 @@ int main(int argc, char** argv) {
     QTimer::singleShot(500, [&] {
       app.RunIdlePasses();
       app.GetDocTemplate()->GetFrame()->SaveWindowImage(shot);
+      std::printf("title: %s\n", app.GetDocTemplate()->GetFrame()->GetWindowText().c_str());
       QApplication::quit();
     });
   });

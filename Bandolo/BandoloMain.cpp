@@ -1,0 +1,12 @@
+// Bandolo, the digital tape program.
+#include "CKalimoMFCApp.h"
+#include "CommonStrings.h"
+#include "KalimoEngine.h"
+#include "UiEventLoop.h"
+
+int main(int argc, char** argv) {
+  UiEventLoop loop(argc, argv);
+  torvi::res::InstallCommonDialogs();
+  CKalimoMFCApp app("Bandolo", CreateEngine);
+  return app.RunProgram();
+}

@@ -1,0 +1,16 @@
+#include "DelayedAction.h"
+
+#include "Clock.h"
+
+void DelayedAction::Stamp() {
+  stamp_ = torvi::TickCountMs();
+  if (stamp_ == 0) stamp_ = 1;
+}
+
+bool DelayedAction::TakeDue() {
+  if (stamp_ == 0) return false;
+  // Unsigned subtraction: the elapsed time is right across the clock's wrap.
+  if (static_cast<std::uint32_t>(torvi::TickCountMs() - stamp_) <= delayMs_) return false;
+  stamp_ = 0;
+  return true;
+}

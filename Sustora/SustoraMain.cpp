@@ -1,0 +1,12 @@
+// Sustora, the maximal phonation time program.
+#include "CKalimoMFCApp.h"
+#include "CommonStrings.h"
+#include "KalimoEngine.h"
+#include "UiEventLoop.h"
+
+int main(int argc, char** argv) {
+  UiEventLoop loop(argc, argv);
+  torvi::res::InstallCommonDialogs();
+  CKalimoMFCApp app("Sustora", CreateEngine);
+  return app.RunProgram();
+}

@@ -1,0 +1,166 @@
+// Who a measurement program is: its engine's document type, channels, menus and keys, and what
+// its executable carries for the manager and the browser (icon 128, string 128, the file filter,
+// the version block), read without running it. One table for the six programs; each program's
+// test executable (TORVI_PROGRAM_NAME) checks its own row against its own library.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CMenu.h"
+#include "EngineCommands.h"
+#include "KalimoEngine.h"
+#include "LibVersionInfo.h"
+#include "ResourceTable.h"
+
+#ifndef TORVI_PROGRAM_NAME
+#error "TORVI_PROGRAM_NAME names the program under test"
+#endif
+
+namespace {
+
+using namespace torvi::engine;
+
+struct Key {
+  UINT key;
+  bool control;
+  UINT command;  // 0: the key does nothing
+};
+
+struct Identity {
+  const char* program;
+  const char* tag;
+  const char* templateString;
+  const char* filter;
+  std::vector<ChannelDeclaration> channels;
+  DWORD menuFlags;
+  std::vector<const char*> menus;
+  int keyTable;
+  std::vector<Key> keys;
+};
+
+constexpr UINT kNum1 = kVkNumpad0 + 1, kNum2 = kVkNumpad0 + 2, kNum5 = kVkNumpad0 + 5;
+
+// The view keys: keypad + - * alone and with Ctrl, and the arrows.
+std::vector<Key> WithViewKeys(std::vector<Key> keys) {
+  const std::vector<Key> view = {{kVkAdd, false, 5020},     {kVkSubtract, false, 5021}, {kVkMultiply, false, 5022},
+                                 {kVkAdd, true, 5030},      {kVkSubtract, true, 5031},  {kVkMultiply, true, 5032},
+                                 {kVkLeft, false, 5023},    {kVkRight, false, 5024},    {kVkUp, false, 5025},
+                                 {kVkDown, false, 5026},    {kVkEscape, false, 0},      {'1', false, 0}};
+  keys.insert(keys.end(), view.begin(), view.end());
+  return keys;
+}
+
+const std::vector<const char*> kAllMenus = {"&File", "&Edit", "&View", "&Action", "&Tools", "&?..."};
+
+std::vector<Identity> Identities() {
+  const int req = ChannelDeclaration::kRequired, opt = ChannelDeclaration::kOptional;
+  return {
+      {"Rhinomanometry", "KEM",
+       "Rhinomanometry\n\nRhinom\nRhinomanometry files  (*.kem)\n.kem\nRhinom.Document\nRhinom Document",
+       "Rhinomanometry files (*.KEM)|*.KEM||", {}, 63, kAllMenus, 18000,
+       {{'1', false, 5202}, {kNum1, false, 5202}, {'2', false, 5203}, {kNum2, false, 5203}, {'C', false, 5207},
+        {'N', false, 5205}, {'O', false, 5106}, {'R', false, 5200}, {'T', false, 5204}, {kVkEscape, false, 5201},
+        {kVkAdd, false, 0}, {kVkAdd, true, 0}, {'M', false, 0}}},
+      {"Effigra", "KOB", "Effigra\n\nEffigra\nEffigra files  (*.kob)\n.kob\nEffigra.Document\nEffigra Document",
+       "glottal efficiency files (*.KOB)|*.KOB|UVO2 files (*.wa1;*.egg;*.f0)|*.wa1;*.egg;*.f0 |UVO1 files "
+       "(*.par;*.f0;*.glo)|*.par;*.f0;*.glo||",
+       {{FourCC("wave"), req}, {FourCC("int "), req}, {FourCC("iop "), req}, {FourCC("oaf "), opt},
+        {FourCC("f0  "), opt}},
+       7999, kAllMenus, 16500,
+       WithViewKeys({{'A', false, 5202}, {'M', false, 5050}, {'N', false, 5201}, {'O', false, 5106},
+                     {'P', false, 5002}, {'R', false, 5001}, {'S', false, 5203}})},
+      {"Sustora", "KYL", "Sustora\n\nSustora\nSustora files  (*.kyl)\n.kyl\nSustora.Document\nSustora Document",
+       "Maximal phonation time files (*.KYL)|*.KYL|UVO2 files (*.wa1;*.int;*.f0;*.oaf)|*.wa1;*.int;*.f0;*.oaf |UVO1 "
+       "files (*.par;*.f0;*.int;*.dab)|*.par;*.f0;*.int;*.dab||",
+       {{FourCC("wave"), req}, {FourCC("int "), req}, {FourCC("f0  "), req}, {FourCC("oaf "), opt}}, 7999,
+       kAllMenus, 16500,
+       WithViewKeys({{'A', false, 5200}, {'M', false, 5050}, {'O', false, 5106}, {'P', false, 5002},
+                     {'R', false, 5001}, {'S', false, 5310}, {'N', false, 0}})},
+      {"Nasilo", "KAZ", "Nasilo\n\nNasality\nNasality files  (*.kaz)\n.kaz\nNasality.Document\nNasality Document",
+       "Nasality files (*.KAZ)|*.KAZ|UVO2 files (*.wa1;*.naf;*.oaf)|*.wa1;*.naf;*.oaf |UVO1 files "
+       "(*.par;*.dan;*.dab)|*.par;*.dan;*.dab||",
+       {{FourCC("wave"), req}, {FourCC("oaf "), req}, {FourCC("naf "), req}}, 7999, kAllMenus, 16500,
+       WithViewKeys({{'M', false, 5050}, {'N', false, 5202}, {'O', false, 5106}, {'P', false, 5002},
+                     {'R', false, 5001}, {'S', false, 5310}, {'A', false, 0}})},
+      {"Pulmeta", "KUF", "Pulmeta\n\nPulmeta\nPulmeta files  (*.kuf)\n.kuf\nPulmeta.Document\nPulmeta Document",
+       "Vital capacity files (*.KUF)|*.KUF|UVO2 files (*.oaf)|*.oaf |UVO1 files (*.dab)|*.dab||",
+       {{FourCC("oaf "), opt}}, 7487, kAllMenus, 16100,
+       WithViewKeys({{'A', false, 5200}, {'M', false, 5050}, {'O', false, 5106}, {'R', false, 5001},
+                     {'S', false, 5310}, {'P', false, 0}})},
+      {"Bandolo", "KIP", "Bandolo\n\nBandolo\nBandolo files  (*.kip)\n.kip\nBandolo.Document\nBandolo Document",
+       "Bandolo files (*.KIP)|*KIP||", {}, 45, {"&File", "&View", "&Action", "&?..."}, 17000,
+       {{'1', false, 5200}, {kNum1, false, 5200}, {'3', false, 5202}, {'5', false, 5204}, {kNum5, false, 5204},
+        {'O', false, 5106}, {'P', false, 5326}, {'R', false, 5320}, {kVkEscape, false, 5325}, {kVkAdd, false, 0},
+        {'M', false, 0}}},
+  };
+}
+
+const Identity& Mine() {
+  static const std::vector<Identity> all = Identities();
+  for (const Identity& identity : all)
+    if (std::string(identity.program) == TORVI_PROGRAM_NAME) return identity;
+  static const Identity none{};
+  return none;
+}
+
+}  // namespace
+
+TEST(ProgramIdentity, TheEngineDeclaresItsDocumentChannelsMenusAndKeys) {
+  const Identity& me = Mine();
+  ASSERT_NE(me.program, nullptr) << "no row for " << TORVI_PROGRAM_NAME;
+  std::unique_ptr<KalimoEngine> engine(CreateEngine());
+  ASSERT_NE(engine, nullptr);
+  EXPECT_STREQ(engine->GetDocExtension(), me.tag);
+  EXPECT_STREQ(engine->GetDocFilter(), me.filter);
+  ASSERT_EQ(engine->GetChannels().size(), me.channels.size());
+  for (std::size_t i = 0; i < me.channels.size(); ++i) {
+    EXPECT_EQ(engine->GetChannels()[i].code, me.channels[i].code) << i;
+    EXPECT_EQ(engine->GetChannels()[i].state, me.channels[i].state) << i;
+  }
+  DWORD flags = 0;
+  engine->GetMenuFlags(&flags);
+  EXPECT_EQ(flags, me.menuFlags);
+  CMenu* bar = engine->BuildMenus();
+  ASSERT_NE(bar, nullptr);
+  ASSERT_EQ(bar->GetMenuItemCount(), static_cast<int>(me.menus.size()));
+  for (std::size_t i = 0; i < me.menus.size(); ++i) {
+    std::string title;
+    bar->GetMenuString(static_cast<UINT>(i), title, MF_BYPOSITION);
+    EXPECT_EQ(title, me.menus[i]);
+  }
+
+  EXPECT_EQ(engine->GetKeyTable(), me.keyTable);
+  const KeyContext context;
+  for (const Key& key : me.keys)
+    EXPECT_EQ(TranslateKey(engine->GetKeyTable(), key.key, key.control, context), key.command)
+        << "key " << key.key << (key.control ? " with Ctrl" : "");
+  // The analysis programs' table stays as it is.
+  EXPECT_EQ(TranslateKey(kAnalysisKeyTable, 'A', false, context), kCmdProgramFirst + 1);
+}
+
+TEST(ProgramIdentity, TheExecutableCarriesIconTemplateStringFilterAndVersion) {
+  const Identity& me = Mine();
+  ASSERT_NE(me.program, nullptr);
+  const char* bin = std::getenv("TORVI_BIN");
+  const std::string program = std::string(bin != nullptr ? bin : "") + "/" + me.program;
+  torvi::sys::ResourceTable table;
+  if (bin == nullptr || !table.ReadFromFile(program)) GTEST_SKIP() << "the program is not built here";
+  const auto* icon = table.Find(torvi::sys::ResourceTable::kIcon, "128");
+  ASSERT_NE(icon, nullptr);
+  EXPECT_EQ(icon->data.substr(1, 3), "PNG");
+  const auto* templateString = table.Find(torvi::sys::ResourceTable::kString, "128");
+  ASSERT_NE(templateString, nullptr);
+  EXPECT_EQ(templateString->data, me.templateString);
+  const auto* filter = table.Find(torvi::sys::ResourceTable::kString, "16000");
+  ASSERT_NE(filter, nullptr);
+  EXPECT_EQ(filter->data, me.filter);
+  for (const char* caption : {"2101", "2106", "3001", "3220", "3221"})
+    EXPECT_NE(table.Find(torvi::sys::ResourceTable::kString, caption), nullptr) << caption;
+  LibVersionInfo version(program.c_str());
+  ASSERT_TRUE(version.IsValid());
+  EXPECT_STREQ(version.GetValue("ProductName"), me.program);
+  EXPECT_STREQ(version.GetValue("OriginalFilename"), (std::string(me.program) + ".EXE").c_str());
+}
