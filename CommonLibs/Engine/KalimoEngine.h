@@ -145,6 +145,9 @@ class KalimoEngine {
   DWORD GetMenuFlagsStored() const { return menuFlags_; }
   int IsRecordingForbidden() const { return recordingForbidden_; }
   int IsRecorderActive() const { return recorderActive_; }
+  // 1 when Initialize captured joystick 1 for the program (it is lent to the recorder while one
+  // records); 0 without a joystick or when another program held it.
+  int IsJoystickCaptured() const { return joystickCaptured_; }
   void SetRecorderActive(int active) { recorderActive_ = active; }
   int LaunchHearServer();
 
@@ -398,6 +401,9 @@ class KalimoEngine {
   LibPatientInfo patient_;
   int noPatientShown_ = 1;
   int recorderActive_ = 0;
+  int joystickCaptured_ = 0;
+  // Captures joystick 1 for the main window (100 ms, no change notification); 1 when it did.
+  int CaptureJoystick();
   UINT messages_[kMessageCount] = {};
   CMainFrame* mainFrame_ = nullptr;
   CKalimoMFCDoc* document_ = nullptr;
