@@ -14,6 +14,7 @@
 #include "DisplayManager.h"
 #include "Graph2D.h"
 #include "GraphBase.h"
+#include "Joystick.h"
 #include "LibFilePath.h"
 #include "PlaybackClient.h"
 #include "Process.h"
@@ -294,6 +295,7 @@ void KalimoEngine::Initialize(DisplayManager* dm) {
     initialised_ = 1;
     acousticOnly_ = registry_->GetMachineInt("UVO2AcousticOnly", 0);
     recordingForbidden_ = 0;
+    if (torvi::audio::JoystickDeviceCount() > 0) CaptureJoystick();
   }
   ASSERT(dm != nullptr);
   if (!dm) return;
@@ -401,6 +403,15 @@ int KalimoEngine::PreTranslateMessage(MSG* msg) {
   const UINT m = msg->message;
   const auto is = [&](Message which) { return messages_[which] != 0 && m == messages_[which]; };
   if (FilterClientMessage(*msg)) return 1;
+  if (m == torvi::audio::MM_JOY1BUTTONDOWN) {
+    constexpr WPARAM kChanged[] = {torvi::audio::JOY_BUTTON1CHG, torvi::audio::JOY_BUTTON2CHG,
+                                   torvi::audio::JOY_BUTTON3CHG, torvi::audio::JOY_BUTTON4CHG};
+    for (int button = 1; button <= 4; ++button) {
+      const WPARAM state = WPARAM{1} << (button - 1);
+      if (msg->wParam & kChanged[button - 1]) OnJoystickButton(button, static_cast<int>(msg->wParam & state));
+    }
+    return 1;
+  }
   if (is(kBeginOfThread)) {
     OnBeginOfThread(static_cast<int>(msg->wParam), msg->lParam);
     return 1;

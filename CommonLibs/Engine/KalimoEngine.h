@@ -152,6 +152,9 @@ class KalimoEngine {
   // The mode the active recorder was started in (0 ordinary, 1 real-time values, 2 blocks); -1
   // while none is active.
   int GetRecorderMode() const { return recorderActive_ ? recorderMode_ : -1; }
+  // 1 when Initialize captured joystick 1 for the program (it is lent to the recorder while one
+  // records); 0 without a joystick or when another program held it.
+  int IsJoystickCaptured() const { return joystickCaptured_; }
   void SetRecorderActive(int active) { recorderActive_ = active; }
   int LaunchHearServer();
 
@@ -442,6 +445,9 @@ class KalimoEngine {
   int noPatientShown_ = 1;
   int recorderActive_ = 0;
   int recorderMode_ = 0;
+  int joystickCaptured_ = 0;
+  // Captures joystick 1 for the main window (100 ms, no change notification); 1 when it did.
+  int CaptureJoystick();
   UINT messages_[kMessageCount] = {};
   CMainFrame* mainFrame_ = nullptr;
   CKalimoMFCDoc* document_ = nullptr;

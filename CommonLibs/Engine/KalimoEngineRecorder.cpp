@@ -10,6 +10,7 @@
 #include "Cp1252.h"
 #include "DebugAssert.h"
 #include "EngineCommands.h"
+#include "Joystick.h"
 #include "KalimoEngine.h"
 #include "LibFilePath.h"
 #include "MessageBus.h"
@@ -102,8 +103,14 @@ int KalimoEngine::LaunchRecorder(const char* arguments, int mode) {
   for (const ChannelDeclaration& channel : channels_) line.channels.push_back({channel.code, channel.state});
   line.mode = mode;
   if (mode != RecorderCommandLine::kOrdinary) line.window = GetMainWindowHandle();
+  // The recorder captures the joystick while it records (button 1 starts, button 2 stops).
+  const bool lendJoystick = mode == RecorderCommandLine::kOrdinary && joystickCaptured_;
+  if (lendJoystick) torvi::audio::ReleaseJoystickCapture(torvi::audio::JOYSTICKID1);
   int error = 0;
-  switch (Recorder().Launch(line, &error)) {
+  const RecorderClient::LaunchResult launched = Recorder().Launch(line, &error);
+  // No recorder to hand it to: the program keeps it.
+  if (lendJoystick && launched != RecorderClient::LaunchResult::Started) CaptureJoystick();
+  switch (launched) {
     case RecorderClient::LaunchResult::Started:
       recorderActive_ = 1;
       recorderMode_ = mode;
@@ -168,7 +175,13 @@ int KalimoEngine::OnEndOfAcquisition() {
   if (document_) document_->UpdateAllViews(nullptr);
   if (panes_) panes_->SetPatientPane(LoadResString(3531));
   if (mainFrame_) mainFrame_->ShowWindow(SW_SHOW);
+  if (joystickCaptured_) CaptureJoystick();
   return 1;
+}
+
+int KalimoEngine::CaptureJoystick() {
+  joystickCaptured_ = torvi::audio::CaptureJoystick(GetMainWindowHandle(), torvi::audio::JOYSTICKID1, 100, false) ? 1 : 0;
+  return joystickCaptured_;
 }
 
 // ---- real-time feed ----

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "DebugAssert.h"
+#include "Joystick.h"
 #include "MessageBus.h"
 #include "Process.h"
 #include "RegisteredMessages.h"
@@ -42,6 +43,8 @@ LibMessageParser::LibMessageParser(int /*unused*/) {
 }
 
 LibMessageParser::~LibMessageParser() {
+  // The joystick goes free for the next program as this one ends.
+  torvi::audio::ReleaseJoystickCapture(torvi::audio::JOYSTICKID1);
   if (g_instance == this) g_instance = nullptr;
 }
 

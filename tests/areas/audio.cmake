@@ -6,6 +6,10 @@ if(TARGET DataAcq)
     target_sources(test_audio PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/Platform/System/Ipc/IpcTestSupport.cpp)
     target_include_directories(test_audio PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/Platform/System/Ipc)
     target_link_libraries(test_audio PRIVATE Qt6::Core)
+    # The joystick's exclusivity is tried against a second process: the helper program.
+    if(TARGET CommonFoundation)
+      add_dependencies(test_audio torvi_ipc_helper)
+    endif()
   endif()
 endif()
 # Run by hand on a machine with a sound card; no test starts it.

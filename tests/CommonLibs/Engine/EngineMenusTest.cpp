@@ -1,5 +1,5 @@
 // The engine's menus without widgets: the bar from the flags, the base items, the right-button
-// menu rules, the command table, the key tables and the joystick buttons.
+// menu rules, the command table, the key tables, the joystick buttons and their messages.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +13,8 @@
 #include "EngineTestSupport.h"
 #include "GraphCurve.h"
 #include "GraphSignal.h"
+#include "Joystick.h"
+#include "TestHome.h"
 
 using namespace torvi::engine;
 using torvi::test::MakeSignal;
@@ -28,7 +30,12 @@ class FlagEngine : public torvi::test::TestEngine {
   void OnPlayback() override { commands.push_back(kCmdPlayback); }
   void ZoomIn() override { commands.push_back(kCmdZoomIn); }
   void OnProgramCommand(int index) override { commands.push_back(kCmdProgramFirst + static_cast<UINT>(index)); }
+  int OnJoystickButton(int button, int pressed) override {
+    buttons.emplace_back(button, pressed);
+    return TestEngine::OnJoystickButton(button, pressed);
+  }
   std::vector<UINT> commands;
+  std::vector<std::pair<int, int>> buttons;
 
  private:
   DWORD flags_;
@@ -187,6 +194,45 @@ TEST_F(MenusTest, JoystickButtonsOneAndTwoRecordAndPlayOthersDoNothing) {
     EXPECT_EQ(engine_->OnJoystickButton(button, 0), 1);
   }
   EXPECT_EQ(engine_->commands, (std::vector<UINT>{kCmdRecord, kCmdRecord, kCmdPlayback, kCmdPlayback}));
+}
+
+TEST_F(MenusTest, TheFilterHandsEveryChangedButtonWithItsStateBit) {
+  // No device: nothing is captured, and a recording has nothing to lend.
+  ::setenv("TORVI_JOYSTICK", (torvi::test::Home() + "/no-joystick").c_str(), 1);
+  Make(7999);
+  ::unsetenv("TORVI_JOYSTICK");
+  EXPECT_EQ(engine_->IsJoystickCaptured(), 0);
+  EXPECT_FALSE(torvi::audio::IsJoystickCaptured());
+  struct Case {
+    WPARAM wParam;
+    std::vector<std::pair<int, int>> buttons;
+    std::vector<UINT> commands;
+  };
+  const Case cases[] = {
+      {0x0101, {{1, 1}}, {kCmdRecord}},
+      {0x0300, {{1, 0}, {2, 0}}, {kCmdRecord, kCmdPlayback}},  // both released
+      {0x0302, {{1, 0}, {2, 2}}, {kCmdRecord, kCmdPlayback}},
+      {0x0C0C, {{3, 4}, {4, 8}}, {}},
+      {0x000F, {}, {}},  // state bits without change bits: nothing changed
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.wParam);
+    engine_->buttons.clear();
+    engine_->commands.clear();
+    MSG msg;
+    msg.message = torvi::audio::MM_JOY1BUTTONDOWN;
+    msg.wParam = c.wParam;
+    EXPECT_EQ(engine_->PreTranslateMessage(&msg), 1);
+    EXPECT_EQ(engine_->buttons, c.buttons);
+    EXPECT_EQ(engine_->commands, c.commands);
+  }
+  // The button-up message is no program's.
+  MSG up;
+  up.message = torvi::audio::MM_JOY1BUTTONUP;
+  up.wParam = 0x0100;
+  engine_->buttons.clear();
+  EXPECT_EQ(engine_->PreTranslateMessage(&up), 0);
+  EXPECT_TRUE(engine_->buttons.empty());
 }
 
 TEST(EngineCommandsTest, PromptsAndStateRules) {

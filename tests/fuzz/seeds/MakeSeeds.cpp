@@ -10,6 +10,7 @@
 #include "DataSignal.h"
 #include "FuzzSupport.h"
 #include "IniFile.h"
+#include "JoystickFifo.h"
 #include "LibPatientInfo.h"
 #include "PlaybackRequest.h"
 #include "RecordMap.h"
@@ -151,6 +152,19 @@ void BinarySeeds() {
     if (!(selector & 0x20)) torvi::test::PutU32(messages, 4243);
   }
   Put("message_parser", "handshake", messages);
+
+  // Polls of the joystick device: two presses, a release, then an initial-state record, an axis
+  // and a part record.
+  using torvi::test::JoystickFifo;
+  Bytes polls;
+  for (const std::string& poll :
+       {JoystickFifo::Record(1, true) + JoystickFifo::Record(2, true), JoystickFifo::Record(1, false),
+        JoystickFifo::Record(3, true, JoystickFifo::kButton | JoystickFifo::kInit) +
+            JoystickFifo::Record(1, true, JoystickFifo::kAxis) + JoystickFifo::Record(4, true).substr(0, 5)}) {
+    polls.push_back(static_cast<std::uint8_t>(poll.size()));
+    polls.insert(polls.end(), poll.begin(), poll.end());
+  }
+  Put("joystick_events", "polls", polls);
 }
 
 }  // namespace

@@ -21,6 +21,8 @@
 #include "Graph2DRegistry.h"
 #include "GraphCursor.h"
 #include "IpcTestSupport.h"
+#include "Joystick.h"
+#include "JoystickFifo.h"
 #include "MessageBus.h"
 #include "NamedMutex.h"
 #include "PeerProtocol.h"
@@ -395,6 +397,48 @@ TEST_F(FrameworkClients, AnAbortOrADeadRecorderLeavesTheProgramAbleToRecord) {
   ASSERT_EQ(Engine()->LaunchRecorder("wave", 0), 1);
   ASSERT_TRUE(PumpUntil([&] { return Engine()->IsRecorderActive() == 0; }));
   EXPECT_EQ(Types(), std::vector<FOURCC>{FourCC("wave")});
+}
+
+TEST_F(FrameworkClients, TheJoystickIsLentToTheRecorderAndTakenBackWithTheRecording) {
+  JoystickFifo fifo;
+  ASSERT_TRUE(fifo.IsMade());
+  Start({});
+  answer_ = torvi::IDNO;
+  ASSERT_EQ(Engine()->IsJoystickCaptured(), 1);
+  EXPECT_TRUE(torvi::audio::IsJoystickCaptured());
+
+  // Button 1 on the device records: the program lets go, the recorder takes the joystick.
+  SetPeerMode("hold");
+  ASSERT_TRUE(fifo.Write(JoystickFifo::Record(1, true) + JoystickFifo::Record(1, false)));
+  ASSERT_TRUE(PumpUntil([] { return CountLogLines("start") == 1; }));
+  EXPECT_EQ(LogLine("joystick"), "joystick 1");
+  EXPECT_FALSE(torvi::audio::IsJoystickCaptured());
+  // The recording opened: the program has it again, and its buttons work.
+  Broadcast(peer::kGoMessage);
+  ASSERT_TRUE(PumpUntil([&] { return Engine()->GetSignalCount() == 3 && Engine()->IsRecorderActive() == 0; }));
+  EXPECT_TRUE(torvi::audio::IsJoystickCaptured());
+  SetPeerMode("abort");
+  ASSERT_TRUE(PumpUntil([&] { return fifo.Press(1); }));
+  ASSERT_TRUE(PumpUntil([] { return CountLogLines("start") == 2; }));
+  EXPECT_EQ(CountLogLines("joystick 1"), 2);
+  // A recorder that closed without delivering leaves the joystick released.
+  ASSERT_TRUE(PumpUntil([&] { return Engine()->IsRecorderActive() == 0; }));
+  EXPECT_FALSE(torvi::audio::IsJoystickCaptured());
+  EXPECT_TRUE(PumpUntil([&] { return !fifo.Release(1); })) << "nobody reads the device once the recorder is gone";
+
+  // A recording that cannot be opened leaves it released too; the next good one takes it back.
+  for (const auto& entry : fs::directory_iterator(TemporaryFolderSlash())) {
+    if (entry.path().filename().string().rfind("record.", 0) == 0) fs::remove(entry.path());
+  }
+  SetPeerMode("deliver");
+  ASSERT_EQ(Engine()->LaunchRecorder("nothing", 0), 1);
+  ASSERT_TRUE(PumpUntil([&] { return Engine()->IsRecorderActive() == 0; }));
+  EXPECT_EQ(Engine()->GetErrorCode(), 6);
+  EXPECT_FALSE(torvi::audio::IsJoystickCaptured());
+  Engine()->OnRecord();
+  ASSERT_TRUE(PumpUntil([&] { return Engine()->IsRecorderActive() == 0 && torvi::audio::IsJoystickCaptured(); }));
+  EXPECT_EQ(Engine()->GetSignalCount(), 3);
+  app_.reset();
 }
 
 TEST_F(FrameworkClients, ThePlaybackCommandPlaysTheSelectionOfASpeechGraphElseTheVisibleWindow) {

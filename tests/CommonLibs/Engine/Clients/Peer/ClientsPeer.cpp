@@ -1,6 +1,7 @@
 // The peers of the recorder and playback clients: a recorder (started by the client with channel
 // codes and switches; in block mode it may pose as the board or the sound-card recorder and feed
-// the channels asked for from sample files, see PeerProtocol.h) and a playback server (started
+// the channels asked for from sample files, see PeerProtocol.h; in an ordinary recording it takes
+// the joystick when there is one) and a playback server (started
 // bare). Built twice: as torvi_peer_recorder
 // and torvi_peer_hear. Each appends one line per event to the log file the environment names and
 // behaves as the environment's mode says.
@@ -19,6 +20,7 @@
 #include "DataSignal.h"
 #include "FileIo.h"
 #include "FileMapping.h"
+#include "Joystick.h"
 #include "MessageBus.h"
 #include "NamedMutex.h"
 #include "PeerProtocol.h"
@@ -155,6 +157,8 @@ void Deliver(const RecorderArgs& args) {
     if (signal.WriteWSIGFile((folder + "record." + peer::RecordExtension(code)).c_str()) != 0) Log("writefailed");
   }
   Log("delivered");
+  // As the recorders do: the joystick goes back before the program is told.
+  torvi::audio::ReleaseJoystickCapture(torvi::audio::JOYSTICKID1);
   Broadcast("UVOEOA");
 }
 
@@ -222,6 +226,11 @@ int Recorder(QCoreApplication& app, int argc, char** argv) {
     if (msg.message == next && args.realtime == 2 && !paced) writeBlock();
   });
   if (!window) return 2;
+  // An ordinary recording takes the joystick, as the recorders do; the log tells whether it could.
+  if (args.realtime == 0 && torvi::audio::JoystickDeviceCount() > 0) {
+    Log(std::string("joystick ") +
+        (torvi::audio::CaptureJoystick(window->Handle(), torvi::audio::JOYSTICKID1, 100, false) ? "1" : "0"));
+  }
   Log("start " + args.text);
   if (args.realtime == 1) {
     for (int i = 1; i <= peer::kValueCount; ++i) {

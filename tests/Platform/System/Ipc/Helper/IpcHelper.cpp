@@ -1,7 +1,8 @@
 // A small program that the inter-program tests start, several times at once: it plays a window
-// that receives, a sender, a mutex holder or waiter, a mapping writer, or a program copy running
-// the single-instance handshake. It reports on its standard output, one line per event, and
-// ends when its standard input closes (so it never outlives the test that started it).
+// that receives, a sender, a mutex holder or waiter, a joystick holder, a mapping writer, or a
+// program copy running the single-instance handshake. It reports on its standard output, one
+// line per event, and ends when its standard input closes (so it never outlives the test that
+// started it).
 #include <QCoreApplication>
 #include <QSocketNotifier>
 #include <cstdio>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "FileMapping.h"
+#include "Joystick.h"
 #include "LibMessageParser.h"
 #include "MessageBus.h"
 #include "NamedMutex.h"
@@ -168,6 +170,14 @@ int main(int argc, char** argv) {
                   std::strcmp(argv[4], "drop") == 0);
   }
   if (command == "args" && argc >= 3) return WriteArguments(argc, argv);
+  if (command == "joystick-capture") {
+    auto window = WindowEndpoint::Create(true, [](const MSG&) {});
+    if (!window) return 2;
+    const bool captured = torvi::audio::CaptureJoystick(window->Handle(), torvi::audio::JOYSTICKID1, 50, false);
+    Say(std::string("captured ") + (captured ? "1" : "0"));
+    QuitWhenInputCloses(app);
+    return app.exec();
+  }
   if (command == "mutex-hold" && argc == 3) {
     bool existed = false;
     auto mutex = NamedMutex::Create(argv[2], true, &existed);
