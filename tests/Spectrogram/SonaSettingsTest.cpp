@@ -51,7 +51,7 @@ TEST(SonaArithmetic, ZoomFrequenciesChoiceAndRatio) {
   EXPECT_EQ(sona::HighestFrequency(22050, 0), 11025);
 }
 
-TEST(SonaSettingsProfile, MissingKeysTakeAndWriteTheirDefaultsStoredOnesAreRead) {
+TEST(SonaSettingsProfile, TheRecordReadsEveryKeyAsCLocaleText) {
   LibRegistry registry("Kalimo");
   SonaSettings settings;
   settings.windowMs = 3;
