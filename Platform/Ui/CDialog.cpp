@@ -391,6 +391,10 @@ void CDialog::GetUpDownRange(int id, int& lower, int& upper) const {
   if (!torvi::ui::GetUpDownRange(impl_->Control(id), lower, upper)) lower = upper = 0;
 }
 
+void CDialog::SetUpDownPos(int id, int position) { torvi::ui::SetUpDownPos(impl_->Control(id), position); }
+
+int CDialog::GetUpDownPos(int id) const { return torvi::ui::GetUpDownPos(impl_->Control(id)); }
+
 void CDialog::SetTrackbarRange(int id, int lower, int upper) {
   auto* slider = qobject_cast<QSlider*>(impl_->Control(id));
   if (slider == nullptr) return;

@@ -92,6 +92,9 @@ class CDialog : public CObject {
   // Up-down controls.
   void SetUpDownRange(int id, int lower, int upper);
   void GetUpDownRange(int id, int& lower, int& upper) const;
+  // The up-down's own position, kept within its range; setting it sends no notice.
+  void SetUpDownPos(int id, int position);
+  int GetUpDownPos(int id) const;
   // Trackbars: range, tick frequency (ticks shown with TBS_AUTOTICKS) and position; setting them
   // sends no scroll notice, and a position outside the range is brought inside it.
   void SetTrackbarRange(int id, int lower, int upper);

@@ -27,10 +27,12 @@
 namespace torvi::ui {
 namespace {
 
-// Arrows that step the integer of their buddy edit within a range, also by the arrow keys.
+// Arrows that step the integer of their buddy edit within a range, also by the arrow keys; with
+// UDS_POSITIONONLY they step a position of their own and notify the dialog instead.
 class UpDownWidget : public QWidget {
  public:
-  UpDownWidget(QWidget* parent, QLineEdit* buddy) : QWidget(parent), buddy_(buddy) {
+  UpDownWidget(QWidget* parent, QLineEdit* buddy, bool positionOnly, std::function<void()> moved)
+      : QWidget(parent), buddy_(buddy), positionOnly_(positionOnly), moved_(std::move(moved)) {
     up_ = new QToolButton(this);
     up_->setArrowType(Qt::UpArrow);
     down_ = new QToolButton(this);
@@ -45,18 +47,29 @@ class UpDownWidget : public QWidget {
     lower_ = lower;
     upper_ = upper;
   }
+  void SetPosition(int position) { position_ = std::clamp(position, std::min(lower_, upper_), std::max(lower_, upper_)); }
   int lower_ = 0;
   int upper_ = 100;
+  int position_ = 0;
 
   void Step(int direction) {
-    if (buddy_ == nullptr) return;
     // A reversed range (lower above upper) steps the other way, as the arrows show it.
     const int lo = std::min(lower_, upper_), hi = std::max(lower_, upper_);
     const int sign = lower_ <= upper_ ? 1 : -1;
+    if (positionOnly_) {
+      const int value = std::clamp(position_ + direction * sign, lo, hi);
+      if (value == position_) return;
+      position_ = value;
+      if (moved_) moved_();
+      return;
+    }
+    if (buddy_ == nullptr) return;
     int value = std::atoi(buddy_->text().toLatin1().constData()) + direction * sign;
     value = std::clamp(value, lo, hi);
+    position_ = value;
     buddy_->setText(QString::number(value));
   }
+  QToolButton* Arrow(int direction) const { return direction > 0 ? up_ : down_; }
 
  protected:
   void resizeEvent(QResizeEvent*) override {
@@ -81,6 +94,8 @@ class UpDownWidget : public QWidget {
 
  private:
   QLineEdit* buddy_;
+  bool positionOnly_;
+  std::function<void()> moved_;
   QToolButton* up_;
   QToolButton* down_;
 };
@@ -149,6 +164,20 @@ bool GetUpDownRange(QWidget* upDown, int& lower, int& upper) {
   lower = u->lower_;
   upper = u->upper_;
   return true;
+}
+
+void SetUpDownPos(QWidget* upDown, int position) {
+  if (auto* u = dynamic_cast<UpDownWidget*>(upDown)) u->SetPosition(position);
+}
+
+int GetUpDownPos(QWidget* upDown) {
+  auto* u = dynamic_cast<UpDownWidget*>(upDown);
+  return u != nullptr ? u->position_ : 0;
+}
+
+QAbstractButton* UpDownArrow(QWidget* upDown, int direction) {
+  auto* u = dynamic_cast<UpDownWidget*>(upDown);
+  return u != nullptr ? u->Arrow(direction) : nullptr;
 }
 
 bool IsUpDown(QWidget* widget) { return dynamic_cast<UpDownWidget*>(widget) != nullptr; }
@@ -241,7 +270,8 @@ QWidget* MakeDialogControl(const DialogControlTemplate& control, QWidget* parent
       break;
     }
     case DialogControlKind::UpDown: {
-      made = new UpDownWidget(parent, qobject_cast<QLineEdit*>(buddy));
+      made = new UpDownWidget(parent, qobject_cast<QLineEdit*>(buddy), (control.style & UDS_POSITIONONLY) != 0,
+                              [notice, id] { notice(id, UDN_DELTAPOS); });
       break;
     }
     case DialogControlKind::ListView: {

@@ -4,6 +4,8 @@
 
 #include <QString>
 #include <QWidget>
+
+class QAbstractButton;
 #include <functional>
 #include <string>
 
@@ -26,6 +28,11 @@ QString StaticLabelText(const std::string& text);
 // Up-down control state.
 void SetUpDownRange(QWidget* upDown, int lower, int upper);
 bool GetUpDownRange(QWidget* upDown, int& lower, int& upper);
+// The position is kept within the range; setting it sends no notice.
+void SetUpDownPos(QWidget* upDown, int position);
+int GetUpDownPos(QWidget* upDown);
+// The up (direction > 0) or down arrow, for tests that click it.
+QAbstractButton* UpDownArrow(QWidget* upDown, int direction);
 bool IsUpDown(QWidget* widget);
 
 // The dialog font's base units ("MS Sans Serif" substituted) and the dialog font itself.

@@ -18,7 +18,8 @@ enum class DialogControlKind {
   GroupBox,    // frame with a title; SS_CENTER centres the title
   ComboBox,    // drop-down list; CBS_DROPDOWN makes it editable
   ListBox,
-  UpDown,      // arrows changing the integer of the control just before it (its buddy)
+  UpDown,      // arrows changing the integer of the control just before it (its buddy); UDS_POSITIONONLY
+               // keeps a position of its own instead
   Picture,     // black frame; SS_BITMAP or SS_ICON show the resource named by the text ("130")
   ListView,    // report-view list with columns (CListCtrl)
   Trackbar,    // "msctls_trackbar32": horizontal slider, range 0 to 100 until set; TBS_AUTOTICKS ticks below
@@ -40,6 +41,9 @@ constexpr UINT ES_READONLY = 0x0800;
 constexpr UINT CBS_DROPDOWN = 0x0002;
 constexpr UINT CBS_SORT = 0x0100;
 constexpr UINT TBS_AUTOTICKS = 0x0001;
+// An up-down whose arrows move a position of its own and tell the dialog (UDN_DELTAPOS), leaving
+// the buddy's text to the dialog, which shows something other than the position there.
+constexpr UINT UDS_POSITIONONLY = 0x0100;
 
 constexpr int IDC_STATIC = -1;
 // Notification codes delivered with a control id.
@@ -53,6 +57,9 @@ constexpr UINT LVN_ITEMCHANGED = static_cast<UINT>(-101);  // a list row gained 
 // A trackbar's position changed by the user (the horizontal scroll a dialog gets); never for a
 // position the code sets.
 constexpr UINT TBN_SCROLL = 0x0114;
+// An up-down's arrow moved its position (the vertical scroll a dialog gets); never for a position
+// the code sets, nor at an end of the range.
+constexpr UINT UDN_DELTAPOS = 0x0115;
 
 struct DialogControlTemplate {
   int id = -1;  // -1: a control the code never addresses

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+
 #include <cfloat>
 #include <string>
 #include <vector>
 
+#include "DialogControls.h"
 #include "GraphCurve.h"
 #include "KalimoDlgPropertySheet.h"
 #include "KalimoDlgRegisterSelect.h"
@@ -186,6 +189,26 @@ TEST(DistribPageTest, ScatterPlotRangeAroundTheMeanEvenBelowZero) {
     EXPECT_FLOAT_EQ(y0, c.lower);
     EXPECT_FLOAT_EQ(y1, c.upper);
   }
+}
+
+// The range and step spins write the integer of their edits, as the arrows step it.
+TEST(DistribPageTest, TheSpinsStepTheIntegerOfTheirEdits) {
+  DistribSettings settings;
+  settings.width = 20;
+  settings.step = 2;
+  std::snprintf(settings.name, sizeof settings.name, "Egg");
+  CKalimoDlgSettingsDistrib page(&settings, 0);
+  RunSheet(page, [&](CPropertySheet& sheet) {
+    torvi::ui::UpDownArrow(page.GetDlgItem(1062), +1)->click();
+    EXPECT_EQ(page.GetDlgItemText(1063), "21");
+    EXPECT_EQ(page.GetUpDownPos(1062), 21);
+    torvi::ui::UpDownArrow(page.GetDlgItem(1065), -1)->click();
+    torvi::ui::UpDownArrow(page.GetDlgItem(1065), -1)->click();
+    EXPECT_EQ(page.GetDlgItemText(1066), "1") << "not below the range";
+    sheet.PressButton(IDOK);
+  });
+  EXPECT_EQ(settings.width, 21);
+  EXPECT_EQ(settings.step, 1);
 }
 
 TEST(DistribPageTest, WidthOutOfRangeIsRefusedAndDefaultsGoToTheProfile) {
