@@ -264,6 +264,7 @@ QWidget* MakeDialogControl(const DialogControlTemplate& control, QWidget* parent
     }
     case DialogControlKind::ListBox: {
       auto* list = new QListWidget(parent);
+      if (control.style & LBS_EXTENDEDSEL) list->setSelectionMode(QAbstractItemView::ExtendedSelection);
       QObject::connect(list, &QListWidget::itemSelectionChanged, parent, [notice, id] { notice(id, LBN_SELCHANGE); });
       QObject::connect(list, &QListWidget::itemDoubleClicked, parent, [notice, id] { notice(id, LBN_DBLCLK); });
       made = list;

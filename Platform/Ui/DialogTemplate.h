@@ -40,6 +40,7 @@ constexpr UINT ES_AUTOHSCROLL = 0x0080;
 constexpr UINT ES_READONLY = 0x0800;
 constexpr UINT CBS_DROPDOWN = 0x0002;
 constexpr UINT CBS_SORT = 0x0100;
+constexpr UINT LBS_EXTENDEDSEL = 0x0800;  // several items selectable (shift and control clicks)
 constexpr UINT TBS_AUTOTICKS = 0x0001;
 // An up-down whose arrows move a position of its own and tell the dialog (UDN_DELTAPOS), leaving
 // the buddy's text to the dialog, which shows something other than the position there.

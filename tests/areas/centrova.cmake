@@ -11,6 +11,12 @@ if(TARGET CentrovaCore)
     if(TARGET Centrova)
       add_dependencies(test_centrova Centrova)
     endif()
+    # The system page's program list reads version blocks: one of the suite, and the two faulty
+    # ones of the foundation's tests.
+    set(helpers ${CMAKE_SOURCE_DIR}/tests/CommonLibs/Foundation/helpers)
+    add_executable(torvi-version-suite ${helpers}/VersionHelper.cpp)
+    torvi_embed_resources(torvi-version-suite ${helpers}/Suite.rc)
+    add_dependencies(test_centrova torvi-version-suite torvi-version-a torvi-version-b)
   endif()
 endif()
 # A program that saves pictures of the manager's windows, for looking at them by hand.
