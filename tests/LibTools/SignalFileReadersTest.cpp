@@ -11,6 +11,7 @@
 #include "EditorBoxes.h"
 #include "FileIo.h"
 #include "LastError.h"
+#include "ProgramName.h"
 #include "TestHome.h"
 #include "WsigFixtures.h"
 
@@ -61,6 +62,7 @@ TEST(RawFileTest, ReadsAndWritesEachEncoding) {
   EXPECT_EQ(signal.ReadRaw(Written("empty.raw", t::Bytes{}).c_str(), DataSignalBase::kRawIntel, 1), 0);
   ASSERT_EQ(boxes.Count(), 1u);
   EXPECT_EQ(boxes.Text(0), "Empty File");
+  EXPECT_EQ(boxes.Shown()[0].caption, torvi::ProgramName()) << "captioned with the program's name";
 
   const short values[] = {300, -2, 0x0102};
   ASSERT_EQ(signal.SetSamples(8000, 3, values), 1);
