@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "DataExperiment.h"
+#include "DataRichSignal.h"
 #include "DataSignal.h"
 #include "FuzzSupport.h"
 #include "IniFile.h"
@@ -95,6 +96,30 @@ void SignalSeeds() {
   Put("chunk_tree", "nested-lists", torvi::test::NestedContainers("WSIG", 4, "nest", torvi::test::Chunk("data", Bytes(8, 1))));
 }
 
+// The files the RIFF editor reads besides RIFF files, written by its own text writer or laid out
+// by the fixtures.
+void EditorSeeds() {
+  std::vector<short> voice;
+  for (const auto s : torvi::test::MakeVoiceSamples(24, 8000, 120, 20000, 11)) voice.push_back(s);
+  chunkel::DataRichSignal signal;
+  signal.SetSamples(8000, static_cast<DWORD>(voice.size()), voice.data());
+  signal.SetComment("[DOE][JOHN][1][45][a][seed][k;]");
+  signal.SetName("seed");
+  Put("editor_signal_file", "text-int", Written([&](const char* path) { return signal.Write(path, FourCC("TXTI")) == 1; }));
+  signal.SetComment("free text, with commas, three");
+  Put("editor_signal_file", "text-float", Written([&](const char* path) { return signal.Write(path, FourCC("TXTF")) == 1; }));
+  Put("editor_signal_file", "text-headerless", std::string("12\r\n-3\r\n\r\n40000\r\n"));
+  torvi::test::TapeHeaderFields tape;
+  tape.rate = 22050;
+  Bytes codes;
+  for (short s : voice) torvi::test::PutU16(codes, static_cast<std::uint16_t>(s));
+  Put("editor_signal_file", "tape-track", torvi::test::TapeTrackFile(tape, codes));
+  torvi::test::OldHeaderFields old;
+  old.typeIndex = 8;
+  Put("editor_signal_file", "old-file-epg", torvi::test::OldFile(old, codes));
+  Put("editor_signal_file", "wave", torvi::test::WaveFile(16, 8000, {{1}, {-2}, {3}}));
+}
+
 void TextSeeds() {
   DataExperiment experiment;
   experiment.SetString("SUBJECT", "[DOE][JOHN][1][45][a][seed][k;]");
@@ -176,6 +201,7 @@ int main(int argc, char** argv) {
   }
   g_root = argv[1];
   SignalSeeds();
+  EditorSeeds();
   TextSeeds();
   BinarySeeds();
   if (g_failures) std::fprintf(stderr, "fuzz-seeds: %d seeds could not be written\n", g_failures);

@@ -1,0 +1,134 @@
+// One channel of 16-bit samples with its sampling rate and the scaling that turns samples into
+// physical values, (sample - zero) * scale / range; it reads and writes the headerless raw and
+// text files. The editor's signal classes derive from it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Object.h"
+#include "WinTypes.h"
+
+namespace chunkel {
+
+class DataSignalBase : public CObject {
+  DECLARE_RUNTIME_CLASS(DataSignalBase, CObject)
+
+ public:
+  // File-format codes.
+  static constexpr FOURCC kRaw8 = FourCC("RAW8");
+  static constexpr FOURCC kRawIntel = FourCC("RAWI");
+  static constexpr FOURCC kRawMotorola = FourCC("RAWM");
+  static constexpr FOURCC kTextInt = FourCC("TXTI");
+  static constexpr FOURCC kTextFloat = FourCC("TXTF");
+  static constexpr FOURCC kWave = FourCC("WAVE");
+  static constexpr FOURCC kWsig = FourCC("WSIG");
+  static constexpr FOURCC kTape = FourCC("BNDL");
+  static constexpr FOURCC kOldFile = FourCC("VRTM");
+
+  DataSignalBase();
+  // Records path and format and, when the format is known, reads the file.
+  DataSignalBase(const char* path, FOURCC format, int load);
+  ~DataSignalBase() override;
+  DataSignalBase(const DataSignalBase&) = delete;
+  DataSignalBase& operator=(const DataSignalBase&) = delete;
+
+  // Copies the samples when rate, count and samples are all given; 0 (nothing changed) otherwise.
+  int SetSamples(int rate, DWORD count, const short* samples);
+
+  // Raw formats go to ReadRaw/WriteRaw, text formats to ReadText/WriteText; others give 0.
+  int Read(const char* path, FOURCC format, int load);
+  int Write(const char* path, FOURCC format);
+  // 'RAW8' (bytes 0..255), 'RAWI' (16-bit little-endian), 'RAWM' (big-endian). The rate is
+  // not touched.
+  int ReadRaw(const char* path, FOURCC format, int load);
+  int WriteRaw(const char* path, FOURCC format);
+  // 'TXTI' or 'TXTF', one value a line after any non-numeric header lines. A count already set
+  // (from a header's NSAMPLES) is the number of values to read; 0 counts the lines.
+  int ReadText(const char* path, FOURCC format, int load);
+  // Headerless: "%d" of each sample ('TXTI') or "%f" of each physical value ('TXTF').
+  int WriteText(const char* path, FOURCC format);
+
+  float ToPhysical(int sample) const;
+  // Truncated toward zero, held within 16 bits.
+  short ToSample(float value) const;
+  // The rate divided as a float: 10 ms at 22050 Hz is sample 221.
+  DWORD MsToSample(float ms) const;
+  float SampleToMs(DWORD index) const;
+  float GetDurationMs() const { return SampleToMs(count_); }
+
+  short GetSample(DWORD index) const;
+  short GetSampleAtMs(float ms) const { return GetSample(MsToSample(ms)); }
+  float GetValue(DWORD index) const { return ToPhysical(GetSample(index)); }
+  float GetValueAtMs(float ms) const { return GetValue(MsToSample(ms)); }
+  const short* GetSamples() const { return samples_.empty() ? nullptr : samples_.data(); }
+  DWORD GetCount() const { return count_; }
+  int GetRate() const { return rate_; }
+  FOURCC GetFileFormat() const { return format_; }
+  void SetFileFormat(FOURCC format) { format_ = format; }
+  const std::string& GetPath() const { return path_; }
+  float GetScale() const { return scale_; }
+  float GetRange() const { return range_; }
+  short GetZero() const { return zero_; }
+
+  // Over the whole signal, computed once.
+  void GetExtremes(short* minimum, short* maximum);
+  void GetPhysicalExtremes(float* minimum, float* maximum);
+  // Over [from, to): bounds swapped when reversed, `to` clipped to the count; the first
+  // occurrence wins; an empty window gives 32767 and -32768 with both indices at `from`.
+  void FindExtremes(DWORD from, DWORD to, short* minimum, DWORD* minIndex, short* maximum, DWORD* maxIndex) const;
+  void FindExtremesMs(float from, float to, short* minimum, float* minMs, short* maximum, float* maxMs) const;
+  // Over the samples of [from, to) strictly between low and high: their mean (0 when none) and
+  // standard deviation (0 for a constant window, -1 when none).
+  float GetMean(DWORD from, DWORD to, int low, int high) const;
+  float GetStdDev(DWORD from, DWORD to, int low, int high) const;
+
+  // A system error code in a plain box (0: the thread's last error; 8 memory; 13 invalid data;
+  // 38 end of file).
+  static void ReportError(DWORD code);
+  // An error box.
+  static void ShowMessage(const char* text, const char* caption);
+
+  virtual void AssertValid() const;
+  virtual void Dump() const;
+  // Samples present, rate and count non-zero.
+  virtual int IsValid();
+  // Frees the samples; count, rate and scaling back to their defaults. Format and path stay.
+  virtual void Reset();
+
+ protected:
+  void SetPath(const char* path) { path_ = path ? path : ""; }
+  void SetRate(int rate) { rate_ = rate; }
+  void SetScaling(float scale, float range, short zero) {
+    scale_ = scale;
+    range_ = range;
+    zero_ = zero;
+  }
+  // The count a header or a file's size gives, without samples.
+  void SetCountOnly(DWORD count);
+  // count samples set to 0; false (after code 8 and a reset) when memory runs out.
+  bool AllocateSamples(DWORD count);
+  short* MutableSamples() { return samples_.data(); }
+  // The samples one a line after the header line (none when empty), CR LF line ends.
+  int WriteTextLines(const char* path, FOURCC format, const std::string& header);
+
+ private:
+  void ForgetExtremes();
+
+  int valid_ = 0;
+  FOURCC format_ = 0;
+  std::string path_;
+  DWORD count_ = 0;
+  int rate_ = 0;
+  // Empty or exactly count_ samples.
+  std::vector<short> samples_;
+  short minimum_ = 32767;
+  short maximum_ = -32768;
+  bool extremesKnown_ = false;
+  float scale_ = 1.0f;
+  float range_ = 32767.0f;
+  short zero_ = 0;
+};
+
+}  // namespace chunkel
