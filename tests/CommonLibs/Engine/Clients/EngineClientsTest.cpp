@@ -2,6 +2,7 @@
 // both started by the engine itself as real processes: alone (real-time feed, playback cursor,
 // time-out, restart) and inside the framework (a recording becomes the new document after the
 // save prompt; the playback command plays the selection).
+#include <chrono>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -366,8 +367,18 @@ TEST_F(FrameworkClients, ARecordingBecomesTheNewDocumentAfterTheSavePrompt) {
   EXPECT_EQ(Engine()->GetSignalCount(), 0);
   EXPECT_EQ(Engine()->IsRecorderActive(), 1);
   ASSERT_TRUE(PumpUntil([] { return CountLogLines("start") == 2; }));
+  // The recorder logs its start before its window can take messages: pressed again until it
+  // answers, so a loaded machine does not lose the first request.
+  auto lastPress = std::chrono::steady_clock::now();
   EXPECT_EQ(Engine()->OnJoystickButton(1, 1), 1);
-  ASSERT_TRUE(WaitForLogLine("bringtotop"));
+  ASSERT_TRUE(PumpUntil([&] {
+    if (CountLogLines("bringtotop") > 0) return true;
+    if (std::chrono::steady_clock::now() - lastPress > std::chrono::seconds(2)) {
+      lastPress = std::chrono::steady_clock::now();
+      Engine()->OnJoystickButton(1, 1);
+    }
+    return false;
+  }));
   Broadcast(peer::kGoMessage);
   ASSERT_TRUE(PumpUntil([&] { return Engine()->GetSignalCount() == 3; }));
   EXPECT_EQ(CountLogLines("start"), 2);
