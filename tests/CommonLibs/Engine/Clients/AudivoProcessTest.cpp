@@ -29,10 +29,6 @@ using namespace torvi::test;
 using torvi::sys::MessageBus;
 using torvi::sys::RegisterWindowMessage;
 
-std::string BinFolder() {
-  const char* bin = std::getenv("TORVI_BIN");
-  return bin != nullptr ? bin : "";
-}
 std::string AudivoPath() { return BinFolder() + "/Audivo"; }
 std::string SinkPath() { return torvi::sys::RuntimeFolder() + "/daq-output.wav"; }
 
@@ -45,47 +41,9 @@ std::vector<short> ReadSink() {
   return samples;
 }
 
-std::vector<HWND> LiveWindows() {
-  std::vector<HWND> live;
-  for (HWND hwnd : torvi::sys::TopLevelWindowHandles()) {
-    if (torvi::sys::IsWindow(hwnd)) live.push_back(hwnd);
-  }
-  return live;
-}
-
-// A server runs and its main window is up (it takes the mutex before it has a window).
-bool WaitForServerWindow(const std::vector<HWND>& known) {
-  return PumpUntil([&] {
-    if (!PlaybackClient::ServerRuns()) return false;
-    for (HWND hwnd : LiveWindows()) {
-      if (std::find(known.begin(), known.end(), hwnd) == known.end()) return true;
-    }
-    return false;
-  });
-}
-
-class AudivoProcess {
+class AudivoProcess : public ProgramProcess {
  public:
-  AudivoProcess() {
-    EnsureApplication();
-    process_.setProcessChannelMode(QProcess::ForwardedChannels);
-    process_.start(QString::fromStdString(AudivoPath()), QStringList());
-    process_.waitForStarted(kPatienceMs);
-  }
-  ~AudivoProcess() {
-    if (process_.state() != QProcess::NotRunning) {
-      process_.kill();
-      process_.waitForFinished(kPatienceMs);
-    }
-  }
-  bool WaitForExit() {
-    return PumpUntil([&] { return process_.state() == QProcess::NotRunning; });
-  }
-  bool IsRunning() const { return process_.state() != QProcess::NotRunning; }
-  int ExitStatus() const { return process_.exitCode(); }
-
- private:
-  QProcess process_;
+  AudivoProcess() : ProgramProcess(AudivoPath()) {}
 };
 
 class AudivoProcessTest : public ::testing::Test {

@@ -1,5 +1,7 @@
 #include "ClientsTestSupport.h"
 
+#include <QProcess>
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <unistd.h>
@@ -15,6 +17,7 @@
 #include "PeerProtocol.h"
 #include "SuiteFolders.h"
 #include "TestHome.h"
+#include "WindowHandles.h"
 
 namespace torvi::test {
 
@@ -32,6 +35,53 @@ std::unique_ptr<DataSignal> MakeRampSignal(FOURCC type, unsigned rate, unsigned 
 std::string PeerPath(const std::string& name) {
   const std::string helper = HelperPath();
   return helper.substr(0, helper.find_last_of('/') + 1) + name;
+}
+
+std::string BinFolder() {
+  const char* bin = std::getenv("TORVI_BIN");
+  return bin != nullptr ? bin : "";
+}
+
+std::vector<HWND> LiveWindows() {
+  std::vector<HWND> live;
+  for (HWND hwnd : torvi::sys::TopLevelWindowHandles()) {
+    if (torvi::sys::IsWindow(hwnd)) live.push_back(hwnd);
+  }
+  return live;
+}
+
+bool WaitForServerWindow(const std::vector<HWND>& known) {
+  return PumpUntil([&] {
+    if (!PlaybackClient::ServerRuns()) return false;
+    for (HWND hwnd : LiveWindows()) {
+      if (std::find(known.begin(), known.end(), hwnd) == known.end()) return true;
+    }
+    return false;
+  });
+}
+
+ProgramProcess::ProgramProcess(const std::string& path) : process_(std::make_unique<QProcess>()) {
+  EnsureApplication();
+  process_->setProcessChannelMode(QProcess::ForwardedChannels);
+  process_->start(QString::fromStdString(path), QStringList());
+  process_->waitForStarted(kPatienceMs);
+}
+
+ProgramProcess::~ProgramProcess() {
+  if (IsRunning()) Kill();
+}
+
+bool ProgramProcess::WaitForExit() {
+  return PumpUntil([&] { return !IsRunning(); });
+}
+
+bool ProgramProcess::IsRunning() const { return process_->state() != QProcess::NotRunning; }
+
+int ProgramProcess::ExitStatus() const { return process_->exitCode(); }
+
+void ProgramProcess::Kill() {
+  process_->kill();
+  process_->waitForFinished(kPatienceMs);
 }
 
 namespace {

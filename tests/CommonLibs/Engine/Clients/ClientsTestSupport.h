@@ -8,6 +8,8 @@
 #include "DataSignal.h"
 #include "WindowEndpoint.h"
 
+class QProcess;
+
 namespace torvi::test {
 
 // A signal of `type` whose sample i is i % 20000 - 10000 (rate in Hz, count samples).
@@ -27,6 +29,30 @@ std::string TemporaryFolderSlash();
 void InstallPeers();
 // Playback servers quit on the manager's install message, as the real ones do; waits until gone.
 void StopServers();
+
+// The folder of this build's programs (TORVI_BIN), "" when it is not set.
+std::string BinFolder();
+// The top-level windows still alive.
+std::vector<HWND> LiveWindows();
+// Waits until a playback server runs and its main window is up: the server takes its mutex before
+// it has a window, and a request broadcast in between reaches no one. `known` are the live windows
+// that are not the server's.
+bool WaitForServerWindow(const std::vector<HWND>& known);
+
+// A program of the build started by the test as a real process, its exit status at hand; killed
+// if it still runs when the test ends.
+class ProgramProcess {
+ public:
+  explicit ProgramProcess(const std::string& path);
+  ~ProgramProcess();
+  bool WaitForExit();
+  bool IsRunning() const;
+  int ExitStatus() const;
+  void Kill();
+
+ private:
+  std::unique_ptr<QProcess> process_;
+};
 
 // The program's main window: keeps every message that reaches it, in order.
 class ProgramWindow {

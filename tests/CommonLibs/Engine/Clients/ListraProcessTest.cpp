@@ -36,10 +36,6 @@ using namespace torvi::test;
 using torvi::sys::MessageBus;
 using torvi::sys::RegisterWindowMessage;
 
-std::string BinFolder() {
-  const char* bin = std::getenv("TORVI_BIN");
-  return bin != nullptr ? bin : "";
-}
 std::string ListraPath() { return BinFolder() + "/Listra"; }
 std::string OutputFile() { return Home() + "/played.raw"; }
 
@@ -75,54 +71,9 @@ std::vector<short> ReadOutput(unsigned frames) {
   return ::testing::AssertionSuccess();
 }
 
-std::vector<HWND> LiveWindows() {
-  std::vector<HWND> live;
-  for (HWND hwnd : torvi::sys::TopLevelWindowHandles()) {
-    if (torvi::sys::IsWindow(hwnd)) live.push_back(hwnd);
-  }
-  return live;
-}
-
-// Waits until a server runs and its main window is up: the server takes its mutex before it has
-// a window, and a request broadcast in between reaches no one. `known` are the live windows that
-// are not the server's.
-bool WaitForServerWindow(const std::vector<HWND>& known) {
-  return PumpUntil([&] {
-    if (!PlaybackClient::ServerRuns()) return false;
-    for (HWND hwnd : LiveWindows()) {
-      if (std::find(known.begin(), known.end(), hwnd) == known.end()) return true;
-    }
-    return false;
-  });
-}
-
-// A server started by the test, its exit status at hand.
-class ListraProcess {
+class ListraProcess : public ProgramProcess {
  public:
-  ListraProcess() {
-    EnsureApplication();
-    process_.setProcessChannelMode(QProcess::ForwardedChannels);
-    process_.start(QString::fromStdString(ListraPath()), QStringList());
-    process_.waitForStarted(kPatienceMs);
-  }
-  ~ListraProcess() {
-    if (process_.state() != QProcess::NotRunning) {
-      process_.kill();
-      process_.waitForFinished(kPatienceMs);
-    }
-  }
-  bool WaitForExit() {
-    return PumpUntil([&] { return process_.state() == QProcess::NotRunning; });
-  }
-  bool IsRunning() const { return process_.state() != QProcess::NotRunning; }
-  int ExitStatus() const { return process_.exitCode(); }
-  void Kill() {
-    process_.kill();
-    process_.waitForFinished(kPatienceMs);
-  }
-
- private:
-  QProcess process_;
+  ListraProcess() : ProgramProcess(ListraPath()) {}
 };
 
 class ListraProcessTest : public ::testing::Test {
