@@ -46,6 +46,9 @@ int MciWaveOut::GetPosition(long* position, int* doneBlocks) {
   long where = -1;
   int done = 0;
   int result = 0;
+  // The blocks are counted before the loss is looked at: a device lost in between reports every
+  // block heard, and must not read as a playback that ended well.
+  const int heardBlocks = playing_ ? output_.DoneBlocks() : 0;
   if (playing_ && output_.IsLost()) {
     // Every block counts as done, and the caller learns that the playback failed.
     done = output_.BlockCount();
@@ -54,7 +57,7 @@ int MciWaveOut::GetPosition(long* position, int* doneBlocks) {
     Close();
     result = -1;
   } else if (playing_) {
-    done = output_.DoneBlocks();
+    done = heardBlocks;
     if (done == output_.BlockCount()) {
       Reset();
       Close();

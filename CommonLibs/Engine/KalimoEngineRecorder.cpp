@@ -73,7 +73,13 @@ void KalimoEngine::StartRealtimeRecorder() { StartRecorder(1); }
 
 void KalimoEngine::StartRecorder(int mode) {
   // A recorder that ended without a word (it crashed or was killed) no longer holds the program.
-  if (recorderActive_ && Recorder().RecorderVanished()) recorderActive_ = 0;
+  // One that ended with a word may have left it waiting in the queue: it is read first, so that
+  // it closes this session (its recording opens) and not the one about to start.
+  if (recorderActive_ && Recorder().RecorderVanished()) {
+    torvi::sys::MessageBus::DispatchPending();
+    if (!recorderActive_) return;
+    recorderActive_ = 0;
+  }
   if (recorderActive_) {
     BroadcastMessage(messages_[kRecordBringToTop]);
     return;
@@ -214,6 +220,13 @@ int KalimoEngine::SendRecorderHardwareSetting(FOURCC code, int option) {
 int KalimoEngine::FilterClientMessage(const MSG& msg) {
   const UINT m = msg.message;
   const auto is = [&](Message which) { return messages_[which] != 0 && m == messages_[which]; };
+  const bool clientMessage = is(kRecordPoll) || is(kEndOfAcquisition) || is(kAbortAcquisition) ||
+                             is(kIntensityCalibrated) || is(kHearPoll) || is(kHearStop) || is(kHearRestart);
+  if (!clientMessage) return 0;
+  // A broadcast reaches every top-level window of the program, and the copies may be read apart:
+  // only the main window's copy is acted on, so a late copy of one recorder's end cannot end the
+  // next recording.
+  if (msg.hwnd != 0 && msg.hwnd != GetMainWindowHandle()) return 1;
   if (is(kRecordPoll)) {
     // Another program's recorder: consumed, not ours to read.
     if (!recorderActive_) return 1;

@@ -102,6 +102,12 @@ std::vector<std::string> PeerLog() {
   return lines;
 }
 
+std::string PeerLogText() {
+  std::string text;
+  for (const auto& line : PeerLog()) text += line + "\n";
+  return text;
+}
+
 int CountLogLines(const std::string& prefix) {
   int count = 0;
   for (const auto& line : PeerLog()) count += line.rfind(prefix, 0) == 0 ? 1 : 0;

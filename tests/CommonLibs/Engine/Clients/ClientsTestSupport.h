@@ -20,6 +20,7 @@ std::string PeerPath(const std::string& name);  // "torvi_peer_recorder", "torvi
 // Points the peers' log at a fresh file of the test home and sets their mode.
 void SetPeerMode(const std::string& mode);
 std::vector<std::string> PeerLog();
+std::string PeerLogText();  // the whole log, one line each, for a failure's message
 int CountLogLines(const std::string& prefix);
 bool WaitForLogLine(const std::string& prefix);
 std::string LogLine(const std::string& prefix);  // the first line with the prefix, "" when none

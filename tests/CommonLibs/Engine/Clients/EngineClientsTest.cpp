@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <thread>
 
 #include "CKalimoMFCApp.h"
 #include "CKalimoMFCDoc.h"
@@ -33,6 +34,7 @@
 #include "TestHome.h"
 #include "Trace.h"
 #include "UserMessage.h"
+#include "WindowEndpoint.h"
 
 namespace {
 
@@ -400,7 +402,8 @@ TEST_F(FrameworkClients, AnAbortOrADeadRecorderLeavesTheProgramAbleToRecord) {
   ASSERT_TRUE(PumpUntil([&] {
     if (Engine()->IsRecorderActive()) Engine()->OnRecord();
     return CountLogLines("start") == 3;
-  }));
+  })) << "recorder active " << Engine()->IsRecorderActive() << ", error " << Engine()->GetErrorText()
+       << "\nthe stand-in's log:\n" << PeerLogText();
   ASSERT_TRUE(PumpUntil([&] { return Engine()->GetSignalCount() == 3; }));
 
   // Files of an earlier recording stay out of a recording that did not ask for their channels.
@@ -408,6 +411,45 @@ TEST_F(FrameworkClients, AnAbortOrADeadRecorderLeavesTheProgramAbleToRecord) {
   ASSERT_EQ(Engine()->LaunchRecorder("wave", 0), 1);
   ASSERT_TRUE(PumpUntil([&] { return Engine()->IsRecorderActive() == 0; }));
   EXPECT_EQ(Types(), std::vector<FOURCC>{FourCC("wave")});
+}
+
+TEST_F(FrameworkClients, ARecordersEndCountsOnceHoweverManyWindowsTheProgramHas) {
+  Start({});
+  // A broadcast reaches each top-level window; the copies can be read one event loop pass apart.
+  bool markerSeen = false;
+  const UINT marker = RegisterWindowMessage("TORVITESTMARKER");
+  auto second = torvi::sys::WindowEndpoint::Create(true, [&](const MSG& msg) { markerSeen |= msg.message == marker; });
+  ASSERT_TRUE(second);
+  SetPeerMode("hold");
+  Engine()->OnRecord();
+  ASSERT_TRUE(PumpUntil([] { return CountLogLines("start") == 1; }));
+  // The copy of an earlier recorder's end that reaches the other window after this one started.
+  MessageBus::PostMessage(second->Handle(), RegisterWindowMessage("UVOABORTACQ"), 0, 0);
+  MessageBus::PostMessage(second->Handle(), marker, 0, 0);
+  ASSERT_TRUE(PumpUntil([&] { return markerSeen; }));
+  EXPECT_EQ(Engine()->IsRecorderActive(), 1);
+  // The main window's copy is the one that ends it.
+  MessageBus::PostMessage(Engine()->GetMainWindowHandle(), RegisterWindowMessage("UVOABORTACQ"), 0, 0);
+  EXPECT_TRUE(PumpUntil([&] { return Engine()->IsRecorderActive() == 0; }));
+  Broadcast("TORVIRECORDENDPOLL");
+}
+
+TEST_F(FrameworkClients, ARecordersEndStillQueuedWhenItHasGoneClosesItsOwnSession) {
+  Start({});
+  SetPeerMode("deliver");
+  Engine()->OnRecord();
+  // Nothing is read meanwhile: the recorder's end waits in the queue when the record command
+  // finds its process gone.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (CountLogLines("delivered") == 0 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  while (Engine()->IsRecorderActive() && CountLogLines("start") == 1 && std::chrono::steady_clock::now() < deadline) {
+    Engine()->OnRecord();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(Engine()->IsRecorderActive(), 0);
+  EXPECT_EQ(Engine()->GetSignalCount(), 3) << "the recording opened";
+  EXPECT_EQ(CountLogLines("start"), 1) << "no second recorder took the first one's end";
 }
 
 TEST_F(FrameworkClients, TheJoystickIsLentToTheRecorderAndTakenBackWithTheRecording) {
