@@ -418,7 +418,8 @@ void GraphPhonetogram::DrawVerticalScale(CDC* pDC) {
   int decimals = 0;
   if (levelStep_ < 1) decimals = static_cast<int>(std::ceil(-std::log10(static_cast<double>(levelStep_)) - 1e-6));
   const double step = levelStep_;
-  for (double k = std::ceil(lowerLevel_ / step - 1e-6); k * step <= upperLevel_ + step * 1e-6; k += 1) {
+  // A thousandth of a step forgives the float rounding of the step and the range.
+  for (double k = std::ceil(lowerLevel_ / step - 1e-3); k * step <= upperLevel_ + step * 1e-3; k += 1) {
     const double level = k * step;
     const int y = PixelFromY(static_cast<float>(std::clamp(level, static_cast<double>(lowerLevel_),
                                                            static_cast<double>(upperLevel_))));
