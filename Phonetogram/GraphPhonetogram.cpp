@@ -455,8 +455,9 @@ void GraphPhonetogram::DrawHorizontalScale(CDC* pDC) {
     pDC->LineTo(L + x, T + H - 1);
     pDC->TextOut(L + x, bottomBand_.top + 1, GetTickLabel(i));
   }
-  pDC->SetTextAlign(TA_LEFT | TA_TOP);
-  pDC->TextOut(plot_.right + 2, bottomBand_.top + 1, kFrequencyUnit);
+  // At the right end of the band, clear of the label of a note at the plot's right edge.
+  pDC->SetTextAlign(TA_RIGHT | TA_TOP);
+  pDC->TextOut(GetRect().right - 1, bottomBand_.top + 1, kFrequencyUnit);
   pDC->SelectObject(oldPen);
   pDC->SetBkMode(oldMode);
   if (oldFont != nullptr) pDC->SelectObject(oldFont);
