@@ -59,7 +59,8 @@ GraphPhonetogram::~GraphPhonetogram() = default;
 
 void GraphPhonetogram::AddPoint(float frequency, float level) {
   if (!std::isfinite(frequency) || !std::isfinite(level)) return;
-  if (frequency < lowerFrequency_ || level < lowerLevel_ || level > upperLevel_) return;
+  // Checked before truncating: a wild value would not fit an int.
+  if (!(frequency >= lowerFrequency_ && frequency < kCellCount) || level < lowerLevel_ || level > upperLevel_) return;
   const int i = static_cast<int>(frequency);
   if (i < lowerFrequency_ || i > upperFrequency_) return;
   Cell& cell = cells_[static_cast<size_t>(i)];

@@ -76,6 +76,8 @@ TEST_F(GraphPhonetogramTest, AddPointFillsTheCellOfItsWholeHertz) {
       {1999.0f, 110.0f, 1999, 110, 110, 110, 0, 0},
       {1999.9f, 110.0f, 1999, 110, 110, 110, 1, 1},  // the last entry of the last cell
       {2000.0f, 60.0f, 1999, 110, 110, 60, 0, 0},    // above the range
+      {1e30f, 60.0f, 1999, 110, 110, 60, 0, 0},
+      {-1e30f, 60.0f, 219, 75, 110, 60, 0, 0},
       {NAN, 60.0f, 219, 75, 110, 60, 0, 0},
       {219.0f, NAN, 219, 75, 110, 60, 0, 0},
   };
