@@ -13,6 +13,7 @@
 
 #include "CDC.h"
 #include "GraphPhonetogram.h"
+#include "Trace.h"
 
 namespace {
 
@@ -283,12 +284,16 @@ TEST_F(GraphPhonetogramTest, AClickUnderANoteLabelPlaysThatNote) {
   ASSERT_FALSE(keys.IsRectEmpty());
   EXPECT_EQ(keys.top, g->GetPlotRect()->bottom);
   const int y = (keys.top + keys.bottom) / 2;
+  torvi::TraceCapture trace;
   for (int i = 0; i < GraphPhonetogram::kTickCount; ++i) {
     const int x = g->GetPlotRect()->left + g->PixelFromX(g->GetTickFrequency(i));
     notes_.played.clear();
     g->OnLButtonDown(0, CPoint(x, y));
     EXPECT_EQ(notes_.played, std::vector<int>{GraphPhonetogram::kTickSemitones[i]}) << g->GetTickLabel(i);
   }
+  ASSERT_EQ(trace.Texts().size(), static_cast<size_t>(GraphPhonetogram::kTickCount));
+  EXPECT_EQ(trace.Texts().front(), "Note #7\n");
+  EXPECT_EQ(trace.Texts().back(), "Note #67\n");
   // Every key answers over its whole width, the half keys beyond the plot's ends included.
   for (int s = GraphPhonetogram::kLowestKey; s <= GraphPhonetogram::kHighestKey; ++s) {
     int left = 0, right = 0;
