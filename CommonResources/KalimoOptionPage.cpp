@@ -23,22 +23,22 @@ void CKalimoOptionPage::AddDefaultsBox(DialogTemplate& t) { AddDefaultsBox(t, De
 void CKalimoOptionPage::AddDefaultsBox(DialogTemplate& t, const DefaultsBox& box) {
   using K = DialogControlKind;
   t.controls.push_back({IDC_KEEP_DEFAULT, K::CheckBox, 7, 262, box.checkWidth, 10, box.keepText, 0});
-  t.controls.push_back({IDC_DEFAULTS, K::PushButton, 158, box.buttonsTop, 50, 14, box.defaultsText, 0});
-  t.controls.push_back({IDC_RESET, K::PushButton, 223, box.buttonsTop, 50, 14, box.resetText, 0});
+  t.controls.push_back({box.buttons.defaults, K::PushButton, 158, box.buttonsTop, 50, 14, box.defaultsText, 0});
+  t.controls.push_back({box.buttons.reset, K::PushButton, 223, box.buttonsTop, 50, 14, box.resetText, 0});
 }
 
 BOOL CKalimoOptionPage::OnInitDialog() {
   CPropertyPage::OnInitDialog();
   SetDlgItemText(IDC_KEEP_DEFAULT, CommonString(4020).c_str());
-  SetDlgItemText(IDC_DEFAULTS, CommonString(4021).c_str());
-  SetDlgItemText(IDC_RESET, CommonString(4022).c_str());
+  SetDlgItemText(buttons_.defaults, CommonString(4021).c_str());
+  SetDlgItemText(buttons_.reset, CommonString(4022).c_str());
   return TRUE;
 }
 
 BOOL CKalimoOptionPage::OnCommand(UINT id, UINT code) {
-  static const Command<CKalimoOptionPage> commands[] = {
-      {IDC_RESET, BN_CLICKED, &CKalimoOptionPage::OnReset},
-      {IDC_DEFAULTS, BN_CLICKED, &CKalimoOptionPage::OnDefaults},
+  const Command<CKalimoOptionPage> commands[] = {
+      {buttons_.reset, BN_CLICKED, &CKalimoOptionPage::OnReset},
+      {buttons_.defaults, BN_CLICKED, &CKalimoOptionPage::OnDefaults},
   };
   return RunCommand(this, commands, id, code) || CPropertyPage::OnCommand(id, code);
 }

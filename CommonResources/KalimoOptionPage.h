@@ -1,7 +1,8 @@
 // What every option page shares: its template registered with the page, the caption from the
 // string table, the "Set as defaults" box (1900, string 4020) with "Defaults" (1903, string 4021:
 // the values stored in the profile) and "Reset" (1901, string 4022: the factory values), and the
-// dispatch of control notices to the page's handlers.
+// dispatch of control notices to the page's handlers. A page whose template has the two buttons
+// the other way round names its own ids.
 #pragma once
 
 #include <cstddef>
@@ -24,6 +25,11 @@ class CKalimoOptionPage : public CPropertyPage {
   BOOL OnInitDialog() override;
   // Reset and Defaults run the page's handlers.
   BOOL OnCommand(UINT id, UINT code) override;
+  // Where the page has "Defaults" (string 4021, OnDefaults) and "Reset" (string 4022, OnReset).
+  struct DefaultsButtons {
+    int defaults = IDC_DEFAULTS;
+    int reset = IDC_RESET;
+  };
   virtual void OnReset() {}
   virtual void OnDefaults() {}
 
@@ -36,6 +42,7 @@ class CKalimoOptionPage : public CPropertyPage {
     const char* keepText = "";
     const char* defaultsText = "";
     const char* resetText = "";
+    DefaultsButtons buttons;
   };
   static void AddDefaultsBox(DialogTemplate& t);
   static void AddDefaultsBox(DialogTemplate& t, const DefaultsBox& box);
@@ -70,4 +77,6 @@ class CKalimoOptionPage : public CPropertyPage {
   void DefaultsStored();
 
   LibRegistry* registry_ = nullptr;
+  // Set by a page whose template swaps the two buttons, before it is shown.
+  DefaultsButtons buttons_;
 };

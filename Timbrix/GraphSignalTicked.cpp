@@ -2,11 +2,11 @@
 
 #include "CPen.h"
 #include "DspPitch.h"
+#include "TickSpans.h"
 
 namespace {
 
 constexpr int kTickLength = 16;
-constexpr unsigned kMostSamplesPerPixel = 10;
 
 }  // namespace
 
@@ -23,8 +23,6 @@ void GraphSignalTicked::SetPeriods(int count, const PitchPeriod* records) {
   }
   periods_ = records;
   periodCount_ = count;
-  firstStart_ = records[0].start;
-  lastEnd_ = records[count - 1].end;
 }
 
 void GraphSignalTicked::SetPeriodsFromDetector(cPitchDetector* detector) {
@@ -50,14 +48,7 @@ void GraphSignalTicked::SetAmplitudeTicks(int on) {
 }
 
 int GraphSignalTicked::FindPeriod(float t) const {
-  if (periods_ == nullptr || periodCount_ <= 0) return -1;
-  if (t > lastEnd_) return periodCount_ - 1;
-  // A time before the first period (a window that starts before it) counts as the first period.
-  if (t <= firstStart_) return 0;
-  int i = 0;
-  while (i < periodCount_ - 1 && periods_[i].end < t) ++i;
-  if (t < periods_[i].start && i > 0) --i;
-  return i;
+  return torvi::graph::FindTickSpan(torvi::graph::TickSpans::Of(periods_, periodCount_), t);
 }
 
 void GraphSignalTicked::Draw(CDC* pDC) {
@@ -65,21 +56,16 @@ void GraphSignalTicked::Draw(CDC* pDC) {
   if (pDC == nullptr || periods_ == nullptr || periodCount_ <= 0 || signal_ == nullptr) return;
   if (!f0Ticks_ && !amplitudeTicks_) return;
   const CRect plot = *GetPlotRect();
-  if (plot.Width() <= 0) return;
   float t0 = 0, t1 = 0;
   GetTimeWindow(t0, t1);
-  const unsigned i0 = signal_->MsToIndex(t0);
-  const unsigned i1 = signal_->MsToIndex(t1);
-  if (i1 < i0 || (i1 - i0) / static_cast<unsigned>(plot.Width()) >= kMostSamplesPerPixel) return;
+  if (!torvi::graph::TicksShown(*signal_, t0, t1, plot.Width())) return;
 
   CPen f0Pen(PS_SOLID, 1, RGB(128, 0, 0));
   CPen amplitudePen(PS_SOLID, 1, RGB(0, 0, 128));
-  int first = FindPeriod(t0);
-  int last = FindPeriod(t1);
-  if (first < periodCount_ - 1 && periods_[first].start < t0) ++first;
-  if (last > 0 && periods_[last].start > t1) --last;
+  const torvi::graph::TickRange visible =
+      torvi::graph::VisibleTickSpans(torvi::graph::TickSpans::Of(periods_, periodCount_), t0, t1);
   CPen* oldPen = pDC->SelectObject(&f0Pen);
-  for (int i = first; i <= last; ++i) {
+  for (int i = visible.first; i <= visible.last; ++i) {
     const PitchPeriod& p = periods_[i];
     if (!(p.f0 > 0)) continue;
     if (f0Ticks_) {

@@ -33,8 +33,6 @@ class GraphSignalTicked : public GraphSignal {
   int periodCount_ = 0;
   const PitchPeriod* periods_ = nullptr;
   DataSignal* signal_ = nullptr;
-  float firstStart_ = 0;
-  float lastEnd_ = 0;
   int f0Ticks_ = 0;
   int amplitudeTicks_ = 0;
 };

@@ -192,6 +192,9 @@ QWidget* MakeDialogControl(const DialogControlTemplate& control, QWidget* parent
     case DialogControlKind::Static: {
       auto* label = new QLabel(StaticLabelText(control.text), parent);
       label->setAlignment(StaticAlignment(control.style));
+      // A text control laid out over several lines wraps its text at word boundaries, as the
+      // system's do.
+      if (geometry.height() >= 2 * label->fontMetrics().height()) label->setWordWrap(true);
       made = label;
       break;
     }

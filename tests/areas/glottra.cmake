@@ -1,8 +1,5 @@
-# The EGG program's computations, tested in every build, the sanitizer build (no programs)
-# included.
-if(NOT TARGET GlottraCore AND TARGET CommonLibs)
-  add_subdirectory(${CMAKE_SOURCE_DIR}/Glottra ${CMAKE_BINARY_DIR}/GlottraCore)
-endif()
+# The EGG program's computations, its oscillogram and its settings dialogs, tested in every build,
+# the sanitizer build (no programs) included.
 if(TARGET GlottraCore)
-  torvi_add_test(test_glottra DIRS Glottra LIBS GlottraCore)
+  torvi_add_program_test(Glottra test_glottra DIRS Glottra)
 endif()

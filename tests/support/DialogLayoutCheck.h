@@ -33,7 +33,7 @@ inline int NeededWidth(QWidget* w) {
     return w->style()->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth) +
            w->style()->pixelMetric(QStyle::PM_RadioButtonLabelSpacing) + fm.horizontalAdvance(radio->text()) + 2;
   if (auto* button = qobject_cast<QPushButton*>(w)) return fm.horizontalAdvance(button->text()) + 8;
-  if (auto* label = qobject_cast<QLabel*>(w)) return fm.horizontalAdvance(label->text());
+  if (auto* label = qobject_cast<QLabel*>(w)) return label->wordWrap() ? 0 : fm.horizontalAdvance(label->text());
   if (auto* group = qobject_cast<QGroupBox*>(w)) return fm.horizontalAdvance(group->title()) + 16;
   if (auto* combo = qobject_cast<QComboBox*>(w)) {
     int widest = 0;
@@ -62,6 +62,9 @@ inline void CheckDialogLayout(const CDialog& dialog, const std::string& name) {
     if (w->isHidden()) continue;
     EXPECT_TRUE(area.contains(w->geometry())) << name << ": " << DescribeControl(w) << " leaves the page";
     EXPECT_LE(NeededWidth(w), w->width()) << name << ": " << DescribeControl(w) << " is cut";
+    if (auto* label = qobject_cast<QLabel*>(w); label != nullptr && label->wordWrap()) {
+      EXPECT_LE(label->heightForWidth(label->width()), label->height()) << name << ": " << DescribeControl(w) << " is cut";
+    }
     if (qobject_cast<QGroupBox*>(w) != nullptr) continue;
     for (QWidget* other : controls) {
       if (other == w || other->isHidden() || qobject_cast<QGroupBox*>(other) != nullptr) continue;
