@@ -107,11 +107,17 @@ int ChooseAmdfLag(const std::int32_t* values, int minLag, int maxLag, std::int32
   for (int j = 0; j < kAmdfCandidates; ++j) {
     if (candidates[j] != 0 && A(candidates[j]) > threshold) candidates[j] = 0;
   }
+  // A shorter lag that divides the deepest one is the period only when it is nearly as deep: a
+  // voice repeats as well after one period as after two, while a dominant second harmonic (a low
+  // first formant) leaves a half-period dip that is clearly shallower. Halfway up to the largest
+  // value, many such voices read an octave high whatever the noise.
+  const std::int32_t submultipleCeiling =
+      static_cast<std::int32_t>(A(first) + kSubmultipleDepth * (static_cast<double>(amax) - A(first)));
   int result = first;
   for (int m = 2; m <= 19; ++m) {
     for (int j = kAmdfCandidates - 1; j >= 1; --j) {
       const std::int32_t c = candidates[j];
-      if (c != 0 && std::abs(first - m * c) <= 2 * m) result = c;
+      if (c != 0 && std::abs(first - m * c) <= 2 * m && A(c) <= submultipleCeiling) result = c;
     }
   }
   return result;

@@ -45,13 +45,16 @@ class cAMDFunction {
 
 // Number of candidate valleys the lag choice keeps.
 constexpr int kAmdfCandidates = 15;
+// How deep a valley whose multiple is the deepest must be to be taken for the period: at most this
+// fraction of the way from the deepest valley's value up to the largest value.
+constexpr double kSubmultipleDepth = 0.08;
 
 // Sum of |x[start + k] - x[start + k + lag]| over k = 0, grain, 2 grain ... below window.
 std::int32_t AmdfValue(const short* x, int start, int lag, int window, int grain);
 
 // The lag chosen from the AMDF values A(L) = values[L - minLag], minLag <= L < maxLag, Amax being
 // their largest: the deepest valley, or the valley among the deep ones whose multiple falls on it
-// (largest multiple first); 0 when the function has no valley. candidates holds kAmdfCandidates
+// (largest multiple first) when it is nearly as deep; 0 when the function has no valley. candidates holds kAmdfCandidates
 // slots and is left with the ranked valleys that passed the depth threshold.
 int ChooseAmdfLag(const std::int32_t* values, int minLag, int maxLag, std::int32_t amax,
                   std::int32_t* candidates);

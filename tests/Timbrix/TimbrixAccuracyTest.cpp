@@ -96,4 +96,23 @@ INSTANTIATE_TEST_SUITE_P(
                                   0.25, 0.3}),
     [](const testing::TestParamInfo<AccuracyGroup>& i) { return std::string(i.param.name); });
 
+// A low first formant under a pulse rich in its second harmonic: the half period leaves a deep
+// dip, and a man at 140 Hz was printed at 280 Hz with a jitter of 13 %.
+TEST(PrintedVoiceOctave, ADominantSecondHarmonicIsNotTakenForF0) {
+  for (const double hnr : {15.0, 30.0}) {
+    for (const int rate : {22050, 44100}) {
+      VoiceSettings s = Breathy(MaleVoice(Vowel::U), 140, 2.0, 1.0, hnr, rate,
+                                static_cast<std::uint32_t>(2007 + 10 * hnr + rate / 1000));
+      s.noiseColour = torvi::test::NoiseColour::White;
+      s.pulse = torvi::test::GlottalPulse::Polynomial;
+      s.openQuotient = 0.5;
+      const torvi::test::PrintedReading r = torvi::test::ReadAsPrinted(torvi::test::MakeSyntheticVoice(s));
+      ASSERT_TRUE(r.opened) << hnr << " dB, " << rate << " Hz";
+      EXPECT_NEAR(r.f0, r.trueF0, 0.005 * r.trueF0) << hnr << " dB, " << rate << " Hz";
+      EXPECT_EQ(r.grossCycles, 0) << hnr << " dB, " << rate << " Hz";
+      EXPECT_NEAR(r.jitter, r.trueJitter, 1.0) << hnr << " dB, " << rate << " Hz";
+    }
+  }
+}
+
 }  // namespace

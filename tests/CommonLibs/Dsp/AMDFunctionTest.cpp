@@ -42,6 +42,7 @@ TEST(AMDFunction, ChooseLagTable) {
       {"quarter wins over half (larger multiple)", {{200, 1000}, {100, 2000}, {50, 3000}}, 50},
       {"103 is not a divisor of 200 within 4 lags", {{200, 1000}, {103, 2000}}, 200},
       {"a divisor above the threshold is dropped", {{200, 1000}, {100, 90000}}, 200},
+      {"a divisor far shallower than the deepest is a harmonic, not the period", {{200, 1000}, {100, 30000}}, 200},
       {"equal depths rank the smaller lag first", {{150, 1000}, {300, 1000}}, 150},
       {"98 is within 2 x 2 of 200 / 2", {{200, 1000}, {98, 2000}}, 98},
       {"no valley", {}, 0},
