@@ -16,6 +16,8 @@
 #include "CKalimoMFCApp.h"
 #include "CKalimoMFCDoc.h"
 #include "CKalimoMFCView.h"
+#include "CPropertyPage.h"
+#include "CPropertySheet.h"
 #include "CSingleDocTemplate.h"
 #include "CommonStrings.h"
 #include "DataExperiment.h"
@@ -112,6 +114,7 @@ class NasiloEngineTest : public ::testing::Test {
     });
   }
   void TearDown() override {
+    CPropertySheet::SetModalHook(nullptr);
     app_.reset();
     Graph2D::ClearSelection();
     torvi::SetUserMessagePresenter(previous_);
@@ -458,4 +461,17 @@ TEST_F(NasiloEngineTest, MenusStatesAndTheAirflowReadout) {
   EXPECT_EQ(Manager()->GetRowLabel(0, 1), expected);
   EXPECT_EQ(Manager()->GetRowLabel(0, 0),
             KalimoEngine::FormatReadout(kWave, "Wave", engine->GetSpeech()->GetValueAtTime(t), nullptr));
+
+  // Options: the speech page and the airflows page, whose scale is the airflow graph's.
+  CPropertySheet::SetModalHook([&](CPropertySheet& sheet) {
+    EXPECT_EQ(sheet.GetPageCount(), 2);
+    sheet.SetActivePage(1);
+    sheet.GetPage(1)->SetDlgItemText(1053, "1.5");
+    sheet.PressButton(torvi::IDOK);
+  });
+  engine->OnOptions();
+  int unit = 0;
+  float low = 0, high = 0;
+  engine->GetAirflowGraph()->GetVerticalScale(unit, low, high);
+  EXPECT_FLOAT_EQ(high, 1.5f);
 }

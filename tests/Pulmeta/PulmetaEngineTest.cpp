@@ -225,6 +225,21 @@ TEST_F(PulmetaEngineTest, CursorsInReverseOrderGiveTheSameCellsAndAZeroZoneChang
   const float begin = Begin()->GetX(), end = End()->GetX();
   Document()->SetModifiedFlag(FALSE);
 
+  // A cursor dragged by the user: the idle passes see it move and the measures follow.
+  Graph2DRegistry* registry = Graph2D::GetGraph2DRegistry();
+  registry->draggedMarker = End();
+  app_->RunIdlePasses(2);
+  End()->SetX(end - 500);
+  app_->RunIdlePasses(2);
+  registry->draggedMarker = nullptr;
+  app_->RunIdlePasses(2);
+  ExpectMeasures(track, begin, end - 500);
+  EXPECT_TRUE(engine->IsModified());
+  End()->SetX(end);
+  engine->OnCursorMoved(End());
+  EXPECT_EQ(Cells(), automatic);
+  Document()->SetModifiedFlag(FALSE);
+
   // Dragged past each other: the measures swap the ends.
   Begin()->SetX(end);
   engine->OnCursorMoved(Begin());
