@@ -152,8 +152,12 @@ void KalimoEnginePulmeta::ComputeResults() {
     firstSecond = airflow_->GetIntegral(t0, t1s, 1);
     total = airflow_->GetIntegral(t0, t1, 0);
     mean = total / duration;
-    float smallest = 0, smallestAt = 0, peakAt = 0;
-    airflow_->FindValueExtremesAtTime(t0, t1, &smallest, &smallestAt, &peak, &peakAt);
+    // A zone that holds no sample (past the end of the signal) has no peak to show.
+    const unsigned count = airflow_->GetData() != nullptr ? airflow_->GetSampleCount() : 0;
+    if (std::min(airflow_->MsToIndex(t1), count) > airflow_->MsToIndex(t0)) {
+      float smallest = 0, smallestAt = 0, peakAt = 0;
+      airflow_->FindValueExtremesAtTime(t0, t1, &smallest, &smallestAt, &peak, &peakAt);
+    }
   }
   table->SetCell(1, kDuration, "%.3f s", duration);
   table->SetCell(1, kTotalVolume, "%.2f dm3", total);

@@ -253,6 +253,17 @@ TEST_F(PulmetaEngineTest, CursorsInReverseOrderGiveTheSameCellsAndAZeroZoneChang
   engine->OnCursorMoved(End());
   EXPECT_EQ(Cells(), automatic);
 
+  // A zone dragged past the end of the recording holds no air and no peak.
+  const float past = engine->GetAirflow()->GetDuration() + 100;
+  Begin()->SetX(past);
+  End()->SetX(past + 500);
+  engine->OnCursorMoved(End());
+  EXPECT_EQ(Cells(), (std::vector<std::string>{"0.500 s", "0.00 dm3", "0.00 dm3", "0.00 dm3/s", "0.00 dm3/s"}));
+  Begin()->SetX(begin);
+  End()->SetX(end);
+  engine->OnCursorMoved(End());
+  EXPECT_EQ(Cells(), automatic);
+
   // One cursor missing: the values go, nothing is measured against a cursor that is not there.
   engine->DeleteBoundary(KalimoEngineMeasure::kEnd);
   engine->ComputeResults();
