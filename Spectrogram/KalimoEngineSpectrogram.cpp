@@ -333,6 +333,8 @@ void KalimoEngineSpectrogram::MakeZone(float start) {
   // The spectra never read before the first sample.
   zone_ = new GraphZone(Text(kFftCaption).c_str(), std::max(start, 0.0f), settings_.windowMs, "ms");
   zoneSerial_ = zone_->GetSerial();
+  // The zone's pages show this zone, not a previous one, when they are next shown.
+  MarkZonePagesPending();
 }
 
 void KalimoEngineSpectrogram::MarkZonePagesPending() {
@@ -352,7 +354,6 @@ void KalimoEngineSpectrogram::CreateZoneCursor(float start) {
     start = (t0 + t1) / 2 - settings_.windowMs / 2;
   }
   MakeZone(start);
-  spectrumPending_.Stamp();
   SetModified(1);
 }
 

@@ -257,6 +257,27 @@ TEST_F(SpectrogramEngineTest, ZonePagesAreComputedOnlyWhileShownAfterTheirDelays
   EXPECT_EQ(engine->GetSpectrumComputations(), 1) << "the spectrum waits for its page";
 }
 
+TEST_F(SpectrogramEngineTest, ANewZoneCursorFillsBothZonePagesWhenTheyAreShown) {
+  WriteVoice("vowel.wa1", Vowel200());
+  OpenAndSettle("vowel.wa1");
+  KalimoEngineSpectrogram* engine = Engine();
+  engine->ShowPage3();
+  Later(501);
+  EXPECT_EQ(engine->GetHnrComputations(), 1) << "the zone made at opening";
+  engine->OnProgramCommand(2);  // Z: off
+  ASSERT_EQ(engine->GetZone(), nullptr);
+  SharedTimeWindow::Set(300, 800);
+  engine->OnProgramCommand(2);  // Z: on, in the middle of the window
+  ASSERT_NE(engine->GetZone(), nullptr);
+  EXPECT_FLOAT_EQ(engine->GetZone()->GetX(), 550 - 4);
+  Later(501);
+  EXPECT_EQ(engine->GetHnrComputations(), 2);
+  EXPECT_EQ(Cell(1, 0).rfind("[546.0,", 0), 0u) << Cell(1, 0);
+  engine->ShowPage2();
+  Idle();
+  EXPECT_EQ(engine->GetSpectrumComputations(), 1);
+}
+
 TEST_F(SpectrogramEngineTest, HarmonicPageOfA200HzVowelAndZonesNearTheEnds) {
   WriteVoice("vowel.wa1", Vowel200());
   OpenAndSettle("vowel.wa1");
