@@ -10,9 +10,11 @@
 #include <QMimeData>
 #include <chrono>
 #include <thread>
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -20,6 +22,7 @@
 #include <string>
 
 #include "CKalimoMFCApp.h"
+#include "CMenu.h"
 #include "CKalimoMFCDoc.h"
 #include "CKalimoMFCView.h"
 #include "CSingleDocTemplate.h"
@@ -405,6 +408,27 @@ TEST_F(SpectrogramEngineTest, ClipboardTextsUseDecimalCommas) {
   engine->OnProgramCommand(3);
   EXPECT_EQ(clipboard->text().toStdString(), KalimoEngineSpectrogram::SonaMeasureText(ms, hz, db));
   EXPECT_EQ(clipboard->text().toStdString().find('.'), std::string::npos);
+  CMenu menu;
+  ASSERT_TRUE(menu.CreatePopupMenu());
+  engine->AddContextMenuItems(&menu, 0, 1, 0, 0, 0, nullptr);
+  ASSERT_GT(menu.GetMenuItemCount(), 0);
+  EXPECT_EQ(menu.GetMenuItemID(0), KalimoEngineSpectrogram::kCmdCopySona) << "offered while a point is held";
+
+  // A click on the spectrum page picks a point: frequency and level, two values.
+  engine->ShowPage2();
+  Later(101);
+  GraphCurveMeasure* spectrum = engine->GetSpectrumGraph();
+  ASSERT_NE(spectrum, nullptr);
+  const CRect plot = *spectrum->GetPlotRect();
+  ASSERT_GT(plot.Width(), 0);
+  spectrum->OnLButtonDown(0, CPoint(plot.left + plot.Width() / 3, plot.top + plot.Height() / 2));
+  float x = 0, y = 0;
+  ASSERT_TRUE(spectrum->GetMeasure(&x, &y));
+  engine->OnProgramCommand(4);
+  const std::string copied = clipboard->text().toStdString();
+  EXPECT_EQ(copied, KalimoEngineSpectrogram::SpectrumMeasureText(x, y));
+  EXPECT_EQ(std::count(copied.begin(), copied.end(), '\t'), 1);
+  EXPECT_EQ(std::count(copied.begin(), copied.end(), ','), 2);
 }
 
 TEST_F(SpectrogramEngineTest, OptionsRestartTheAnalysisOrOnlyRedrawTheDisplay) {
@@ -477,4 +501,36 @@ TEST_F(SpectrogramEngineTest, AFolderStartingWithPIsNoPrintSwitch) {
   EXPECT_EQ(Engine()->GetResult(), nullptr) << "not computed at once";
   EXPECT_TRUE(Engine()->IsSonaRestartPending());
   EXPECT_FALSE(fs::exists(Path("projects/vowel.pdf")));
+}
+
+TEST(SpectrogramProcess, PrintsThePagesOfADocumentToPdf) {
+  const char* bin = std::getenv("TORVI_BIN");
+  const std::string program = std::string(bin != nullptr ? bin : "") + "/Spectrogram";
+  if (bin == nullptr || !fs::exists(program) || std::system("command -v pdftotext >/dev/null 2>&1") != 0 ||
+      std::system("command -v pdfinfo >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "the program or the PDF tools are not here";
+  const std::string folder = torvi::test::MakeTempFolder();
+  const auto voice = torvi::test::MakeSyntheticVoice(Vowel200());
+  ASSERT_EQ(torvi::test::SpeechSignal(voice)->WriteWSIGFile((folder + "/vowel.wa1").c_str()), 0);
+  DataExperiment keys;
+  keys.SetFloat("CURSORPOS", 400);
+  ASSERT_TRUE(keys.Save((folder + "/vowel.kry").c_str()));
+  const auto output = [](const std::string& command) {
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+      char buffer[4096];
+      std::size_t n;
+      while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+      pclose(pipe);
+    }
+    return out;
+  };
+  const std::string pdf = folder + "/vowel.pdf";
+  const std::string printed = output("'" + program + "' /p '" + folder + "/vowel.kry' 2>/dev/null");
+  EXPECT_NE(printed.find(pdf), std::string::npos) << printed;
+  EXPECT_NE(output("pdfinfo '" + pdf + "' 2>/dev/null").find("Pages:           3"), std::string::npos);
+  const std::string text = output("pdftotext -layout '" + pdf + "' - 2>/dev/null");
+  EXPECT_NE(text.find("[400.0,585.7]"), std::string::npos) << "the harmonic page of the document's zone";
+  EXPECT_NE(text.find("Spectrogram"), std::string::npos);
+  fs::remove_all(folder);
 }
