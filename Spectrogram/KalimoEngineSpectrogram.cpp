@@ -207,9 +207,11 @@ void KalimoEngineSpectrogram::BuildPages() {
     if (IsUnattended()) {
       // A print needs the complete sonagram on paper: it is computed here, and waited for.
       StartSonaThread(t0, t1);
-      while (!thread_->IsFinished()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      ShowSona(std::unique_ptr<cSonaCompute>(thread_->TakeResult()));
-      thread_.reset();
+      if (thread_) {
+        while (!thread_->IsFinished()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ShowSona(std::unique_ptr<cSonaCompute>(thread_->TakeResult()));
+        thread_.reset();
+      }
       if (GetZone() != nullptr) {
         ComputeSpectrumPage();
         ComputeHnrPage();
@@ -220,8 +222,6 @@ void KalimoEngineSpectrogram::BuildPages() {
   }
   KalimoEngine::BuildPages();
 }
-
-void KalimoEngineSpectrogram::UpdateTitles() { KalimoEngine::UpdateTitles(); }
 
 void KalimoEngineSpectrogram::GetVisibleWindow(float& t0, float& t1) const {
   t0 = 0;
@@ -684,11 +684,11 @@ int KalimoEngineSpectrogram::AddPropertyPages(CDlgKalimoPropertySheet* sheet, in
   return KalimoEngine::AddPropertyPages(sheet, page, row, column);
 }
 
-int KalimoEngineSpectrogram::OnPropertiesClosed(int result, int page, int row, int column) {
+int KalimoEngineSpectrogram::OnPropertiesClosed(int, int page, int row, int column) {
   DeleteSheetPages();
-  // After Cancel the change flags are clear: applying changes nothing.
+  // Applied whatever the sheet's result: after Cancel the change flags are clear, so nothing
+  // changes.
   OnPropertiesApply(page, row, column);
-  (void)result;
   return KalimoEngine::OnPropertiesClosed(1, page, row, column);
 }
 

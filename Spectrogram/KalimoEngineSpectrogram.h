@@ -53,7 +53,6 @@ class KalimoEngineSpectrogram : public KalimoEngine {
   void GetMenuFlags(DWORD* out) override;
   void AddViewMenuItems(CMenu* menu) override;
   void AddActionMenuItems(CMenu* menu) override;
-  void UpdateTitles() override;
   int OpenDocument(const char* path, int multi) override;
   int LoadDocument(DataArchive& archive) override;
   int StoreDocument(DataArchive& archive) override;
