@@ -539,7 +539,12 @@ int KalimoEngineSpectrogram::StoreDocument(DataArchive& archive) {
   SetDocFloat("ZOOM", settings_.zoomRatio);
   SetDocInt("COLOR", settings_.colorType);
   SetDocInt("COLORCOUNT", settings_.colorCount);
-  if (GraphZone* zone = GetZone()) SetDocFloat("CURSORPOS", zone->GetX());
+  if (GraphZone* zone = GetZone()) {
+    SetDocFloat("CURSORPOS", zone->GetX());
+  } else {
+    // A zone cursor removed since loading does not come back with the document.
+    RemoveDocKey("CURSORPOS");
+  }
   return KalimoEngine::StoreDocument(archive);
 }
 

@@ -369,6 +369,14 @@ TEST_F(SpectrogramEngineTest, DocumentKeysRoundTripAndOutOfRangeValuesAreClamped
   ASSERT_NE(engine->GetZone(), nullptr);
   EXPECT_FLOAT_EQ(engine->GetZone()->GetX(), 300);
   EXPECT_FLOAT_EQ(engine->GetZone()->GetWidth(), 16) << "the window then in force";
+  // Removed and saved, the zone cursor stays away.
+  engine->OnProgramCommand(2);
+  ASSERT_EQ(engine->GetZone(), nullptr);
+  ASSERT_TRUE(Document()->OnSaveDocument(Path("gone.kry").c_str()));
+  DataExperiment gone;
+  ASSERT_EQ(gone.Load(Path("gone.kry").c_str()), 1);
+  EXPECT_FALSE(gone.GetString("CURSORPOS", text, sizeof text));
+  EXPECT_TRUE(gone.GetString("WINDOWSIZE", text, sizeof text));
   app_.reset();
 
   // Values a file may hold that no page offers.
