@@ -200,6 +200,9 @@ class KalimoEngine {
   int GetDocInt(const char* key, int* value) const;
   // Copies at most outSize - 1 characters.
   int GetDocText(const char* key, char* out, std::size_t outSize) const;
+  // A key the document no longer holds (a value it had when loaded would otherwise be saved
+  // again).
+  void RemoveDocKey(const char* key) { keys_.Remove(key); }
   void GetRecordingInfo(RecordingInfo* out) const;
   // The document file beside a signal path: its extension replaced by the document extension.
   std::string DocumentFilePath(const char* path);

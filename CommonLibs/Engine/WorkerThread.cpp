@@ -20,7 +20,7 @@ WorkerThread::~WorkerThread() {
 }
 
 BOOL WorkerThread::Start(int id, Procedure procedure, void* data, HWND owner) {
-  if (!procedure || thread_.joinable()) return FALSE;
+  if (!procedure || thread_.joinable() || ran_) return FALSE;
   owner_ = owner;
   data_ = data;
   id_ = id;
@@ -36,11 +36,34 @@ BOOL WorkerThread::Start(int id, Procedure procedure, void* data, HWND owner) {
     torvi::TraceText("WorkerThread::Start, thread creation failed\n");
     return FALSE;
   }
+  PostBegin();
+  return TRUE;
+}
+
+BOOL WorkerThread::RunHere(int id, Procedure procedure, void* data, HWND owner) {
+  if (!procedure || thread_.joinable() || ran_) return FALSE;
+  ran_ = true;
+  owner_ = owner;
+  data_ = data;
+  id_ = id;
+  stopRequested_ = 0;
+  finished_ = 0;
+  PostBegin();
+  procedure(this);
+  if (!finished_.load()) SignalEnd();
+  return TRUE;
+}
+
+void WorkerThread::PostBegin() {
   if (owner_) {
     torvi::sys::MessageBus::PostMessage(owner_, beginMessage_, static_cast<WPARAM>(id_),
                                         static_cast<LPARAM>(reinterpret_cast<std::intptr_t>(data_)));
   }
-  return TRUE;
+}
+
+void WorkerThread::RequestStop() {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  stopRequested_ = 1;
 }
 
 void WorkerThread::Stop() {

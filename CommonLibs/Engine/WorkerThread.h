@@ -26,9 +26,14 @@ class WorkerThread {
   // Starts the procedure; with an owner, posts the begin message (id, data) to it. FALSE when
   // the handle already runs a procedure or the thread cannot be made.
   BOOL Start(int id, Procedure procedure, void* data, HWND owner);
+  // The same run on the calling thread, begin and end notices included: it returns once the
+  // procedure has ended. FALSE when the handle already ran a procedure.
+  BOOL RunHere(int id, Procedure procedure, void* data, HWND owner);
   // Asks the procedure to stop and waits until it has signalled its end. Returns at once when
   // nothing was started. Must not be called while holding the lock.
   void Stop();
+  // Asks the procedure to stop without waiting for it (the procedure itself may ask).
+  void RequestStop();
   int IsStopRequested() const { return stopRequested_.load(); }
   // The procedure's last action: marks the end and posts the end message (id, data).
   void SignalEnd();
@@ -43,6 +48,8 @@ class WorkerThread {
 
  private:
   void Join();
+  void PostBegin();
+  bool ran_ = false;
 
   void* data_ = nullptr;
   std::atomic<int> stopRequested_{0};

@@ -1,12 +1,16 @@
 // The spectrogram's computations: the complete sonagram of 60 s of generated speech at 44.1 kHz
 // with the default 8 ms window and 2 ms step (about 30 000 spectra, allocation and statistics
 // included), the LPC envelope at the spectrogram's and the vowel feedback's orders, and the
-// harmonic page's spectrum and measures; after them the whole sonagram's time, median of 5.
+// harmonic page's spectrum and measures; the same sonagram through the program's worker thread,
+// from its start to the result taken; after them both whole sonagrams' times, median of 5.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <memory>
+#include <thread>
 #include <vector>
 
 #include "DataSignal.h"
@@ -14,6 +18,7 @@
 #include "DspLpcSpectrum.h"
 #include "DspSigfft.h"
 #include "DspSona.h"
+#include "MathSonaThread.h"
 #include "SyntheticVoice.h"
 
 namespace {
@@ -53,6 +58,46 @@ double SonagramSeconds(const std::vector<short>& x, int* frames) {
   *frames = sona.GetFrameCount();
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
+
+// The minute as the program holds it: a speech channel.
+DataSignal& Speech60sSignal() {
+  static const std::unique_ptr<DataSignal> signal = [] {
+    const std::vector<short>& x = Speech60s();
+    SignalDescriptor descriptor;
+    descriptor.size = SignalDescriptor::kSize;
+    descriptor.type = FourCC("wave");
+    std::strcpy(descriptor.name, "wave");
+    descriptor.sampleCount = static_cast<LONG>(x.size());
+    descriptor.samplingRate = kRate;
+    descriptor.fullScaleCode = 32767;
+    descriptor.rangeInteger = 1;
+    return std::make_unique<DataSignal>("wave", &descriptor, nullptr, x.data());
+  }();
+  return *signal;
+}
+
+// From the thread's start to the complete sonagram taken.
+double ThreadedSonagramSeconds(int* frames) {
+  DataSignal& signal = Speech60sSignal();
+  const auto start = std::chrono::steady_clock::now();
+  MathSonaThread thread(1, &signal, nullptr, 0, signal.GetDuration(), 8, 2, 0);
+  while (!thread.IsFinished()) std::this_thread::sleep_for(std::chrono::microseconds(200));
+  std::unique_ptr<cSonaCompute> sona(thread.TakeResult());
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  *frames = sona ? sona->GetFrameCount() : 0;
+  return seconds;
+}
+
+void BM_Sonagram60sThread(benchmark::State& state) {
+  int frames = 0;
+  for (auto _ : state) {
+    double seconds = ThreadedSonagramSeconds(&frames);
+    benchmark::DoNotOptimize(seconds);
+  }
+  state.counters["spectra"] = frames;
+  state.counters["x realtime"] = benchmark::Counter(kSeconds, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_Sonagram60sThread)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_Sonagram60s(benchmark::State& state) {
   const std::vector<short>& x = Speech60s();
@@ -112,6 +157,10 @@ void PrintSonagramTime() {
   for (int i = 0; i < 5; ++i) ours.push_back(SonagramSeconds(x, &frames));
   std::printf("\nSonagram of 60 s at 44.1 kHz (8 ms window, 2 ms step, %d spectra): %.3f s (median of 5)\n", frames,
               Median(ours));
+  std::vector<double> threaded;
+  for (int i = 0; i < 5; ++i) threaded.push_back(ThreadedSonagramSeconds(&frames));
+  std::printf("The same through the worker thread, start to result taken (%d spectra): %.3f s (median of 5)\n",
+              frames, Median(threaded));
 }
 
 }  // namespace
