@@ -80,7 +80,6 @@ void KalimoEngineEffigra::GetMenuFlags(DWORD* out) {
 void KalimoEngineEffigra::Initialize(DisplayManager* dm) {
   KalimoEngineMeasure::Initialize(dm);
   if (dm == nullptr) return;
-  dm_ = dm;
   if (GetResultsTable() == nullptr) {
     table_ = new GraphArray(4, 9);
     const int headings[] = {kPressureText, kIntensityText, kAirflowText, 16108, 16109, 16110, kF0Text, 16111};

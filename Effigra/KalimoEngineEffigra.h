@@ -79,5 +79,4 @@ class KalimoEngineEffigra : public KalimoEngineMeasure {
   effigra::Markers times_;
   effigra::Results results_;
   int markersFromDocument_ = 0;
-  DisplayManager* dm_ = nullptr;
 };

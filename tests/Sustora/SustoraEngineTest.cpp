@@ -26,6 +26,8 @@
 #include "DlgPropCursorAuto.h"
 #include "DspUnitConv.h"
 #include "EngineCommands.h"
+#include "Graph2D.h"
+#include "Graph2DRegistry.h"
 #include "GraphArray.h"
 #include "GraphLabelledCursor.h"
 #include "GraphSignal.h"
@@ -466,4 +468,38 @@ TEST_F(SustoraEngineTest, AMissingCursorLeavesNoResultAndCommandsFollowTheSpeech
   engine->AddContextMenuItems(&manual, 0, 0, 0, 0, 0, Manager());
   ASSERT_GT(manual.GetMenuItemCount(), 0);
   EXPECT_EQ(manual.GetMenuItemID(0), 5200u);
+}
+
+TEST_F(SustoraEngineTest, TheManualZoneTakesTheSelectionAndIsMeasuredHalfASecondLater) {
+  Write(MakeVowelTake(40, 2000, true), "vowel");
+  ASSERT_TRUE(Start({Path("vowel.kyl")}));
+  KalimoEngineSustora* engine = Engine();
+  const float begin = Begin()->GetX(), end = End()->GetX();
+  // Without a selection: the base's message, the zone stays.
+  Graph2D::ClearSelection();
+  EXPECT_EQ(engine->OnManualZone(), 0);
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_EQ(messages_[0], "No selection available");
+  EXPECT_FLOAT_EQ(Begin()->GetX(), begin);
+  EXPECT_EQ(engine->IsAutomatic(), 1);
+
+  Graph2DRegistry* registry = Graph2D::GetGraph2DRegistry();
+  registry->selectionOwner = engine->GetRowGraph(FourCC("wave"));
+  // A selection of no length is ignored.
+  registry->selectionStart = registry->selectionEnd = 1500;
+  engine->OnManualZone();
+  EXPECT_FLOAT_EQ(End()->GetX(), end);
+  EXPECT_FALSE(engine->GetAction(engine->GetRecomputeAction())->IsPending());
+
+  registry->selectionStart = 1000;
+  registry->selectionEnd = 3500;
+  const int built = engine->GetResultsBuildCount();
+  engine->OnManualZone();
+  EXPECT_FLOAT_EQ(Begin()->GetX(), 1000);
+  EXPECT_FLOAT_EQ(End()->GetX(), 3500);
+  EXPECT_EQ(engine->IsAutomatic(), 0);
+  Wait(501);
+  EXPECT_EQ(engine->GetResultsBuildCount(), built + 1);
+  EXPECT_NEAR(engine->GetResults().duration, 2.5, 1e-4);
+  EXPECT_EQ(Cell(0, 0), "Analysis zone [1.0 ; 3.5 s]");
 }
