@@ -503,3 +503,23 @@ TEST_F(SustoraEngineTest, TheManualZoneTakesTheSelectionAndIsMeasuredHalfASecond
   EXPECT_NEAR(engine->GetResults().duration, 2.5, 1e-4);
   EXPECT_EQ(Cell(0, 0), "Analysis zone [1.0 ; 3.5 s]");
 }
+
+TEST_F(SustoraEngineTest, APhonationCutByTheEndOfTheRecordingLeavesTheMiddleOfTheWindow) {
+  // Voiced from 500 ms to the last sample: no run ended, so none is a candidate.
+  VowelTake take = MakeVowelTake(40, 2000, false);
+  AeroTrackSettings f0;
+  f0.rate = 25000;
+  f0.segments = {{S::Hold, 500, 0, 0}, {S::Hold, take.f0.DurationMs() - 500, 220, 220}};
+  const AeroTrack voicedToTheEnd = MakeAeroTrack(f0);
+  take.take.Add(AeroChannelSignal(voicedToTheEnd, FourCC("f0  "), RecorderFullScale(voicedToTheEnd, FourCC("f0  "))));
+  Write(take, "cut");
+  SharedTimeWindow::Free();
+  ASSERT_TRUE(Start({Path("cut.kyl")}));
+  float t0 = 0, t1 = 0;
+  ASSERT_TRUE(SharedTimeWindow::Get(t0, t1));
+  ASSERT_NE(Begin(), nullptr);
+  ASSERT_NE(End(), nullptr);
+  EXPECT_FLOAT_EQ(Begin()->GetX(), t0 + 0.25f * (t1 - t0));
+  EXPECT_FLOAT_EQ(End()->GetX(), t0 + 0.75f * (t1 - t0));
+  EXPECT_EQ(Engine()->IsAutomatic(), 1);
+}
