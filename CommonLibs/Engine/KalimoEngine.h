@@ -415,6 +415,15 @@ class KalimoEngine {
     kMenuMeasures = 0x1000,
   };
 
+ protected:
+  // The record command with the program's own recorder arguments (null: the declared channels):
+  // refused with a beep while recording is forbidden, else the guarded start below.
+  void RecordWith(const char* arguments);
+  // The recorder comes to the front while one this engine started is active, else starts with
+  // those arguments (null: the declared channels). Never a second recorder: the sound-card
+  // recorder holds no single-instance lock of its own.
+  void StartRecorder(int mode, const char* arguments = nullptr);
+
  private:
   std::vector<const SignalEntry*> EntriesOfTake(int take) const;
   int ResolveTake(int take) const;
@@ -479,8 +488,6 @@ class KalimoEngine {
   float trackedSelectionEnd_ = FLT_MAX;
   // Recorder and playback state (KalimoEngineRecorder.cpp, KalimoEnginePlayback.cpp).
   RecorderClient& Recorder();
-  // The recorder comes to the front while one this engine started is active, else starts.
-  void StartRecorder(int mode);
   PlaybackClient& Playback();
   // The message filter's part for the recording and playback messages; 1 when consumed.
   int FilterClientMessage(const MSG& msg);

@@ -61,17 +61,19 @@ void KalimoEngine::RecordIntoNewDocument() {
   if (!OnCommand(torvi::engine::kCmdRecord, 0)) recordTarget_->RecordIntoNewDocument();
 }
 
-void KalimoEngine::OnRecord() {
+void KalimoEngine::OnRecord() { RecordWith(nullptr); }
+
+void KalimoEngine::RecordWith(const char* arguments) {
   if (recordingForbidden_) {
     torvi::TraceText("MessageBeep\n");
     return;
   }
-  StartRecorder(0);
+  StartRecorder(0, arguments);
 }
 
 void KalimoEngine::StartRealtimeRecorder() { StartRecorder(1); }
 
-void KalimoEngine::StartRecorder(int mode) {
+void KalimoEngine::StartRecorder(int mode, const char* arguments) {
   // A recorder that ended without a word (it crashed or was killed) no longer holds the program.
   // One that ended with a word may have left it waiting in the queue: it is read first, so that
   // it closes this session (its recording opens) and not the one about to start.
@@ -84,7 +86,7 @@ void KalimoEngine::StartRecorder(int mode) {
     BroadcastMessage(messages_[kRecordBringToTop]);
     return;
   }
-  LaunchRecorder(nullptr, mode);
+  LaunchRecorder(arguments, mode);
 }
 
 void KalimoEngine::StopRealtimeRecorder() {
