@@ -63,7 +63,11 @@ std::unique_ptr<DataSignal> EggRecording::Intensity() const {
   MathIntensity level(wave.get(), 10.0f, 1);
   level.ComputeAll();
   std::unique_ptr<DataCurve> curve(level.TakeCurve());
-  if (!curve || curve->GetCount() == 0) return nullptr;
+  if (!curve || curve->GetCount() == 0) {
+    // A rate too low for 10 ms frames: a steady level stands in.
+    curve = std::make_unique<DataCurve>();
+    curve->AddPoint(0, 60, 1);
+  }
   return std::make_unique<DataSignal>(FourCC("int "), wave->GetSamplingRate(), wave->GetDuration(), curve.get(), 0);
 }
 
@@ -133,10 +137,12 @@ double EggRecording::TrueJitterFactor(double t0, double t1) const {
 
 bool WriteEggRecording(const EggRecording& recording, const std::string& stem, bool withF0, int a, int b) {
   TakeWriter take("EGG sample", "[SAMPLE][Egg][1][40][generated speech and EGG][][]");
-  take.Add(recording.Wave());
-  take.Add(recording.Intensity());
-  take.Add(recording.Egg());
-  if (withF0) take.Add(recording.F0(a, b));
+  std::unique_ptr<DataSignal> signals[] = {recording.Wave(), recording.Intensity(), recording.Egg(),
+                                           withF0 ? recording.F0(a, b) : nullptr};
+  for (auto& signal : signals) {
+    if (signal) take.Add(std::move(signal));
+    else if (&signal != &signals[3]) return false;
+  }
   return take.Write(stem);
 }
 
