@@ -39,6 +39,8 @@ struct Identity {
   std::vector<const char*> menus;
   int keyTable;
   std::vector<Key> keys;
+  // Captions the executable carries: the shell's by default.
+  std::vector<const char*> captions = {"2101", "2106", "3001", "3220", "3221"};
 };
 
 constexpr UINT kNum1 = kVkNumpad0 + 1, kNum2 = kVkNumpad0 + 2, kNum5 = kVkNumpad0 + 5;
@@ -95,6 +97,19 @@ std::vector<Identity> Identities() {
        {{'1', false, 5200}, {kNum1, false, 5200}, {'3', false, 5202}, {'5', false, 5204}, {kNum5, false, 5204},
         {'O', false, 5106}, {'P', false, 5326}, {'R', false, 5320}, {kVkEscape, false, 5325}, {kVkAdd, false, 0},
         {'M', false, 0}}},
+      {"Glottra", "KUL",
+       "EGG Assessment\n\nGlottra\nEGG Assessment files  (*.kul)\n.kul\nGlottra.Document\nEGG Document",
+       "EGG files (*.KUL)|*.KUL|UVO1 files (*.par)|*.par||",
+       {{FourCC("wave"), req}, {FourCC("int "), req}, {FourCC("glo "), req}, {FourCC("f0  "), opt},
+        {FourCC("eggw"), opt}},
+       7999, kAllMenus, 16001,
+       {{'1', false, 5040}, {kNum1, false, 5040}, {'2', false, 5041}, {kNum2, false, 5041}, {'A', false, 5200},
+        {'C', false, 5209}, {'M', false, 5050}, {'O', false, 5106}, {'P', false, 5002}, {'R', false, 5001},
+        {'S', false, 5310}, {'F', true, 0}, {kVkAdd, false, 5020}, {kVkSubtract, false, 5021},
+        {kVkMultiply, false, 5022}, {kVkAdd, true, 5030}, {kVkSubtract, true, 5031}, {kVkMultiply, true, 5032},
+        {kVkLeft, false, 5023}, {kVkRight, false, 5024}, {kVkUp, false, 5025}, {kVkDown, false, 5026},
+        {kVkEscape, false, 0}},
+       {"2101", "2102", "2103", "2110", "16705"}},
   };
 }
 
@@ -157,7 +172,7 @@ TEST(ProgramIdentity, TheExecutableCarriesIconTemplateStringFilterAndVersion) {
   const auto* filter = table.Find(torvi::sys::ResourceTable::kString, "16000");
   ASSERT_NE(filter, nullptr);
   EXPECT_EQ(filter->data, me.filter);
-  for (const char* caption : {"2101", "2106", "3001", "3220", "3221"})
+  for (const char* caption : me.captions)
     EXPECT_NE(table.Find(torvi::sys::ResourceTable::kString, caption), nullptr) << caption;
   LibVersionInfo version(program.c_str());
   ASSERT_TRUE(version.IsValid());

@@ -13,3 +13,13 @@ if(TARGET GlottraCore)
   torvi_add_program_tool(Glottra glottra-sample SOURCES ${CMAKE_SOURCE_DIR}/tests/Glottra/sample/MakeEggSample.cpp
                          ${CMAKE_SOURCE_DIR}/tests/Glottra/EggRecording.cpp LIBS TestFixtures NO_RESOURCES)
 endif()
+# Its identity (engine, keys, executable) checked against its row of the programs' table.
+if(TARGET GlottraCore)
+  torvi_add_program_test(Glottra test_glottra_identity DIRS Measurement)
+  if(TARGET test_glottra_identity)
+    target_compile_definitions(test_glottra_identity PRIVATE TORVI_PROGRAM_NAME="Glottra")
+    if(TARGET Glottra)
+      add_dependencies(test_glottra_identity Glottra)
+    endif()
+  endif()
+endif()
