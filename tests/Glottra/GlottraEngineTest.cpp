@@ -32,7 +32,9 @@
 #include "GraphCurve.h"
 #include "GraphEggTicked.h"
 #include "GraphZone.h"
+#include "DlgPropCQ.h"
 #include "KalimoDlgPropertySheet.h"
+#include "KalimoDlgSettingsDistrib.h"
 #include "KalimoEngineGlottra.h"
 #include "LibRegistry.h"
 #include "TestHome.h"
@@ -303,6 +305,31 @@ TEST_F(GlottraEngineTest, ResultsOfTheZoneMatchTheRecordingsTruth) {
   ASSERT_EQ(engine->GetResultsCount(), 2);
   EXPECT_EQ(Cell(engine->GetEggTable(), 9), "-");
   EXPECT_EQ(Cell(engine->GetEggTable(), 1), "-");
+  // No voiced period: the scatterplot is empty on 100 +/- 20 Hz.
+  int unitId = 0;
+  float x0 = 0, x1 = 0;
+  engine->GetScatterPlot()->GetHorizontalScale(unitId, x0, x1);
+  EXPECT_FLOAT_EQ(x0, 80);
+  EXPECT_FLOAT_EQ(x1, 120);
+  EXPECT_TRUE(engine->GetResults().walks.scatter.empty());
+
+  // Options: five scale pages, the three distribution pages and the closed-quotient page; an
+  // empty distribution is edited on its stored block, one holding values on its graph.
+  engine->GetSettings().f0Distrib.width = 33;
+  engine->GetSettings().intensityDistrib.width = 33;
+  {
+    CDlgKalimoPropertySheet sheet("Options", engine, -1, -1, -1);
+    engine->AddOptionPages(&sheet);
+    ASSERT_EQ(sheet.GetPageCount(), 9);
+    auto* f0Page = dynamic_cast<CKalimoDlgSettingsDistrib*>(sheet.GetPage(5));
+    auto* intensityPage = dynamic_cast<CKalimoDlgSettingsDistrib*>(sheet.GetPage(7));
+    ASSERT_NE(f0Page, nullptr);
+    ASSERT_NE(intensityPage, nullptr);
+    EXPECT_EQ(f0Page->GetWidth(), 33) << "the F0 distribution holds nothing: its stored block";
+    EXPECT_EQ(intensityPage->GetWidth(), 20) << "the intensity distribution holds values: its graph";
+    EXPECT_NE(dynamic_cast<CDlgPropCQ*>(sheet.GetPage(8)), nullptr);
+    engine->OnOptionsClosed(torvi::IDCANCEL);
+  }
 
   // F0 recomputed from the EGG over one phonation.
   answer_ = torvi::IDYES;
