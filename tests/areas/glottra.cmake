@@ -25,10 +25,12 @@ if(TARGET GlottraCore)
   torvi_add_program_test(Glottra test_glottra_record DIRS Glottra/Record)
   if(TARGET test_glottra_record)
     target_sources(test_glottra_record PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/CommonLibs/Engine/Clients/ClientsTestSupport.cpp
-                                               ${CMAKE_CURRENT_SOURCE_DIR}/Platform/System/Ipc/IpcTestSupport.cpp)
+                                               ${CMAKE_CURRENT_SOURCE_DIR}/Platform/System/Ipc/IpcTestSupport.cpp
+                                               ${CMAKE_CURRENT_SOURCE_DIR}/Glottra/EggRecording.cpp)
     target_include_directories(test_glottra_record PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/CommonLibs/Engine/Clients
                                                            ${CMAKE_CURRENT_SOURCE_DIR}/CommonLibs/Engine/Clients/Peer
-                                                           ${CMAKE_CURRENT_SOURCE_DIR}/Platform/System/Ipc)
+                                                           ${CMAKE_CURRENT_SOURCE_DIR}/Platform/System/Ipc
+                                                           ${CMAKE_CURRENT_SOURCE_DIR}/Glottra)
     if(TARGET torvi_peer_recorder)
       add_dependencies(test_glottra_record torvi_peer_recorder torvi_peer_hear)
     endif()
