@@ -29,6 +29,8 @@ double Ratio(double numerator, double denominator) {
 }
 
 unsigned Unsigned(int value) { return value > 0 ? static_cast<unsigned>(value) : 0u; }
+// A class step of 0 read from the profile would leave a distribution without classes.
+unsigned Step(int value) { return value > 0 ? static_cast<unsigned>(value) : 1u; }
 
 }  // namespace
 
@@ -224,13 +226,13 @@ void KalimoEngineGlottra::ComputeResults() {
   if (f0Distrib_ != nullptr && Graph::IsRegistered(f0Distrib_)) {
     DataCurve points;
     for (const auto& [t, f] : r.walks.distribution) points.AddPoint(t, f, 1);
-    f0Distrib_->SetCurve(&points, FourCC("f0  "), z0, z1, Unsigned(settings_.f0Distrib.step),
+    f0Distrib_->SetCurve(&points, FourCC("f0  "), z0, z1, Step(settings_.f0Distrib.step),
                          Unsigned(settings_.f0Distrib.width));
     f0Distrib_->Invalidate(1);
     if (f0Distrib_->GetValueCount() > 0) r.egg[GlottraResults::kModeF0] = f0Distrib_->GetMode();
   }
   if (intensityDistrib_ != nullptr && Graph::IsRegistered(intensityDistrib_) && intensity_ != nullptr) {
-    intensityDistrib_->SetSignal(intensity_, z0, z1, Unsigned(settings_.intensityDistrib.step),
+    intensityDistrib_->SetSignal(intensity_, z0, z1, Step(settings_.intensityDistrib.step),
                                  Unsigned(settings_.intensityDistrib.width));
     intensityDistrib_->Invalidate(1);
     if (intensityDistrib_->GetValueCount() > 0) r.intensity[GlottraResults::kModeIntensity] = intensityDistrib_->GetMode();
