@@ -26,24 +26,52 @@ std::string FormatMeasure(const char* format, double value) {
   return text;
 }
 
-double GetMeanIntensity(const DataSignal* intensity, float t0, float t1) {
+namespace {
+
+// Mean and deviation of the codes of [i0, i1), summed exactly; a value is linear in its code, so
+// the value statistics follow from them.
+struct CodeMoments {
+  double mean = 0;
+  double deviation = 0;
+};
+CodeMoments MomentsOf(const short* samples, unsigned i0, unsigned i1) {
+  long long sum = 0;
+  for (unsigned i = i0; i < i1; ++i) sum += samples[i];
+  const double n = static_cast<double>(i1 - i0);
+  CodeMoments m;
+  m.mean = static_cast<double>(sum) / n;
+  double squares = 0;
+  for (unsigned i = i0; i < i1; ++i) {
+    const double d = samples[i] - m.mean;
+    squares += d * d;
+  }
+  m.deviation = std::sqrt(squares / n);
+  return m;
+}
+
+bool Moments(const DataSignal* signal, float t0, float t1, CodeMoments* m, double* offset, double* slope) {
   unsigned i0 = 0, i1 = 0;
-  if (intensity == nullptr || !SampleSpan(*intensity, t0, t1, &i0, &i1)) return kUndefinedMeasure;
-  double sum = 0;
-  for (unsigned i = i0; i < i1; ++i) sum += intensity->GetValue(i);
-  return sum / (i1 - i0);
+  if (signal == nullptr || signal->GetData() == nullptr || !SampleSpan(*signal, t0, t1, &i0, &i1)) return false;
+  *m = MomentsOf(signal->GetData(), i0, i1);
+  *offset = signal->CodeToValue(0);
+  *slope = static_cast<double>(signal->CodeToValue(1000)) / 1000.0 - *offset / 1000.0;
+  return true;
+}
+
+}  // namespace
+
+double GetMeanIntensity(const DataSignal* intensity, float t0, float t1) {
+  CodeMoments m;
+  double offset = 0, slope = 0;
+  if (!Moments(intensity, t0, t1, &m, &offset, &slope)) return kUndefinedMeasure;
+  return offset + slope * m.mean;
 }
 
 double GetStdDevIntensity(const DataSignal* intensity, float t0, float t1) {
-  const double mean = GetMeanIntensity(intensity, t0, t1);
-  unsigned i0 = 0, i1 = 0;
-  if (!IsDefined(mean) || !SampleSpan(*intensity, t0, t1, &i0, &i1)) return kUndefinedMeasure;
-  double squares = 0;
-  for (unsigned i = i0; i < i1; ++i) {
-    const double d = intensity->GetValue(i) - mean;
-    squares += d * d;
-  }
-  return std::sqrt(squares / (i1 - i0));
+  CodeMoments m;
+  double offset = 0, slope = 0;
+  if (!Moments(intensity, t0, t1, &m, &offset, &slope)) return kUndefinedMeasure;
+  return std::fabs(slope) * m.deviation;
 }
 
 F0Walks ComputeF0Walks(const PitchPeriod* records, int count, float t0, float t1, float widthPercent) {
