@@ -60,6 +60,11 @@ class CommonSheetRunner : public KalimoEngine::PropertySheetRunner {
     sheet->AddPage(page);
     return page;
   }
+  CPropertyPage* AddDistribPage(CDlgKalimoPropertySheet* sheet, DistribSettings* record, int captionId) override {
+    auto* page = new CKalimoDlgSettingsDistrib(record, captionId);
+    sheet->AddPage(page);
+    return page;
+  }
   int ShowSheet(CDlgKalimoPropertySheet* sheet) override { return sheet->DoModal(); }
   void DeleteSheet(CDlgKalimoPropertySheet* sheet) override { delete sheet; }
 };

@@ -4,6 +4,7 @@
 // hidden at start-up (section "Settings").
 #pragma once
 
+#include "ChannelScale.h"
 #include "LibProfileRecord.h"
 
 struct EggSettings {
@@ -11,6 +12,17 @@ struct EggSettings {
   int reversed = 0;      // 1: the EGG curve falls steeply and rises slowly
   int levelChanged = 0;  // set by the closed-quotient page's OK when the level changed
   int hideTip = 0;       // 1: no EGG phase reminder at start-up
+};
+
+// The engine's whole block: the EGG settings, the stored scales of the five signal rows and the
+// three distribution blocks (F0 and intensity distributions, F0 scatterplot), each stored under
+// "<channel name> <setting>".
+struct GlottraSettings : EggSettings {
+  enum Row { kWave, kIntensity, kEgg, kF0, kClosedQuotient, kRowCount };
+  ChannelScale scales[kRowCount];
+  DistribSettings f0Distrib;
+  DistribSettings f0Plot;
+  DistribSettings intensityDistrib;
 };
 
 namespace glottra {
@@ -27,5 +39,9 @@ inline constexpr LibProfileField<EggSettings> kPhaseFields[] = {
 // The level, the reversed flag and the hide-tip flag from the profile (built-in values where a key
 // is missing); the level-changed flag is left as it is.
 void ReadEggSettings(LibRegistry& registry, EggSettings& settings);
+
+// The three distribution blocks with their units and names from the channel table, and their
+// width and step from the profile (20 and 2; the scatterplot's step is 0).
+void ReadDistribSettings(LibRegistry* registry, GlottraSettings& settings);
 
 }  // namespace glottra

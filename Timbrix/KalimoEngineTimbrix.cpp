@@ -108,16 +108,12 @@ void KalimoEngineTimbrix::BuildSignalPage() {
   if (!pages_) return;
   // Markers die with the last two-dimensional graph: the zone is made again when rebuilding the
   // page took it.
-  GraphZone* zone = GetZone();
-  const float start = zone != nullptr ? zone->GetX() : 0, width = zone != nullptr ? zone->GetWidth() : 0;
+  const AnalysisZone::Saved zone = zone_.Save();
   FreeSignalPage();
   TimbrixPages::Signals signals{speech_, f0_, intensity_, airflowRow_ ? airflow_ : nullptr, nullptr, 0, channelScales_};
   signals.periods = measures_.GetPeriods(&signals.periodCount);
   pages_->BuildSignalPage(settings_, airflowRow_, signals);
-  if (zone != nullptr && GetZone() == nullptr) {
-    zone_ = new GraphZone(Text(3205).c_str(), start, width, "ms");
-    zoneSerial_ = zone_->GetSerial();
-  }
+  zone_.Restore(zone);
   UpdateTitles();
 }
 
@@ -149,15 +145,7 @@ void KalimoEngineTimbrix::UpdateTitles() {
   KalimoEngine::UpdateTitles();
 }
 
-GraphZone* KalimoEngineTimbrix::GetZone() const {
-  return zone_ != nullptr && Graph2D::IsMarkerAlive(zone_, zoneSerial_) ? zone_ : nullptr;
-}
-
-void KalimoEngineTimbrix::DeleteZone() {
-  if (GraphZone* zone = GetZone()) delete zone;
-  zone_ = nullptr;
-  zoneSerial_ = 0;
-}
+GraphZone* KalimoEngineTimbrix::GetZone() const { return zone_.Get(); }
 
 // ---- settings ----
 
@@ -272,7 +260,7 @@ int KalimoEngineTimbrix::CloseDocument() {
 
 void KalimoEngineTimbrix::ReleaseDocumentObjects() {
   speech_ = f0_ = intensity_ = airflow_ = nullptr;
-  DeleteZone();
+  zone_.Delete();
   FreeSignalPage();
   FreeResultsPage();
   FreeRadarPage();
@@ -289,9 +277,7 @@ void KalimoEngineTimbrix::ReleaseDocumentObjects() {
 void KalimoEngineTimbrix::StampRecomputation() { recompute_.Stamp(); }
 
 void KalimoEngineTimbrix::MakeZone(float start, float width) {
-  DeleteZone();
-  zone_ = new GraphZone(Text(3205).c_str(), start, width, "ms");
-  zoneSerial_ = zone_->GetSerial();
+  zone_.Make(Text(3205).c_str(), start, width);
   StampRecomputation();
 }
 

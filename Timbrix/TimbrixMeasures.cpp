@@ -9,7 +9,6 @@
 #include "DspPitch.h"
 #include "DspPitchJit.h"
 #include "DspSigNoise.h"
-#include "DspSigfft.h"
 #include "MathIntensity.h"
 
 namespace {
@@ -20,13 +19,6 @@ constexpr double kUndefined = DBL_MAX;
 double Ratio(double numerator, double denominator, double factor) {
   if (!IsDefined(numerator) || !IsDefined(denominator) || denominator == 0) return kUndefined;
   return numerator / denominator * factor;
-}
-
-// Index of the first record starting at or after s; count when none.
-int FirstRecordFrom(const PitchPeriod* records, int count, float s) {
-  int i = 0;
-  while (i < count && records[i].start < s) ++i;
-  return i;
 }
 
 }  // namespace
@@ -69,13 +61,6 @@ float HighestF0OfRegister(int reg) {
     case 3: return 1700;
     default: return 2000;
   }
-}
-
-std::string FormatMeasure(const char* format, double value) {
-  if (!IsDefined(value)) return "-";
-  char text[64];
-  std::snprintf(text, sizeof text, format, value);
-  return text;
 }
 
 TimbrixMeasures::TimbrixMeasures() = default;
@@ -217,27 +202,10 @@ void TimbrixMeasures::ComputeCycleNoise() {
   cycleNoise_ = std::move(curve);
 }
 
-double TimbrixMeasures::GetMeanIntensity(float t0, float t1) const {
-  if (intensity_ == nullptr) return kUndefined;
-  const unsigned i0 = intensity_->MsToIndex(t0);
-  const unsigned i1 = std::min(intensity_->MsToIndex(t1), intensity_->GetSampleCount());
-  if (i1 <= i0) return kUndefined;  // narrower than one sample: no mean
-  double sum = 0;
-  for (unsigned i = i0; i < i1; ++i) sum += intensity_->GetValue(i);
-  return sum / (i1 - i0);
-}
+double TimbrixMeasures::GetMeanIntensity(float t0, float t1) const { return ::GetMeanIntensity(intensity_, t0, t1); }
 
 double TimbrixMeasures::GetStdDevIntensity(float t0, float t1) const {
-  const double mean = GetMeanIntensity(t0, t1);
-  if (!IsDefined(mean)) return kUndefined;
-  const unsigned i0 = intensity_->MsToIndex(t0);
-  const unsigned i1 = std::min(intensity_->MsToIndex(t1), intensity_->GetSampleCount());
-  double squares = 0;
-  for (unsigned i = i0; i < i1; ++i) {
-    const double d = intensity_->GetValue(i) - mean;
-    squares += d * d;
-  }
-  return std::sqrt(squares / (i1 - i0));
+  return ::GetStdDevIntensity(intensity_, t0, t1);
 }
 
 void TimbrixMeasures::ComputeResults(float s, float w, int meanFFTwinsize, TimbrixResults& out) const {
@@ -277,8 +245,21 @@ void TimbrixMeasures::ComputeResults(float s, float w, int meanFFTwinsize, Timbr
 
   ComputeNoiseStatistics(s, w, out);
   ComputeAirflowStatistics(s, w, out);
-  ComputeF0Walks(s, w, out);
-  ComputeMeanSpectrum(s, w, meanFFTwinsize, out);
+  int count = 0;
+  const PitchPeriod* records = GetPeriods(&count);
+  F0Walks walks = ComputeF0Walks(records, count, s, s + w, 10);
+  if (walks.HasVoiced()) {
+    out.distribution = std::move(walks.distribution);
+    out.scatter = std::move(walks.scatter);
+    out.scatterMean = walks.mean;
+    out.scatterMin = walks.axisMin;
+    out.scatterMax = walks.axisMax;
+  }
+  MeanSpectrum spectrum;
+  if (::ComputeMeanSpectrum(*speech_, s, s + w, meanFFTwinsize, &spectrum)) {
+    out.spectrum = std::move(spectrum.points);
+    out.spectrumMaxHz = spectrum.maxHz;
+  }
 }
 
 void TimbrixMeasures::ComputeNoiseStatistics(float s, float w, TimbrixResults& out) const {
@@ -336,67 +317,4 @@ void TimbrixMeasures::ComputeAirflowStatistics(float s, float w, TimbrixResults&
   out.airflow[3] = any ? Ratio(sigma, q, 100) : kUndefined;
   out.radar[11] = out.airflow[0];
   out.radar[12] = out.airflow[1];
-}
-
-void TimbrixMeasures::ComputeF0Walks(float s, float w, TimbrixResults& out) const {
-  int count = 0;
-  const PitchPeriod* records = GetPeriods(&count);
-  if (records == nullptr) return;
-  const float end = s + w;
-  int i = FirstRecordFrom(records, count, s);
-  while (i < count && records[i].f0 == 0 && records[i].start < end) ++i;
-  if (i >= count || records[i].start >= end) return;
-  double sum = records[i].f0;
-  int voiced = 1;
-  float previous = records[i].f0;
-  out.distribution.emplace_back(records[i].start, records[i].f0);
-  for (++i; i < count && records[i].start < end; ++i) {
-    if (records[i].f0 == 0) continue;
-    out.distribution.emplace_back(records[i].start, records[i].f0);
-    out.scatter.emplace_back(previous, records[i].f0);
-    previous = records[i].f0;
-    sum += records[i].f0;
-    ++voiced;
-  }
-  const double mean = sum / voiced;
-  out.scatterMean = mean;
-  out.scatterMin = static_cast<float>(mean - mean * 10 / 100);
-  out.scatterMax = static_cast<float>(mean + mean * 10 / 100);
-}
-
-void TimbrixMeasures::ComputeMeanSpectrum(float s, float w, int n, TimbrixResults& out) const {
-  if (n <= 0) return;
-  const float fs = static_cast<float>(speech_->GetSamplingRate());
-  const float end = std::min(s + w, speech_->GetDuration());
-  const float span = end - s;
-  if (speech_->IndexToMs(static_cast<unsigned>(n)) > span) return;
-  cSigFFTcompute fft(n);
-  if (fft.IsNotValid()) return;
-  const unsigned i0 = speech_->MsToIndex(s);
-  const unsigned i1 = std::min(speech_->MsToIndex(end), speech_->GetSampleCount());
-  const int gain = speech_->GetZero() > 2000 ? 16 : 1;
-  const int k = fft.GetSpectrumSize();
-  std::vector<double> sums(static_cast<std::size_t>(k), 0.0);
-  std::vector<short> frame(static_cast<std::size_t>(n));
-  const short* samples = speech_->GetData();
-  const short zero = speech_->GetZero();
-  int frames = 0;
-  for (unsigned start = i0; start + static_cast<unsigned>(n) < i1; start += static_cast<unsigned>(n / 2)) {
-    for (int j = 0; j < n; ++j) {
-      const int v = gain * (samples[start + static_cast<unsigned>(j)] - zero);
-      frame[static_cast<std::size_t>(j)] = static_cast<short>(std::clamp(v, -32768, 32767));
-    }
-    const float* magnitudes = fft.ComputeSpectrum(frame.data(), 1);
-    if (magnitudes == nullptr) return;
-    for (int b = 0; b < k; ++b) {
-      sums[static_cast<std::size_t>(b)] += SpectrumLevelDb(magnitudes[b]);
-    }
-    ++frames;
-    if (n / 2 == 0) break;
-  }
-  if (frames == 0) return;
-  for (int b = 0; b < k; ++b)
-    out.spectrum.emplace_back(fs / 2 * static_cast<float>(b) / static_cast<float>(k),
-                              static_cast<float>(sums[static_cast<std::size_t>(b)] / frames));
-  out.spectrumMaxHz = std::min(fs / 2, 6000.0f);
 }

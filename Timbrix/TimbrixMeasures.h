@@ -11,6 +11,7 @@
 
 #include "DataCurve.h"
 #include "DataSignal.h"
+#include "DspZoneStats.h"
 
 class cPitchDetector;
 class cPitchJitter;
@@ -72,10 +73,6 @@ extern const TimbrixRowFormat kNoiseTable[kNoiseRows];
 extern const TimbrixRowFormat kAirflowTable[kAirflowRows];
 extern const char* const kRadarNames[kRadarIndices];
 
-// One value in its format, or "-" when undefined (DBL_MAX, infinite or not a number).
-std::string FormatMeasure(const char* format, double value);
-inline bool IsDefined(double v) { return v < DBL_MAX && v > -DBL_MAX && v == v; }
-
 class TimbrixMeasures {
  public:
   TimbrixMeasures();
@@ -110,8 +107,6 @@ class TimbrixMeasures {
  private:
   void ComputeNoiseStatistics(float s, float w, TimbrixResults& out) const;
   void ComputeAirflowStatistics(float s, float w, TimbrixResults& out) const;
-  void ComputeF0Walks(float s, float w, TimbrixResults& out) const;
-  void ComputeMeanSpectrum(float s, float w, int n, TimbrixResults& out) const;
 
   DataSignal* speech_ = nullptr;
   DataSignal* f0_ = nullptr;

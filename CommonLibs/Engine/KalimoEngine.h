@@ -30,6 +30,7 @@ class CPropertyPage;
 class ClipboardPicture;
 class cUnitConverter;
 struct ChannelScale;
+struct DistribSettings;
 class CKalimoMFCDoc;
 class CKalimoMFCView;
 class CMainFrame;
@@ -330,6 +331,8 @@ class KalimoEngine {
     // The scale page on a channel's stored scale (no graph shows the channel).
     virtual CPropertyPage* AddScalePage(CDlgKalimoPropertySheet* sheet, ChannelScale* record, int captionId) = 0;
     virtual CPropertyPage* AddDistribPage(CDlgKalimoPropertySheet* sheet, Graph2D* graph, int captionId) = 0;
+    // The distribution page on a stored distribution block (no graph shows it yet).
+    virtual CPropertyPage* AddDistribPage(CDlgKalimoPropertySheet*, DistribSettings*, int) { return nullptr; }
     // Shows the sheet modally: IDOK or IDCANCEL.
     virtual int ShowSheet(CDlgKalimoPropertySheet* sheet) = 0;
     virtual void DeleteSheet(CDlgKalimoPropertySheet* sheet) = 0;
@@ -370,9 +373,19 @@ class KalimoEngine {
   };
   std::vector<std::unique_ptr<CPropertyPage>> AddChannelScalePages(CDlgKalimoPropertySheet* sheet,
                                                                    const std::vector<ScalePageSource>& sources);
+  // One distribution page per source for an Options sheet: on its graph when the graph is still
+  // registered and, for a distribution graph, holds values; else on its stored block. The caller
+  // keeps the pages until the sheet has closed.
+  struct DistribPageSource {
+    Graph2D* graph;
+    DistribSettings* record;
+    int captionId;
+  };
+  std::vector<std::unique_ptr<CPropertyPage>> AddDistribPages(CDlgKalimoPropertySheet* sheet,
+                                                              const std::vector<DistribPageSource>& sources);
   // The measure readout: each row's label replaced by its signal's value at the cursor's time,
   // formatted for its channel ("%s = %.3f" speech, "%s = %.2f Hz [%s]" F0 with the note name,
-  // "%s = %.1f dB" intensity, "%s = %.3f dm3/s" airflows, "%s = %.3f hPa" pressures). Rows
+  // "%s = %.1f dB" intensity, "%s = %.3f dm3/s" airflows, "%s = %.3f hPa" pressures, "%s = %.4f" closed quotients). Rows
   // without a signal keep their label; a cursor other than the measure cursor changes nothing.
   struct ReadoutRow {
     int row;

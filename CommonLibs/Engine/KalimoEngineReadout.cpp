@@ -20,6 +20,9 @@ std::string KalimoEngine::FormatReadout(FOURCC code, const char* caption, float 
     std::snprintf(text, sizeof text, "%s = %.3f dm3/s", c, v);
   } else if (code == FourCC("iop ") || code == FourCC("sgp ")) {
     std::snprintf(text, sizeof text, "%s = %.3f hPa", c, v);
+  } else if (code == FourCC("eggw")) {
+    // A closed quotient is a fraction of the cycle: shown as such, without a percent sign.
+    std::snprintf(text, sizeof text, "%s = %.4f", c, v);
   } else {
     std::snprintf(text, sizeof text, "%s = %.3f", c, v);
   }

@@ -415,6 +415,23 @@ std::vector<std::unique_ptr<CPropertyPage>> KalimoEngine::AddChannelScalePages(
   return pages;
 }
 
+std::vector<std::unique_ptr<CPropertyPage>> KalimoEngine::AddDistribPages(
+    CDlgKalimoPropertySheet* sheet, const std::vector<DistribPageSource>& sources) {
+  std::vector<std::unique_ptr<CPropertyPage>> pages;
+  if (!gSheetRunner || !sheet) return pages;
+  for (const DistribPageSource& source : sources) {
+    bool onGraph = source.graph != nullptr && Graph::IsRegistered(source.graph);
+    // An empty distribution has no width or step of its own yet: the stored block has them.
+    if (onGraph && source.graph->GetType() == kDistributionType)
+      onGraph = static_cast<GraphDistrib*>(source.graph)->GetValueCount() > 0;
+    CPropertyPage* page = onGraph ? gSheetRunner->AddDistribPage(sheet, source.graph, source.captionId)
+                          : source.record != nullptr ? gSheetRunner->AddDistribPage(sheet, source.record, source.captionId)
+                                                     : nullptr;
+    if (page) pages.emplace_back(page);
+  }
+  return pages;
+}
+
 void KalimoEngine::OnOptions() {
   if (!gSheetRunner || openSheet_) return;
   CDlgKalimoPropertySheet* sheet = gSheetRunner->CreateSheet(ProgramTitle().c_str(), this, -1, -1, -1, viewWindow_);

@@ -108,6 +108,19 @@ std::vector<Identity> Identities() {
         {'R', false, 5001}, {kVkAdd, false, 5020}, {kVkAdd, true, 5030}, {kVkLeft, false, 5023},
         {'A', false, 0}, {'S', false, 0}},
        {"2101", "2116", "16010", "2410", "3230", "3002"}},
+      {"Glottra", "KUL",
+       "EGG Assessment\n\nGlottra\nEGG Assessment files  (*.kul)\n.kul\nGlottra.Document\nEGG Document",
+       "EGG files (*.KUL)|*.KUL|UVO1 files (*.par)|*.par||",
+       {{FourCC("wave"), req}, {FourCC("int "), req}, {FourCC("glo "), req}, {FourCC("f0  "), opt},
+        {FourCC("eggw"), opt}},
+       7999, kAllMenus, 16001,
+       {{'1', false, 5040}, {kNum1, false, 5040}, {'2', false, 5041}, {kNum2, false, 5041}, {'A', false, 5200},
+        {'C', false, 5209}, {'M', false, 5050}, {'O', false, 5106}, {'P', false, 5002}, {'R', false, 5001},
+        {'S', false, 5310}, {'F', true, 0}, {kVkAdd, false, 5020}, {kVkSubtract, false, 5021},
+        {kVkMultiply, false, 5022}, {kVkAdd, true, 5030}, {kVkSubtract, true, 5031}, {kVkMultiply, true, 5032},
+        {kVkLeft, false, 5023}, {kVkRight, false, 5024}, {kVkUp, false, 5025}, {kVkDown, false, 5026},
+        {kVkEscape, false, 0}},
+       {"2101", "2102", "2103", "2110", "16705"}},
   };
 }
 

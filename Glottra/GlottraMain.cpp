@@ -1,0 +1,12 @@
+// Glottra, the EGG assessment program.
+#include "CKalimoMFCApp.h"
+#include "CommonStrings.h"
+#include "KalimoEngine.h"
+#include "UiEventLoop.h"
+
+int main(int argc, char** argv) {
+  UiEventLoop loop(argc, argv);
+  torvi::res::InstallCommonDialogs();
+  CKalimoMFCApp app("Glottra", CreateEngine);
+  return app.RunProgram();
+}
