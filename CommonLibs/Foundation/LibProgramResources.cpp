@@ -26,7 +26,15 @@ DWORD LibProgramResources::Read(const std::string& program) {
   if (!torvi::io::File::Open(executablePath_, torvi::io::OpenMode::Read, &error)) return torvi::ErrorFromErrno(error);
 
   torvi::sys::ResourceTable table;
-  if (!table.ReadFromFile(executablePath_)) return 0;
+  if (table.ReadFromFile(executablePath_)) ReadTable(table);
+  return 0;
+}
+
+void LibProgramResources::ReadTable(const torvi::sys::ResourceTable& table) {
+  hasTemplate_ = false;
+  displayName_.clear();
+  documentExtension_.clear();
+  iconData_.clear();
   const std::string id = std::to_string(kResourceId);
   if (const auto* text = table.Find(torvi::sys::ResourceTable::kString, id)) {
     const std::string_view held = std::string_view(text->data).substr(0, kMaxTemplateChars);
@@ -35,5 +43,4 @@ DWORD LibProgramResources::Read(const std::string& program) {
     documentExtension_ = DocumentExtensionOf(held);
   }
   if (const auto* icon = table.Find(torvi::sys::ResourceTable::kIcon, id)) iconData_ = icon->data;
-  return 0;
 }

@@ -8,6 +8,10 @@
 
 #include "WinTypes.h"
 
+namespace torvi::sys {
+class ResourceTable;
+}
+
 class LibProgramResources {
  public:
   static constexpr UINT kResourceId = 128;
@@ -19,6 +23,8 @@ class LibProgramResources {
   // the system's error code when the file cannot be opened (2: there is no such file); a file
   // that carries no resources reads as one without string and icon.
   DWORD Read(const std::string& program);
+  // Takes the string and the icon from resources already read.
+  void ReadTable(const torvi::sys::ResourceTable& table);
 
   // The executable file that was read.
   const std::string& GetExecutablePath() const { return executablePath_; }
