@@ -35,11 +35,13 @@ void RegisterTemplate() {
 CTrayletAboutDlg::CTrayletAboutDlg(CWnd* parent) : CDialog((RegisterTemplate(), kTemplateId), parent) {
   LibVersionInfo info((torvi::ProgramName() + ".exe").c_str());
   if (!info.IsValid()) return;
+  // Each value is the object's one result text: copied before the next is asked.
   const char* product = info.GetValue("ProductName");
+  const std::string name = product ? product : "Traylet";
   const char* number = info.GetValue("ProductVersion");
   std::string version = number ? number : "";
   std::replace(version.begin(), version.end(), ',', '.');
-  version_ = std::string(product ? product : "Traylet") + " Version " + version;
+  version_ = name + " Version " + version;
   const char* copyright = info.GetValue("LegalCopyright");
   copyright_ = copyright ? copyright : "";
 }

@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QLabel>
+#include <QPixmap>
 #include <QProcess>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "CDialog.h"
 #include "CMainFrame.h"
 #include "CSingleDocTemplate.h"
 #include "CTrayletApp.h"
@@ -132,6 +135,29 @@ class TrayIcon : public ::testing::Test {
 };
 
 }  // namespace
+
+TEST(TrayletAbout, ShowsTheIconNameVersionAndCopyright) {
+  bool shown = false;
+  const CDialog::ModalHook previous = CDialog::SetModalHook([&](CDialog& d) {
+    shown = true;
+    EXPECT_EQ(d.GetWindowText(), "About Traylet");
+    EXPECT_EQ(d.GetDlgItemText(1020), "Traylet Version 3. 3. 3. 0");
+    EXPECT_EQ(d.GetDlgItemText(1023), "Copyright \xa9 Torvi");
+    bool icon = false;
+    for (const QLabel* label : d.Widget()->findChildren<QLabel*>()) {
+      const QPixmap pixmap = label->pixmap();
+      icon = icon || (!pixmap.isNull() && pixmap.size() == QSize(32, 32));
+    }
+    EXPECT_TRUE(icon) << "the program's icon";
+    d.ClickDlgButton(IDOK);
+  });
+  // The About command reaches the hidden frame as any command does.
+  traylet::CMainFrame frame;
+  ASSERT_TRUE(frame.LoadFrame("Traylet"));
+  EXPECT_TRUE(frame.OnCmdMsg(57664));
+  CDialog::SetModalHook(previous);
+  EXPECT_TRUE(shown);
+}
 
 TEST_F(TrayIcon, WritesTheServersBareFileNamesForTheEditor) {
   const struct {

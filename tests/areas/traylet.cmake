@@ -13,3 +13,7 @@ if(TARGET TrayletCore)
     endforeach()
   endif()
 endif()
+# A program that saves the screen while the icon shows, for looking at it by hand.
+if(TARGET TrayletCore)
+  torvi_add_program_tool(Traylet TrayletShot SOURCES ${CMAKE_SOURCE_DIR}/tests/Traylet/program/TrayletShot.cpp)
+endif()
