@@ -2,7 +2,7 @@
 
 #include "CAboutDlg.h"
 #include "CCentrovaDoc.h"
-#include "CListView.h"
+#include "CCentrovaView.h"
 #include "CMainFrame.h"
 #include "CSingleDocTemplate.h"
 #include "NamedMutex.h"
@@ -10,7 +10,7 @@
 namespace centrova {
 
 CCentrovaApp::CCentrovaApp(ViewFactory makeView) : CWinApp("Centrova"), makeView_(std::move(makeView)) {
-  if (!makeView_) makeView_ = [] { return new CListView(); };
+  if (!makeView_) makeView_ = [] { return new CCentrovaView(); };
 }
 
 CCentrovaApp::~CCentrovaApp() = default;

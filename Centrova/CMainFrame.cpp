@@ -2,6 +2,7 @@
 
 #include "BusWindow.h"
 #include "CCentrovaApp.h"
+#include "CServiceView.h"
 #include "CView.h"
 #include "LibRegistry.h"
 #include "MessageBus.h"
@@ -57,8 +58,10 @@ int CMainFrame::OnCreate() {
 
 BOOL CMainFrame::OnCreateClient(CWnd* view) {
   if (!splitter_.CreateStatic(this, 2, 1)) return FALSE;
-  services_ = std::make_unique<CListView>();
+  services_ = std::make_unique<CServiceView>();
   if (!splitter_.CreateView(0, 0, services_.get(), CSize(0, kServicePaneHeight))) return FALSE;
+  services_->SetParentFrame(this);
+  services_->OnInitialUpdate();
   if (!splitter_.CreateView(1, 0, view, CSize(0, 0))) return FALSE;
   SetActiveView(view);
   return TRUE;

@@ -7,8 +7,9 @@
 #include <memory>
 
 #include "CFrameWnd.h"
-#include "CListView.h"
+#include "CImageList.h"
 #include "CMenu.h"
+#include "CServiceView.h"
 #include "CSplitterWnd.h"
 #include "ProgramEntry.h"
 
@@ -36,8 +37,11 @@ class CMainFrame : public CFrameWnd {
   // The program table that the program list fills.
   std::array<ProgramEntry, kProgramCapacity>& Programs() { return programs_; }
   int& ProgramCount() { return programCount_; }
+  // The program list's images: 32 x 32, and 12 x 16 for the small-icon mode.
+  CImageList& LargeImages() { return largeImages_; }
+  CImageList& SmallImages() { return smallImages_; }
   CSplitterWnd& Splitter() { return splitter_; }
-  CWnd* GetServicePane() const { return services_.get(); }
+  CServiceView* GetServicePane() const { return services_.get(); }
 
   int OnCreate() override;
   BOOL OnCreateClient(CWnd* view) override;
@@ -53,12 +57,14 @@ class CMainFrame : public CFrameWnd {
   UINT installMessage_ = 0;
   std::array<ProgramEntry, kProgramCapacity> programs_{};
   int programCount_ = 0;
+  CImageList largeImages_;
+  CImageList smallImages_;
   std::unique_ptr<LibRegistry> registry_;
   CMenu menuBar_;
   CMenu fileMenu_;
   CMenu viewMenu_;
   CMenu helpMenu_;
-  std::unique_ptr<CListView> services_;
+  std::unique_ptr<CServiceView> services_;
   // Declared last, so it goes first: the panes' views leave it before they end.
   CSplitterWnd splitter_;
 };

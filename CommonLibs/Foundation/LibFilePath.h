@@ -32,6 +32,9 @@ class LibFilePath : public CObject, public torvi::sys::SplitPath<LibFilePath> {
   const char* GetFolder() const;
   const char* GetFileName() const;
   const char* GetName() const { return parts_.Name().c_str(); }
+  // The drive part ("C:", empty without one) and the directory part ("/data/").
+  const char* GetDrive() const { return parts_.Drive().c_str(); }
+  const char* GetDir() const { return parts_.Dir().c_str(); }
 
   // The subfolders of this path's folder ("." and ".." included) and the files that this path
   // names as a pattern ("*.kta"; hidden files and folders left out), in the file system's order.

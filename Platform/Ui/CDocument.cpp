@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "CSingleDocTemplate.h"
 #include "CView.h"
 #include "CWinApp.h"
 #include "UserMessage.h"
@@ -24,6 +25,12 @@ void CDocument::SetPathName(const std::string& path, BOOL addToRecent) {
   pathName_ = path;
   title_ = FileTitle(path);
   if (addToRecent && CWinApp::GetApp()) CWinApp::GetApp()->AddToRecentFileList(path);
+}
+
+void CDocument::SetTitle(const std::string& title) {
+  title_ = title;
+  CWinApp* app = CWinApp::GetApp();
+  if (app && app->GetDocTemplate() && app->GetDocTemplate()->GetDocument() == this) app->GetDocTemplate()->TitleFrame();
 }
 
 void CDocument::AddView(CView* view) {

@@ -25,7 +25,8 @@ class CDocument : public CObject {
   void SetPathName(const std::string& path, BOOL addToRecent = TRUE);
   void ClearPathName() { pathName_.clear(); }
   const std::string& GetTitle() const { return title_; }
-  void SetTitle(const std::string& title) { title_ = title; }
+  // The frame showing the document follows its new title.
+  void SetTitle(const std::string& title);
 
   virtual BOOL IsModified() { return modified_; }
   virtual void SetModifiedFlag(BOOL modified = TRUE) { modified_ = modified ? TRUE : FALSE; }

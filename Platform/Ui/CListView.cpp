@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <vector>
 
+#include "CImageList.h"
 #include "Cp1252.h"
 #include "ResourceImages.h"
 
@@ -52,6 +53,8 @@ class ListEvents : public QObject {
 struct CListView::List {
   QPointer<QListWidget> widget;
   std::vector<QIcon> images;
+  CImageList* normalList = nullptr;
+  CImageList* smallList = nullptr;
 };
 
 CListView::CListView() : list_(std::make_unique<List>()) {}
@@ -110,14 +113,31 @@ int CListView::AddImage(const torvi::sys::ResourceTable& table, UINT id) {
 
 int CListView::GetImageCount() const { return static_cast<int>(list_->images.size()); }
 
+CImageList* CListView::SetImageList(CImageList* list, int type) {
+  CImageList*& slot = type == LVSIL_SMALL ? list_->smallList : list_->normalList;
+  CImageList* previous = slot;
+  slot = list;
+  return previous;
+}
+
+CImageList* CListView::GetImageList(int type) const {
+  return type == LVSIL_SMALL ? list_->smallList : list_->normalList;
+}
+
 int CListView::InsertItem(int index, const char* text, int image) {
   if (OuterWidget() == nullptr) return -1;
   QListWidget* list = list_->widget;
   const int row = index < 0 || index > list->count() ? list->count() : index;
   auto* item = new QListWidgetItem(QString::fromStdString(torvi::Cp1252ToUtf8(text != nullptr ? text : "")));
   item->setTextAlignment(Qt::AlignHCenter | Qt::AlignTop);
-  const bool hasImage = image >= 0 && image < static_cast<int>(list_->images.size());
-  if (hasImage) item->setIcon(list_->images[static_cast<std::size_t>(image)]);
+  bool hasImage = false;
+  if (const CImageList* images = list_->normalList) {
+    hasImage = image >= 0 && image < images->GetImageCount();
+    if (hasImage) item->setIcon(QIcon(QPixmap::fromImage(images->GetImage(image))));
+  } else {
+    hasImage = image >= 0 && image < static_cast<int>(list_->images.size());
+    if (hasImage) item->setIcon(list_->images[static_cast<std::size_t>(image)]);
+  }
   item->setData(kImageRole, hasImage ? image : -1);
   list->insertItem(row, item);
   return row;

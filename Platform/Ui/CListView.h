@@ -9,11 +9,15 @@
 #include "CView.h"
 #include "WinTypes.h"
 
+class CImageList;
 namespace torvi::sys {
 class ResourceTable;
 }
 
 constexpr UINT LVIS_SELECTED = 0x0002;
+// Which image list of the view: the icon mode's, or the small-icon mode's.
+constexpr int LVSIL_NORMAL = 0;
+constexpr int LVSIL_SMALL = 1;
 
 class CListView : public CView {
   DECLARE_RUNTIME_CLASS(CListView, CView)
@@ -26,6 +30,11 @@ class CListView : public CView {
   // index of the image, -1 when the table has no such icon.
   int AddImage(const torvi::sys::ResourceTable& table, UINT id);
   int GetImageCount() const;
+  // Attaches an image list (kept by the caller, who keeps it alive while the view uses it); the
+  // items inserted afterwards take their image from the icon mode's list. Returns the list that
+  // was attached before.
+  CImageList* SetImageList(CImageList* list, int type);
+  CImageList* GetImageList(int type) const;
   // A new item at index (appended beyond the end) showing image (-1: none); its index.
   int InsertItem(int index, const char* text, int image = -1);
   BOOL DeleteAllItems();

@@ -34,10 +34,11 @@ class CSingleDocTemplate {
   CDocument* GetDocument() const { return document_.get(); }
   CFrameWnd* GetFrame() const { return frame_.get(); }
   CView* GetView() const { return view_.get(); }
+  // The frame's title: the document's title (or the new-file name), a dash and the window title.
+  void TitleFrame();
 
  private:
   BOOL CreateWindows();
-  void TitleFrame();
 
   UINT resourceId_;
   DocumentFactory makeDocument_;

@@ -87,7 +87,7 @@ TEST(CentrovaStartUp, OpensMaximisedWithTheSessionTitleAndTwoPanes) {
   EXPECT_EQ(frame->Splitter().GetPane(1, 0), app.GetDocTemplate()->GetView());
   EXPECT_EQ(frame->ProgramCount(), 0);
   for (const auto& entry : frame->Programs()) {
-    EXPECT_EQ(entry.largeIcon, nullptr);
+    EXPECT_TRUE(entry.largeIcon.IsNull());
     EXPECT_TRUE(entry.displayName.empty() && entry.executablePath.empty() && entry.documentExtension.empty());
   }
 }

@@ -23,3 +23,23 @@ endif()
 if(TARGET CentrovaCore)
   torvi_add_program_tool(Centrova CentrovaShot SOURCES ${CMAKE_SOURCE_DIR}/tests/Centrova/program/CentrovaShot.cpp)
 endif()
+# Stand-ins for installed analysis programs, built in every build: each notes where and how it was
+# started. One carries an icon larger than the list's and a full template string; the other a
+# one-line string and no icon.
+if(TARGET CentrovaCore)
+  set(stand_in ${CMAKE_SOURCE_DIR}/tests/Centrova/helpers)
+  add_executable(torvi-program-egg ${stand_in}/ProgramHelper.cpp)
+  torvi_embed_resources(torvi-program-egg ${stand_in}/EggProgram.rc ${stand_in}/res/Egg.png)
+  add_executable(torvi-program-plain ${stand_in}/ProgramHelper.cpp)
+  torvi_embed_resources(torvi-program-plain ${stand_in}/PlainProgram.rc)
+  if(TARGET test_centrova)
+    add_dependencies(test_centrova torvi-program-egg torvi-program-plain)
+    if(TARGET Timbrix)
+      add_dependencies(test_centrova Timbrix)
+    endif()
+  endif()
+  # An installation to look at: centrova-sample <TORVI_HOME>.
+  torvi_add_program_tool(Centrova centrova-sample SOURCES ${CMAKE_SOURCE_DIR}/tests/Centrova/sample/MakeCentrovaSample.cpp
+                         NO_RESOURCES)
+  add_dependencies(centrova-sample torvi-program-egg torvi-program-plain)
+endif()

@@ -17,6 +17,7 @@
 #include "RecordMap.h"
 #include "RecorderCommandLine.h"
 #include "RegistryKey.h"
+#include "ResourceTable.h"
 #include "WsigFixtures.h"
 
 namespace fs = std::filesystem;
@@ -130,6 +131,15 @@ void TextSeeds() {
   LibPatientInfo patient("Doe", "John", 1, 45, "vowel a", "seed", "k1;k2");
   Put("patient_text", "bracket", std::string(patient.ToString()));
   Put("patient_text", "old-comma-form", std::string("vowel a\nDOE,JOHN,M,45,seed"));
+
+  torvi::sys::ResourceTable resources;
+  resources.Add(torvi::sys::ResourceTable::kString, "128",
+                "EGG Assessment\n\nGlottra\nEGG files (*.kul)\n.kul\nGlottra.Document\nGlottra Document");
+  resources.Add(torvi::sys::ResourceTable::kIcon, "128", std::string("\x89PNG\r\n\x1a\n", 8));
+  Put("program_resources", "template-and-icon", resources.Format());
+  torvi::sys::ResourceTable plain;
+  plain.Add(torvi::sys::ResourceTable::kString, "128", "One line without a file type");
+  Put("program_resources", "one-line", plain.Format());
 
   torvi::sys::IniFile ini;
   ini.Set("Settings", "Counter", "12");

@@ -1,0 +1,7 @@
+#include "CTrayletDoc.h"
+
+namespace traylet {
+
+void CTrayletDoc::Serialize(CArchive&) {}
+
+}  // namespace traylet
