@@ -226,7 +226,8 @@ int DataSignal::ReadWSIGFile(const char* path) {
     SignalDescriptor descriptor;
     if (!sdsc || !DecodeRecord(Loaded(sdsc, *file), sdsc->GetSize(), descriptor)) return FailRead();
     const std::uint64_t count = descriptor.sampleCount;
-    if (count == 0 || !data || data->GetSize() < 2 * count) return FailRead();
+    // A signal without a sampling rate has no time axis: nothing of it can be drawn or measured.
+    if (count == 0 || descriptor.samplingRate == 0 || !data || data->GetSize() < 2 * count) return FailRead();
 
     samples_.resize(count);
     if (data->GetData()) {

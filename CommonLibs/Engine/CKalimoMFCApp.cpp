@@ -1,6 +1,9 @@
 #include "CKalimoMFCApp.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <unistd.h>
 
 #include "CKalimoMFCDoc.h"
 #include "CKalimoMFCView.h"
@@ -10,7 +13,12 @@
 #include "CommandLine.h"
 #include "EngineCommands.h"
 #include "KalimoEngine.h"
+#include "UiEventLoop.h"
 #include "UserMessage.h"
+
+// A weak reference: a test that links the framework without any program's engine (this object
+// may be pulled in for a library function it happens to hold) still links, and gets no engine.
+KalimoEngine* CreateEngine() __attribute__((weak));
 
 namespace {
 
@@ -24,6 +32,16 @@ std::string PdfBeside(const std::string& document) {
   const std::size_t slash = pdf.find_last_of("/\\");
   if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) pdf.erase(dot);
   return pdf + ".pdf";
+}
+
+// Why a PDF cannot be written there (the system's reason), or empty when it can.
+std::string PdfProblem(const std::string& pdf) {
+  const bool existed = ::access(pdf.c_str(), F_OK) == 0;
+  std::FILE* file = std::fopen(pdf.c_str(), "ab");
+  if (file == nullptr) return std::strerror(errno);
+  std::fclose(file);
+  if (!existed) std::remove(pdf.c_str());
+  return {};
 }
 
 // The PDF that "/p document output.pdf" names; empty without "/p" or a second path.
@@ -51,7 +69,9 @@ CKalimoMFCApp::CKalimoMFCApp(const char* appName, EngineFactory createEngine) : 
 
 KalimoEngine* CKalimoMFCApp::MakeEngine() {
   if (KalimoEngine* engine = KalimoEngine::Get()) return engine;
-  return gEngineFactory != nullptr ? gEngineFactory() : CreateEngine();
+  if (gEngineFactory != nullptr) return gEngineFactory();
+  KalimoEngine* (*const programFactory)() = &CreateEngine;
+  return programFactory != nullptr ? programFactory() : nullptr;
 }
 
 CKalimoMFCApp::~CKalimoMFCApp() = default;
@@ -78,6 +98,11 @@ BOOL CKalimoMFCApp::InitInstance() {
 }
 
 BOOL CKalimoMFCApp::ProcessShellCommand(CCommandLineInfo& info) {
+  if (info.m_nShellCommand == CCommandLineInfo::FileNothing) {
+    // "/p" without a document: nothing to print is a mistake in the command, not a success.
+    usageError_ = true;
+    return FALSE;
+  }
   if (info.m_nShellCommand != CCommandLineInfo::FilePrint) return CWinApp::ProcessShellCommand(info);
   CSingleDocTemplate* docTemplate = GetDocTemplate();
   printFailed_ = true;
@@ -89,6 +114,8 @@ BOOL CKalimoMFCApp::ProcessShellCommand(CCommandLineInfo& info) {
     if (view != nullptr && view->PrintToPdf(pdf) > 0) {
       printedPdf_ = pdf;
       printFailed_ = false;
+    } else if (const std::string problem = PdfProblem(pdf); !problem.empty()) {
+      printFailure_ = "cannot write " + pdf + ": " + problem;
     }
   }
   KalimoEngine::SetUnattended(false);
@@ -96,11 +123,38 @@ BOOL CKalimoMFCApp::ProcessShellCommand(CCommandLineInfo& info) {
   return FALSE;
 }
 
+bool CKalimoMFCApp::PrintRequested() {
+  if (!argumentsSet_) {
+    arguments_ = CommandLineArguments();
+    if (!arguments_.empty()) arguments_.erase(arguments_.begin());
+    argumentsSet_ = true;
+  }
+  bool print = false;
+  torvi::sys::ParseCommandLine(arguments_, {"p", "pt"}, [&](const std::string& text, bool isSwitch, bool) {
+    print = print || (isSwitch && (text == "p" || text == "pt"));
+  });
+  return print;
+}
+
 int CKalimoMFCApp::RunProgram() {
+  // Without a display the window would run where nobody sees it, and never end.
+  if (UiEventLoop::DisplayMissing() && !PrintRequested()) {
+    std::fprintf(stderr,
+                 "%s: no display to show the window on (DISPLAY is not set or cannot be opened).\n"
+                 "Run it in a graphical session, or print a document without one: %s /p <document> [out.pdf]\n",
+                 m_pszAppName.c_str(), m_pszAppName.c_str());
+    return 2;
+  }
   if (InitInstance()) return Run();
   const int code = ExitInstance();
+  if (usageError_) {
+    std::fprintf(stderr, "%s: no document to print\nUsage: %s /p <document> [out.pdf]\n", m_pszAppName.c_str(),
+                 m_pszAppName.c_str());
+    return 2;
+  }
   if (printFailed_) {
-    std::fprintf(stderr, "%s: the document could not be printed\n", m_pszAppName.c_str());
+    std::fprintf(stderr, "%s: the document could not be printed%s%s\n", m_pszAppName.c_str(),
+                 printFailure_.empty() ? "" : ": ", printFailure_.c_str());
     return 1;
   }
   if (!printedPdf_.empty()) std::printf("%s\n", printedPdf_.c_str());

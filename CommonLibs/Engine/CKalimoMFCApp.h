@@ -38,7 +38,8 @@ class CKalimoMFCApp : public CWinApp {
 
   // The whole run of a program: start-up, then the message loop until the last window closes.
   // A print from the command line ends at once: 0 with the PDF's path on standard output, 1 with
-  // the failure on standard error.
+  // the failure and its reason on standard error; "/p" without a document is a usage error (2).
+  // Without a display, anything but a print ends at once with 2 and says why.
   int RunProgram();
 
   BOOL InitInstance() override;
@@ -64,4 +65,9 @@ class CKalimoMFCApp : public CWinApp {
   std::string pdfPath_;
   std::string printedPdf_;
   bool printFailed_ = false;
+  bool usageError_ = false;
+  std::string printFailure_;  // why, when the system says
+
+  // Whether the command line asks for a print ("/p" or "/pt").
+  bool PrintRequested();
 };

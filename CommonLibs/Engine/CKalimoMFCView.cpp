@@ -188,6 +188,8 @@ BOOL CKalimoMFCView::OnIdle() {
 void CKalimoMFCView::OnRecord() {
   auto* document = dynamic_cast<CKalimoMFCDoc*>(GetDocument());
   if (!document || !Engine()) return;
+  // The open document is given up only for a recorder that can start.
+  if (!Engine()->CanStartRecorder()) return;
   if (document->IsModified() && !document->SaveModified()) return;
   document->OnNewDocument();
   document->SetPathName("Record", FALSE);

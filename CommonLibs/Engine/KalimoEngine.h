@@ -158,6 +158,13 @@ class KalimoEngine {
   int IsJoystickCaptured() const { return joystickCaptured_; }
   void SetRecorderActive(int active) { recorderActive_ = active; }
   int LaunchHearServer();
+  // The program's title: the first line of string 128.
+  static std::string GetProgramTitle();
+  // Whether the recorder, or the playback server, that the user asks for can be started. When its
+  // program is not installed the user is told which one is missing and where it was looked for,
+  // and the answer is false, before anything (the open document) is given up for it.
+  bool CanStartRecorder();
+  bool CanStartHearServer();
 
   // Recorders (KalimoEngineRecorder.cpp): mode 0 an ordinary recording, 1 real-time values,
   // any other value real-time blocks. The recorder's state lives in one RecorderClient.

@@ -46,6 +46,7 @@ void KalimoEngine::OnPlayback() {
     AbortPlayback();
     return;
   }
+  if (!CanStartHearServer()) return;
   PlaybackClient::Candidates candidates;
   float start = 0;
   float end = 0;

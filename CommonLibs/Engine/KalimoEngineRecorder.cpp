@@ -14,10 +14,12 @@
 #include "KalimoEngine.h"
 #include "LibFilePath.h"
 #include "MessageBus.h"
+#include "Process.h"
 #include "PlaybackClient.h"
 #include "RecorderClient.h"
 #include "RecorderCommandLine.h"
 #include "Trace.h"
+#include "UserMessage.h"
 #include "WindowEndpoint.h"
 
 namespace {
@@ -87,6 +89,36 @@ void KalimoEngine::StartRecorder(int mode, const char* arguments) {
     return;
   }
   LaunchRecorder(arguments, mode);
+}
+
+namespace {
+
+// True when the program at `path` is installed; otherwise the user is told what is missing.
+bool ProgramInstalled(const std::string& path, const char* role) {
+  if (!torvi::sys::ResolveProgram(path).empty()) return true;
+  const std::size_t slash = path.find_last_of("/\\");
+  const std::string folder = slash == std::string::npos ? torvi::sys::ApplicationsFolder() : path.substr(0, slash);
+  const std::string text = std::string("The ") + role + " cannot be started: the program \"" +
+                           torvi::sys::ExecutableName(path) + "\" is not installed in " + folder + ".";
+  torvi::TraceFormat("%s\n", text.c_str());
+  torvi::ShowUserMessage(text, KalimoEngine::GetProgramTitle(), torvi::MB_OK | torvi::MB_ICONEXCLAMATION);
+  return false;
+}
+
+}  // namespace
+
+bool KalimoEngine::CanStartRecorder() {
+  if (recordingForbidden_ || recorderActive_ || RecorderClient::BoardRecorderRuns()) return true;
+  LibFilePath path;
+  registry_->GetRecorderPath(&path);
+  return ProgramInstalled(path.GetFullPath(), "recorder");
+}
+
+bool KalimoEngine::CanStartHearServer() {
+  if (PlaybackClient::ServerRuns()) return true;
+  LibFilePath path;
+  registry_->GetListenerPath(&path);
+  return ProgramInstalled(path.GetFullPath(), "playback server");
 }
 
 void KalimoEngine::StopRealtimeRecorder() {

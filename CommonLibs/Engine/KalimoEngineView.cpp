@@ -340,6 +340,8 @@ void KalimoEngine::OnMeasures() {
   measureCursorShown_ = 1;
 }
 
+std::string KalimoEngine::GetProgramTitle() { return ProgramTitle(); }
+
 int KalimoEngine::OnManualZone() {
   float start = 0;
   float end = 0;

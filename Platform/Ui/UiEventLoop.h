@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 class UiEventLoop {
  public:
@@ -16,6 +17,12 @@ class UiEventLoop {
 
   // True when a display server is named (X11 or Wayland) or a platform is chosen explicitly.
   static bool HasDisplay();
+  // True when the loop found no display to use (none named, or an X display that cannot be
+  // reached) and runs without one; a platform chosen explicitly is never missing.
+  static bool DisplayMissing();
+  // Whether an X server answers at `display` (":0", "host:1.0"), on its local socket or its TCP
+  // port; a display the toolkit could not open would otherwise abort the program.
+  static bool XDisplayReachable(const std::string& display);
   // Runs the loop; `idle` is called between events while it answers true, then again after the
   // next event. Returns the loop's exit code.
   int Run(const std::function<bool()>& idle);

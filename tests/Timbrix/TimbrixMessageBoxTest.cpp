@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "CKalimoMFCDoc.h"
+#include "CKalimoMFCView.h"
+#include "LibRegistry.h"
 #include "CWinApp.h"
 #include "Clock.h"
 #include "CSingleDocTemplate.h"
@@ -132,4 +134,37 @@ TEST_F(TimbrixMessageBoxTest, TheZoneIsMeasuredHalfASecondLaterWithoutInputAndTh
   EXPECT_LT(measured - asked, 10000u);
   // Then a second with nothing to do: the program sleeps (the quitting timer's wake-up only).
   EXPECT_LT(app_->GetLoopIdlePasses() - passesWhenMeasured, 10);
+}
+
+TEST_F(TimbrixMessageBoxTest, RecordAndPlaybackWithoutTheirProgramsSayWhichIsMissingAndKeepTheDocument) {
+  KalimoEngine* engine = KalimoEngine::Get();
+  ASSERT_NE(engine, nullptr);
+  LibRegistry* registry = engine->GetRegistry();
+  ASSERT_NE(registry, nullptr);
+  ASSERT_TRUE(registry->SetMachineString("AppRecorder", "NoSuchRecorder.exe"));
+  ASSERT_TRUE(registry->SetMachineString("AppListener", "NoSuchServer.exe"));
+  std::vector<torvi::UserMessage> shown;
+  torvi::SetUserMessagePresenter([&](const torvi::UserMessage& message) {
+    shown.push_back(message);
+    return torvi::IDOK;
+  });
+  auto* view = dynamic_cast<CKalimoMFCView*>(Document()->GetViews().front());
+  ASSERT_NE(view, nullptr);
+  const DataSignal* speech = engine->GetSignal(FourCC("wave"));
+  ASSERT_NE(speech, nullptr);
+
+  view->OnRecord();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_NE(shown[0].text.find("recorder"), std::string::npos) << shown[0].text;
+  EXPECT_NE(shown[0].text.find("\"NoSuchRecorder\""), std::string::npos) << shown[0].text;
+  // The document is still the recording, with its signals.
+  EXPECT_EQ(Document()->GetPathName(), Path("vowel.wsig"));
+  EXPECT_EQ(engine->GetSignal(FourCC("wave")), speech);
+  EXPECT_EQ(engine->IsRecorderActive(), 0);
+
+  engine->OnPlayback();
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_NE(shown[1].text.find("playback server"), std::string::npos) << shown[1].text;
+  EXPECT_NE(shown[1].text.find("\"NoSuchServer\""), std::string::npos) << shown[1].text;
+  EXPECT_FALSE(engine->IsPlaying());
 }

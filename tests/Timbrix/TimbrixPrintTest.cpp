@@ -2,7 +2,12 @@
 // document's analysis zone, computed without any dialog.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <vector>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -26,6 +31,30 @@ std::string Output(const std::string& command) {
 }
 
 bool Exists(const std::string& path) { return std::system(("test -x '" + path + "'").c_str()) == 0; }
+
+// Runs a shell command: its exit status and what it wrote on standard error.
+struct CommandRun {
+  int status = -1;
+  std::string errors;
+};
+CommandRun RunCommand(const std::string& command) {
+  CommandRun run;
+  const std::string marker = "exit status ";
+  run.errors = Output("{ " + command + " ; } 2>&1 >/dev/null; echo " + marker + "$?");
+  const std::size_t at = run.errors.rfind(marker);
+  if (at == std::string::npos) return run;
+  run.status = std::atoi(run.errors.c_str() + at + marker.size());
+  run.errors.erase(at);
+  return run;
+}
+
+std::vector<char> ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+void WriteAll(const std::string& path, const std::vector<char>& bytes) {
+  std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
 
 }  // namespace
 
@@ -76,5 +105,66 @@ TEST(TimbrixPrint, PdfHoldsTheTableValues) {
   // Without a PDF named, the pages go beside the document.
   const std::string beside = Output("'" + program + "' /p '" + recording + "' 2>/dev/null");
   EXPECT_NE(beside.find(folder + "/vowel.pdf"), std::string::npos) << beside;
+  std::system(("rm -rf '" + folder + "'").c_str());
+}
+
+// Every way a headless print can fail ends with a non-zero status and its reason on standard
+// error; so does a window asked for where there is no display.
+TEST(TimbrixPrint, FailuresSayWhyAndExitNonZero) {
+  const char* bin = std::getenv("TORVI_BIN");
+  const std::string program = std::string(bin != nullptr ? bin : "") + "/Timbrix";
+  if (bin == nullptr || !Exists(program)) GTEST_SKIP() << "the program is not built here";
+
+  const std::string folder = torvi::test::MakeTempFolder();
+  const std::string good = folder + "/vowel.wsig";
+  auto speech = torvi::test::SpeechSignal(torvi::test::MakeSyntheticVoice(torvi::test::SampleVowel()));
+  ASSERT_EQ(speech->WriteWSIGFile(good.c_str()), 0);
+  const std::vector<char> bytes = ReadAll(good);
+  ASSERT_GT(bytes.size(), 1000u);
+  // Cut in the middle of its samples.
+  WriteAll(folder + "/cut.wsig", std::vector<char>(bytes.begin(), bytes.begin() + bytes.size() / 2));
+  // The same recording whose descriptors give a sampling rate of 0.
+  std::vector<char> zeroRate = bytes;
+  const std::uint32_t count = speech->GetSampleCount(), rate = speech->GetSamplingRate();
+  int patched = 0;
+  for (std::size_t i = 0; i + 8 <= zeroRate.size(); ++i) {
+    std::uint32_t pair[2];
+    std::memcpy(pair, &zeroRate[i], 8);
+    if (pair[0] == count && pair[1] == rate) {
+      std::memset(&zeroRate[i + 4], 0, 4);
+      ++patched;
+    }
+  }
+  ASSERT_GE(patched, 1);
+  WriteAll(folder + "/zero-rate.wsig", zeroRate);
+
+  const std::string p = "'" + program + "'";
+  struct Case {
+    const char* name;
+    std::string command;
+    int status;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"no document", p + " /p", 2, "no document to print"},
+      {"missing signal", p + " /p '" + folder + "/none.wsig'", 1, "not found"},
+      {"cut signal", p + " /p '" + folder + "/cut.wsig'", 1, "File Open"},
+      {"zero rate", p + " /p '" + folder + "/zero-rate.wsig'", 1, "File Open"},
+      {"unwritable PDF", p + " /p '" + good + "' '" + folder + "/no/such/folder/out.pdf'", 1,
+       "cannot write " + folder + "/no/such/folder/out.pdf: No such file or directory"},
+      {"no display", "env -u QT_QPA_PLATFORM -u DISPLAY -u WAYLAND_DISPLAY " + p + " '" + good + "'", 2,
+       "no display"},
+      {"display that cannot be opened", "env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY DISPLAY=:4095 " + p + " '" + good + "'",
+       2, "cannot open display :4095"},
+  };
+  for (const Case& c : cases) {
+    const CommandRun run = RunCommand(c.command);
+    EXPECT_EQ(run.status, c.status) << c.name << "\n" << run.errors;
+    EXPECT_NE(run.errors.find(c.reason), std::string::npos) << c.name << "\n" << run.errors;
+  }
+  // A display that cannot be opened does not abort the print either.
+  const CommandRun print = RunCommand("env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY DISPLAY=:4095 " + p + " /p '" + good + "' '" +
+                               folder + "/out.pdf'");
+  EXPECT_EQ(print.status, 0) << print.errors;
   std::system(("rm -rf '" + folder + "'").c_str());
 }

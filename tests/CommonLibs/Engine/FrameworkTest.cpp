@@ -20,6 +20,8 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "CKalimoMFCApp.h"
 #include "CKalimoMFCDoc.h"
@@ -34,6 +36,7 @@
 #include "EngineCommands.h"
 #include "FileIo.h"
 #include "MenuWidgets.h"
+#include "UserMessage.h"
 #include "PrinterJob.h"
 #include "TestHome.h"
 #include "UserMessage.h"
@@ -338,6 +341,12 @@ TEST_F(FrameworkTest, KeysRunCommandsInTheMainWindowButNeverInADialogField) {
   if (!main->isActiveWindow()) GTEST_SKIP() << "this platform plugin does not activate windows";
   gInformations = 0;
   KalimoEngine::SetInformationDialogRunner([](RecordingInfo*, CWnd*) { return ++gInformations, 2; });
+  // No recorder is installed here: the record command says so.
+  std::vector<std::string> told;
+  const torvi::UserMessagePresenter previous = torvi::SetUserMessagePresenter([&](const torvi::UserMessage& m) {
+    told.push_back(m.text);
+    return static_cast<int>(torvi::IDOK);
+  });
 
   // A letter typed into a dialog's edit field stays there: no recorder starts.
   QDialog dialog;
@@ -348,7 +357,8 @@ TEST_F(FrameworkTest, KeysRunCommandsInTheMainWindowButNeverInADialogField) {
   Type(field, Qt::Key_R);
   Type(field, Qt::Key_I, Qt::ControlModifier);
   EXPECT_EQ(field->text(), "r");
-  EXPECT_EQ(Document()->GetPathName(), Path("take.kta")) << "the record command did not run";
+  EXPECT_EQ(Document()->GetPathName(), Path("take.kta"));
+  EXPECT_TRUE(told.empty()) << "the record command did not run";
   EXPECT_EQ(gInformations, 0);
   dialog.hide();
 
@@ -359,7 +369,11 @@ TEST_F(FrameworkTest, KeysRunCommandsInTheMainWindowButNeverInADialogField) {
   Type(view, Qt::Key_I, Qt::ControlModifier);
   EXPECT_EQ(gInformations, 1);
   Type(view, Qt::Key_R);
-  EXPECT_EQ(Document()->GetPathName(), "Record") << "the record command ran";
+  ASSERT_EQ(told.size(), 1u) << "the record command ran";
+  EXPECT_NE(told[0].find("recorder"), std::string::npos) << told[0];
+  // The document is kept for a recorder that cannot start.
+  EXPECT_EQ(Document()->GetPathName(), Path("take.kta"));
+  torvi::SetUserMessagePresenter(previous);
   KalimoEngine::SetInformationDialogRunner(nullptr);
 }
 
