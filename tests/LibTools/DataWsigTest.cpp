@@ -166,6 +166,7 @@ TEST(DataWsigTest, TheCommentNeverRefusesAFile) {
       {"[DOE][John][2][33][vowel a][note][k]", {"DOE", "John", "2", "33", "vowel a", "note", "k"}},
       {"sustained vowel, loud", {}},
       {"DOE,JOHN,M,45,seed", {}},
+      {"a, b, c, d, e, f", {}},
       {"[a bracket] that is free text", {}},
       {"two, commas, here", {}},
   };
@@ -231,6 +232,14 @@ TEST(DataWsigTest, DescribesEachSource) {
   EXPECT_EQ(d.samplingRate, 2000u);
   EXPECT_EQ(d.fullScaleCode, 32767);
   EXPECT_EQ(fromText.GetAcqDescriptor().bitsPerSample, 16);
+  // A negative header rate is no rate.
+  std::string negative = text;
+  negative.replace(negative.find("2000"), 4, "-2000");
+  DataWsig withoutRate;
+  withoutRate.SetFileFormat(DataSignalBase::kTextInt);
+  ASSERT_EQ(withoutRate.Open(Written("negative.txt", negative).c_str(), 1), 1);
+  EXPECT_FALSE(withoutRate.IsValid());
+  EXPECT_EQ(withoutRate.GetSignalDescriptor().samplingRate, 0u);
 
   // An 8-bit WAVE: described by its byte codes without samples, as 16-bit with them.
   const std::string wave8 = Written("eight.wav", t::WaveFile(8, 8000, {{128}, {200}, {10}}));
