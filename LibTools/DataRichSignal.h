@@ -65,7 +65,8 @@ class DataRichSignal : public DataSignalBase {
   int Write(const char* path, FOURCC format);
 
   // RIFF files. The tree read from a file (null when it cannot be opened or is not a valid tree;
-  // an open failure is reported).
+  // an open failure is reported). A long 'data' chunk stays in the file, its position kept, until
+  // a reader asks for the samples.
   std::unique_ptr<DataChunk> ReadRiffTree(const char* path);
   // The form type of the file's root, 0 when none; silent.
   FOURCC GetRiffForm(const char* path);
