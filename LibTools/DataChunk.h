@@ -24,12 +24,21 @@ class DataChunk : public torvi::riff::ChunkTree<DataChunk> {
   // Reads one chunk with its descendants at the file's current position; sizes are checked
   // against the enclosing list and the file before anything is allocated.
   DataChunk(torvi::io::File* file, DataChunk* parent) { ReadFile(file, parent, 0xFFFFFFFFu); }
+  // The same, leaving the data of leaves larger than `largestLoaded` bytes in the file: their data
+  // position is kept for LoadData, so a long recording is described without being read.
+  DataChunk(torvi::io::File* file, DataChunk* parent, DWORD largestLoaded) { ReadFile(file, parent, largestLoaded); }
   // The same from a memory image [*cursor, end); the cursor advances past what was read.
   DataChunk(const BYTE** cursor, const BYTE* end, DataChunk* parent) { ReadMemory(cursor, end, parent); }
 
   FOURCC GetFormType() const { return FormType(); }
   // A data chunk's size field; a RIFF or LIST chunk's 4 + the sum of (8 + child size).
   DWORD GetSize() const { return ComputeSize(); }
+  // The first data chunk with this id (never a container of that type), and the first LIST of
+  // this list type, depth first.
+  using ChunkTree::FindLeaf;
+  using ChunkTree::FindList;
+  // Takes the bytes without a copy; with padToFour false the size is exactly their length.
+  using ChunkTree::TakeData;
 
  private:
   friend class torvi::riff::ChunkTree<DataChunk>;

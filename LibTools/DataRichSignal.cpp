@@ -1,8 +1,11 @@
 #include "DataRichSignal.h"
 
+#include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "FileIo.h"
+#include "LastError.h"
 #include "SignalTextIo.h"
 
 namespace chunkel {
@@ -64,6 +67,26 @@ constexpr DataRichSignal::InfoIndex kWriteOrder[] = {
 };
 
 using Fields = std::vector<std::string>;
+
+// Leaves larger than this stay in the file when a RIFF file is read: the samples are read from it
+// straight into the signal, and a file is described without reading them at all.
+constexpr DWORD kLargestLoadedLeaf = 1u << 16;
+constexpr FOURCC kDataId = FourCC("data");
+// Samples are read from the file in blocks of about this many bytes.
+constexpr std::size_t kReadBlock = 1u << 20;
+
+// Loads what the readers take from a tree (formats, descriptors, INFO strings): every leaf left in
+// the file but the samples.
+bool LoadAllButSamples(DataChunk* node, torvi::io::File* file) {
+  if (node->GetChildCount() > 0) {
+    for (int i = 0; i < node->GetChildCount(); ++i) {
+      if (!LoadAllButSamples(node->GetChild(i), file)) return false;
+    }
+    return true;
+  }
+  if (node->GetId() == kDataId || node->GetData() || node->GetSize() == 0) return true;
+  return node->LoadData(file) == 0;
+}
 
 std::string Trimmed(std::string_view text) { return std::string(text::Trim(text)); }
 
@@ -221,8 +244,8 @@ std::unique_ptr<DataChunk> DataRichSignal::ReadRiffTree(const char* path) {
     ReportError(0);
     return nullptr;
   }
-  auto tree = std::make_unique<DataChunk>(file.get(), nullptr);
-  if (!tree->IsValid()) return nullptr;
+  auto tree = std::make_unique<DataChunk>(file.get(), nullptr, kLargestLoadedLeaf);
+  if (!tree->IsValid() || !LoadAllButSamples(tree.get(), file.get())) return nullptr;
   return tree;
 }
 
@@ -230,7 +253,8 @@ FOURCC DataRichSignal::GetRiffForm(const char* path) {
   if (!path) return 0;
   auto file = torvi::io::File::Open(path, torvi::io::OpenMode::Read);
   if (!file) return 0;
-  DataChunk tree(file.get(), nullptr);
+  // Only the tree's shape is needed: no leaf is read.
+  DataChunk tree(file.get(), nullptr, 0);
   return tree.IsValid() ? tree.GetFormType() : 0;
 }
 
@@ -256,6 +280,41 @@ std::string DataRichSignal::GetInfoString(FOURCC id) {
   const std::size_t size = chunk->GetSize();
   const void* zero = std::memchr(text, 0, size);
   return std::string(text, zero ? static_cast<const char*>(zero) - text : size);
+}
+
+bool DataRichSignal::ReadChunkData(const DataChunk& chunk, std::size_t length, std::size_t unit,
+                                   const std::function<void(const BYTE*, std::size_t)>& take) {
+  length = std::min<std::size_t>(length, chunk.GetSize());
+  if (unit == 0) unit = 1;
+  length -= length % unit;
+  if (length == 0) return true;
+  if (const BYTE* data = chunk.GetData()) {
+    take(data, length);
+    return true;
+  }
+  auto file = torvi::io::File::Open(GetPath(), torvi::io::OpenMode::Read);
+  if (!file || chunk.GetDataPosition() < 0 || !file->Seek(chunk.GetDataPosition())) {
+    ReportError(0);
+    return false;
+  }
+  const std::size_t blockSize = std::max(unit, kReadBlock - kReadBlock % unit);
+  std::vector<BYTE> block;
+  try {
+    block.resize(std::min(blockSize, length));
+  } catch (const std::bad_alloc&) {
+    ReportError(torvi::ERROR_NOT_ENOUGH_MEMORY);
+    return false;
+  }
+  for (std::size_t done = 0; done < length;) {
+    const std::size_t n = std::min(block.size(), length - done);
+    if (!file->ReadExact(block.data(), n)) {
+      ReportError(0);
+      return false;
+    }
+    take(block.data(), n);
+    done += n;
+  }
+  return true;
 }
 
 void DataRichSignal::AddInfoChunks(DataChunk* list) const {
@@ -325,6 +384,11 @@ bool DataRichSignal::SpeakerFieldsOf(const std::string& comment, const std::stri
     case SpeakerForm::kCommas: return CommaFields(comment, name, fields);
     default: return false;
   }
+}
+
+void DataRichSignal::ReleaseTree() {
+  tree_.reset();
+  riff_ = nullptr;
 }
 
 void DataRichSignal::Reset() {

@@ -4,6 +4,7 @@
 // format code: RIFF, text with a header line, digital tape track or old single-channel file.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -64,7 +65,8 @@ class DataRichSignal : public DataSignalBase {
   int Write(const char* path, FOURCC format);
 
   // RIFF files. The tree read from a file (null when it cannot be opened or is not a valid tree;
-  // an open failure is reported).
+  // an open failure is reported). A long 'data' chunk stays in the file, its position kept, until
+  // a reader asks for the samples.
   std::unique_ptr<DataChunk> ReadRiffTree(const char* path);
   // The form type of the file's root, 0 when none; silent.
   FOURCC GetRiffForm(const char* path);
@@ -99,6 +101,7 @@ class DataRichSignal : public DataSignalBase {
   void SetSpeakerField(int index, const std::string& text);
   std::string GetSpeakerField(int index) const;
   bool HasSpeakerFields() const { return !speaker_.empty(); }
+  void ClearSpeakerFields() { speaker_.clear(); }
   // "[%s]" of the seven fields, "" when there are none.
   std::string BuildSpeakerText() const;
   // 0 when the text is no speaker text or its form fails (fields unchanged); 1 otherwise.
@@ -143,6 +146,15 @@ class DataRichSignal : public DataSignalBase {
 
   // Clears the speaker fields and the kept tree, then DataSignalBase::Reset.
   void Reset() override;
+
+ protected:
+  // Deletes the kept tree once its chunks were taken.
+  void ReleaseTree();
+  // Hands the first `length` bytes of a data chunk of the kept tree (at most its size) to `take`
+  // in blocks of whole `unit`s, from memory or, for a chunk left in the file, from the file at
+  // the signal's path; false (reported) when the file cannot be read.
+  bool ReadChunkData(const DataChunk& chunk, std::size_t length, std::size_t unit,
+                     const std::function<void(const BYTE*, std::size_t)>& take);
 
  private:
   void InitRich();

@@ -389,7 +389,8 @@ void DataSignalBase::Dump() const {
 }
 
 int DataSignalBase::IsValid() {
-  valid_ = !samples_.empty() && rate_ != 0 && count_ != 0 ? 1 : 0;
+  // A negative rate (from a text header) is no rate: it would be written as about 4.29e9 Hz.
+  valid_ = !samples_.empty() && rate_ > 0 && count_ != 0 ? 1 : 0;
   return valid_;
 }
 

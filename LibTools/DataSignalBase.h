@@ -92,7 +92,7 @@ class DataSignalBase : public CObject {
 
   virtual void AssertValid() const;
   virtual void Dump() const;
-  // Samples present, rate and count non-zero.
+  // Samples present, a positive rate and a non-zero count.
   virtual int IsValid();
   // Frees the samples; count, rate and scaling back to their defaults. Format and path stay.
   virtual void Reset();

@@ -18,53 +18,12 @@ namespace {
 std::string PathOf(const std::string& name) { return Home() + "/" + name; }
 FOURCC Code(const char* s) { return MakeFourCC(s[0], s[1], s[2], s[3]); }
 
-// One small WSIG file laid out by hand from the stored layout: 3 samples {1, -2, 3}.
-Bytes GoldenWsig() {
-  Bytes sdsc;
-  PutU32(sdsc, 128);
-  PutText(sdsc, "wave", 4);
-  PutText(sdsc, "Speech", 80);
-  PutText(sdsc, "Pa", 16);
-  PutU32(sdsc, 3);       // count
-  PutU32(sdsc, 10000);   // rate
-  PutU16(sdsc, 3);       // largest
-  PutU16(sdsc, 0xFFFE);  // smallest -2
-  PutU16(sdsc, 32767);   // full scale
-  PutU16(sdsc, 0);       // zero
-  PutU32(sdsc, 1);       // range 1.25
-  PutU32(sdsc, 250000);
-  EXPECT_EQ(sdsc.size(), 128u);
-  Bytes adsc;
-  PutU32(adsc, 32);
-  PutU16(adsc, 1);       // channels, then unaligned 32-bit fields at 6 and 10
-  PutU32(adsc, 3);
-  PutU32(adsc, 10000);
-  PutU16(adsc, 16);
-  PutU32(adsc, 32767);
-  PutU32(adsc, 0xFFFF8000u);
-  PutU32(adsc, 0);
-  PutU16(adsc, 7);
-  PutU16(adsc, 0xFFFF);  // -1
-  EXPECT_EQ(adsc.size(), 32u);
-  Bytes data;
-  for (int v : {1, -2, 3}) PutU16(data, static_cast<std::uint16_t>(v));
-  PutU16(data, 0);  // rounding to 4
-  Bytes file = Container("RIFF", "WSIG",
-                         {Chunk("sdsc", sdsc), Chunk("adsc", adsc),
-                          Container("LIST", "INFO",
-                                    {StringChunk("INAM", "Rec"), StringChunk("ICMT", "[P]"),
-                                     StringChunk("ICRD", "2008-5-12"), StringChunk("ICOP", "(c)"),
-                                     StringChunk("ISFT", "Tool")}),
-                          Chunk("data", data)});
-  // Offsets of the stored layout: INFO list size L = 76 at 192, data at 196 + L.
-  EXPECT_EQ(file.size(), 288u);
-  EXPECT_EQ(file[192], 76);
-  EXPECT_EQ(std::memcmp(&file[196 + 76], "data", 4), 0);
-  return file;
-}
-
 TEST(WsigFileTest, GoldenFileReadsFieldByFieldAndWritesBackByteForByte) {
   const Bytes golden = GoldenWsig();
+  // Offsets of the stored layout: INFO list size L = 76 at 192, data at 196 + L.
+  ASSERT_EQ(golden.size(), 288u);
+  EXPECT_EQ(golden[192], 76);
+  EXPECT_EQ(std::memcmp(&golden[196 + 76], "data", 4), 0);
   const std::string path = PathOf("golden.sig");
   ASSERT_TRUE(WriteFile(path, golden));
   FOURCC type = 0;

@@ -9,6 +9,7 @@
 #include "DataExperiment.h"
 #include "DataRichSignal.h"
 #include "DataSignal.h"
+#include "DataWsig.h"
 #include "FuzzSupport.h"
 #include "IniFile.h"
 #include "JoystickFifo.h"
@@ -119,6 +120,13 @@ void EditorSeeds() {
   old.typeIndex = 8;
   Put("editor_signal_file", "old-file-epg", torvi::test::OldFile(old, codes));
   Put("editor_signal_file", "wave", torvi::test::WaveFile(16, 8000, {{1}, {-2}, {3}}));
+  Put("editor_signal_file", "wave-stereo-8bit", torvi::test::WaveFile(8, 8000, {{1, 200}, {128, 0}, {255, 3}}));
+  Put("editor_signal_file", "wave-24bit-3ch", torvi::test::WaveFile(24, 8000, {{1, -2, 3}, {400000, 5, -6}}));
+  Put("editor_signal_file", "wsig-suite-golden", torvi::test::GoldenWsig());
+  chunkel::DataWsig wsig;
+  wsig.SetSamples(8000, static_cast<DWORD>(voice.size()), voice.data());
+  wsig.SetComment("DOE, JOHN, 45, 1");
+  Put("editor_signal_file", "wsig-editor", Written([&](const char* path) { return wsig.Save(path, FourCC("WSIG"), 0) == 1; }));
 }
 
 void TextSeeds() {

@@ -1,6 +1,8 @@
 // Signal files as the RIFF editor opens them: the silent format probe, the reader the format code
-// picks, and each of the non-RIFF readers taken on its own (raw, text, tape track, old file).
+// picks, the WAVE and WSIG readers with and without samples, and each of the non-RIFF readers
+// taken on its own (raw, text, tape track, old file).
 #include "DataRichSignal.h"
+#include "DataWsig.h"
 #include "FuzzSupport.h"
 #include "UserMessage.h"
 
@@ -18,6 +20,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     probed.ParseSpeakerText(probed.GetComment());
   }
   using Base = chunkel::DataSignalBase;
+  chunkel::DataWsig described(path.c_str(), 0);
+  described.GetBits();
+  for (FOURCC format : {Base::kWave, Base::kWsig}) {
+    chunkel::DataWsig opened;
+    opened.SetFileFormat(format);
+    if (opened.Open(path.c_str(), 1) && opened.IsValid()) {
+      short low = 0, high = 0;
+      opened.GetExtremes(&low, &high);
+    }
+  }
   for (FOURCC format : {Base::kTextInt, Base::kTextFloat}) {
     chunkel::DataRichSignal signal;
     signal.ReadTextFile(path.c_str(), format, 1);
