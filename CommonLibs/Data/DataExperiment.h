@@ -30,6 +30,8 @@ class DataExperiment : public CObject {
   ~DataExperiment() override = default;
 
   void RemoveAll() { entries_.clear(); }
+  // 1 when the key was there.
+  int Remove(const char* key) { return key != nullptr && entries_.erase(key) > 0 ? 1 : 0; }
   void Serialize(DataArchive& archive);
   // 1 when read; 0 when the file cannot be read, is empty or lacks the header (map then empty).
   int Load(const char* path);
