@@ -1,7 +1,6 @@
 #include "KalimoEnginePhonetogram.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -19,6 +18,7 @@
 #include "GraphVUMeter.h"
 #include "KalimoDlgPropertySheet.h"
 #include "LibRegistry.h"
+#include "PhonetogramDocument.h"
 #include "UserMessage.h"
 
 using namespace torvi::engine;
@@ -34,35 +34,6 @@ constexpr int kLowestKeyFrequency = 1;
 
 void AddToSheet(CDlgKalimoPropertySheet* sheet, CPropertyPage* page) {
   if (sheet != nullptr && page != nullptr) sheet->AddPage(page);
-}
-
-// A "%f,%f" document value read in the C locale whatever the user's locale; false unless both
-// numbers parse, are finite and nothing but blanks follows.
-bool ParseLevels(const char* text, float* minimum, float* maximum) {
-  const char* end = text + std::strlen(text);
-  auto number = [&](const char*& at, float* out) {
-    while (at < end && (*at == ' ' || *at == '\t')) ++at;
-    if (at < end && *at == '+') ++at;
-    const auto result = std::from_chars(at, end, *out);
-    if (result.ec != std::errc() || !std::isfinite(*out)) return false;
-    at = result.ptr;
-    return true;
-  };
-  const char* at = text;
-  if (!number(at, minimum)) return false;
-  while (at < end && (*at == ' ' || *at == '\t')) ++at;
-  if (at >= end || *at != ',') return false;
-  ++at;
-  if (!number(at, maximum)) return false;
-  while (at < end && (*at == ' ' || *at == '\t' || *at == '\r')) ++at;
-  return at == end;
-}
-
-// "%f" in the C locale.
-std::string FixedText(float value) {
-  char text[64];
-  const auto result = std::to_chars(text, text + sizeof text, static_cast<double>(value), std::chars_format::fixed, 6);
-  return result.ec == std::errc() ? std::string(text, result.ptr) : std::string("0.000000");
 }
 
 }  // namespace
@@ -521,10 +492,10 @@ int KalimoEnginePhonetogram::LoadDocument(DataArchive& archive) {
   const int result = KalimoEngine::LoadDocument(archive);
   char key[16];
   char value[kMaxDocText];
-  for (int f = 1; f < GraphPhonetogram::kCellCount; ++f) {
+  for (int f = phonetogram::kFirstKeyFrequency; f <= phonetogram::kLastKeyFrequency; ++f) {
     std::snprintf(key, sizeof key, "f%d", f);
     float minimum = 0, maximum = 0;
-    if (!GetDocText(key, value, sizeof value) || !ParseLevels(value, &minimum, &maximum)) continue;
+    if (!GetDocText(key, value, sizeof value) || !phonetogram::ParseLevels(value, &minimum, &maximum)) continue;
     StorePoint(static_cast<float>(f), minimum);
     StorePoint(static_cast<float>(f), maximum);
   }
@@ -535,12 +506,12 @@ int KalimoEnginePhonetogram::LoadDocument(DataArchive& archive) {
 int KalimoEnginePhonetogram::StoreDocument(DataArchive& archive) {
   if (GraphPhonetogram* graph = GetGraph()) {
     char key[16];
-    for (int f = 1; f < GraphPhonetogram::kCellCount; ++f) {
+    for (int f = phonetogram::kFirstKeyFrequency; f <= phonetogram::kLastKeyFrequency; ++f) {
       std::snprintf(key, sizeof key, "f%d", f);
       float minimum = 0, maximum = 0;
       graph->GetCell(f, &minimum, &maximum);
       if (minimum != 0 && maximum != 0) {
-        SetDocText(key, "%s,%s", FixedText(minimum).c_str(), FixedText(maximum).c_str());
+        SetDocText(key, "%s", phonetogram::LevelsText(minimum, maximum).c_str());
       } else {
         // A key the loaded document had for a cell since cut stays out of the saved one.
         RemoveDocKey(key);
