@@ -31,6 +31,8 @@
 #include "GraphVUMeter.h"
 #include "KalimoEnginePhonetogram.h"
 #include "LibRegistry.h"
+#include "PlaybackRequest.h"
+#include "SuiteFolders.h"
 #include "TestHome.h"
 #include "UserMessage.h"
 
@@ -217,6 +219,44 @@ TEST_F(PhonetogramEngineTest, ValuesAreDroppedWhileTheNoteSoundsAndThePianoWaits
   EXPECT_EQ(Engine()->GetIgnoreUntil(), now_ + 3000);
   Engine()->OnHearStop(0);
   EXPECT_EQ(Engine()->GetIgnoreUntil(), 0u);
+}
+
+TEST_F(PhonetogramEngineTest, TheNoteIsASecondOfTriangleRisingFastAndDecayingToATenth) {
+  ASSERT_TRUE(Start());
+  GraphLabelledCursor* marker = Engine()->GetMarker();
+  marker->SetX(330);
+  Engine()->OnCursorMoved(marker);
+  Engine()->OnCommand5202();
+  // No server here: the request stays in the temporary folder.
+  PlaybackRequest request;
+  ASSERT_TRUE(request.Read(torvi::sys::TemporaryFolder() + "/" + PlaybackRequest::kFileName));
+  EXPECT_EQ(request.window, Engine()->GetMainWindowHandle());
+  EXPECT_EQ(request.samplingRate, 22050u);
+  ASSERT_EQ(request.samples.size(), 22050u);
+  const std::vector<short>& s = request.samples;
+  // The marker's frequency: 330 rising zero crossings a second (within one).
+  int rising = 0;
+  for (std::size_t i = 1; i < s.size(); ++i) rising += s[i - 1] < 0 && s[i] >= 0 ? 1 : 0;
+  EXPECT_NEAR(rising, 330, 1);
+  // A triangle: the samples of one period fall on two straight slopes, so the mean of |s| is half
+  // the period's peak (a sine would give 0.64).
+  auto peak = [&](std::size_t from, std::size_t to) {
+    int p = 0;
+    for (std::size_t i = from; i < to; ++i) p = std::max(p, std::abs(static_cast<int>(s[i])));
+    return p;
+  };
+  const std::size_t period = 67;  // 22050 / 330
+  const std::size_t at = 300;     // past the 10 ms attack
+  double mean = 0;
+  for (std::size_t i = at; i < at + period; ++i) mean += std::abs(static_cast<int>(s[i]));
+  mean /= period;
+  EXPECT_NEAR(mean / peak(at, at + period), 0.5, 0.03);
+  EXPECT_EQ(s[0], 0);
+  EXPECT_GT(peak(at, at + period), 18000);
+  EXPECT_LE(peak(0, s.size()), 20000);
+  // The decay ends near a tenth of the level after the attack.
+  const double ratio = static_cast<double>(peak(s.size() - period, s.size())) / peak(220, 220 + period);
+  EXPECT_NEAR(ratio, 0.1, 0.01);
 }
 
 TEST_F(PhonetogramEngineTest, DirectedModeKeepsThePointsNearTheTarget) {
