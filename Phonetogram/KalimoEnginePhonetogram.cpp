@@ -30,7 +30,6 @@ constexpr int kUnitSemitones = 2;
 constexpr int kRangesFormat = 16001;
 constexpr int kNoSelection = 4520;
 constexpr float kMeterWidth = 0.03f;
-constexpr int kLowestKeyFrequency = 1;
 
 void AddToSheet(CDlgKalimoPropertySheet* sheet, CPropertyPage* page) {
   if (sheet != nullptr && page != nullptr) sheet->AddPage(page);
@@ -259,11 +258,10 @@ void KalimoEnginePhonetogram::OnCommand5203() {
     torvi::ShowUserMessage(LoadText(kNoSelection), docTypeName_, torvi::MB_OK);
     return;
   }
-  if (graph == nullptr || selected != graph) return;
-  if (start > end) std::swap(start, end);
+  if (graph == nullptr || selected != graph || std::isnan(start) || std::isnan(end)) return;
   // The band's ends are frequencies: kept within the cells before they become whole Hz.
-  const float lowest = static_cast<float>(kLowestKeyFrequency), highest = static_cast<float>(GraphPhonetogram::kCellCount);
-  if (!(start == start) || !(end == end)) return;
+  const float lowest = static_cast<float>(phonetogram::kFirstKeyFrequency);
+  const float highest = static_cast<float>(GraphPhonetogram::kCellCount);
   graph->ClearCells(static_cast<int>(std::clamp(start, lowest, highest)), static_cast<int>(std::clamp(end, lowest, highest)));
   SetModified(1);
 }
@@ -301,6 +299,8 @@ void KalimoEnginePhonetogram::OnStopRecording() {
 }
 
 void KalimoEnginePhonetogram::OnCalibrateIntensity() {
+  // Its key reaches here whatever the menu shows: without a recorder no one would end it.
+  if (!sessionRunning_) return;
   calibrating_ = 1;
   SendRecorderHardwareSetting(FourCC("f0  "), kCalibrateOption);
 }

@@ -458,6 +458,9 @@ TEST_F(PhonetogramEngineTest, MenusKeysAndToolbarAreTheProgramsOwn) {
   EXPECT_EQ(state(5328), std::make_pair(false, 0));
   EXPECT_EQ(state(5204), std::make_pair(true, 0));
   EXPECT_EQ(state(5205), std::make_pair(true, 1));
+  // Calibrating needs a recorder: its key does nothing without a session.
+  Engine()->OnCalibrateIntensity();
+  EXPECT_EQ(Engine()->IsCalibrating(), 0);
   // The joystick has nothing to do here: no recorder starts.
   Engine()->OnJoystickButton(1, 1);
   EXPECT_EQ(Engine()->IsRecorderActive(), 0);
