@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QSlider>
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -20,6 +21,7 @@
 #include "CKalimoMFCDoc.h"
 #include "CKalimoMFCView.h"
 #include "CMainFrame.h"
+#include "CMenu.h"
 #include "CPropertySheet.h"
 #include "CSingleDocTemplate.h"
 #include "Clock.h"
@@ -458,6 +460,45 @@ TEST_F(PhonetogramEngineTest, MenusKeysAndToolbarAreTheProgramsOwn) {
   EXPECT_EQ(state(5328), std::make_pair(false, 0));
   EXPECT_EQ(state(5204), std::make_pair(true, 0));
   EXPECT_EQ(state(5205), std::make_pair(true, 1));
+  // The menus: File holds Record and Stop, Edit the cut after a separator, Action the modes, the
+  // calibration and the note, each run in that order among the framework's items.
+  auto ids = [](const CMenu* menu, int first, int count) {
+    std::vector<UINT> found;
+    for (int i = first; i < first + count && i < menu->GetMenuItemCount(); ++i) found.push_back(menu->GetMenuItemID(i));
+    return found;
+  };
+  auto holds = [&](const CMenu* menu, std::vector<UINT> run) {
+    const std::vector<UINT> all = ids(menu, 0, menu->GetMenuItemCount());
+    return std::search(all.begin(), all.end(), run.begin(), run.end()) != all.end();
+  };
+  CMenu* bar = Engine()->GetMenuBar();
+  ASSERT_NE(bar, nullptr);
+  EXPECT_TRUE(holds(bar->GetSubMenu(0), {5320, 5321}));
+  EXPECT_TRUE(holds(bar->GetSubMenu(1), {0, 5203}));
+  EXPECT_TRUE(holds(bar->GetSubMenu(3), {5204, 5205, 0, 5328, 5202}));
+  std::string text;
+  bar->GetMenuString(5320, text, MF_BYCOMMAND);
+  EXPECT_EQ(text, "&Record\tR");
+  bar->GetMenuString(5328, text, MF_BYCOMMAND);
+  EXPECT_EQ(text, "Calibrer\tC");
+  // The graph's popup: the note, Record (no session), and the cut once a band is selected.
+  Graph2D::ClearSelection();
+  CMenu popup;
+  popup.CreatePopupMenu();
+  Engine()->AddContextMenuItems(&popup, 0, 0, 0, 10, 10, Manager());
+  EXPECT_EQ(ids(&popup, 0, 9), (std::vector<UINT>{5202, 5320}));
+  const CRect plot = *Graph()->GetPlotRect();
+  ASSERT_TRUE(Graph()->OnLButtonDown(MK_LBUTTON | MK_SHIFT, CPoint(plot.left + 20, plot.top + 5)));
+  Graph()->OnMouseMove(MK_LBUTTON | MK_SHIFT, CPoint(plot.left + 80, plot.top + 5));
+  CMenu withBand;
+  withBand.CreatePopupMenu();
+  Engine()->AddContextMenuItems(&withBand, 0, 0, 0, 10, 10, Manager());
+  EXPECT_EQ(ids(&withBand, 0, 9), (std::vector<UINT>{5202, 5320, 5203}));
+  CMenu otherPage;
+  otherPage.CreatePopupMenu();
+  Engine()->AddContextMenuItems(&otherPage, 1, 0, 0, 10, 10, Manager());
+  EXPECT_EQ(otherPage.GetMenuItemCount(), 0);
+
   // Calibrating needs a recorder: its key does nothing without a session.
   Engine()->OnCalibrateIntensity();
   EXPECT_EQ(Engine()->IsCalibrating(), 0);
