@@ -23,7 +23,8 @@ if(TARGET PhonetogramCore)
       target_include_directories(test_phonetogram_session PRIVATE
                                  ${CMAKE_CURRENT_SOURCE_DIR}/Platform/System/Ipc
                                  ${CMAKE_CURRENT_SOURCE_DIR}/CommonLibs/Engine/Clients
-                                 ${CMAKE_CURRENT_SOURCE_DIR}/CommonLibs/Engine/Clients/Peer)
+                                 ${CMAKE_CURRENT_SOURCE_DIR}/CommonLibs/Engine/Clients/Peer
+                                 ${CMAKE_CURRENT_SOURCE_DIR}/Phonetogram/sample)
     endif()
   endif()
   torvi_add_program_shot(Phonetogram)

@@ -28,6 +28,7 @@
 #include "MessageBus.h"
 #include "PeerProtocol.h"
 #include "RegisteredMessages.h"
+#include "SungGlissando.h"
 #include "SyntheticVoice.h"
 #include "TestHome.h"
 
@@ -148,6 +149,48 @@ TEST_P(PhonetogramPoses, ScriptedValuesBuildTheProfileInTheRecordersOrder) {
 INSTANTIATE_TEST_SUITE_P(BothRecorders, PhonetogramPoses,
                          ::testing::Values(Pose{"board", 65, 69}, Pose{"soundcard", 64, 68}),
                          [](const ::testing::TestParamInfo<Pose>& info) { return std::string(info.param.name); });
+
+// A minute of sung glissandos from G2 to G5, soft and loud, posted as the sound card posts them:
+// the profile spans the singer's range and stays between the singer's softest and loudest levels.
+TEST_F(PhonetogramSession, ASungGlissandoGrowsTheSingersProfile) {
+  const std::string script = Home() + "/glissando.txt";
+  const std::vector<torvi::test::SungBatch> batches = torvi::test::SungGlissando(60, 68);
+  {
+    std::ofstream out(script);
+    for (const torvi::test::SungBatch& b : batches) out << b.f0 << " " << b.intensity << " " << b.peak << "\n";
+  }
+  ::setenv(peer::kPoseVariable, "soundcard", 1);
+  ::setenv(peer::kValuesVariable, script.c_str(), 1);
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(Command(5320));
+  ASSERT_TRUE(WaitForLogLine("start"));
+  Next(static_cast<int>(batches.size()));
+  // The calibration's answer comes after every batch the recorder posted before it.
+  ASSERT_TRUE(Command(5328));
+  ASSERT_TRUE(PumpUntil([&] { return Engine()->IsCalibrating() == 0; }));
+  ASSERT_EQ(LogLine("batches"), "batches " + std::to_string(batches.size()));
+  int lowest = 0, highest = 0;
+  for (int f = 1; f < GraphPhonetogram::kCellCount; ++f) {
+    const auto [low, high] = Cell(f);
+    if (high == 0) continue;
+    if (lowest == 0) lowest = f;
+    highest = f;
+    double soft = 0, loud = 0;
+    torvi::test::SingerLevels(f, &soft, &loud);
+    // Levels are truncated to whole dB; the voice wobbles by up to 0.8 dB.
+    EXPECT_GE(low, soft - 2) << f << " Hz";
+    EXPECT_LE(high, loud + 1) << f << " Hz";
+  }
+  // G2 (98 Hz) to G5 (784 Hz), within a semitone.
+  EXPECT_NEAR(lowest, 98, 98 * 0.06);
+  EXPECT_NEAR(highest, 784, 784 * 0.06);
+  // Both contours are reached: at A3 (220 Hz) the soft phrases and the loud ones.
+  double soft = 0, loud = 0;
+  torvi::test::SingerLevels(220, &soft, &loud);
+  EXPECT_LT(Cell(220).first, soft + 0.3 * (loud - soft));
+  EXPECT_GT(Cell(220).second, soft + 0.7 * (loud - soft));
+  ASSERT_TRUE(Command(5321));
+}
 
 TEST_F(PhonetogramSession, TheRegisterFollowsTheTargetAfterFourSeconds) {
   std::uint32_t now = 100000;
