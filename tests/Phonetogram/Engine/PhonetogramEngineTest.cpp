@@ -313,6 +313,7 @@ TEST_F(PhonetogramEngineTest, TheDocumentKeepsTheCellsWithBothLevelsAndShowsThem
   Graph()->AddPoint(500, 90);
   const std::string path = Path("voice.kan");
   ASSERT_TRUE(Document()->OnSaveDocument(path.c_str()));
+  EXPECT_EQ(Engine()->IsModified(), 0) << "saved";
   std::ifstream in(path);
   std::stringstream text;
   text << in.rdbuf();
