@@ -44,7 +44,10 @@ void CMainFrame::ClearPanes() {
 }
 
 int CMainFrame::OnCreate() {
-  if (!CreateToolBar(kToolBar)) {
+  // The document, and with it the engine, is made before its frame.
+  const KalimoEngine* engine = KalimoEngine::Get();
+  const bool own = engine != nullptr && !engine->GetToolBar().empty();
+  if (!CreateToolBar(own ? engine->GetToolBar() : kToolBar)) {
     torvi::TraceText("Failed to create toolbar\n");
     return -1;
   }

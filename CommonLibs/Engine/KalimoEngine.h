@@ -208,9 +208,8 @@ class KalimoEngine {
   int GetDocInt(const char* key, int* value) const;
   // Copies at most outSize - 1 characters.
   int GetDocText(const char* key, char* out, std::size_t outSize) const;
-  // A key the document no longer holds (a value it had when loaded would otherwise be saved
-  // again).
-  void RemoveDocKey(const char* key) { keys_.Remove(key); }
+  // Takes the key out of the document (which is then modified); 1 when it was there.
+  int RemoveDocKey(const char* key);
   void GetRecordingInfo(RecordingInfo* out) const;
   // The document file beside a signal path: its extension replaced by the document extension.
   std::string DocumentFilePath(const char* path);
@@ -421,6 +420,10 @@ class KalimoEngine {
   // other programs may load their own in Initialize).
   int GetKeyTable() const { return keyTable_; }
   void SetKeyTable(int table) { keyTable_ = table; }
+  // The main frame's toolbar (resource 128): the program's own list of commands (0 a separator)
+  // when it gave one, else empty and the frame shows the analysis programs' list.
+  const std::vector<UINT>& GetToolBar() const { return toolBar_; }
+  void SetToolBar(std::vector<UINT> commands) { toolBar_ = std::move(commands); }
   enum MenuFlag : DWORD {
     kMenuFile = 0x1,
     kMenuEdit = 0x2,
@@ -497,6 +500,7 @@ class KalimoEngine {
   CMenu popups_[6];
   CMenu menuBar_;
   int keyTable_ = 15999;
+  std::vector<UINT> toolBar_;
   // The dragged marker and the selection band seen at the last idle pass; serials tell a live
   // object from a new one that took a freed address.
   GraphMarker* trackedCursor_ = nullptr;

@@ -311,6 +311,12 @@ void KalimoEngine::SetDocFloat(const char* key, float value) {
   keys_.SetString(key, FloatText(value).c_str());
 }
 
+int KalimoEngine::RemoveDocKey(const char* key) {
+  if (!keys_.Remove(key)) return 0;
+  SetModified(1);
+  return 1;
+}
+
 void KalimoEngine::SetDocInt(const char* key, int value) {
   SetModified(1);
   keys_.SetInt(key, value);

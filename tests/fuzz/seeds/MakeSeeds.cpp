@@ -136,6 +136,20 @@ void TextSeeds() {
   experiment.SetInt("Zone", 3);
   Put("experiment_file", "experiment", Written([&](const char* path) { return experiment.Save(path) == 1; }));
 
+  // A voice range profile as the program saves it, and values on the edges of what it reads.
+  DataExperiment profile;
+  profile.SetString("SUBJECT", "[DOE][JANE][2][30][sung][seed][]");
+  profile.SetString("f1", "40.000000,41.000000");
+  profile.SetString("f220", "62.000000,81.000000");
+  profile.SetString("f1999", "110.000000,110.000000");
+  profile.SetString("f0", "60.000000,70.000000");
+  profile.SetString("f2000", "60.000000,70.000000");
+  profile.SetString("f300", "nan,70");
+  profile.SetString("f301", " 1e39 , 70 ");
+  profile.SetString("f302", "70;80");
+  Put("phonetogram_document", "profile", Written([&](const char* path) { return profile.Save(path) == 1; }));
+  Put("phonetogram_document", "value", std::string("62.500000,81.250000"));
+
   LibPatientInfo patient("Doe", "John", 1, 45, "vowel a", "seed", "k1;k2");
   Put("patient_text", "bracket", std::string(patient.ToString()));
   Put("patient_text", "old-comma-form", std::string("vowel a\nDOE,JOHN,M,45,seed"));

@@ -121,6 +121,21 @@ int BuffersInBlock(Pose pose, int block) {
   return std::max(1, buffers);
 }
 
+// The values script of a posing recorder (see PeerProtocol.h); empty without one.
+std::vector<peer::ValueBatch> ReadValueScript() {
+  std::vector<peer::ValueBatch> batches;
+  const char* path = std::getenv(peer::kValuesVariable);
+  if (!path) return batches;
+  std::ifstream file(path);
+  std::string line;
+  while (std::getline(file, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    peer::ValueBatch batch;
+    if (std::sscanf(line.c_str(), "%lf %lf %lf", &batch.f0, &batch.intensity, &batch.peak) == 3) batches.push_back(batch);
+  }
+  return batches;
+}
+
 RecorderArgs ParseRecorder(int argc, char** argv) {
   RecorderArgs args;
   std::vector<std::string> list(argv + (argc > 0 ? 1 : 0), argv + argc);
@@ -203,18 +218,48 @@ int Recorder(QCoreApplication& app, int argc, char** argv) {
     realtime->Release();
     MessageBus::PostMessage(args.client, Msg("TORVIRECORDPOLL"), 0, 0);
   };
+  // Values mode: the posed recorder's batches, in its order.
+  const std::vector<peer::ValueBatch> script = pose != Pose::None && args.realtime == 1 ? ReadValueScript() : std::vector<peer::ValueBatch>();
+  std::size_t nextBatch = 0, posted = 0;
+  const UINT poll = Msg("TORVIRECORDPOLL");
+  auto postBatch = [&] {
+    if (script.empty()) return;
+    const peer::ValueBatch& batch = script[nextBatch];
+    nextBatch = (nextBatch + 1) % script.size();
+    ++posted;
+    const WPARAM f0 = peer::PolledValue(batch.f0, 10), intensity = peer::PolledValue(batch.intensity, 100),
+                 peak = peer::PolledValue(batch.peak, 1);
+    auto post = [&](WPARAM value, FOURCC code) { MessageBus::PostMessage(args.client, poll, value, static_cast<LPARAM>(code)); };
+    if (pose == Pose::Board) {
+      post(peak, FourCC("wave"));
+      post(intensity, FourCC("int "));
+      post(f0, FourCC("f0  "));
+    } else {
+      post(f0, FourCC("f0  "));
+      post(intensity, FourCC("int "));
+      post(peak, FourCC("wave"));
+    }
+  };
   const char* pace = std::getenv(peer::kPaceVariable);
   QTimer pacer;
-  const bool paced = pose != Pose::None && args.realtime == 2 && pace && std::string(pace) == "timer";
+  const bool paced = pose != Pose::None && args.realtime != 0 && pace && std::string(pace) == "timer";
   if (paced) {
     pacer.setInterval(pose == Pose::Board ? peer::kBoardPeriodMs : peer::kSoundCardPeriodMs);
-    QObject::connect(&pacer, &QTimer::timeout, [&] { writeBlock(); });
+    QObject::connect(&pacer, &QTimer::timeout, [&] {
+      if (args.realtime == 1) postBatch();
+      else writeBlock();
+    });
   }
   const UINT bringToTop = Msg("TORVIRECORDBRINGTOTOP"), endPoll = Msg("TORVIRECORDENDPOLL"), go = Msg(peer::kGoMessage),
              next = Msg(peer::kNextMessage), setting = Msg("TORVIRECORDHARDWARESETTING");
   auto window = WindowEndpoint::Create(true, [&](const MSG& msg) {
     if (msg.message == bringToTop) Log("bringtotop");
-    if (msg.message == setting) Log("setting " + std::to_string(msg.wParam) + " " + RecorderCommandLine::CodeText(static_cast<FOURCC>(msg.lParam)));
+    if (msg.message == setting) {
+      Log("setting " + std::to_string(msg.wParam) + " " + RecorderCommandLine::CodeText(static_cast<FOURCC>(msg.lParam)));
+      // As the sound-card recorder does at the end of its buzzer calibration, at once.
+      if (msg.wParam == 5 && static_cast<FOURCC>(msg.lParam) == FourCC("f0  ") && args.realtime != 0)
+        MessageBus::PostMessage(args.client, Msg("TORVIRECORDINTENSITYCALIBRATEENDED"), 0, 0);
+    }
     if (msg.message == endPoll) {
       Log("endpoll");
       QCoreApplication::exit(0);
@@ -224,6 +269,10 @@ int Recorder(QCoreApplication& app, int argc, char** argv) {
       QCoreApplication::exit(0);
     }
     if (msg.message == next && args.realtime == 2 && !paced) writeBlock();
+    if (msg.message == next && args.realtime == 1 && !paced) {
+      for (WPARAM i = 0; i < std::max<WPARAM>(1, msg.wParam); ++i) postBatch();
+      Log("batches " + std::to_string(posted));
+    }
   });
   if (!window) return 2;
   // An ordinary recording takes the joystick, as the recorders do; the log tells whether it could.
@@ -232,7 +281,9 @@ int Recorder(QCoreApplication& app, int argc, char** argv) {
         (torvi::audio::CaptureJoystick(window->Handle(), torvi::audio::JOYSTICKID1, 100, false) ? "1" : "0"));
   }
   Log("start " + args.text);
-  if (args.realtime == 1) {
+  if (args.realtime == 1 && pose != Pose::None) {
+    if (paced) pacer.start();
+  } else if (args.realtime == 1) {
     for (int i = 1; i <= peer::kValueCount; ++i) {
       MessageBus::PostMessage(args.client, Msg("TORVIRECORDPOLL"), static_cast<WPARAM>(static_cast<std::uint16_t>(i * 1000 - 5000)),
                               static_cast<LPARAM>(FourCC("f0  ")));

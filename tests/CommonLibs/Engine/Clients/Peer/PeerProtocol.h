@@ -1,6 +1,7 @@
 // What the client tests and their peer programs agree on: the environment that tells a peer how
 // to behave and where to log, the test-only messages that pace it, and the recorded files.
 #pragma once
+#include <cstdint>
 #include <string>
 
 #include "WinTypes.h"
@@ -24,6 +25,13 @@ constexpr const char* kSourceVariablePrefix = "TORVI_PEER_SOURCE_";
 // "timer": a posing recorder writes its blocks at the posed recorder's period, without waiting
 // for kNextMessage (to look at a program live).
 constexpr const char* kPaceVariable = "TORVI_PEER_PACE";
+// A posing recorder in values mode ("rtv") posts scripted value batches, in the order of the
+// recorder it poses as: the board's (peak, intensity, F0) or the sound card's (F0, intensity,
+// peak). The script is the text file this variable names: one batch per line, "F0 intensity peak"
+// in Hz, dB and sample units (lines starting with '#' are skipped), read again from the start
+// when used up. A batch goes out on each kNextMessage (its first parameter, when above 1, the
+// number of batches) or, with kPaceVariable "timer", at the posed recorder's period.
+constexpr const char* kValuesVariable = "TORVI_PEER_VALUES";
 // "k m": block k of the sound-card pose carries m buffers at once, as after a stall.
 constexpr const char* kStallVariable = "TORVI_PEER_STALL";
 constexpr int kBoardSpeechSamples = 2048;
@@ -36,6 +44,18 @@ constexpr int kBlockSamples = 1500;
 constexpr int kValueCount = 10;
 constexpr unsigned kRecordRate = 22050;
 constexpr unsigned kRecordSamples = 4410;
+
+// One batch of a values script.
+struct ValueBatch {
+  double f0 = 0, intensity = 0, peak = 0;
+};
+
+// The value as the recorders post it: scaled, truncated toward zero, cut to 16 bits.
+inline WPARAM PolledValue(double value, double scale) {
+  const double scaled = value * scale;
+  const long long whole = scaled > 2147483647.0 ? 2147483647LL : scaled < -2147483648.0 ? -2147483648LL : static_cast<long long>(scaled);
+  return static_cast<WPARAM>(static_cast<std::uint16_t>(static_cast<std::uint32_t>(whole)));
+}
 
 // The extension of a channel's recorded file ("record.wa1"); empty for channels not recorded.
 inline std::string RecordExtension(FOURCC code) {

@@ -1,0 +1,12 @@
+// Phonetogram, the voice range profile program.
+#include "CKalimoMFCApp.h"
+#include "CommonStrings.h"
+#include "KalimoEngine.h"
+#include "UiEventLoop.h"
+
+int main(int argc, char** argv) {
+  UiEventLoop loop(argc, argv);
+  torvi::res::InstallCommonDialogs();
+  CKalimoMFCApp app("Phonetogram", CreateEngine);
+  return app.RunProgram();
+}
