@@ -55,8 +55,9 @@ class KalimoEngineRhinomanometry : public KalimoEngineMeasure {
   int IsSessionRunning() const { return sessionMark_ != 0; }
   int IsPlotting() const { return plotting_; }
   int GetNostril() const { return nostril_; }
-  const DataCurve& GetRightCurve() const { return right_; }
-  const DataCurve& GetLeftCurve() const { return left_; }
+  // The points: (pressure, flow) on the right, (-pressure, flow) on the left.
+  DataCurve& GetRightCurve() { return right_; }
+  DataCurve& GetLeftCurve() { return left_; }
   RhinoReferences& GetReferences() { return references_; }
   // Egressive, ingressive, for right, left and total (standard, then Broms); 0 when not computed.
   enum Result { kRightEgressive, kRightIngressive, kLeftEgressive, kLeftIngressive, kTotalEgressive, kTotalIngressive };
