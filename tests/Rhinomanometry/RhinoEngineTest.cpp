@@ -28,6 +28,7 @@
 #include "GraphPressureFlow.h"
 #include "IpcTestSupport.h"
 #include "KalimoEngineRhinomanometry.h"
+#include "LibRegistry.h"
 #include "MessageBus.h"
 #include "NamedMutex.h"
 #include "PeerProtocol.h"
@@ -61,6 +62,9 @@ class RhinoEngineTest : public ::testing::Test {
  protected:
   void SetUp() override {
     folder_ = MakeTempFolder();
+    // A session started here launches no recorder of the suite.
+    LibRegistry registry("Kalimo");
+    ASSERT_TRUE(registry.SetMachineString("AppRecorder", "NoSuchRecorder"));
     previous_ = torvi::SetUserMessagePresenter([this](const torvi::UserMessage& message) {
       if ((message.style & 0xF) == torvi::MB_YESNOCANCEL) return torvi::IDNO;
       messages_.push_back(message.text);
@@ -522,9 +526,7 @@ TEST_F(RhinoFeedTest, TheBoardRecorderFeedsLivePointsAndSixtyFourSampleMeans) {
   EXPECT_TRUE(WaitForLogLine("endpoll"));
 }
 
-TEST_F(RhinoFeedTest, WithoutARecorderTheSessionMarkIsSetAndStopEndsIt) {
-  LibRegistry registry("Kalimo");
-  ASSERT_TRUE(registry.SetMachineString("AppRecorder", "NoSuchRecorder"));
+TEST_F(RhinoEngineTest, WithoutARecorderTheSessionMarkIsSetAndStopEndsIt) {
   ASSERT_TRUE(Start());
   Engine* engine = Rhino();
   engine->OnProgramCommand(0);
@@ -534,4 +536,89 @@ TEST_F(RhinoFeedTest, WithoutARecorderTheSessionMarkIsSetAndStopEndsIt) {
   engine->OnProgramCommand(1);
   EXPECT_FALSE(engine->IsSessionRunning());
   EXPECT_EQ(State(Engine::kCmdPlot), 0);
+}
+
+TEST_F(RhinoEngineTest, TheDocumentKeepsBothCurvesAndTheReferences) {
+  ASSERT_TRUE(Start());
+  Engine* engine = Rhino();
+  FillNostril(engine->GetRightCurve(), 0.25, false, -300, 300, 7.25);
+  FillNostril(engine->GetLeftCurve(), 0.5, true, -200, 250, 12.5);
+  engine->GetRightCurve().AddPoint(0.123456f, -1e-3f, 0);
+  SetReferences(175, 120);
+  const unsigned rightCount = engine->GetRightCurve().GetCount(), leftCount = engine->GetLeftCurve().GetCount();
+  const float lastX = engine->GetRightCurve().GetX(rightCount - 1);
+  const float leftY = engine->GetLeftCurve().GetY(3);
+  const std::vector<std::string> egressive = Row(1);
+  ASSERT_TRUE(Document()->OnSaveDocument(Path("nose.kem").c_str()));
+  // Stored with six decimals in the C locale.
+  DataExperiment keys(Path("nose.kem").c_str());
+  int count = 0;
+  ASSERT_TRUE(keys.GetInt("CNTRIGHT", &count));
+  EXPECT_EQ(count, static_cast<int>(rightCount));
+  char text[64];
+  ASSERT_TRUE(keys.GetString(("R" + std::to_string(rightCount - 1)).c_str(), text, sizeof text));
+  EXPECT_STREQ(text, "0.123456,-0.001000");
+
+  ASSERT_TRUE(Open("nose.kem"));
+  ASSERT_EQ(engine->GetRightCurve().GetCount(), rightCount);
+  ASSERT_EQ(engine->GetLeftCurve().GetCount(), leftCount);
+  EXPECT_FLOAT_EQ(engine->GetRightCurve().GetX(rightCount - 1), lastX);
+  EXPECT_NEAR(engine->GetLeftCurve().GetY(3), leftY, 1e-6);
+  EXPECT_EQ(engine->GetReferences().isc, 175);
+  EXPECT_EQ(engine->GetReferences().radius, 120);
+  EXPECT_EQ(Row(1), egressive);
+
+  // A document says how many points it holds, not how many it has: the loading stops at the first
+  // one missing; points that do not read as two numbers are skipped; negative references are off.
+  DataExperiment odd;
+  odd.SetString("SUBJECT", "[SAMPLE][Measure][1][40][generated][][]");
+  odd.SetInt("CNTLEFT", 2000000000);
+  odd.SetString("L0", "-10.5,20.25");
+  odd.SetString("L1", "abc,1");
+  odd.SetString("L2", "3.0;4.0");
+  odd.SetString("L3", "nan,1");
+  odd.SetString("L4", " -1,2 ");
+  odd.SetInt("CNTRIGHT", -4);
+  odd.SetString("R0", "1,1");
+  odd.SetFloat("REFERENCE", -150);
+  odd.SetFloat("RADIUS", -1);
+  ASSERT_TRUE(odd.Save(Path("odd.kem").c_str()));
+  ASSERT_TRUE(Open("odd.kem"));
+  ASSERT_EQ(engine->GetLeftCurve().GetCount(), 2u);
+  EXPECT_EQ(engine->GetLeftCurve().GetX(0), -10.5f);
+  EXPECT_EQ(engine->GetLeftCurve().GetY(0), 20.25f);
+  EXPECT_EQ(engine->GetLeftCurve().GetX(1), -1.0f);
+  EXPECT_EQ(engine->GetRightCurve().GetCount(), 0u);
+  EXPECT_EQ(engine->GetReferences().isc, 0);
+  EXPECT_EQ(engine->GetReferences().radius, 0);
+  EXPECT_EQ(engine->GetResultsTable()->GetColumns(), 1);
+
+  // Closing empties the curves and stops a session.
+  engine->OnProgramCommand(0);
+  engine->OnProgramCommand(4);
+  engine->CloseDocument();
+  EXPECT_EQ(engine->GetLeftCurve().GetCount(), 0u);
+  EXPECT_FALSE(engine->IsSessionRunning());
+  EXPECT_EQ(engine->IsPlotting(), 0);
+}
+
+TEST_F(RhinoEngineTest, AppliedReferencesRebuildTheTableOnceAndMarkTheDocument) {
+  ASSERT_TRUE(Start());
+  Engine* engine = Rhino();
+  FillNostril(engine->GetRightCurve(), 0.25, false);
+  Document()->SetModifiedFlag(FALSE);
+  engine->SetModified(0);
+  engine->GetReferences().radius = 0;
+  engine->GetReferences().changed = 1;
+  engine->OnOptionsApply();
+  EXPECT_EQ(engine->GetReferences().changed, 0);
+  EXPECT_EQ(engine->GetResultsTable()->GetColumns(), 4);
+  EXPECT_EQ(engine->IsModified(), 1);
+  // Applied once: a later apply without a change neither rebuilds nor marks.
+  GraphArray* table = engine->GetResultsTable();
+  engine->SetModified(0);
+  engine->OnOptionsApply();
+  engine->OnPropertiesClosed(2, 0, 0, 0);
+  EXPECT_EQ(engine->GetResultsTable(), table);
+  EXPECT_EQ(engine->IsModified(), 0);
 }
