@@ -29,6 +29,7 @@
 #include "IpcTestSupport.h"
 #include "KalimoEngineRhinomanometry.h"
 #include "LibRegistry.h"
+#include "MeasureTakes.h"
 #include "MessageBus.h"
 #include "NamedMutex.h"
 #include "PeerProtocol.h"
@@ -621,4 +622,34 @@ TEST_F(RhinoEngineTest, AppliedReferencesRebuildTheTableOnceAndMarkTheDocument) 
   engine->OnPropertiesClosed(2, 0, 0, 0);
   EXPECT_EQ(engine->GetResultsTable(), table);
   EXPECT_EQ(engine->IsModified(), 0);
+}
+
+TEST_F(RhinoEngineTest, TheSampleNoseGivesItsResistancesWithinTwoPercent) {
+  const RhinoSample sample = MakeRhinoSample(3);
+  ASSERT_TRUE(WriteRhinoDocument(sample, Path("sample.kem")));
+  ASSERT_TRUE(Start({Path("sample.kem")}));
+  Engine* engine = Rhino();
+  EXPECT_EQ(engine->GetRightCurve().GetCount(), sample.right.size());
+  EXPECT_EQ(engine->GetLeftCurve().GetCount(), sample.left.size());
+  const struct {
+    const char* what;
+    float value;
+  } measured[] = {
+      {"Right ISC resistance", engine->GetStandardResult(Engine::kRightEgressive)},
+      {"Right ISC resistance", engine->GetStandardResult(Engine::kRightIngressive)},
+      {"Left ISC resistance", engine->GetStandardResult(Engine::kLeftEgressive)},
+      {"Left ISC resistance", engine->GetStandardResult(Engine::kLeftIngressive)},
+      {"Total ISC resistance", engine->GetStandardResult(Engine::kTotalEgressive)},
+      {"Total ISC resistance", engine->GetStandardResult(Engine::kTotalIngressive)},
+      {"Right Broms value", engine->GetBromsResult(Engine::kRightEgressive)},
+      {"Right Broms value", engine->GetBromsResult(Engine::kRightIngressive)},
+      {"Left Broms value", engine->GetBromsResult(Engine::kLeftEgressive)},
+      {"Left Broms value", engine->GetBromsResult(Engine::kLeftIngressive)},
+      {"Total Broms value", engine->GetBromsResult(Engine::kTotalEgressive)},
+      {"Total Broms value", engine->GetBromsResult(Engine::kTotalIngressive)},
+  };
+  for (const auto& m : measured) {
+    const double truth = sample.Truth(m.what);
+    EXPECT_NEAR(m.value, truth, std::fabs(truth) * 0.02) << m.what;
+  }
 }
