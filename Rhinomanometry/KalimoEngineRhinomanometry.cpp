@@ -436,22 +436,30 @@ int KalimoEngineRhinomanometry::OnRealtimeBlock() {
   const auto pressureAt = [&](int i) { return static_cast<int>(sgp[i]) - static_cast<int>(iop[i]); };
   if (graph != nullptr) graph->SetLivePoint(static_cast<float>(naf[n - 1]), static_cast<float>(pressureAt(n - 1)));
   if (graph == nullptr || !plotting_) return 1;
+  const bool left = nostril_ == kLeft;
+  AddBlockMeans(naf, iop, sgp, n, left, left ? &left_ : &right_);
+  graph->SetCurves(&right_, &left_);
+  return 1;
+}
+
+int KalimoEngineRhinomanometry::AddBlockMeans(const short* naf, const short* iop, const short* sgp, int n, bool left,
+                                              DataCurve* curve) {
+  if (naf == nullptr || iop == nullptr || sgp == nullptr || curve == nullptr) return 0;
+  int added = 0;
   // Whole groups only: a partial group at the end would be a mean of fewer samples.
   for (int start = 0; start + kGroupSamples <= n; start += kGroupSamples) {
     long flowSum = 0, pressureSum = 0;
     for (int i = start; i < start + kGroupSamples; ++i) {
       flowSum += naf[i];
-      pressureSum += pressureAt(i);
+      // In int: the difference of two 16-bit pressures needs 17 bits.
+      pressureSum += static_cast<int>(sgp[i]) - static_cast<int>(iop[i]);
     }
     const float flow = static_cast<float>(flowSum) / kGroupSamples;
     const float pressure = static_cast<float>(pressureSum) / kGroupSamples;
-    if (nostril_ == kRight)
-      right_.AddPoint(pressure, flow, 0);
-    else
-      left_.AddPoint(-pressure, flow, 0);
+    curve->AddPoint(left ? -pressure : pressure, flow, 0);
+    ++added;
   }
-  graph->SetCurves(&right_, &left_);
-  return 1;
+  return added;
 }
 
 // ---- commands ----

@@ -45,6 +45,10 @@ class KalimoEngineRhinomanometry : public KalimoEngineMeasure {
   static bool MeanBromsPoint(float radius, int quadrant, float tolerancePercent, const DataCurve& curve,
                              float* pressure, float* flow);
 
+  // The points of n samples of the three channels: one per whole group of 64, the mean flow
+  // against the mean of "sgp " less "iop " (negated for the left nostril). Answers the points added.
+  static int AddBlockMeans(const short* naf, const short* iop, const short* sgp, int n, bool left, DataCurve* curve);
+
   // Both methods on both curves into the table and the graph.
   void ComputeResults();
   // The table of the references in use, in row 1 of page 0.
