@@ -50,26 +50,6 @@ bool Parallel(float a, float b, float* total) {
   return true;
 }
 
-// A stored point, "%f,%f" in the C locale whatever the user's; a point that does not read as two
-// finite numbers is refused.
-bool ReadNumber(const char*& p, const char* end, float* value) {
-  while (p < end && (*p == ' ' || *p == '\t')) ++p;
-  if (p < end && *p == '+') ++p;
-  const auto result = std::from_chars(p, end, *value);
-  if (result.ec != std::errc() || !std::isfinite(*value)) return false;
-  p = result.ptr;
-  return true;
-}
-
-bool ScanPoint(const char* text, float* x, float* y) {
-  const char* p = text;
-  const char* end = text + std::strlen(text);
-  if (!ReadNumber(p, end, x)) return false;
-  if (p >= end || *p != ',') return false;
-  ++p;
-  return ReadNumber(p, end, y);
-}
-
 }  // namespace
 
 KalimoEngine* CreateEngine() { return new KalimoEngineRhinomanometry(); }
@@ -354,6 +334,45 @@ void KalimoEngineRhinomanometry::BuildPages() {
 
 // ---- documents ----
 
+namespace {
+
+bool ReadNumber(const char*& p, const char* end, float* value) {
+  while (p < end && (*p == ' ' || *p == '\t')) ++p;
+  if (p < end && *p == '+') ++p;
+  const auto result = std::from_chars(p, end, *value);
+  if (result.ec != std::errc() || !std::isfinite(*value)) return false;
+  p = result.ptr;
+  return true;
+}
+
+}  // namespace
+
+bool KalimoEngineRhinomanometry::ScanPoint(const char* text, float* x, float* y) {
+  if (text == nullptr || x == nullptr || y == nullptr) return false;
+  const char* p = text;
+  const char* end = text + std::strlen(text);
+  if (!ReadNumber(p, end, x)) return false;
+  if (p >= end || *p != ',') return false;
+  ++p;
+  return ReadNumber(p, end, y);
+}
+
+unsigned KalimoEngineRhinomanometry::ReadCurve(int count, const char* pointPattern, const KeyText& text,
+                                               DataCurve* curve) {
+  unsigned added = 0;
+  for (int i = 0; i < count; ++i) {
+    char key[32];
+    std::snprintf(key, sizeof key, pointPattern, i);
+    char value[128];
+    if (!text(key, value, sizeof value)) break;
+    float x = 0, y = 0;
+    if (!ScanPoint(value, &x, &y)) continue;
+    curve->AddPoint(x, y, 0);
+    ++added;
+  }
+  return added;
+}
+
 int KalimoEngineRhinomanometry::OpenDocument(const char* path, int multi) {
   ClearGraphs();
   EmptyCurves();
@@ -380,15 +399,9 @@ int KalimoEngineRhinomanometry::LoadDocument(DataArchive& archive) {
   for (const auto& c : curves) {
     int count = 0;
     if (!GetDocInt(c.countKey, &count)) continue;
-    // The count is the document's word only: the walk stops at the first point it lacks.
-    for (int i = 0; i < count; ++i) {
-      char key[32];
-      std::snprintf(key, sizeof key, c.pointKey, i);
-      char text[128];
-      if (!GetDocText(key, text, sizeof text)) break;
-      float x = 0, y = 0;
-      if (ScanPoint(text, &x, &y)) c.curve->AddPoint(x, y, 0);
-    }
+    ReadCurve(count, c.pointKey,
+              [this](const char* key, char* out, std::size_t size) { return GetDocText(key, out, size) != 0; },
+              c.curve);
   }
   float value = 0;
   if (GetDocFloat("REFERENCE", &value)) references_.isc = Reference(value);

@@ -5,6 +5,8 @@
 // on the Broms circle (the mean flow over the mean pressure of the points on it).
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <memory>
 
 #include "DataCurve.h"
@@ -48,6 +50,15 @@ class KalimoEngineRhinomanometry : public KalimoEngineMeasure {
   // The points of n samples of the three channels: one per whole group of 64, the mean flow
   // against the mean of "sgp " less "iop " (negated for the left nostril). Answers the points added.
   static int AddBlockMeans(const short* naf, const short* iop, const short* sgp, int n, bool left, DataCurve* curve);
+
+  // A stored point, "%f,%f" in the C locale whatever the user's; false unless it reads as two
+  // finite numbers.
+  static bool ScanPoint(const char* text, float* x, float* y);
+  // The points a document holds under pointPattern ("L%d"), from 0 to count - 1: the walk stops
+  // at the first key missing (the count is the document's word only), points that do not scan
+  // are skipped. Answers the points added.
+  using KeyText = std::function<bool(const char* key, char* out, std::size_t size)>;
+  static unsigned ReadCurve(int count, const char* pointPattern, const KeyText& text, DataCurve* curve);
 
   // Both methods on both curves into the table and the graph.
   void ComputeResults();
