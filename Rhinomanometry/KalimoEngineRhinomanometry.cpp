@@ -307,8 +307,6 @@ void KalimoEngineRhinomanometry::ComputeResults() {
 
 // ---- pages ----
 
-void KalimoEngineRhinomanometry::Initialize(DisplayManager* dm) { KalimoEngineMeasure::Initialize(dm); }
-
 void KalimoEngineRhinomanometry::UpdateTitles() {
   DisplayManager* dm = GetDisplayManager();
   if (dm != nullptr && dm->GetPageCount() > 0) {

@@ -83,7 +83,6 @@ class KalimoEngineRhinomanometry : public KalimoEngineMeasure {
   GraphArray* GetResultsTable() const;
 
   // Engine operations.
-  void Initialize(DisplayManager* dm) override;
   int DetachDisplayManager(DisplayManager* dm) override;
   void GetMenuFlags(DWORD* out) override;
   void BuildPages() override;

@@ -207,7 +207,8 @@ void GraphCurve::DrawCurveMarks(CDC* pDC, const GraphCurveItem& curve) {
     if (!(x0 < x && x < x1 && y0 < y && y < y1)) continue;
     const int px = PixelFromX(x), py = PixelFromY(y);
     if (px >= 0 && py >= 0 && px < columns && py < rows) {
-      const std::size_t at = static_cast<std::size_t>(py) * static_cast<std::size_t>(columns) + static_cast<std::size_t>(px);
+      const std::size_t at =
+          static_cast<std::size_t>(py) * static_cast<std::size_t>(columns) + static_cast<std::size_t>(px);
       if (marked[at]) continue;
       marked[at] = true;
     }
