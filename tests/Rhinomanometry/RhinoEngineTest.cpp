@@ -22,6 +22,7 @@
 #include "ClientsTestSupport.h"
 #include "CommonStrings.h"
 #include "DataExperiment.h"
+#include "DlgPropRefRhino.h"
 #include "DisplayManager.h"
 #include "FileMapping.h"
 #include "GraphArray.h"
@@ -652,4 +653,37 @@ TEST_F(RhinoEngineTest, TheSampleNoseGivesItsResistancesWithinTwoPercent) {
     const double truth = sample.Truth(m.what);
     EXPECT_NEAR(m.value, truth, std::fabs(truth) * 0.02) << m.what;
   }
+}
+
+TEST_F(RhinoEngineTest, TheReferencePageOfTheOptionsAppliesOnce) {
+  ASSERT_TRUE(Start());
+  Engine* engine = Rhino();
+  FillNostril(engine->GetRightCurve(), 0.25, false);
+  FillNostril(engine->GetLeftCurve(), 0.5, true);
+  SetReferences(150, 200);
+  engine->SetModified(0);
+  // Options: the ISC reference switched off, applied, then the sheet cancelled.
+  GraphArray* applied = nullptr;
+  CPropertySheet::SetModalHook([&](CPropertySheet& sheet) {
+    ASSERT_EQ(sheet.GetPageCount(), 1);
+    CPropertyPage* page = sheet.GetPage(0);
+    EXPECT_EQ(page->GetCaption(), "Settings");
+    page->ClickDlgButton(CDlgPropRefRhino::IDC_ISC_CHECK);
+    sheet.PressButton(ID_APPLY_NOW);
+    applied = engine->GetResultsTable();
+    sheet.PressButton(torvi::IDCANCEL);
+  });
+  engine->OnOptions();
+  CPropertySheet::SetModalHook(nullptr);
+  EXPECT_EQ(engine->GetReferences().isc, 0);
+  EXPECT_EQ(engine->GetGraph()->GetIscReference(), 0);
+  EXPECT_EQ(Row(0), (std::vector<std::string>{"Pa/cc/s", "Broms Left", "Broms Total", "Broms Right"}));
+  EXPECT_EQ(engine->GetResultsTable(), applied) << "the cancel after the apply rebuilt nothing";
+  EXPECT_EQ(engine->IsModified(), 1);
+
+  // Another sheet closing afterwards finds nothing new to apply.
+  engine->SetModified(0);
+  engine->OnPropertiesClosed(torvi::IDOK, 0, 0, 0);
+  EXPECT_EQ(engine->GetResultsTable(), applied);
+  EXPECT_EQ(engine->IsModified(), 0);
 }
