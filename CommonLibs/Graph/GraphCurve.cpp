@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <vector>
 
 #include "ChannelStyleTable.h"
 #include "CurveWalk.h"
@@ -196,11 +197,22 @@ void GraphCurve::DrawCurveMarks(CDC* pDC, const GraphCurveItem& curve) {
   GetHorizontalScale(unitId, x0, x1);
   GetVerticalScale(unitId, y0, y1);
   const CPoint o = plotCopy_.TopLeft();
+  // A long curve (a session of many thousand points) puts many marks on the same pixel: each
+  // pixel is marked once, which draws the same picture.
+  const int columns = std::max(plot_.Width(), 0) + 1, rows = std::max(plot_.Height(), 0) + 1;
+  std::vector<bool> marked(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows));
   for (unsigned i = 0; i < curve.GetCount(); ++i) {
     float x, y;
     curve.GetPoint(i, &x, &y);
     if (!(x0 < x && x < x1 && y0 < y && y < y1)) continue;
-    const int c = o.x + PixelFromX(x), r = o.y + PixelFromY(y);
+    const int px = PixelFromX(x), py = PixelFromY(y);
+    if (px >= 0 && py >= 0 && px < columns && py < rows) {
+      const std::size_t at =
+          static_cast<std::size_t>(py) * static_cast<std::size_t>(columns) + static_cast<std::size_t>(px);
+      if (marked[at]) continue;
+      marked[at] = true;
+    }
+    const int c = o.x + px, r = o.y + py;
     switch (curve.drawMode) {
       case 0:
         pDC->MoveTo(c, r);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "GraphCurve.h"
 #include "GraphSignalFixtures.h"
@@ -109,6 +110,28 @@ TEST(GraphCurveDraw, LinesLeftOfInsideRightOfTheViewAndMarks) {
   for (const auto& c : log.Named("Rectangle"))
     if (c.state.brush.color == 127u) ++marks;
   EXPECT_EQ(marks, 1);
+}
+
+TEST(GraphCurveDraw, AMarkIsDrawnOncePerPixelWhateverThePointsOnIt) {
+  torvi::ui::DrawingLog log;
+  auto dc = CDC::CreateRecording(&log);
+  GraphCurve g;
+  g.AttachDC(dc.get());
+  // Three points on one pixel, then two on pixels of their own.
+  auto pts = Curve({{50, 50}, {50.001f, 50.001f}, {50, 50}, {20, 30}, {80, 70}});
+  g.AddCurve("V", "s", pts.get(), 0, 1);
+  g.SetRect(CRect(0, 0, 400, 300));
+  g.Graph2D::SetHorizontalScale("s", 0, 100);
+  g.Graph2D::SetVerticalScale("V", 0, 100);
+  log.Clear();
+  g.Draw(dc.get());
+  std::vector<std::vector<int>> marks;
+  for (const auto& c : log.Named("LineTo"))
+    if (c.state.pen.color == 127u) marks.push_back(c.args);
+  ASSERT_EQ(marks.size(), 3u);
+  const CPoint o = g.GetPlotRect()->TopLeft();
+  EXPECT_EQ(marks[1][0], o.x + g.PixelFromX(20));
+  EXPECT_EQ(marks[2][1], o.y + g.PixelFromY(70));
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "IniFile.h"
 #include "JoystickFifo.h"
 #include "LibPatientInfo.h"
+#include "MeasureTakes.h"
 #include "PlaybackRequest.h"
 #include "RecordMap.h"
 #include "RecorderCommandLine.h"
@@ -149,6 +150,21 @@ void TextSeeds() {
   profile.SetString("f302", "70;80");
   Put("phonetogram_document", "profile", Written([&](const char* path) { return profile.Save(path) == 1; }));
   Put("phonetogram_document", "value", std::string("62.500000,81.250000"));
+
+  // A rhinomanometry document of the generated nose, cut to a few points per nostril.
+  torvi::test::RhinoSample nose = torvi::test::MakeRhinoSample(1);
+  nose.right.resize(12);
+  nose.left.resize(12);
+  Put("rhino_document", "nose", Written([&](const char* path) { return torvi::test::WriteRhinoDocument(nose, path); }));
+  DataExperiment odd;
+  odd.SetString("SUBJECT", "[DOE][JOHN][1][45][a][seed][k;]");
+  odd.SetInt("CNTLEFT", 2000000000);
+  odd.SetString("L0", "-1.5,2.25");
+  odd.SetString("L1", "nan,1");
+  odd.SetString("L2", "3;4");
+  odd.SetInt("CNTRIGHT", -3);
+  odd.SetFloat("REFERENCE", -150);
+  Put("rhino_document", "odd-keys", Written([&](const char* path) { return odd.Save(path) == 1; }));
 
   LibPatientInfo patient("Doe", "John", 1, 45, "vowel a", "seed", "k1;k2");
   Put("patient_text", "bracket", std::string(patient.ToString()));
