@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "CDialog.h"
 #include "CTapiroDoc.h"
 #include "FakeAudioBackend.h"
 #include "WindowEndpoint.h"
@@ -61,6 +62,19 @@ class TapiroFixture {
   std::unique_ptr<torvi::sys::WindowEndpoint> client_;
   std::vector<Posted> received_;
   std::function<void(const MSG&)> onReceive_;
+};
+
+// Answers the modal dialogs shown while it lives (the settings dialog at start): `drive` sees
+// each one and ends it; without it each is cancelled.
+class DialogDriver {
+ public:
+  explicit DialogDriver(std::function<void(CDialog&)> drive = {});
+  ~DialogDriver();
+  int Shown() const { return shown_; }
+
+ private:
+  CDialog::ModalHook previous_;
+  int shown_ = 0;
 };
 
 // The 16-bit samples of a raw file (none when it cannot be read).
