@@ -106,10 +106,6 @@ short CTapiroView::GaugeLevel(double value, double maximum) {
   return static_cast<short>(std::clamp(value / maximum * 32767.0, 0.0, 32767.0));
 }
 
-double CTapiroView::RaisedMaximum(double f0) {
-  return static_cast<double>((static_cast<long>(f0) + 100) / 100 * 100);
-}
-
 void CTapiroView::OnUpdate(CView*, LPARAM, CObject*) {
   BuildPage();
   Invalidate();
@@ -145,9 +141,9 @@ void CTapiroView::BuildPage() {
     ++cell;
   }
   // A page rebuilt after the first one keeps the F0 range the register or the voice gave it.
-  if (f0Maximum_ > 0.0) {
-    if (f01_) f01_->SetRange(f0Maximum_, "Hz", 0);
-    if (f02_) f02_->SetRange(f0Maximum_, "Hz", 0);
+  if (f0Range_.Maximum() > 0.0) {
+    if (f01_) f01_->SetRange(f0Range_.Maximum(), "Hz", 0);
+    if (f02_) f02_->SetRange(f0Range_.Maximum(), "Hz", 0);
   }
   CRect client;
   GetClientRect(&client);
@@ -212,28 +208,18 @@ BOOL CTapiroView::OnIdle() {
   if (meter1_) meter1_->SetLevel(static_cast<short>(std::min(doc->GetPeak(1), 32767)));
   const double f0 = doc->GetF0(1);
   if (f01_) {
-    if (f0 >= f0Maximum_) {
-      f0Maximum_ = RaisedMaximum(f0);
+    const bool changed =
+        f0Range_.Follow(f0, torvi::TickCountMs(), [this, doc] { return doc->SetF0Register(register_); });
+    if (changed) {
       // Both F0 bars show their F0 against the same maximum, so both scales follow it.
-      f01_->SetRange(f0Maximum_, "Hz", 0);
-      if (f02_) f02_->SetRange(f0Maximum_, "Hz", 0);
-      raisedAt_ = torvi::TickCountMs();
-      raisePending_ = true;
-    } else if (raisePending_ && torvi::TickCountMs() - raisedAt_ > kF0FallMs) {
-      // Back to the register's range once the voice has stayed below it since the last raise.
-      const double limit = doc->SetF0Register(register_);
-      if (limit > f0) {
-        f0Maximum_ = limit;
-        f01_->SetRange(limit, "Hz", 0);
-        if (f02_) f02_->SetRange(limit, "Hz", 0);
-        raisePending_ = false;
-      }
+      f01_->SetRange(f0Range_.Maximum(), "Hz", 0);
+      if (f02_) f02_->SetRange(f0Range_.Maximum(), "Hz", 0);
     }
-    f01_->SetLevel(GaugeLevel(f0, f0Maximum_));
+    f01_->SetLevel(GaugeLevel(f0, f0Range_.Maximum()));
   }
   if (doc->GetChannelCount() >= 2) {
     if (meter2_) meter2_->SetLevel(static_cast<short>(std::min(doc->GetPeak(2), 32767)));
-    if (f02_) f02_->SetLevel(GaugeLevel(doc->GetF0(2), f0Maximum_));
+    if (f02_) f02_->SetLevel(GaugeLevel(doc->GetF0(2), f0Range_.Maximum()));
     if (intensity2_) intensity2_->SetLevel(GaugeLevel(doc->GetLevel(2), kLevelMaximum));
   }
   if (doc->GetCommandLine().GetRealtimeMode() == CTapiroCommandLineInfo::kValues) PostPollValues();
@@ -384,9 +370,9 @@ void CTapiroView::SelectRegister(int index) {
   CTapiroDoc* doc = GetTapiroDoc();
   if (!doc) return;
   register_ = index;
-  f0Maximum_ = doc->SetF0Register(index);
-  if (f01_) f01_->SetRange(f0Maximum_, "Hz", 0);
-  if (f02_) f02_->SetRange(f0Maximum_, "Hz", 0);
+  f0Range_.Set(doc->SetF0Register(index));
+  if (f01_) f01_->SetRange(f0Range_.Maximum(), "Hz", 0);
+  if (f02_) f02_->SetRange(f0Range_.Maximum(), "Hz", 0);
 }
 
 void CTapiroView::StartRecording() {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "CView.h"
+#include "F0BarRange.h"
 #include "WinTypes.h"
 #include "WindowMessage.h"
 
@@ -25,7 +26,6 @@ class CTapiroView : public CView {
  public:
   static constexpr double kLevelMaximum = 120.0;  // dB at the top of an intensity bar
   static constexpr double kF0Maximum = 500.0;     // Hz at the top of an F0 bar before the first value
-  static constexpr std::uint32_t kF0FallMs = 3000;
   static constexpr int kTitleHeight = 20;
 
   // The gauges of the page, in the order their columns come.
@@ -40,8 +40,6 @@ class CTapiroView : public CView {
   static int CellCount(const CTapiroDoc& doc);
   // A gauge's 16-bit level for value / maximum, held to 0..32767 (0 for a zero maximum).
   static short GaugeLevel(double value, double maximum);
-  // The F0 maximum raised above an F0: the next multiple of 100 Hz above it.
-  static double RaisedMaximum(double f0);
 
   CTapiroView();
   ~CTapiroView() override;
@@ -67,7 +65,7 @@ class CTapiroView : public CView {
   DisplayManager* GetDisplayManager() const { return manager_.get(); }
   GraphBar* GetBar(Gauge gauge) const;
   GraphVUMeter* GetMeter(int channel) const;
-  double GetF0Maximum() const { return f0Maximum_; }
+  double GetF0Maximum() const { return f0Range_.Maximum(); }
   int GetCurrentRegister() const { return register_; }
   BOOL IsJoystickCaptured() const { return joystickCaptured_; }
   // "UVOEOA" or "UVOABORTACQ" went out: the session's end is told.
@@ -104,9 +102,7 @@ class CTapiroView : public CView {
   UINT msgHardwareSetting_ = 0;
 
   int register_ = 1;
-  double f0Maximum_ = 0.0;
-  std::uint32_t raisedAt_ = 0;  // when the F0 maximum was last raised
-  bool raisePending_ = false;
+  F0BarRange f0Range_;
   BOOL joystickCaptured_ = FALSE;
   bool registered_ = false;
   bool endTold_ = false;

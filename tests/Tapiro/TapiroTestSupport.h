@@ -33,6 +33,11 @@ class TapiroFixture {
   std::unique_ptr<CTapiroDoc> MakeDoc(std::vector<std::string> arguments);
   // OnNewDocument and StartAcquisition; false when either fails.
   bool Start(CTapiroDoc& doc);
+  // The input was started by the program itself (its view) at the clock's present time.
+  void MarkStarted() {
+    start_ = now_.load();
+    periods_ = 0;
+  }
   // Advances the clock past the end of `periods` more input buffers and waits until the input
   // holds them all (or, with `read`, reads them in one notification).
   void Advance(CTapiroDoc& doc, int periods, bool read = true);
