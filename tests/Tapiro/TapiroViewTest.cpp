@@ -17,12 +17,14 @@
 #include "DataSignal.h"
 #include "DisplayManager.h"
 #include "F0BarRange.h"
+#include "FakeAudioBackend.h"
 #include "FileIo.h"
 #include "GraphBar.h"
 #include "GraphText.h"
 #include "GraphVUMeter.h"
 #include "IpcTestSupport.h"
 #include "LibRegistry.h"
+#include "MciWaveIn.h"
 #include "RegisteredMessages.h"
 #include "ShiftLatch.h"
 #include "SuiteFolders.h"
@@ -139,6 +141,7 @@ TEST(TapiroView, TheF0MaximumRisesWithTheVoiceAndFallsBackAfterThreeSeconds) {
 class TapiroWindow : public ::testing::Test {
  protected:
   void SetUp() override {
+    fs::create_directories(torvi::sys::TemporaryFolder());
     previous_ = torvi::SetUserMessagePresenter([this](const torvi::UserMessage& message) {
       messages_.push_back(message.text);
       return torvi::IDOK;
@@ -390,6 +393,74 @@ TEST_F(TapiroWindow, AFailedSaveKeepsTheWorkFilesAndAbortsOnce) {
   torvi::test::PumpUntil([] { return false; }, 200);
   EXPECT_EQ(Broadcasts("UVOABORTACQ"), 1);
   EXPECT_EQ(Broadcasts("UVOEOA"), 0);
+}
+
+TEST_F(TapiroWindow, ARecordingStoppedByAFaultSaysWhyAndAborts) {
+  const struct {
+    const char* name;
+    bool lostInput;
+    const char* why;
+  } cases[] = {{"the work file cannot be written", false, "cannot write"}, {"the input is lost", true, "input was lost"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    messages_.clear();
+    const int before = Broadcasts("UVOABORTACQ");
+    fixture_.fake.SetCaptureSignal(Sine(40 * kFrames, 200.0, 8000.0));
+    torvi::audio::FakeAudioBackend::Faults device;
+    if (c.lostInput) device.lostAtRead = 3;
+    fixture_.fake.SetFaults(device);
+    Start({"wave", "f0"});
+    ASSERT_TRUE(View()->OnCommand(tapiro::kCmdStart, 0));
+    if (c.lostInput) {
+      fixture_.Advance(*Doc(), 3);
+      fixture_.Step(1000);
+      ASSERT_TRUE(torvi::test::WaitFor([&] { return !Doc()->GetWaveIn()->DeviceError().empty(); }));
+      Doc()->OnInputData();
+    } else {
+      torvi::io::Faults faults;
+      faults.pathContains = "~uvorec";
+      faults.writeLimit = 3000;
+      torvi::io::ScopedFaults scoped(faults);
+      fixture_.Feed(*Doc(), 3);
+    }
+    EXPECT_FALSE(Doc()->IsRecording());
+    View()->OnIdle();
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_NE(messages_[0].find(c.why), std::string::npos) << messages_[0];
+    EXPECT_NE(messages_[0].find("~uvorec0.raw"), std::string::npos) << messages_[0];
+    EXPECT_TRUE(View()->HasToldEnd());
+    View()->OnIdle();
+    EXPECT_EQ(messages_.size(), 1u) << "said once";
+    app_.reset();
+    ASSERT_TRUE(torvi::test::PumpUntil([&] { return Broadcasts("UVOABORTACQ") == before + 1; }));
+    torvi::test::PumpUntil([] { return false; }, 100);
+    EXPECT_EQ(Broadcasts("UVOABORTACQ"), before + 1);
+    fixture_.fake.SetFaults({});
+  }
+  EXPECT_EQ(Broadcasts("UVOEOA"), 0);
+}
+
+TEST_F(TapiroWindow, LostInputStaysInTheMessagePaneUntilTheNextStart) {
+  fixture_.fake.SetCaptureSignal(Sine(100 * kFrames, 200.0, 8000.0));
+  Start({"wave", "f0"});
+  CFrameWnd* frame = app_->m_pMainWnd;
+  ASSERT_TRUE(View()->OnCommand(tapiro::kCmdStart, 0));
+  fixture_.Advance(*Doc(), 1);
+  // The user-interface thread stalls for 60 buffers: the ring of 50 overflows.
+  fixture_.Advance(*Doc(), 60, false);
+  ASSERT_TRUE(torvi::test::WaitFor([&] { return Doc()->GetWaveIn()->LostFrames() >= 10u * kFrames; }));
+  Doc()->OnInputData();
+  ASSERT_GT(Doc()->GetLostFrames(), 0u);
+  View()->OnIdle();
+  EXPECT_NE(frame->GetPaneText(0).find("Input lost while recording"), std::string::npos) << frame->GetPaneText(0);
+  View()->OnIdle();
+  EXPECT_NE(frame->GetPaneText(0).find("Input lost while recording"), std::string::npos);
+  // A new recording clears it.
+  Doc()->StopRecording();
+  Doc()->StartRecording();
+  View()->OnIdle();
+  EXPECT_EQ(frame->GetPaneText(0), "Ready");
+  Doc()->StopRecording();
 }
 
 TEST_F(TapiroWindow, ClosingWithoutARecordingAborts) {
