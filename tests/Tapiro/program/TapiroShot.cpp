@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "CDialog.h"
+#include "CRect.h"
 #include "CTapiroApp.h"
 #include "UiEventLoop.h"
 
@@ -23,6 +24,8 @@ int main(int argc, char** argv) {
   CTapiroApp app;
   app.SetArguments(std::vector<std::string>(argv + 2, argv + argc));
   if (!app.InitInstance() || !app.m_pMainWnd) return 1;
+  // Without a window manager (Xvfb) nothing maximises the window: it takes a size of its own.
+  app.m_pMainWnd->MoveWindow(CRect(0, 0, 800, 600));
   QElapsedTimer running;
   running.start();
   while (running.elapsed() < 2000) {
