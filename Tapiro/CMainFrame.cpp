@@ -1,6 +1,7 @@
 #include "CMainFrame.h"
 
 #include "CTapiroApp.h"
+#include "CTapiroView.h"
 #include "CView.h"
 #include "Trace.h"
 
@@ -65,6 +66,11 @@ BOOL CMainFrame::OnCmdMsg(UINT id) {
   if (CView* view = dynamic_cast<CView*>(GetActiveView()); view && view->OnCommand(id, 0)) return TRUE;
   if (auto* app = dynamic_cast<CTapiroApp*>(CWinApp::GetApp()); app && app->OnCommand(id)) return TRUE;
   return CFrameWnd::OnCmdMsg(id);
+}
+
+BOOL CMainFrame::OnUpdateCmdUI(CCmdUI* state) {
+  if (auto* view = dynamic_cast<CTapiroView*>(GetActiveView()); view && view->OnUpdateCmdUI(state)) return TRUE;
+  return CFrameWnd::OnUpdateCmdUI(state);
 }
 
 }  // namespace tapiro

@@ -45,6 +45,8 @@ class CMainFrame : public CFrameWnd {
   int OnCreate() override;
   // The view's commands first (when it takes them), then the application's.
   BOOL OnCmdMsg(UINT id) override;
+  // The view decides the states of its commands.
+  BOOL OnUpdateCmdUI(CCmdUI* state) override;
 
  private:
   CMenu menu_;

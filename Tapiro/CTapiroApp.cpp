@@ -5,6 +5,7 @@
 #include "CMainFrame.h"
 #include "CSingleDocTemplate.h"
 #include "CTapiroDoc.h"
+#include "CTapiroView.h"
 #include "CView.h"
 #include "RegisteredMessages.h"
 
@@ -31,9 +32,10 @@ void CTapiroApp::SetArguments(std::vector<std::string> arguments) {
   argumentsSet_ = true;
 }
 
-void CTapiroApp::SetViewOperations(ViewIdle idle, ViewHardwareSetting hardwareSetting) {
+void CTapiroApp::SetViewOperations(ViewIdle idle, ViewHardwareSetting hardwareSetting, ViewMessage message) {
   viewIdle_ = std::move(idle);
   viewHardwareSetting_ = std::move(hardwareSetting);
+  viewMessage_ = std::move(message);
 }
 
 int CTapiroApp::ShowModeFor(const CTapiroCommandLineInfo& info) {
@@ -54,8 +56,7 @@ BOOL CTapiroApp::InitInstance() {
   m_nCmdShow = ShowModeFor(commandLine_);
   AddDocTemplate(new CSingleDocTemplate(
       kTemplateId, [] { return new CTapiroDoc(); }, [] { return new tapiro::CMainFrame(); },
-      // The gauges' view comes with the recorder's window; until then the frame holds a bare view.
-      [] { return new CView(); }));
+      [] { return new CTapiroView(); }));
   // Whatever the parameters, the shell command is a new document.
   CCommandLineInfo shell;
   shell.m_nShellCommand = CCommandLineInfo::FileNew;
@@ -84,6 +85,7 @@ BOOL CTapiroApp::PreTranslateMessage(MSG* msg) {
     if (view_ && viewHardwareSetting_) viewHardwareSetting_(static_cast<FOURCC>(msg->lParam), static_cast<int>(msg->wParam));
     return TRUE;
   }
+  if (view_ && viewMessage_ && viewMessage_(msg)) return TRUE;
   return CWinApp::PreTranslateMessage(msg);
 }
 

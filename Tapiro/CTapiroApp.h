@@ -41,9 +41,11 @@ class CTapiroApp : public CWinApp {
   void SetCurrentView(CView* view) { view_ = view; }
   // The view's operations the application calls: its idle pass and the front-end settings
   // ("TORVIRECORDHARDWARESETTING": option, channel code).
+  // Its message hook sees what the application's filter leaves (input notifications, joystick).
   using ViewIdle = std::function<BOOL()>;
   using ViewHardwareSetting = std::function<void(FOURCC code, int option)>;
-  void SetViewOperations(ViewIdle idle, ViewHardwareSetting hardwareSetting);
+  using ViewMessage = std::function<BOOL(MSG* msg)>;
+  void SetViewOperations(ViewIdle idle, ViewHardwareSetting hardwareSetting, ViewMessage message = {});
 
   UINT GetMessageId(int index) const { return messages_[index]; }
   enum MessageIndex { kEndOfAcquisition, kAbort, kPoll, kEndPoll, kBringToTop, kHardwareSetting, kMessageCount };
@@ -55,5 +57,6 @@ class CTapiroApp : public CWinApp {
   CView* view_ = nullptr;
   ViewIdle viewIdle_;
   ViewHardwareSetting viewHardwareSetting_;
+  ViewMessage viewMessage_;
   UINT messages_[kMessageCount] = {};
 };

@@ -61,7 +61,10 @@ void CTapiroCommandLineInfo::ParseParam(const std::string& text, bool isSwitch) 
     ASSERT(torvi::sys::IsWindow(clientWindow_));
     return;
   }
-  if (channels_.empty() && LeadingNumber(text) != 0) firstGeneration_ = TRUE;
+  const long number = LeadingNumber(text);
+  if (channels_.empty() && number != 0) firstGeneration_ = TRUE;
+  // A sampling rate is not a channel; any other word is, whether it can be recorded or not.
+  if (number == 0 && !text.empty()) codesGiven_ = TRUE;
   const FOURCC code = CodeOf(text);
   if (!IsAccepted(code)) {
     torvi::TraceText("Aerodynamic not supported...\n");

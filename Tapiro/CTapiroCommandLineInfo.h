@@ -30,6 +30,9 @@ class CTapiroCommandLineInfo : public CCommandLineInfo {
   BOOL GetRevEgg() const { return revEgg_; }
   BOOL GetFirstGeneration() const { return firstGeneration_; }
   BOOL GetNoChannels() const { return noChannels_; }
+  // Channel codes were asked for, whether they could be recorded or not: an analysis program
+  // started the recorder and waits for the end of its acquisition.
+  BOOL GetCodesGiven() const { return codesGiven_; }
   int GetChannelCount() const { return static_cast<int>(channels_.size()); }
   // 0 for an index outside the list.
   FOURCC GetChannel(int index) const;
@@ -37,6 +40,7 @@ class CTapiroCommandLineInfo : public CCommandLineInfo {
  private:
   BOOL firstGeneration_ = FALSE;
   BOOL noChannels_ = TRUE;
+  BOOL codesGiven_ = FALSE;
   int realtimeMode_ = kNone;
   bool expectingWindow_ = false;
   BOOL minimize_ = FALSE;

@@ -325,10 +325,9 @@ void CTapiroDoc::StartRecording() {
   recordedBytes_ = 0;
   recordingError_.clear();
   lostFrames_ = 0;
-  const std::string folder = TemporaryFolder(*registry_);
   // Two channels: channel 2's file is created first, as the recordings have always been made.
   for (int c = channelCount_ - 1; c >= 0; --c) {
-    workPaths_[c] = folder + "~uvorec" + std::to_string(c) + ".raw";
+    workPaths_[c] = WorkFilePath(c);
     workSamples_[c] = 0;
     int error = 0;
     torvi::io::OpenOptions options;
@@ -342,6 +341,10 @@ void CTapiroDoc::StartRecording() {
       return;
     }
   }
+}
+
+std::string CTapiroDoc::WorkFilePath(int channel) const {
+  return TemporaryFolder(*registry_) + "~uvorec" + std::to_string(channel) + ".raw";
 }
 
 void CTapiroDoc::StopRecording() {

@@ -17,8 +17,11 @@
 #include "WinTypes.h"
 #include "WindowMessage.h"
 
+class DataCurve;
+class DataSignal;
 class LibRegistry;
 class MciWaveIn;
+struct PitchPeriod;
 namespace torvi::io {
 class File;
 }
@@ -67,6 +70,22 @@ class CTapiroDoc : public CDocument {
   int GetPeak(int channel) const;
   // Writes the last batch into the record map (block mode).
   void WriteRecordMap();
+
+  // Turns the work files into the signal files of the recording in the result folder, the input
+  // stopped meanwhile: 0, or -1 when a file could not be written (the others still are, the work
+  // files stay as they were, and GetFailedFiles names what is missing).
+  int SaveSignals();
+  const std::vector<std::string>& GetFailedFiles() const { return failedFiles_; }
+  // The F0 of a whole channel at `rate` for the recording's register: the curve of its periods
+  // (start in ms, F0) and the detector's period records as they come. -1 when the detector
+  // could not be set up, else 0.
+  int computeF0(DataCurve* curve, int rate, int count, const short* samples, int* periodCount,
+                std::vector<PitchPeriod>* periods);
+  // The work file of a channel (0 or 1) in the temporary folder.
+  std::string WorkFilePath(int channel) const;
+  // The upper F0 limit of the files' detection for a register (0 to 4).
+  static double FileF0Limit(int index);
+  LibRegistry* GetRegistry() const { return registry_.get(); }
 
   // Configuration.
   int GetChannelCount() const { return channelCount_; }
@@ -118,6 +137,10 @@ class CTapiroDoc : public CDocument {
   void HandOffToWorkers();
   void EndCalibrationWhenDue();
   void StopWorkers();
+  // Signal files.
+  bool ReadWorkFile(int channel, std::vector<short>& samples);
+  bool WriteSignal(DataSignal& signal, const std::string& path, bool uncalibrated);
+  void WriteF0File(const std::string& path, const std::vector<short>& samples, bool fromEgg);
 
   CTapiroCommandLineInfo commandLine_;
   std::unique_ptr<LibRegistry> registry_;
@@ -165,6 +188,8 @@ class CTapiroDoc : public CDocument {
 
   std::unique_ptr<MciWaveIn> waveIn_;
   std::array<std::unique_ptr<ChannelAnalysisBlock>, kMaxChannels> blocks_;
+
+  std::vector<std::string> failedFiles_;
 
   UINT msgPoll_ = 0;
   UINT msgCalibrateEnded_ = 0;

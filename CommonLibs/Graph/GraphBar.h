@@ -16,6 +16,9 @@ class GraphBar : public Graph {
   void SetRange(double maximum, const char* unit, int symmetric);
   void SetLevel(short sample);
   void SwitchValueDisplay();
+  short GetLevel() const { return level_; }
+  double GetMaximum() const { return maximum_; }
+  BOOL IsValueShown() const { return showValue_; }
   BOOL IsDrawable() const { return drawable_; }
   BOOL IsClipLit() const { return clipLamp_; }
   const CRect& GetBarRect() const { return barRect_; }

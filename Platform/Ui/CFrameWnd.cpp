@@ -28,6 +28,7 @@
 #include "KeyboardLocks.h"
 #include "MenuWidgets.h"
 #include "ResourceStrings.h"
+#include "ShiftLatch.h"
 
 namespace {
 
@@ -125,6 +126,7 @@ class KeyFilter : public QObject {
     // Keys typed in another window (a dialog, an open menu) are that window's.
     if (static_cast<QWidget*>(receiver)->window() != window_) return false;
     const auto* keyEvent = static_cast<QKeyEvent*>(e);
+    if (keyEvent->key() == Qt::Key_Shift && !keyEvent->isAutoRepeat()) torvi::ui::NoteShiftPressed();
     KeyPress key;
     key.key = VirtualKeyOf(keyEvent);
     if (key.key == 0) return false;

@@ -11,6 +11,7 @@
 #include "MessageBus.h"
 #include "RegisteredMessages.h"
 #include "ResourceStrings.h"
+#include "TapiroTestSupport.h"
 #include "WindowEndpoint.h"
 
 namespace {
@@ -36,6 +37,8 @@ TEST(TapiroApp, ShowModeFollowsTheCommandLine) {
 }
 
 TEST(TapiroApp, FrameCarriesItsBarsMenuAndKeys) {
+  torvi::test::TapiroFixture fixture;
+  torvi::test::DialogDriver dialogs;
   CTapiroApp app;
   app.SetArguments({"wave", "int"});
   ASSERT_TRUE(app.InitInstance());
@@ -71,7 +74,8 @@ TEST(TapiroApp, FrameCarriesItsBarsMenuAndKeys) {
 }
 
 TEST(TapiroApp, TheFilterConsumesTheRecordingMessages) {
-  torvi::test::EnsureApplication();
+  torvi::test::TapiroFixture fixture;
+  torvi::test::DialogDriver dialogs;
   auto client = torvi::sys::WindowEndpoint::Create(true, [](const MSG&) {});
   CTapiroApp app;
   app.SetArguments({"wave", "f0", "/rtv", std::to_string(client->Handle())});
@@ -79,6 +83,7 @@ TEST(TapiroApp, TheFilterConsumesTheRecordingMessages) {
   EXPECT_EQ(app.GetCommandLineInfo().GetClientWindow(), client->Handle());
   std::vector<std::pair<FOURCC, int>> settings;
   CView view;
+  app.SetCurrentView(nullptr);
   app.SetViewOperations([] { return FALSE; }, [&](FOURCC code, int option) { settings.emplace_back(code, option); });
 
   MSG setting{};

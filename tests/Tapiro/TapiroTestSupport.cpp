@@ -70,6 +70,19 @@ int TapiroFixture::Count(UINT message) const {
   return n;
 }
 
+DialogDriver::DialogDriver(std::function<void(CDialog&)> drive) {
+  previous_ = CDialog::SetModalHook([this, drive](CDialog& dialog) {
+    ++shown_;
+    if (drive) {
+      drive(dialog);
+    } else {
+      dialog.EndDialog(IDCANCEL);
+    }
+  });
+}
+
+DialogDriver::~DialogDriver() { CDialog::SetModalHook(previous_); }
+
 std::vector<std::int16_t> ReadRaw(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

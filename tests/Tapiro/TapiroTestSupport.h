@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "CDialog.h"
 #include "CTapiroDoc.h"
 #include "FakeAudioBackend.h"
 #include "WindowEndpoint.h"
@@ -32,6 +33,11 @@ class TapiroFixture {
   std::unique_ptr<CTapiroDoc> MakeDoc(std::vector<std::string> arguments);
   // OnNewDocument and StartAcquisition; false when either fails.
   bool Start(CTapiroDoc& doc);
+  // The input was started by the program itself (its view) at the clock's present time.
+  void MarkStarted() {
+    start_ = now_.load();
+    periods_ = 0;
+  }
   // Advances the clock past the end of `periods` more input buffers and waits until the input
   // holds them all (or, with `read`, reads them in one notification).
   void Advance(CTapiroDoc& doc, int periods, bool read = true);
@@ -61,6 +67,19 @@ class TapiroFixture {
   std::unique_ptr<torvi::sys::WindowEndpoint> client_;
   std::vector<Posted> received_;
   std::function<void(const MSG&)> onReceive_;
+};
+
+// Answers the modal dialogs shown while it lives (the settings dialog at start): `drive` sees
+// each one and ends it; without it each is cancelled.
+class DialogDriver {
+ public:
+  explicit DialogDriver(std::function<void(CDialog&)> drive = {});
+  ~DialogDriver();
+  int Shown() const { return shown_; }
+
+ private:
+  CDialog::ModalHook previous_;
+  int shown_ = 0;
 };
 
 // The 16-bit samples of a raw file (none when it cannot be read).

@@ -20,6 +20,10 @@ if(TARGET CommonEngine)
     if(TARGET Audivo)
       add_dependencies(test_clients Audivo)
     endif()
+    # The sound-card recorder's cases record its sample's input through the program itself.
+    if(TARGET Tapiro)
+      add_dependencies(test_clients Tapiro tapiro-sample)
+    endif()
     target_sources(test_clients PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/Platform/System/Ipc/IpcTestSupport.cpp
                                         ${CMAKE_CURRENT_SOURCE_DIR}/CommonLibs/Engine/EngineTestSupport.cpp)
     target_include_directories(test_clients PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/Platform/System/Ipc

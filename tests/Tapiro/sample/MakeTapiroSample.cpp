@@ -1,12 +1,15 @@
 // Writes an input for trying the sound-card recorder without a sound card: a sustained vowel and
 // the EGG of the same glottal cycles, interleaved as two 16-bit channels at 22050 Hz, and an ALSA
 // configuration naming that file as the capture device "tapiro_sample" (ALSA's file plugin over
-// its null device); then prints how to use it and the F0 the vowel was made with.
-//   tapiro-sample <folder>     writes folder/tapiro-input.raw and folder/alsa/asoundrc
+// its null device); the vowel alone as one channel is the device "tapiro_sample_speech", for the
+// recordings of speech only. Then prints how to use them and the F0 the vowel was made with.
+//   tapiro-sample <folder>     writes folder/tapiro-input.raw, folder/tapiro-speech.raw and
+//                              folder/alsa/asoundrc
 #include <sys/stat.h>
 
 #include <cstdio>
 #include <fstream>
+#include <utility>
 #include <string>
 
 #include "SyntheticVoice.h"
@@ -18,6 +21,7 @@ int main(int argc, char** argv) {
   }
   const std::string folder = argv[1];
   const std::string input = folder + "/tapiro-input.raw";
+  const std::string speech = folder + "/tapiro-speech.raw";
   const std::string alsa = folder + "/alsa";
   ::mkdir(folder.c_str(), 0700);
   ::mkdir(alsa.c_str(), 0700);
@@ -38,16 +42,21 @@ int main(int argc, char** argv) {
     const std::int16_t frame[2] = {voice.speech[i], i < voice.egg.size() ? voice.egg[i] : std::int16_t{0}};
     raw.write(reinterpret_cast<const char*>(frame), sizeof frame);
   }
+  std::ofstream mono(speech, std::ios::binary | std::ios::trunc);
+  mono.write(reinterpret_cast<const char*>(voice.speech.data()), static_cast<std::streamsize>(voice.speech.size() * 2));
   std::ofstream rc(alsa + "/asoundrc", std::ios::trunc);
-  rc << "pcm.tapiro_sample {\n  type file\n  slave.pcm \"null\"\n  file \"/dev/null\"\n  infile \"" << input
-     << "\"\n  format \"raw\"\n}\n";
-  if (!raw || !rc) {
+  for (const auto& [name, file] : {std::pair<std::string, std::string>{"tapiro_sample", input}, {"tapiro_sample_speech", speech}}) {
+    rc << "pcm." << name << " {\n  type file\n  slave.pcm \"null\"\n  file \"/dev/null\"\n  infile \"" << file
+       << "\"\n  format \"raw\"\n}\n";
+  }
+  if (!raw || !mono || !rc) {
     std::fprintf(stderr, "tapiro-sample: cannot write into %s\n", folder.c_str());
     return 1;
   }
   std::printf("%s: speech and EGG, %.1f s at %d Hz, 2 channels\n", input.c_str(), voice.DurationMs() / 1000,
               voice.sampleRate);
   std::printf("capture device: XDG_CONFIG_HOME=%s TORVI_AUDIO_INPUT=tapiro_sample\n", folder.c_str());
+  std::printf("speech alone: XDG_CONFIG_HOME=%s TORVI_AUDIO_INPUT=tapiro_sample_speech\n", folder.c_str());
   std::printf("F0 %.1f Hz\n", voice.MeanF0(voice.phonationStartMs + 100, voice.phonationEndMs - 100));
   return 0;
 }

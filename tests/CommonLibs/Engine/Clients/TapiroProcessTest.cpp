@@ -1,0 +1,291 @@
+// The sound-card recorder as a real process on ALSA's file plugin, fed with tapiro-sample's
+// input: the stand-in recorder's cases again (a recording opened as the new document, the single
+// values, the blocks, the end of a real-time session) and every end of a session with its
+// message and exit status. Started and stopped through the joystick FIFO. Skipped where the
+// program is not built (the sanitizer build).
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include "CKalimoMFCApp.h"
+#include "CKalimoMFCDoc.h"
+#include "CMainFrame.h"
+#include "CSingleDocTemplate.h"
+#include "ClientsTestSupport.h"
+#include "EngineTestSupport.h"
+#include "FileIo.h"
+#include "IpcTestSupport.h"
+#include "Joystick.h"
+#include "JoystickFifo.h"
+#include "LibRegistry.h"
+#include "MessageBus.h"
+#include "RecordMap.h"
+#include "RegisteredMessages.h"
+#include "Registry.h"
+#include "TestHome.h"
+#include "UserMessage.h"
+
+namespace {
+
+using namespace torvi::test;
+using torvi::sys::MessageBus;
+using torvi::sys::RegisterWindowMessage;
+namespace fs = std::filesystem;
+
+std::string TapiroPath() { return BinFolder() + "/Tapiro"; }
+std::string SampleFolder() { return Home() + "/sample"; }
+
+std::vector<std::int16_t> ReadRaw(const std::string& path) {
+  std::string bytes;
+  if (!torvi::io::ReadAll(path, bytes)) return {};
+  std::vector<std::int16_t> samples(bytes.size() / 2);
+  if (!samples.empty()) std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+  return samples;
+}
+
+void Broadcast(const char* name) { MessageBus::PostMessage(HWND_BROADCAST, RegisterWindowMessage(name), 0, 0); }
+
+// Waits in real time, the events running.
+void Wait(int ms) { PumpUntil([] { return false; }, ms); }
+
+// The recorder started by the test itself, its status and what it wrote on its error output.
+class TapiroRun {
+ public:
+  explicit TapiroRun(const std::vector<std::string>& arguments) {
+    QStringList list;
+    for (const std::string& a : arguments) list << QString::fromStdString(a);
+    process_.start(QString::fromStdString(TapiroPath()), list);
+    process_.waitForStarted(kPatienceMs);
+  }
+  ~TapiroRun() {
+    if (process_.state() != QProcess::NotRunning) {
+      process_.kill();
+      process_.waitForFinished(kPatienceMs);
+    }
+  }
+  bool WaitForExit() { return PumpUntil([&] { return process_.state() == QProcess::NotRunning; }); }
+  int Status() const { return process_.exitCode(); }
+  // Its own lines (the toolkit's remark on a missing runtime folder left out).
+  std::string Errors() {
+    std::string own;
+    for (const QByteArray& line : process_.readAllStandardError().split('\n')) {
+      if (!line.isEmpty() && !line.startsWith("QStandardPaths:")) own += line.toStdString() + "\n";
+    }
+    return own;
+  }
+
+ private:
+  QProcess process_;
+};
+
+// Keeps the single values and blocks that reach the program.
+class FeedEngine : public TestEngine {
+ public:
+  int OnRealtimeBlock() override {
+    for (const char* code : {"wave", "wav2"}) {
+      int count = 0;
+      const short* samples = GetRealtimeBuffer(MakeFourCC(code[0], code[1], code[2], code[3]), &count);
+      auto& to = code[3] == '2' ? slot5 : slot1;
+      if (samples) to.emplace_back(samples, samples + count);
+    }
+    return 1;
+  }
+  std::vector<std::vector<short>> slot1, slot5;
+};
+
+class TapiroProcess : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!torvi::io::Exists(TapiroPath())) GTEST_SKIP() << "Tapiro is not built here";
+    EnsureApplication();
+    InstallPeers();
+    LibRegistry registry("Kalimo");
+    ASSERT_TRUE(registry.SetMachineString("PathApplications", (BinFolder() + "/").c_str()));
+    ASSERT_TRUE(registry.SetMachineString("AppRecorder", "Tapiro.exe"));
+    // The settings dialog would wait for a user at start.
+    ASSERT_TRUE(torvi::sys::Registry::Set(torvi::sys::RegistryHive::User, {"Software", "Torvi", "Tapiro", "Settings"},
+                                          "HideRecSettings", torvi::sys::RegistryValue::Dword(1)));
+    QProcess sample;
+    sample.start(QString::fromStdString(BinFolder() + "/tapiro-sample"), {QString::fromStdString(SampleFolder())});
+    ASSERT_TRUE(sample.waitForFinished(60000));
+    ASSERT_EQ(sample.exitCode(), 0);
+    const std::string printed = sample.readAllStandardOutput().toStdString();
+    const std::size_t at = printed.find("F0 ");
+    ASSERT_NE(at, std::string::npos) << printed;
+    sampleF0_ = std::atof(printed.c_str() + at + 3);
+    ::setenv("XDG_CONFIG_HOME", SampleFolder().c_str(), 1);
+    Input("tapiro_sample_speech");
+    for (const auto& entry : fs::directory_iterator(TemporaryFolderSlash())) {
+      if (entry.path().filename().string().rfind("record.", 0) == 0) fs::remove(entry.path());
+    }
+  }
+  void TearDown() override {
+    // The program of a test may leave the joystick captured: the next recorder needs it.
+    torvi::audio::ReleaseJoystickCapture(torvi::audio::JOYSTICKID1);
+    ::unsetenv("TORVI_AUDIO_INPUT");
+    ::unsetenv("XDG_CONFIG_HOME");
+    StopServers();
+  }
+  static void Input(const char* device) { ::setenv("TORVI_AUDIO_INPUT", device, 1); }
+  // The recorder has the joystick once a press reaches someone: nobody else holds it.
+  static bool PressWhenHeld(const JoystickFifo& fifo, int button) {
+    return PumpUntil([&] { return fifo.Write(JoystickFifo::Record(button, true) + JoystickFifo::Record(button, false)); });
+  }
+
+  double sampleF0_ = 0;
+  ProgramWindow program_;
+  UINT eoa_ = RegisterWindowMessage("UVOEOA");
+  UINT abort_ = RegisterWindowMessage("UVOABORTACQ");
+  UINT poll_ = RegisterWindowMessage("TORVIRECORDPOLL");
+};
+
+TEST_F(TapiroProcess, ARecordingBecomesTheNewDocument) {
+  JoystickFifo fifo;
+  ASSERT_TRUE(fifo.IsMade());
+  std::vector<std::string> messages;
+  auto previous = torvi::SetUserMessagePresenter([&](const torvi::UserMessage& m) {
+    messages.push_back(m.text);
+    return torvi::IDNO;
+  });
+  SetPeerMode("play");
+  auto app = std::make_unique<CKalimoMFCApp>("EngineTest");
+  ASSERT_TRUE(app->InitInstance());
+  auto* engine = dynamic_cast<TestEngine*>(KalimoEngine::Get());
+  auto* doc = dynamic_cast<CKalimoMFCDoc*>(app->GetDocTemplate()->GetDocument());
+  ASSERT_TRUE(engine && doc);
+  auto* frame = dynamic_cast<CMainFrame*>(app->GetDocTemplate()->GetFrame());
+  ASSERT_NE(frame, nullptr);
+  EXPECT_TRUE(frame->OnCmdMsg(5001));
+  ASSERT_EQ(engine->IsRecorderActive(), 1);
+  ASSERT_TRUE(PumpUntil([] { return !torvi::audio::IsJoystickCaptured(); }));
+  ASSERT_TRUE(PressWhenHeld(fifo, 1));
+  Wait(1500);
+  ASSERT_TRUE(fifo.Write(JoystickFifo::Record(2, true) + JoystickFifo::Record(2, false)));
+  ASSERT_TRUE(PumpUntil([&] { return engine->GetSignalCount() == 3 && engine->IsRecorderActive() == 0; }))
+      << engine->GetErrorText();
+  EXPECT_EQ(doc->GetPathName(), "Record");
+  DataSignal* wave = engine->GetSignal(FourCC("wave"));
+  DataSignal* f0 = engine->GetSignal(FourCC("f0  "));
+  ASSERT_TRUE(wave && f0 && engine->GetSignal(FourCC("int ")));
+  EXPECT_GT(wave->GetDuration(), 1000.0f);
+  EXPECT_LT(wave->GetDuration(), 4000.0f);
+  const float duration = f0->GetDuration();
+  EXPECT_NEAR(f0->GetMeanInRange(duration * 0.2f, duration * 0.8f, 50.0f, 1000.0f), sampleF0_, sampleF0_ * 0.02);
+  // The program has its joystick again.
+  EXPECT_TRUE(PumpUntil([] { return torvi::audio::IsJoystickCaptured(); }));
+  app.reset();
+  torvi::SetUserMessagePresenter(previous);
+}
+
+TEST_F(TapiroProcess, ValuesComeAsF0LevelAndPeakAndTheSessionEndsWithTheProgram) {
+  TapiroRun tapiro({"wave", "f0", "int", "/rtv", std::to_string(program_.Handle())});
+  ASSERT_TRUE(PumpUntil([&] { return program_.With(poll_).size() >= 30; }));
+  const std::vector<MSG> values = program_.With(poll_);
+  // Each idle pass posts the three in order; passes do not interleave.
+  std::size_t first = 0;
+  while (first < values.size() && static_cast<FOURCC>(values[first].lParam) != FourCC("f0  ")) ++first;
+  ASSERT_LT(first + 9, values.size());
+  for (std::size_t i = first; i + 3 <= values.size(); i += 3) {
+    ASSERT_EQ(static_cast<FOURCC>(values[i].lParam), FourCC("f0  ")) << i;
+    ASSERT_EQ(static_cast<FOURCC>(values[i + 1].lParam), FourCC("int ")) << i;
+    ASSERT_EQ(static_cast<FOURCC>(values[i + 2].lParam), FourCC("wave")) << i;
+  }
+  // A voiced value among the last ones: F0 in tenths of Hz.
+  bool voiced = false;
+  for (std::size_t i = first; i < values.size(); i += 3) {
+    const double hz = static_cast<short>(values[i].wParam) / 10.0;
+    voiced = voiced || std::abs(hz - sampleF0_) < sampleF0_ * 0.05;
+  }
+  EXPECT_TRUE(voiced);
+  Broadcast("TORVIRECORDENDPOLL");
+  ASSERT_TRUE(tapiro.WaitForExit());
+  EXPECT_EQ(tapiro.Status(), 0);
+  EXPECT_EQ(tapiro.Errors(), "");
+}
+
+TEST_F(TapiroProcess, BlocksFillTheSpeechSlotsWithTheInputsFrames) {
+  Input("tapiro_sample");
+  SetPeerMode("");
+  auto engine = std::make_unique<FeedEngine>();
+  MessageBus::SetMessageFilter([&](MSG& msg) { return engine && engine->PreTranslateMessage(&msg) ? TRUE : FALSE; });
+  ASSERT_EQ(engine->LaunchRecorder("wave glo", 2), 1);
+  ASSERT_TRUE(PumpUntil([&] { return engine->slot1.size() >= 5; }));
+  const std::vector<std::int16_t> input = ReadRaw(SampleFolder() + "/tapiro-input.raw");
+  ASSERT_EQ(engine->slot1.size(), engine->slot5.size());
+  // The first blocks come before the offset is taken: the input's frames as they are.
+  const std::vector<short>& speech = engine->slot1.front();
+  const std::vector<short>& egg = engine->slot5.front();
+  ASSERT_EQ(speech.size(), egg.size());
+  ASSERT_EQ(speech.size() % 1500, 0u);
+  bool found = false;
+  for (std::size_t at = 0; at + speech.size() <= input.size() / 2 && !found; at += 1500) {
+    bool same = true;
+    for (std::size_t i = 0; i < speech.size() && same; ++i) same = speech[i] == input[2 * (at + i)] && egg[i] == input[2 * (at + i) + 1];
+    found = same;
+  }
+  EXPECT_TRUE(found) << "the first block is a run of the input's frames";
+  EXPECT_EQ(engine->EndRecorderSession(), 1);
+  Wait(300);
+  engine.reset();
+  MessageBus::SetMessageFilter(nullptr);
+}
+
+TEST_F(TapiroProcess, AStoppedRecordingIsDeliveredOnceAndTheProgramEnds) {
+  JoystickFifo fifo;
+  ASSERT_TRUE(fifo.IsMade());
+  TapiroRun tapiro({"wave", "f0", "int"});
+  ASSERT_TRUE(PressWhenHeld(fifo, 1));
+  Wait(1000);
+  ASSERT_TRUE(fifo.Write(JoystickFifo::Record(2, true) + JoystickFifo::Record(2, false)))
+      << tapiro.WaitForExit() << " " << tapiro.Status() << " " << tapiro.Errors();
+  ASSERT_TRUE(tapiro.WaitForExit());
+  EXPECT_EQ(tapiro.Status(), 0);
+  EXPECT_EQ(tapiro.Errors(), "");
+  Wait(200);
+  EXPECT_EQ(program_.With(eoa_).size(), 1u);
+  EXPECT_EQ(program_.With(abort_).size(), 0u);
+  for (const char* name : {"record.wa1", "record.f0", "record.int"}) {
+    EXPECT_TRUE(fs::exists(TemporaryFolderSlash() + name)) << name;
+  }
+}
+
+TEST_F(TapiroProcess, EveryOtherEndTellsThatNoRecordingComes) {
+  const struct {
+    const char* name;
+    std::vector<std::string> arguments;
+    const char* input;
+    bool record;
+    int status;
+  } cases[] = {
+      {"closed without a recording", {"wave", "f0"}, "tapiro_sample_speech", false, 0},
+      {"closed during a recording", {"wave", "f0"}, "tapiro_sample_speech", true, 0},
+      {"an input that does not exist", {"wave", "f0"}, "no_such_input", false, 254},
+      {"nothing it can record", {"oaf"}, "tapiro_sample_speech", false, 254},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Input(c.input);
+    const std::size_t aborts = program_.With(abort_).size();
+    JoystickFifo fifo;
+    TapiroRun tapiro(c.arguments);
+    if (c.status == 0) {
+      // Up and running once it holds the joystick.
+      ASSERT_TRUE(PressWhenHeld(fifo, c.record ? 1 : 3));
+      if (c.record) Wait(500);
+      Broadcast("TORVIRECORDENDPOLL");
+    }
+    ASSERT_TRUE(tapiro.WaitForExit());
+    EXPECT_EQ(tapiro.Status(), c.status);
+    const std::string errors = tapiro.Errors();
+    EXPECT_EQ(errors.find("Cannot open multimedia system") != std::string::npos, c.status != 0) << errors;
+    ASSERT_TRUE(PumpUntil([&] { return program_.With(abort_).size() > aborts; }));
+    Wait(200);
+    EXPECT_EQ(program_.With(abort_).size(), aborts + 1);
+  }
+  EXPECT_EQ(program_.With(eoa_).size(), 0u);
+}
+
+}  // namespace
