@@ -1,0 +1,95 @@
+// The board recorder's document: owns the board driver, chooses the channels the command line
+// names, sets the workstation's front end through its control byte (ranges, intensity weighting,
+// F0 source and register, the calibration pulse), keeps the zero offsets of the aerodynamic
+// channels with their age, and linearises the flow channels.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "CCapturoCommandLineInfo.h"
+#include "CDocument.h"
+#include "RecordChannel.h"
+
+class DTBoard;
+class LibRegistry;
+
+class CCapturoDoc : public CDocument {
+  DECLARE_RUNTIME_CLASS(CCapturoDoc, CDocument)
+
+ public:
+  // Offsets older than this (in seconds of the wall clock) are not reused at the next start.
+  static constexpr std::int64_t kOffsetLifetimeSeconds = 300;
+  static constexpr unsigned kPulseMs = 50;
+
+  // The running application's command line.
+  CCapturoDoc();
+  explicit CCapturoDoc(const CCapturoCommandLineInfo& commandLine);
+  ~CCapturoDoc() override;
+
+  // FALSE when the front end cannot be driven (no board, or its digital output held elsewhere):
+  // the program then ends. Otherwise chooses the channels of the command line.
+  BOOL OnNewDocument() override;
+
+  const CCapturoCommandLineInfo& GetCommandLine() const { return commandLine_; }
+  DTBoard* GetBoard() const { return board_.get(); }
+  std::string GetBoardName() const;
+  BOOL IsFrontEndUnavailable() const { return frontEndUnavailable_; }
+  int GetAcousticCount() const { return acousticCount_; }
+  int GetAerodynamicCount() const { return aerodynamicCount_; }
+  int GetStandAlone() const { return standAlone_; }
+  int GetRealtimeMode() const { return realtimeMode_; }
+  int GetFirstGeneration() const { return firstGeneration_; }
+  UINT GetPollMessage() const { return pollMessage_; }
+
+  // ---- Channel table and front end ----------------------------------------------------------
+  // Enables (or disables) the row of a code; "glo " and "wav2" turn row 1 into the EGG or the
+  // second speech channel, "aux " and "myo " name row 2. Other codes change nothing.
+  void SetChannel(FOURCC code, int on);
+  // The control byte the table and the flags imply, kept and written to the digital output.
+  int ComputeControlByte() const;
+  void WriteControlByte();
+  int GetControlByte() const { return controlByte_; }
+  // The calibration bit high for 50 ms.
+  void PulseCalibration();
+  // Register 0 to 4 (its full scale 125 to 2000 Hz); another register changes nothing.
+  void SetF0Register(int reg);
+  int GetF0Register() const;
+
+  // ---- Zero offsets and low-pass flags ------------------------------------------------------
+  void SetOffsets(short oaf, short naf, short p1, short p2);
+  short GetOffset(FOURCC code) const;
+  void SetLowPassFlags(int oaf, int naf, int p1, int p2);
+  int GetLowPassFlag(FOURCC code) const;
+  // Each sample less the channel's offset, within 16 bits; only the four aerodynamic channels.
+  void RemoveOffset(FOURCC code, long n, short* samples) const;
+  static void LinearizeFlow(double fullScale, long n, short* samples);
+  static short LinearizeFlowValue(double fullScale, short value);
+
+  // What the tests replace: the wait of the calibration pulse and the wall clock (seconds since
+  // 1970). Empty functions restore the real ones.
+  static void SetPulseWait(std::function<void(unsigned ms)> wait);
+  static void SetWallClock(std::function<std::int64_t()> clock);
+  static std::int64_t WallClockSeconds();
+
+ private:
+  void ReadOffsets();
+  void SetLabelsFromStrings();
+  static void SetSecondRow(FOURCC code);
+
+  CCapturoCommandLineInfo commandLine_;
+  std::unique_ptr<DTBoard> board_;
+  int acousticCount_ = 0;
+  int aerodynamicCount_ = 0;
+  int standAlone_ = 1;
+  int realtimeMode_ = 0;
+  int firstGeneration_ = 0;
+  BOOL frontEndUnavailable_ = FALSE;
+  int calibration_ = 0;
+  int controlByte_ = 0;
+  short offsets_[4] = {};
+  int lowPass_[4] = {1, 1, 1, 1};
+  UINT pollMessage_ = 0;
+};
