@@ -2,13 +2,21 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <ctime>
 #include <mutex>
 
 #include "CCapturoApp.h"
 #include "Clock.h"
 #include "DTBoard.h"
+#include "DTBoardBuffer.h"
+#include "FileMapping.h"
+#include "LibFilePath.h"
 #include "LibRegistry.h"
+#include "MessageBus.h"
+#include "NamedMutex.h"
+#include "RecordMap.h"
+#include "Trace.h"
 #include "RegisteredMessages.h"
 #include "ResourceStrings.h"
 
@@ -78,11 +86,13 @@ CCapturoDoc::CCapturoDoc(const CCapturoCommandLineInfo& commandLine) : commandLi
     f0.selectedOption = 4;
     f0.fullScale = 2000.0;
   }
+  if (realtimeMode_ & CCapturoCommandLineInfo::kBlocks) CreateRecordMap();
   SetLabelsFromStrings();
   for (int i = 0; i < 4; ++i) lowPass_[i] = standAlone_ ? Registry().GetProfileInt(kAero[i].lowPass, 1) : 1;
 }
 
 CCapturoDoc::~CCapturoDoc() {
+  CloseRecordMap();
   if (board_ && !frontEndUnavailable_) board_->CloseDigitalOutput();
   board_.reset();
 }
@@ -285,4 +295,113 @@ short CCapturoDoc::LinearizeFlowValue(double fullScale, short value) {
 void CCapturoDoc::LinearizeFlow(double fullScale, long n, short* samples) {
   if (!samples) return;
   for (long k = 0; k < n; ++k) samples[k] = LinearizeFlowValue(fullScale, samples[k]);
+}
+
+// ---- Real-time feed ---------------------------------------------------------------------------
+
+namespace {
+
+constexpr unsigned kMapWaitMs = 100;
+
+std::string TemporaryFolderSlash() {
+  LibFilePath path;
+  Registry().GetTemporaryPath(&path);
+  std::string folder = path.GetFolder();
+  if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') folder += '/';
+  return folder;
+}
+
+// Thousandths of dm3/s for airflow, hundredths of hPa for pressure.
+double FeedUnit(int row) { return row == RecordChannel::kOralFlow || row == RecordChannel::kNasalFlow ? 1000.0 : 100.0; }
+
+bool IsAerodynamicRow(int row) { return row >= RecordChannel::kOralFlow && row <= RecordChannel::kHighPressure; }
+
+// Truncated toward zero, then cut to 16 bits as the message's low word carries it.
+short Cut16(double value) {
+  const double truncated = std::trunc(value);
+  if (!(truncated > -2147483648.0 && truncated < 2147483648.0)) return 0;
+  return static_cast<short>(static_cast<std::uint16_t>(static_cast<std::int32_t>(truncated) & 0xFFFF));
+}
+
+}  // namespace
+
+void CCapturoDoc::CreateRecordMap() {
+  if (!(realtimeMode_ & CCapturoCommandLineInfo::kBlocks) || mapTried_) return;
+  mapTried_ = true;
+  const std::string backing = TemporaryFolderSlash() + "~uvomap.raw";
+  map_ = torvi::sys::FileMapping::Create("KALIMORECORDMAP", backing, RecordMap::kSize);
+  if (!map_) {
+    torvi::TraceFormat("CCapturoDoc : the record map %s cannot be created, no real-time blocks\n", backing.c_str());
+    return;
+  }
+  std::memset(map_->Data(), 0, map_->Size());
+  mapMutex_ = torvi::sys::NamedMutex::Create("KALIMORECORDREALTIME", false);
+  if (!mapMutex_) {
+    torvi::TraceText("CCapturoDoc : the mutex KALIMORECORDREALTIME cannot be created, no real-time blocks\n");
+    map_.reset();
+  }
+}
+
+void CCapturoDoc::CloseRecordMap() {
+  map_.reset();
+  mapMutex_.reset();
+}
+
+std::vector<short> CCapturoDoc::FeedSamples(int row, const DTBoardBuffer& buffer) const {
+  long n = 0;
+  const std::int16_t* samples = buffer.GetRow(row, &n);
+  if (!samples || n <= 0) return {};
+  std::vector<short> out(samples, samples + n);
+  if (!IsAerodynamicRow(row)) return out;
+  const RecordChannel& channel = RecordChannel::At(row);
+  RemoveOffset(channel.code, n, out.data());
+  if (row == RecordChannel::kOralFlow || row == RecordChannel::kNasalFlow) LinearizeFlow(channel.fullScale, n, out.data());
+  if (!commandLine_.GetRawAero()) {
+    const double scale = FeedUnit(row) / 32768.0 * channel.fullScale;
+    for (short& v : out) v = Cut16(v * scale);
+  }
+  return out;
+}
+
+BOOL CCapturoDoc::WriteRecordMap(const DTBoardBuffer& buffer) {
+  if (!map_ || !mapMutex_) return FALSE;
+  if (mapMutex_->Wait(kMapWaitMs) != torvi::sys::WaitResult::Acquired) {
+    torvi::TraceText("CCapturoDoc : record map busy, block dropped\n");
+    return FALSE;
+  }
+  RecordMapWriter writer(map_->Data(), map_->Size());
+  writer.Begin(torvi::TickCountMs());
+  for (int row = 0; row < RecordChannel::kRows; ++row) {
+    const RecordChannel& channel = RecordChannel::At(row);
+    if (!channel.enabled) continue;
+    const std::vector<short> samples = FeedSamples(row, buffer);
+    if (!writer.AddBlock(channel.code, samples.data(), static_cast<std::uint32_t>(samples.size()))) {
+      torvi::TraceText("CCapturoDoc : record map full, block cut\n");
+      break;
+    }
+  }
+  writer.Finish();
+  mapMutex_->Release();
+  torvi::sys::MessageBus::PostMessage(commandLine_.GetClientWindow(), pollMessage_, 0, 0);
+  return TRUE;
+}
+
+short CCapturoDoc::PollValue(int row, const DTBoardBuffer& buffer, double intensityDb, double f0Hz) const {
+  if (row == RecordChannel::kIntensity) return Cut16(intensityDb * 100.0);
+  if (row == RecordChannel::kF0) return Cut16(f0Hz * 10.0);
+  const short statistic = buffer.GetRowStatistic(row);
+  if (!IsAerodynamicRow(row)) return statistic;
+  const RecordChannel& channel = RecordChannel::At(row);
+  return Cut16((statistic - GetOffset(channel.code)) * FeedUnit(row) / 32768.0 * channel.fullScale);
+}
+
+void CCapturoDoc::PostPollValues(const DTBoardBuffer& buffer, double intensityDb, double f0Hz) {
+  for (int row = 0; row < RecordChannel::kRows; ++row) {
+    const RecordChannel& channel = RecordChannel::At(row);
+    if (!channel.enabled) continue;
+    const short value = PollValue(row, buffer, intensityDb, f0Hz);
+    torvi::sys::MessageBus::PostMessage(commandLine_.GetClientWindow(), pollMessage_,
+                                        static_cast<WPARAM>(static_cast<std::uint16_t>(value)),
+                                        static_cast<LPARAM>(channel.code));
+  }
 }

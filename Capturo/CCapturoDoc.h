@@ -8,13 +8,19 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "CCapturoCommandLineInfo.h"
 #include "CDocument.h"
 #include "RecordChannel.h"
 
 class DTBoard;
+class DTBoardBuffer;
 class LibRegistry;
+namespace torvi::sys {
+class FileMapping;
+class NamedMutex;
+}  // namespace torvi::sys
 
 class CCapturoDoc : public CDocument {
   DECLARE_RUNTIME_CLASS(CCapturoDoc, CDocument)
@@ -68,6 +74,23 @@ class CCapturoDoc : public CDocument {
   static void LinearizeFlow(double fullScale, long n, short* samples);
   static short LinearizeFlowValue(double fullScale, short value);
 
+  // ---- Real-time feed ------------------------------------------------------------------------
+  // The record map "KALIMORECORDMAP" over "~uvomap.raw" and its mutex, in block mode only and
+  // once; a map that cannot be made leaves the feed off (traced).
+  void CreateRecordMap();
+  void CloseRecordMap();
+  BOOL HasRecordMap() const { return map_ != nullptr; }
+  // One block of the buffer's enabled rows in the map, announced to the client with a poll of
+  // (0, 0); FALSE when the map is off or its mutex stayed held for 100 ms (the block is dropped).
+  BOOL WriteRecordMap(const DTBoardBuffer& buffer);
+  // One poll per enabled row with its single value.
+  void PostPollValues(const DTBoardBuffer& buffer, double intensityDb, double f0Hz);
+  // A row's samples as the map carries them: aerodynamic rows less their offset (airflow
+  // linearised), then in thousandths of dm3/s or hundredths of hPa unless "rawaero".
+  std::vector<short> FeedSamples(int row, const DTBoardBuffer& buffer) const;
+  // A row's single value, truncated and cut to 16 bits.
+  short PollValue(int row, const DTBoardBuffer& buffer, double intensityDb, double f0Hz) const;
+
   // What the tests replace: the wait of the calibration pulse and the wall clock (seconds since
   // 1970). Empty functions restore the real ones.
   static void SetPulseWait(std::function<void(unsigned ms)> wait);
@@ -92,4 +115,7 @@ class CCapturoDoc : public CDocument {
   short offsets_[4] = {};
   int lowPass_[4] = {1, 1, 1, 1};
   UINT pollMessage_ = 0;
+  std::unique_ptr<torvi::sys::FileMapping> map_;
+  std::unique_ptr<torvi::sys::NamedMutex> mapMutex_;
+  bool mapTried_ = false;
 };
