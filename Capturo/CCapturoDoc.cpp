@@ -1,6 +1,10 @@
 #include "CCapturoDoc.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstdarg>
+#include <cstdio>
+#include <filesystem>
 #include <cmath>
 #include <cstring>
 #include <ctime>
@@ -12,7 +16,17 @@
 #include "DTBoardBuffer.h"
 #include "FileMapping.h"
 #include "LibFilePath.h"
+#include "LibPatientInfo.h"
 #include "LibRegistry.h"
+#include "LibVersionInfo.h"
+#include "PrivateProfile.h"
+#include "DataCurve.h"
+#include "DataSignal.h"
+#include "DspFiltering.h"
+#include "DspPitch.h"
+#include "FileIo.h"
+#include "MathIntensity.h"
+#include "UserMessage.h"
 #include "MessageBus.h"
 #include "NamedMutex.h"
 #include "RecordMap.h"
@@ -58,6 +72,17 @@ std::string String(UINT id) {
 
 LibRegistry& Registry() { return *LibRegistry::GetInstance(); }
 
+std::string WithSlash(std::string folder) {
+  if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') folder += '/';
+  return folder;
+}
+
+std::string TemporaryFolderSlash() {
+  LibFilePath path;
+  Registry().GetTemporaryPath(&path);
+  return WithSlash(path.GetFolder());
+}
+
 }  // namespace
 
 CCapturoDoc::CCapturoDoc() : CCapturoDoc(RunningCommandLine()) {}
@@ -80,6 +105,17 @@ CCapturoDoc::CCapturoDoc(const CCapturoCommandLineInfo& commandLine) : commandLi
   standAlone_ = commandLine_.GetStandAlone();
   realtimeMode_ = commandLine_.GetRealtimeMode();
   ReadOffsets();
+  resultFolder_ = TemporaryFolderSlash();
+  if (firstGeneration_) {
+    const std::string disk = torvi::sys::GetPrivateProfileString("Use", "ResultDisk", "", "wuvo.ini").substr(0, 80);
+    const std::string path = torvi::sys::GetPrivateProfileString("Use", "ResultPath", "", "wuvo.ini").substr(0, 80);
+    if (!disk.empty() || !path.empty()) {
+      LibFilePath folder;
+      folder.SetDrive(disk.c_str());
+      folder.SetDir(path.c_str());
+      resultFolder_ = WithSlash(folder.GetFolder());
+    }
+  }
   pollMessage_ = torvi::sys::RegisterWindowMessage("TORVIRECORDPOLL");
   if (realtimeMode_ != CCapturoCommandLineInfo::kNone) {
     RecordChannel& f0 = RecordChannel::At(RecordChannel::kF0);
@@ -89,9 +125,12 @@ CCapturoDoc::CCapturoDoc(const CCapturoCommandLineInfo& commandLine) : commandLi
   if (realtimeMode_ & CCapturoCommandLineInfo::kBlocks) CreateRecordMap();
   SetLabelsFromStrings();
   for (int i = 0; i < 4; ++i) lowPass_[i] = standAlone_ ? Registry().GetProfileInt(kAero[i].lowPass, 1) : 1;
+  LibVersionInfo version;
+  productVersion_ = ProductVersionNumber(version.GetProductVersion(4));
 }
 
 CCapturoDoc::~CCapturoDoc() {
+  CloseWorkFiles();
   CloseRecordMap();
   if (board_ && !frontEndUnavailable_) board_->CloseDigitalOutput();
   board_.reset();
@@ -303,13 +342,6 @@ namespace {
 
 constexpr unsigned kMapWaitMs = 100;
 
-std::string TemporaryFolderSlash() {
-  LibFilePath path;
-  Registry().GetTemporaryPath(&path);
-  std::string folder = path.GetFolder();
-  if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') folder += '/';
-  return folder;
-}
 
 // Thousandths of dm3/s for airflow, hundredths of hPa for pressure.
 double FeedUnit(int row) { return row == RecordChannel::kOralFlow || row == RecordChannel::kNasalFlow ? 1000.0 : 100.0; }
@@ -404,4 +436,261 @@ void CCapturoDoc::PostPollValues(const DTBoardBuffer& buffer, double intensityDb
                                         static_cast<WPARAM>(static_cast<std::uint16_t>(value)),
                                         static_cast<LPARAM>(channel.code));
   }
+}
+
+// ---- Work files and signal files ----------------------------------------------------------------
+
+namespace {
+
+constexpr FOURCC kRawF0 = MakeFourCC('w', 'f', '0', ' ');
+
+std::string Lower(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// Every file of the folder whose name, without regard to case, is `stem` and an extension.
+void DeleteMatching(const std::string& folder, const std::string& stem) {
+  std::error_code error;
+  const std::string prefix = Lower(stem) + ".";
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    if (!entry.is_regular_file(error) && !entry.is_symlink(error)) continue;
+    const std::string name = entry.path().filename().string();
+    if (Lower(name).rfind(prefix, 0) != 0) continue;
+    std::filesystem::remove(entry.path(), error);
+  }
+}
+
+std::vector<short> ReadWorkFile(const std::string& path) {
+  auto file = torvi::io::File::Open(path, torvi::io::OpenMode::Read, nullptr, {true, false, 0600});
+  if (!file) return {};
+  const std::int64_t size = file->Size();
+  if (size < 2) return {};
+  std::vector<short> samples(static_cast<std::size_t>(size / 2));
+  if (!file->ReadExact(samples.data(), samples.size() * 2)) return {};
+  return samples;
+}
+
+}  // namespace
+
+int CCapturoDoc::ProductVersionNumber(const std::string& version) {
+  std::string digits;
+  for (char c : version) {
+    if (c != '.' && c != ' ') digits += c;
+  }
+  return std::atoi(digits.c_str());
+}
+
+void CCapturoDoc::ShowError(const char* format, ...) {
+  char text[512] = {};
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, 511, format, args);
+  va_end(args);
+  torvi::ShowUserMessage(text, "Capturo", torvi::MB_OK | torvi::MB_ICONHAND);
+}
+
+std::string CCapturoDoc::WorkFilePath(int row) const {
+  return TemporaryFolderSlash() + "~uvorec" + std::to_string(row) + ".raw";
+}
+
+int CCapturoDoc::CreateWorkFiles() {
+  int failures = 0;
+  for (int row = 0; row < RecordChannel::kRows; ++row) {
+    RecordChannel& channel = RecordChannel::At(row);
+    channel.workFile.reset();
+    if (!channel.enabled) continue;
+    channel.workPath = WorkFilePath(row);
+    std::shared_ptr<torvi::io::File> file = torvi::io::File::Open(channel.workPath, torvi::io::OpenMode::CreateAlways,
+                                                                  nullptr, {true, false, 0600});
+    if (!file) {
+      ++failures;
+      ShowError("Cannot create file %s", channel.workPath.c_str());
+      continue;
+    }
+    channel.workFile = std::move(file);
+  }
+  return failures;
+}
+
+void CCapturoDoc::CloseWorkFiles() {
+  for (RecordChannel& channel : RecordChannel::Table()) {
+    if (channel.workFile) channel.workFile->Close();
+    channel.workFile.reset();
+  }
+}
+
+bool CCapturoDoc::AppendToWorkFile(int row, const short* samples, long n) {
+  if (row < 0 || row >= RecordChannel::kRows || !samples || n <= 0) return false;
+  RecordChannel& channel = RecordChannel::At(row);
+  return channel.workFile && channel.workFile->WriteAll(samples, static_cast<std::size_t>(n) * 2);
+}
+
+float CCapturoDoc::F0Maximum(int reg) {
+  static const float kMaximum[5] = {175.0f, 400.0f, 650.0f, 1700.0f, 2000.0f};
+  return kMaximum[std::clamp(reg, 0, 4)];
+}
+
+int CCapturoDoc::F0DetectionMode() const {
+  if (commandLine_.GetAmdf()) return 1;
+  return commandLine_.GetF0Egg() ? 3 : 4;
+}
+
+int CCapturoDoc::F0MedianLength() const { return commandLine_.GetAmdf() ? 5 : 3; }
+
+int CCapturoDoc::computeF0(DataCurve* curve, int speechRate, int speechCount, const short* speech, int f0Rate,
+                           int f0Count, const short* f0Samples, int* count, std::vector<PitchPeriod>* records) {
+  if (count) *count = 0;
+  if (records) records->clear();
+  cPitchDetector detector(speechRate, speechCount, speech, f0Rate, f0Count, f0Samples, 0, 1, 0, 1);
+  if (detector.IsNotValid()) return -1;
+  detector.SetDetectionMode(F0DetectionMode());
+  detector.SetMedianSize(F0MedianLength());
+  detector.SetGrainSize(1);
+  detector.SetPitchLimits(0.0f, F0Maximum(GetF0Register()));
+  if (detector.Run() != 0) return -1;
+  const PitchPeriod* results = detector.GetResults();
+  const int n = detector.GetResultCount();
+  for (int i = 0; i < n; ++i) {
+    if (curve) curve->AddPoint(results[i].start, results[i].f0, 1);
+    if (records) records->push_back(results[i]);
+  }
+  if (count) *count = n;
+  return 0;
+}
+
+double CCapturoDoc::LowPassCutOff() const {
+  const RecordChannel& f0 = RecordChannel::At(RecordChannel::kF0);
+  if (f0.enabled && f0.selectedOption == 0) return 125.0;
+  if (f0.enabled && f0.selectedOption == 1) return 250.0;
+  return 500.0;
+}
+
+std::vector<short> CCapturoDoc::LowPassFilter(int rate, long n, const short* samples) const {
+  if (!samples || n <= 0 || rate <= 0) return {};
+  IirDesign design;
+  design.SetParameters(IirDesign::kBessel, IirDesign::kLowPass, 8, rate, 0.0, LowPassCutOff(), 0.0);
+  IirFilter filter(true);
+  if (design.Design() != 0 || !filter.SetSignal(rate, static_cast<int>(n), samples) ||
+      !filter.Run(design.Numerator(), design.Denominator(), design.Order())) {
+    torvi::TraceText("CCapturoDoc : the low-pass filter cannot run, samples kept\n");
+    return std::vector<short>(samples, samples + n);
+  }
+  return filter.TakeOutput();
+}
+
+int CCapturoDoc::SaveRecording(const char* path, const LibPatientInfo* patient) {
+  CloseWorkFiles();
+  std::string folder = resultFolder_;
+  std::string stem = firstGeneration_ ? "siguvo" : "record";
+  if (path && *path) {
+    const std::filesystem::path chosen(path);
+    folder = WithSlash(chosen.parent_path().string());
+    stem = chosen.stem().string();
+  } else {
+    // The analysis program finds the recording by these names: older ones go first.
+    DeleteMatching(folder, stem);
+  }
+  const bool standAloneSave = path && *path;
+  const std::string infoName = standAloneSave && patient ? patient->GetContent() : "";
+  const std::string infoComment = standAloneSave && patient ? patient->GetComment() : "";
+  int lost = 0;
+  std::vector<short> speech;
+  unsigned speechRate = 0;
+  auto finish = [&](DataSignal& signal, const std::string& file, bool twelveBits) {
+    signal.SetInfo(infoName.c_str(), infoComment.c_str());
+    signal.SetAcqDescriptor(4, static_cast<short>(productVersion_), 16, 0, 100000, 16);
+    if (twelveBits) signal.ConvertTo12Bits();
+    if (signal.WriteWSIGFile(file.c_str()) != 0) {
+      ++lost;
+      ShowError("Cannot create file %s", file.c_str());
+    }
+  };
+  for (int row = 0; row < RecordChannel::kRows; ++row) {
+    const RecordChannel& channel = RecordChannel::At(row);
+    if (!channel.enabled) continue;
+    if (firstGeneration_ && channel.firstGenerationExtension.empty()) {
+      torvi::TraceFormat("CCapturoDoc : row %d has no first-generation file, not saved\n", row);
+      continue;
+    }
+    std::vector<short> samples = ReadWorkFile(WorkFilePath(row));
+    if (samples.empty()) {
+      torvi::TraceFormat("CCapturoDoc : the work file of row %d is empty or missing, nothing saved\n", row);
+      continue;
+    }
+    const auto n = static_cast<unsigned>(samples.size());
+    const std::string base = folder + stem + ".";
+    const std::string file = base + (firstGeneration_ ? channel.firstGenerationExtension : channel.extension);
+    if (row == RecordChannel::kIntensity) {
+      MathIntensity intensity(static_cast<float>(channel.rate), 10.0f, static_cast<int>(n), samples.data(), 1);
+      intensity.ComputeAll();
+      std::unique_ptr<DataCurve> curve(intensity.TakeCurve());
+      const unsigned rate = firstGeneration_ ? channel.rate / 2 : channel.rate;
+      if (!curve) {
+        ++lost;
+        ShowError("Cannot create file %s", file.c_str());
+        continue;
+      }
+      DataSignal signal(FourCC("int "), rate, static_cast<float>(n) * 1000.0f / channel.rate, curve.get(), 0);
+      finish(signal, file, firstGeneration_ != 0);
+    } else if (row == RecordChannel::kF0) {
+      DataSignal raw;
+      raw.InitSamples(channel.rate, n, samples.data());
+      std::string filtered;
+      torvi::ui::LoadResourceString(2111, filtered);
+      raw.SetDescriptor(kRawF0, 1.0, "", filtered.c_str(), 0, 0x7fff);
+      finish(raw, base + "WFL", false);
+      if (speech.empty()) {
+        torvi::TraceText("CCapturoDoc : F0 recorded without its speech channel, no F0 file\n");
+        continue;
+      }
+      DataCurve curve;
+      std::vector<PitchPeriod> records;
+      int count = 0;
+      computeF0(&curve, static_cast<int>(speechRate), static_cast<int>(speech.size()), speech.data(),
+                static_cast<int>(channel.rate), static_cast<int>(n), samples.data(), &count, &records);
+      const unsigned rate = firstGeneration_ ? channel.rate : speechRate;
+      const unsigned total = firstGeneration_ ? n : static_cast<unsigned>(speech.size());
+      const float durationMs = static_cast<float>(total) * 1000.0f / static_cast<float>(rate);
+      bool voiced = false;
+      // The detector closes its table with an empty period: only a period with a length counts.
+      for (const PitchPeriod& p : records) voiced = voiced || (p.f0 > 0.0f && p.end > p.start);
+      std::unique_ptr<DataSignal> signal;
+      if (voiced && curve.GetCount() > 0) {
+        // A point at or past the last sample would fall outside the signal.
+        const float last = static_cast<float>(total - 1) * 1000.0f / static_cast<float>(rate);
+        DataCurve clamped;
+        for (unsigned i = 0; i < curve.GetCount(); ++i) clamped.AddPoint(std::min(curve.GetX(i), last), curve.GetY(i), 1);
+        signal = std::make_unique<DataSignal>(FourCC("f0  "), rate, durationMs, &clamped, 0);
+        signal->SetPitchPeriods(records.data(), static_cast<unsigned>(records.size()));
+      } else {
+        // Nothing voiced: an unvoiced track of zeros over the whole duration, without a table.
+        const std::vector<short> zeros(total, 0);
+        signal = std::make_unique<DataSignal>();
+        signal->InitSamples(rate, total, zeros.data());
+        signal->SetDescriptor(FourCC("f0  "), channel.fullScale, channel.unit.c_str(), channel.label.c_str(), 0, 0x7fff);
+      }
+      if (commandLine_.GetF0Egg()) signal->SetPitchSource(1, 1);
+      finish(*signal, file, firstGeneration_ != 0);
+    } else {
+      if (IsAerodynamicRow(row)) {
+        RemoveOffset(channel.code, static_cast<long>(n), samples.data());
+        if (GetLowPassFlag(channel.code)) samples = LowPassFilter(static_cast<int>(channel.rate), static_cast<long>(n), samples.data());
+        if (row == RecordChannel::kOralFlow || row == RecordChannel::kNasalFlow) {
+          LinearizeFlow(channel.fullScale, static_cast<long>(n), samples.data());
+        }
+      }
+      DataSignal signal;
+      signal.InitSamples(channel.rate, n, samples.data());
+      signal.SetDescriptor(channel.code, channel.fullScale, channel.unit.c_str(), channel.label.c_str(), 0, 0x7fff);
+      finish(signal, file, firstGeneration_ != 0);
+    }
+    const bool keep = commandLine_.GetF0Egg() ? row == RecordChannel::kSecond && channel.code == FourCC("glo ")
+                                              : row == RecordChannel::kWave;
+    if (keep) {
+      speech = std::move(samples);
+      speechRate = channel.rate;
+    }
+  }
+  return lost;
 }

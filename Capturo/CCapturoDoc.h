@@ -14,9 +14,12 @@
 #include "CDocument.h"
 #include "RecordChannel.h"
 
+class DataCurve;
 class DTBoard;
 class DTBoardBuffer;
+class LibPatientInfo;
 class LibRegistry;
+struct PitchPeriod;
 namespace torvi::sys {
 class FileMapping;
 class NamedMutex;
@@ -91,6 +94,39 @@ class CCapturoDoc : public CDocument {
   // A row's single value, truncated and cut to 16 bits.
   short PollValue(int row, const DTBoardBuffer& buffer, double intensityDb, double f0Hz) const;
 
+  // ---- Work files and signal files -----------------------------------------------------------
+  // Where client and first-generation recordings go: the folder "wuvo.ini" names in
+  // first-generation mode, else the temporary folder; ends with a slash.
+  const std::string& GetResultFolder() const { return resultFolder_; }
+  // The program's product version without its dots and blanks ("3. 3. 3. 0" gives 3330).
+  int GetProductVersionNumber() const { return productVersion_; }
+  static int ProductVersionNumber(const std::string& version);
+  // "~uvorec<row>.raw" in the temporary folder.
+  std::string WorkFilePath(int row) const;
+  // Every enabled row's work file made anew; a failure shows "Cannot create file %s". Answers
+  // the number of files that could not be made.
+  int CreateWorkFiles();
+  void CloseWorkFiles();
+  // Appends a row's samples to its open work file; false when it has none or the write failed.
+  bool AppendToWorkFile(int row, const short* samples, long n);
+  // One WSIG file per enabled row from its work file (path and patient only for a stand-alone
+  // save). Answers 0, or the number of files that could not be written, each reported.
+  int SaveRecording(const char* path, const LibPatientInfo* patient);
+  // The F0 track of the speech samples with the F0 channel's, as points (ms, Hz) added to the
+  // curve and as records; 0, or -1 when the detector cannot be built.
+  int computeF0(DataCurve* curve, int speechRate, int speechCount, const short* speech, int f0Rate, int f0Count,
+                const short* f0Samples, int* count, std::vector<PitchPeriod>* records);
+  // The detection mode and running-median length computeF0 uses, and its F0 limit by register.
+  int F0DetectionMode() const;
+  int F0MedianLength() const;
+  static float F0Maximum(int reg);
+  // The aerodynamic low-pass: an order-8 Bessel at 500 Hz, or 125 and 250 Hz for the two
+  // lowest F0 registers while the F0 channel is recorded.
+  double LowPassCutOff() const;
+  std::vector<short> LowPassFilter(int rate, long n, const short* samples) const;
+  // At most 510 characters in a message box with the stop icon.
+  static void ShowError(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
   // What the tests replace: the wait of the calibration pulse and the wall clock (seconds since
   // 1970). Empty functions restore the real ones.
   static void SetPulseWait(std::function<void(unsigned ms)> wait);
@@ -118,4 +154,6 @@ class CCapturoDoc : public CDocument {
   std::unique_ptr<torvi::sys::FileMapping> map_;
   std::unique_ptr<torvi::sys::NamedMutex> mapMutex_;
   bool mapTried_ = false;
+  std::string resultFolder_;
+  int productVersion_ = 0;
 };
