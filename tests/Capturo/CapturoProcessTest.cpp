@@ -90,5 +90,19 @@ TEST_F(CapturoProcessTest, OneCopyAtATime) {
   EXPECT_FALSE(RecorderRuns());
 }
 
+TEST_F(CapturoProcessTest, AFrontEndHeldByAnotherProgramEndsTheStart) {
+  QProcess holder;
+  holder.start(QString::fromStdString(CapturoPath().substr(0, CapturoPath().rfind('/')) + "/torvi_daq_holder"),
+               {"3", "0"});
+  ASSERT_TRUE(holder.waitForStarted(kPatienceMs) && holder.waitForReadyRead(kPatienceMs));
+  ASSERT_EQ(holder.readLine().trimmed().toStdString(), "status 0");
+  CapturoProcess recorder(QStringList{"wave"});
+  ASSERT_TRUE(recorder.WaitForExit());
+  EXPECT_TRUE(ReadDigitalLog().empty());
+  EXPECT_FALSE(RecorderRuns());
+  holder.closeWriteChannel();
+  EXPECT_TRUE(holder.waitForFinished(kPatienceMs));
+}
+
 }  // namespace
 }  // namespace torvi::test
