@@ -14,6 +14,7 @@
 #include "IpcTestSupport.h"
 #include "NamedMutex.h"
 #include "RecordChannel.h"
+#include "RecordMap.h"
 #include "RegisteredMessages.h"
 #include "WindowEndpoint.h"
 
@@ -121,6 +122,43 @@ TEST_F(CapturoFeedTest, BlocksFollowTheTableOrderAtTheDefaultClocks) {
     }
   }
   ASSERT_TRUE(PumpUntil([&] { return Blocks() == 1; }));
+}
+
+TEST_F(CapturoFeedTest, TheEnginesReaderGetsTheBoardsBuffer) {
+  // Speech at 1000 on every speech input, nasal airflow at 500.
+  WriteDaqIni(BoardIni("DT9804", "DT9800") +
+              "[Inputs]\r\nChannel0=constant 1000\r\nChannel4=constant 1000\r\nChannel8=constant 1000\r\n"
+              "Channel12=constant 1000\r\nChannel7=constant 500\r\n");
+  ASSERT_TRUE(StartFeed({"wave", "naf"}, "/rtb"));
+  Doc()->SetOffsets(0, 500, 0, 0);
+  std::vector<UINT> boardMessages;
+  auto window = sys::WindowEndpoint::Create(true, [&](const MSG& msg) { boardMessages.push_back(msg.message); });
+  DTBoard* board = Doc()->GetBoard();
+  ASSERT_EQ(board->OpenInput(), 0);
+  ASSERT_EQ(board->ConfigureInput(window->Handle(), 0), 1);
+  ASSERT_EQ(board->StartInput(), 1);
+  now_ += 82;
+  ASSERT_TRUE(PumpUntil([&] { return !boardMessages.empty(); }));
+  ASSERT_EQ(board->OnInputMessage(boardMessages.front()), 1);
+  DTBoardBuffer* buffer = board->GetPendingBuffer(0);
+  ASSERT_NE(buffer, nullptr);
+  ASSERT_TRUE(Doc()->WriteRecordMap(*buffer));
+  board->StopInput();
+
+  auto map = sys::FileMapping::Open("KALIMORECORDMAP", false);
+  ASSERT_NE(map, nullptr);
+  RealtimeSlots realtime;
+  std::uint32_t stamp = 0;
+  EXPECT_EQ(RecordMap::Read(map->Data(), map->Size(), &realtime, &stamp), 2);
+  EXPECT_EQ(stamp, now_.load());
+  const int wave = RecordMap::GetRealtimeSlot(FourCC("wave"));
+  const int nasal = RecordMap::GetRealtimeSlot(FourCC("naf "));
+  ASSERT_EQ(realtime.counts[wave - 1], 2048);
+  ASSERT_EQ(realtime.counts[nasal - 1], 512);
+  EXPECT_EQ(realtime.buffers[wave - 1][0], 1000);
+  EXPECT_EQ(realtime.buffers[wave - 1][2047], 1000);
+  EXPECT_EQ(realtime.buffers[nasal - 1][0], 0);
+  EXPECT_EQ(realtime.buffers[nasal - 1][511], 0);
 }
 
 TEST_F(CapturoFeedTest, AerodynamicBlocksAreZeroedLinearisedAndScaled) {
