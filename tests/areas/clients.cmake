@@ -24,6 +24,9 @@ if(TARGET CommonEngine)
     if(TARGET Tapiro)
       add_dependencies(test_clients Tapiro tapiro-sample)
     endif()
+    if(TARGET Capturo)
+      add_dependencies(test_clients Capturo)
+    endif()
     target_sources(test_clients PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/Platform/System/Ipc/IpcTestSupport.cpp
                                         ${CMAKE_CURRENT_SOURCE_DIR}/CommonLibs/Engine/EngineTestSupport.cpp)
     target_include_directories(test_clients PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/Platform/System/Ipc

@@ -202,6 +202,12 @@ void TextSeeds() {
   line.firstGeneration = true;
   line.mode = RecorderCommandLine::kRealtimeValues;
   Put("recorder_command_line", "first-generation", line.Build());
+  // The board recorder reads the same lines back, and its own switches.
+  Put("capturo_command_line", "first-generation", line.Build());
+  line.firstGeneration = false;
+  line.mode = RecorderCommandLine::kRealtimeBlocks;
+  Put("capturo_command_line", "blocks", line.Build() + " /rtv 43 /f0egg -RAWAERO /amdf /revegg /home/x");
+  Put("capturo_command_line", "stand-alone", std::string("\"/opt/torvi/bin/Capturo\" /minimize"));
 }
 
 void BinarySeeds() {

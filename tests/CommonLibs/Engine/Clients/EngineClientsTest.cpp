@@ -29,6 +29,7 @@
 #include "NamedMutex.h"
 #include "PeerProtocol.h"
 #include "PlaybackClient.h"
+#include "RecorderClient.h"
 #include "RegisteredMessages.h"
 #include "SharedTimeWindow.h"
 #include "TestHome.h"
@@ -195,6 +196,23 @@ TEST_F(EngineClients, TheRecorderIsStartedByTheRegistryAndTheWorkstationRules) {
             "Process creation error, could not launch " + PeerPath("NoSuchRecorder"));
   EXPECT_EQ(engine_->IsRecorderActive(), 0);
   EXPECT_EQ(CountLogLines("start"), 1);
+}
+
+// The same with the board recorder itself running: its mutex keeps every recorder from starting.
+TEST_F(EngineClients, WhileTheBoardRecorderRunsNoRecorderIsStarted) {
+  const std::string capturo = BinFolder() + "/Capturo";
+  if (BinFolder().empty() || !torvi::io::Exists(capturo)) GTEST_SKIP() << "Capturo is not built here";
+  Make("hold");
+  ProgramProcess recorder(capturo);
+  ASSERT_TRUE(PumpUntil([] { return RecorderClient::BoardRecorderRuns(); }));
+  const int errors = engine_->reported;
+  EXPECT_EQ(engine_->LaunchRecorder(nullptr, 0), 0);
+  engine_->OnRecord();
+  EXPECT_EQ(engine_->IsRecorderActive(), 0);
+  EXPECT_EQ(engine_->reported, errors);
+  EXPECT_EQ(CountLogLines("start"), 0);
+  recorder.Kill();
+  EXPECT_TRUE(PumpUntil([] { return !RecorderClient::BoardRecorderRuns(); }));
 }
 
 TEST_F(EngineClients, RecordingIsRefusedWhenTheWorkstationCannotRecordARequiredChannel) {

@@ -1,0 +1,137 @@
+#include "CCapturoApp.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+
+#include "BusWindow.h"
+#include "CAboutDlg.h"
+#include "CCapturoDoc.h"
+#include "CCapturoView.h"
+#include "CMainFrame.h"
+#include "CSingleDocTemplate.h"
+#include "DTBoard.h"
+#include "LibMessageParser.h"
+#include "LibRegistry.h"
+#include "NamedMutex.h"
+#include "RegisteredMessages.h"
+#include "UserMessage.h"
+
+namespace {
+
+constexpr UINT kCmdAbout = 57664;
+
+}  // namespace
+
+void SetStatusPaneText(CFrameWnd* frame, int pane, const char* format, ...) {
+  if (!frame || !frame->HasStatusBar() || pane < 0 || pane >= 6) return;
+  char text[128] = {};
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, 127, format, args);
+  va_end(args);
+  frame->SetPaneText(pane, text);
+}
+
+CCapturoApp::CCapturoApp() : CWinApp("Capturo"), commandLine_(std::make_unique<CCapturoCommandLineInfo>()) {
+  const char* names[kMessageCount] = {"TORVIRECORDENDPOLL", "TORVIRECORDBRINGTOTOP", "TORVIRECORDHARDWARESETTING"};
+  for (int i = 0; i < kMessageCount; ++i) messages_[i] = torvi::sys::RegisterWindowMessage(names[i]);
+  // Opening and creating are one step, so two copies started together cannot both stay.
+  bool existed = false;
+  mutex_ = torvi::sys::NamedMutex::Create(kMutexName, true, &existed);
+  if (existed) std::exit(-1);
+}
+
+CCapturoApp::~CCapturoApp() {
+  registry_.reset();
+  parser_.reset();
+  commandLine_.reset();
+}
+
+void CCapturoApp::SetArguments(std::vector<std::string> arguments) {
+  arguments_ = std::move(arguments);
+  argumentsSet_ = true;
+}
+
+int CCapturoApp::ShowModeFor(const CCapturoCommandLineInfo& info) {
+  if (info.GetMinimize()) return SW_SHOWMINIMIZED;
+  // In a real-time mode the analysis program keeps the user's attention.
+  if (info.GetRealtimeMode() != CCapturoCommandLineInfo::kNone) return SW_SHOWNOACTIVATE;
+  return SW_SHOWMAXIMIZED;
+}
+
+BOOL CCapturoApp::InitInstance() {
+  SetRegistryKey("Torvi");
+  try {
+    registry_ = std::make_unique<LibRegistry>("Kalimo");
+  } catch (const std::exception&) {
+    registry_.reset();
+  }
+  if (!registry_) {
+    char text[160] = {};
+    std::snprintf(text, sizeof text, "Cannot access to registry \\HKEY_CURRENT_USER\\Software\\%s\\%s", "Torvi",
+                  "Kalimo");
+    torvi::ShowUserMessage(text, m_pszAppName, torvi::MB_OK);
+    return FALSE;
+  }
+  LoadStdProfileSettings(4);
+  parser_ = std::make_unique<LibMessageParser>();
+  if (!argumentsSet_) {
+    arguments_ = CommandLineArguments();
+    if (!arguments_.empty()) arguments_.erase(arguments_.begin());
+  }
+  commandLine_->Parse(arguments_);
+  m_nCmdShow = ShowModeFor(*commandLine_);
+  AddDocTemplate(new CSingleDocTemplate(
+      kTemplateId, [] { return new CCapturoDoc(); }, [] { return new capturo::CMainFrame(); },
+      [] { return new CCapturoView(); }));
+  // The shell command is always a new document; a document that refuses to open (no front end)
+  // ends the start-up before its window is shown.
+  if (!GetDocTemplate()->OpenDocumentFile(nullptr, FALSE) || !m_pMainWnd) {
+    if (m_pMainWnd) m_pMainWnd->DestroyWindow();
+    return FALSE;
+  }
+  m_pMainWnd->ShowWindow(m_nCmdShow);
+  if (commandLine_->GetRealtimeMode() != CCapturoCommandLineInfo::kNone) BringWindowToTop(commandLine_->GetClientWindow());
+  return TRUE;
+}
+
+BOOL CCapturoApp::OnIdle(LONG count) {
+  if (CWinApp::OnIdle(count)) return TRUE;
+  return view_ ? view_->OnIdle(count) : FALSE;
+}
+
+BOOL CCapturoApp::PreTranslateMessage(MSG* msg) {
+  if (!msg) return FALSE;
+  if (parser_ && parser_->OnMessage(msg)) return TRUE;
+  if (msg->message == messages_[kEndPoll]) {
+    if (m_pMainWnd) m_pMainWnd->DestroyWindow();
+    return TRUE;
+  }
+  if (msg->message == messages_[kBringToTop]) {
+    if (m_pMainWnd) SetForegroundWindow(m_pMainWnd->GetSafeHwnd());
+  }
+  if (msg->message == messages_[kHardwareSetting] && view_) {
+    view_->OnHardwareSetting(static_cast<FOURCC>(msg->lParam), static_cast<int>(msg->wParam));
+    return TRUE;
+  }
+  if (msg->message == kBoardPoll && msg->lParam == DTBoard::kRepostMarker) {
+    SetStatusPaneText(m_pMainWnd, 2, "Polling");
+    SetStatusPaneText(m_pMainWnd, 3, "%u", static_cast<unsigned>(msg->wParam));
+  }
+  if (msg->message == kBoardOverrun) {
+    SetStatusPaneText(m_pMainWnd, 2, "OVER RUN");
+    SetStatusPaneText(m_pMainWnd, 5, "!!!");
+  }
+  return CWinApp::PreTranslateMessage(msg);
+}
+
+BOOL CCapturoApp::OnCommand(UINT id) {
+  if (id == kCmdAbout) {
+    CAboutDlg about(view_);
+    about.DoModal();
+    return TRUE;
+  }
+  return FALSE;
+}

@@ -1,0 +1,108 @@
+// The board recorder as a real process on the simulated board: one copy at a time (a second one
+// ends with -1 before it touches the front end, and a new one starts once the first is gone),
+// and the end of a real-time session ends it. Skipped where the program is not built (the
+// sanitizer build).
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QStringList>
+
+#include <memory>
+
+#include "CapturoTestSupport.h"
+#include "FileIo.h"
+#include "IpcTestSupport.h"
+#include "MessageBus.h"
+#include "NamedMutex.h"
+#include "RegisteredMessages.h"
+
+namespace torvi::test {
+namespace {
+
+std::string CapturoPath() {
+  const std::string helper = HelperPath();
+  return helper.substr(0, helper.rfind('/')) + "/Capturo";
+}
+
+bool RecorderRuns() { return sys::NamedMutex::Open("KALIMORECORDERMUTEX") != nullptr; }
+
+class CapturoProcess {
+ public:
+  explicit CapturoProcess(const QStringList& arguments) {
+    process_.setProcessChannelMode(QProcess::ForwardedChannels);
+    process_.start(QString::fromStdString(CapturoPath()), arguments);
+    process_.waitForStarted(kPatienceMs);
+  }
+  ~CapturoProcess() {
+    if (Running()) {
+      process_.kill();
+      process_.waitForFinished(kPatienceMs);
+    }
+  }
+  bool Running() const { return process_.state() != QProcess::NotRunning; }
+  bool WaitForExit() { return PumpUntil([&] { return !Running(); }); }
+  int ExitCode() const { return process_.exitCode(); }
+  void Kill() {
+    process_.kill();
+    process_.waitForFinished(kPatienceMs);
+  }
+
+ private:
+  QProcess process_;
+};
+
+class CapturoProcessTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!io::Exists(CapturoPath())) GTEST_SKIP() << "Capturo is not built here";
+    EnsureApplication();
+    ClearDigitalLog();
+  }
+};
+
+TEST_F(CapturoProcessTest, OneCopyAtATime) {
+  auto first = std::make_unique<CapturoProcess>(QStringList{"wave", "oaf"});
+  ASSERT_TRUE(PumpUntil([&] { return RecorderRuns() && ElementValues(ReadDigitalLog()).size() >= 3; }));
+  const std::size_t writes = ReadDigitalLog().size();
+  EXPECT_EQ(ElementValues(ReadDigitalLog()).back(), 0x4E);
+
+  {
+    CapturoProcess second(QStringList{"wave"});
+    ASSERT_TRUE(second.WaitForExit());
+    EXPECT_EQ(second.ExitCode(), 255);
+  }
+  // The second copy never reached its document: the front end heard nothing from it.
+  EXPECT_EQ(ReadDigitalLog().size(), writes);
+  EXPECT_TRUE(first->Running());
+
+  // Killed, the first copy leaves no mutex behind: the next one starts.
+  first->Kill();
+  ASSERT_TRUE(PumpUntil([] { return !RecorderRuns(); }));
+  CapturoProcess third(QStringList{"wave", "/rtv", "12"});
+  ASSERT_TRUE(PumpUntil([&] { return RecorderRuns() && ReadDigitalLog().size() >= writes + 3; }));
+  EXPECT_TRUE(third.Running());
+  // The analysis program ends the real-time session: the window closes and the program ends.
+  ASSERT_TRUE(PumpUntil([&] {
+    sys::MessageBus::PostMessage(HWND_BROADCAST, sys::RegisterWindowMessage("TORVIRECORDENDPOLL"), 0, 0);
+    return !third.Running();
+  }, kPatienceMs));
+  EXPECT_EQ(third.ExitCode(), 0);
+  EXPECT_FALSE(RecorderRuns());
+}
+
+TEST_F(CapturoProcessTest, AFrontEndHeldByAnotherProgramEndsTheStart) {
+  QProcess holder;
+  holder.start(QString::fromStdString(CapturoPath().substr(0, CapturoPath().rfind('/')) + "/torvi_daq_holder"),
+               {"3", "0"});
+  ASSERT_TRUE(holder.waitForStarted(kPatienceMs) && holder.waitForReadyRead(kPatienceMs));
+  ASSERT_EQ(holder.readLine().trimmed().toStdString(), "status 0");
+  CapturoProcess recorder(QStringList{"wave"});
+  ASSERT_TRUE(recorder.WaitForExit());
+  EXPECT_TRUE(ReadDigitalLog().empty());
+  EXPECT_FALSE(RecorderRuns());
+  holder.closeWriteChannel();
+  EXPECT_TRUE(holder.waitForFinished(kPatienceMs));
+}
+
+}  // namespace
+}  // namespace torvi::test

@@ -1,0 +1,27 @@
+// Saves the recorder's window as a picture, for looking at it by hand:
+//   CapturoShot <picture.png> [recorder arguments...]
+#include <QApplication>
+#include <QTimer>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "CCapturoApp.h"
+#include "UiEventLoop.h"
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: CapturoShot <picture.png> [arguments...]\n");
+    return 2;
+  }
+  UiEventLoop loop(argc, argv);
+  CCapturoApp app;
+  app.SetArguments(std::vector<std::string>(argv + 2, argv + argc));
+  if (!app.InitInstance() || !app.m_pMainWnd) return 1;
+  for (int i = 0; i < 20; ++i) QApplication::processEvents();
+  app.RunIdlePasses();
+  QApplication::processEvents();
+  if (!app.m_pMainWnd->SaveWindowImage(argv[1])) return 1;
+  std::printf("%s\n", argv[1]);
+  return 0;
+}
