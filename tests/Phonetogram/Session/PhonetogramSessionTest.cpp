@@ -25,6 +25,7 @@
 #include "IpcTestSupport.h"
 #include "KalimoEnginePhonetogram.h"
 #include "LibRegistry.h"
+#include "Registry.h"
 #include "MessageBus.h"
 #include "PeerProtocol.h"
 #include "RegisteredMessages.h"
@@ -281,6 +282,9 @@ TEST_F(PhonetogramSession, TheSoundCardRecordersValuesBuildTheProfile) {
   ASSERT_TRUE(registry.SetMachineString("PathApplications", bin.c_str()));
   ASSERT_TRUE(registry.SetMachineString("AppRecorder", "Tapiro"));
   ASSERT_TRUE(registry.SetMachineString("AppListener", "torvi_peer_hear_absent"));
+  // The recorder's settings dialog would wait for a user at start.
+  ASSERT_TRUE(torvi::sys::Registry::Set(torvi::sys::RegistryHive::User, {"Software", "Torvi", "Tapiro", "Settings"},
+                                        "HideRecSettings", torvi::sys::RegistryValue::Dword(1)));
   ASSERT_TRUE(Start());
   ASSERT_TRUE(Command(5320));
   const bool grew = PumpUntil([&] { return Cell(220).second > 0 && Engine()->GetGraph()->GetTrail().size() >= 3; });
