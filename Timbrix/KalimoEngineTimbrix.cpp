@@ -114,10 +114,7 @@ void KalimoEngineTimbrix::BuildSignalPage() {
   TimbrixPages::Signals signals{speech_, f0_, intensity_, airflowRow_ ? airflow_ : nullptr, nullptr, 0, channelScales_};
   signals.periods = measures_.GetPeriods(&signals.periodCount);
   pages_->BuildSignalPage(settings_, airflowRow_, signals);
-  if (zone != nullptr && GetZone() == nullptr) {
-    zone_ = new GraphZone(Text(3205).c_str(), start, width, "ms");
-    zoneSerial_ = zone_->GetSerial();
-  }
+  if (zone != nullptr && GetZone() == nullptr) zone_.Make(Text(3205).c_str(), start, width);
   UpdateTitles();
 }
 
@@ -149,15 +146,9 @@ void KalimoEngineTimbrix::UpdateTitles() {
   KalimoEngine::UpdateTitles();
 }
 
-GraphZone* KalimoEngineTimbrix::GetZone() const {
-  return zone_ != nullptr && Graph2D::IsMarkerAlive(zone_, zoneSerial_) ? zone_ : nullptr;
-}
+GraphZone* KalimoEngineTimbrix::GetZone() const { return zone_.Get(); }
 
-void KalimoEngineTimbrix::DeleteZone() {
-  if (GraphZone* zone = GetZone()) delete zone;
-  zone_ = nullptr;
-  zoneSerial_ = 0;
-}
+void KalimoEngineTimbrix::DeleteZone() { zone_.Delete(); }
 
 // ---- settings ----
 
@@ -249,19 +240,17 @@ int KalimoEngineTimbrix::OpenDocument(const char* path, int multi) {
 int KalimoEngineTimbrix::LoadDocument(DataArchive& archive) {
   const int result = KalimoEngine::LoadDocument(archive);
   if (LibRegistry* r = GetRegistry()) timbrix::ReadShowIndexFlags(*r, settings_, timbrix::StatSection::F0);
-  float position = 0, duration = 0;
-  if (GetDocFloat("CURSORPOS", &position) && GetDocFloat("CURSORDURATION", &duration)) {
+  float duration = 0;
+  if (GetDocFloat("CURSORDURATION", &duration) &&
+      zone_.Load(*this, Text(3205).c_str(), 0, false)) {
     settings_.selectionZoneSize = duration;
-    MakeZone(position, duration);
+    StampRecomputation();
   }
   return result;
 }
 
 int KalimoEngineTimbrix::StoreDocument(DataArchive& archive) {
-  if (GraphZone* zone = GetZone()) {
-    SetDocFloat("CURSORPOS", zone->GetX());
-    SetDocFloat("CURSORDURATION", zone->GetWidth());
-  }
+  zone_.Store(*this);
   return KalimoEngine::StoreDocument(archive);
 }
 
@@ -289,9 +278,7 @@ void KalimoEngineTimbrix::ReleaseDocumentObjects() {
 void KalimoEngineTimbrix::StampRecomputation() { recompute_.Stamp(); }
 
 void KalimoEngineTimbrix::MakeZone(float start, float width) {
-  DeleteZone();
-  zone_ = new GraphZone(Text(3205).c_str(), start, width, "ms");
-  zoneSerial_ = zone_->GetSerial();
+  zone_.Make(Text(3205).c_str(), start, width);
   StampRecomputation();
 }
 
@@ -368,11 +355,7 @@ void KalimoEngineTimbrix::ShowReadout(GraphMarker* cursor) {
 }
 
 void KalimoEngineTimbrix::OnPlayback() {
-  GraphZone* zone = GetZone();
-  if (zone != nullptr && zone->IsSelected() && speech_ != nullptr) {
-    PlaySignal(speech_, zone->GetX(), zone->GetX() + zone->GetWidth());
-    return;
-  }
+  if (zone_.PlayIfSelected(*this, speech_)) return;
   KalimoEngine::OnPlayback();
 }
 

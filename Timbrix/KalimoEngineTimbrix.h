@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+#include "AnalysisZone.h"
 #include "ChannelScale.h"
 #include "DelayedAction.h"
 #include "EngineCommands.h"
@@ -124,10 +125,7 @@ class KalimoEngineTimbrix : public KalimoEngine {
   std::unique_ptr<TimbrixPages> pages_;
   TimbrixMeasures measures_;
   TimbrixResults results_;
-  // One zone at most; markers die with the last two-dimensional graph, so it is checked by its
-  // serial before use.
-  GraphZone* zone_ = nullptr;
-  unsigned long long zoneSerial_ = 0;
+  AnalysisZone zone_;
   DelayedAction recompute_{kRecomputeDelayMs};
   bool airflowRow_ = false;
   int computeCount_ = 0;
