@@ -1,7 +1,6 @@
 #include "KalimoEngineProsody.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -42,21 +41,6 @@ std::vector<KeyEntry> ProgramKeys() {
   const std::vector<KeyEntry>& view = ViewKeys();
   keys.insert(keys.end(), view.begin(), view.end());
   return keys;
-}
-
-// A number of a stored target: the whole text parsed, finite.
-bool ParseNumber(const char* first, const char* last, float* value) {
-  while (first < last && *first == ' ') ++first;
-  if (first < last && *first == '+') ++first;
-  const auto [end, error] = std::from_chars(first, last, *value);
-  return error == std::errc() && end == last && std::isfinite(*value);
-}
-
-// "time,f0" as the document keeps a target.
-bool ParseTarget(const char* text, float* time, float* f0) {
-  const char* comma = std::strchr(text, ',');
-  if (comma == nullptr) return false;
-  return ParseNumber(text, comma, time) && ParseNumber(comma + 1, text + std::strlen(text), f0);
 }
 
 // A setting read from the document: finite and, where the row bounds it, within its range.
@@ -204,19 +188,14 @@ bool KalimoEngineProsody::LoadTargets() {
   int count = 0;
   if (!GetDocInt("TARGETS", &count) || count <= 0) return false;
   const float duration = speech_ != nullptr ? speech_->GetDuration() : 0;
-  std::vector<std::pair<float, float>> points;
-  char text[KalimoEngine::kMaxDocText];
-  // The count is only what the file claims: the keys that are there end the list.
-  for (int i = 0; i < count; ++i) {
-    if (!GetDocText(TargetKey(i).c_str(), text, sizeof text)) break;
-    float time = 0, f0 = 0;
-    if (!ParseTarget(text, &time, &f0)) continue;
-    if (time > 0 && time < duration) points.emplace_back(time, f0);
-  }
-  if (points.empty()) return false;
-  std::stable_sort(points.begin(), points.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   auto targets = std::make_unique<DataCurve>();
-  for (const auto& [time, f0] : points) targets->AddPoint(time, f0, 1);
+  char text[KalimoEngine::kMaxDocText];
+  const auto lookup = [&](const char* key, std::string* out) {
+    if (!GetDocText(key, text, sizeof text)) return false;
+    *out = text;
+    return true;
+  };
+  if (prosody::ReadStoredTargets(count, duration, lookup, targets.get()) == 0) return false;
   targets_ = std::move(targets);
   return true;
 }

@@ -78,7 +78,8 @@ bool AnalysisZone::Load(KalimoEngine& engine, const char* text, float durationMs
 
 bool AnalysisZone::PlayIfSelected(KalimoEngine& engine, DataSignal* signal) const {
   const GraphZone* zone = Get();
-  if (zone == nullptr || signal == nullptr || !zone->IsSelected()) return false;
+  // While something plays, the command stops it: that is the base playback's.
+  if (zone == nullptr || signal == nullptr || !zone->IsSelected() || engine.IsPlaying()) return false;
   engine.PlaySignal(signal, zone->GetX(), zone->GetX() + zone->GetWidth());
   return true;
 }

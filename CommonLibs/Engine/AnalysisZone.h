@@ -41,7 +41,7 @@ class AnalysisZone {
   bool Load(KalimoEngine& engine, const char* text, float durationMs, bool withinSpeech = true);
 
   // Plays the signal over the zone when the zone exists and the user selected it; false
-  // otherwise (the caller plays as usual).
+  // otherwise, and while something plays (the caller plays, or stops, as usual).
   bool PlayIfSelected(KalimoEngine& engine, DataSignal* signal) const;
 
  private:
