@@ -17,6 +17,7 @@
 #include "CKalimoMFCApp.h"
 #include "CKalimoMFCDoc.h"
 #include "CKalimoMFCView.h"
+#include "CPropertyPage.h"
 #include "CPropertySheet.h"
 #include "CSingleDocTemplate.h"
 #include "Clock.h"
@@ -529,4 +530,31 @@ TEST_F(ProsodyEngineTest, TitlesReadoutAndCommandStates) {
   engine->OnMeasures();  // the cursor goes, the titles come back
   EXPECT_EQ(RowLabel(1), "Melody");
   EXPECT_EQ(RowLabel(3), "Pause");
+}
+
+TEST_F(ProsodyEngineTest, TheF0RangeIsAskedOnItsPageInAModalSheetExceptWhilePrinting) {
+  WriteSpeech("speech", ProsodySpeech());
+  KalimoEngineProsody::SetF0RangeChooser(nullptr);
+  std::vector<std::string> captions;
+  std::vector<std::string> pages;
+  auto previous = CPropertySheet::SetModalHook([&](CPropertySheet& sheet) {
+    captions.push_back(sheet.GetCaption());
+    for (int i = 0; i < sheet.GetPageCount(); ++i) pages.push_back(sheet.GetPage(i)->GetRuntimeClassName());
+    sheet.PressButton(torvi::IDOK);
+  });
+  ASSERT_TRUE(Start({Path("speech.wa1")}));
+  ASSERT_EQ(captions.size(), 1u);
+  EXPECT_EQ(captions[0], " ");
+  EXPECT_EQ(pages, std::vector<std::string>{"CKalimoDlgSettingsF0detection"});
+  EXPECT_EQ(Engine()->IsF0PageShown(), 1);
+  EXPECT_NE(Engine()->GetF0(), nullptr);
+  app_.reset();
+
+  // No one is there to answer a print: the current settings are used, without a sheet.
+  KalimoEngine::SetUnattended(true);
+  ASSERT_TRUE(Start({Path("speech.wa1")}));
+  KalimoEngine::SetUnattended(false);
+  CPropertySheet::SetModalHook(previous);
+  EXPECT_EQ(captions.size(), 1u);
+  EXPECT_NE(Engine()->GetF0(), nullptr);
 }
