@@ -135,6 +135,9 @@ void KalimoEngineProsody::FreeDerivedData() {
   melody_.reset();
   f0Id_ = intensityId_ = pausesId_ = -1;
   targets_.reset();
+  melodyOutsidePauses_.reset();
+  intensityOutsidePauses_.reset();
+  prosogram_.reset();
   zone_.Delete();
   zone_.SetAutomatic(false);
   recompute_.Cancel();

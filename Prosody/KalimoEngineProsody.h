@@ -100,6 +100,25 @@ class KalimoEngineProsody : public KalimoEngine {
   // statistics over the zone.
   void BuildProsogramCurves();
   void UpdateStatistics();
+  // Each over [t0, t1] ms.
+  void ComputeF0Statistics(float t0, float t1);
+  void ComputeIntensityStatistics(float t0, float t1);
+  void ComputeProsogram(float t0, float t1);
+  void ComputePauseStatistics(float t0, float t1);
+  // "_" in cell (0, 0) and every value cell of the table.
+  void ClearF0Table();
+  void ClearIntensityTable();
+  void ClearPauseTable();
+  // The melody and intensity outside the pauses (time ms, one point per ms), and the prosogram's
+  // points of the zone (F0 Hz, intensity dB); null before they were built.
+  const DataCurve* GetMelodyOutsidePauses() const { return melodyOutsidePauses_.get(); }
+  const DataCurve* GetIntensityOutsidePauses() const { return intensityOutsidePauses_.get(); }
+  const DataCurve* GetProsogramPoints() const { return prosogram_.get(); }
+  // The two curves outside the pauses as given (measuring known values).
+  void SetCurvesOutsidePauses(std::unique_ptr<DataCurve> melody, std::unique_ptr<DataCurve> intensity) {
+    melodyOutsidePauses_ = std::move(melody);
+    intensityOutsidePauses_ = std::move(intensity);
+  }
 
   GraphZone* GetZone() const { return zone_.Get(); }
   bool IsZoneAutomatic() const { return zone_.IsAutomatic(); }
@@ -163,6 +182,7 @@ class KalimoEngineProsody : public KalimoEngine {
   bool LoadTargets();
   void StoreTargets();
   void StampRecomputation() { recompute_.Stamp(); }
+  void SetZoneCell(GraphArray* table, float t0, float t1);
   void DeleteGraphs();
   void DropMelodyGraph();
   void DropPauseGraph();
@@ -193,6 +213,9 @@ class KalimoEngineProsody : public KalimoEngine {
 
   std::unique_ptr<DataSignal> melody_;
   std::unique_ptr<DataCurve> targets_;
+  std::unique_ptr<DataCurve> melodyOutsidePauses_;
+  std::unique_ptr<DataCurve> intensityOutsidePauses_;
+  std::unique_ptr<DataCurve> prosogram_;
   std::vector<PitchPeriod> periods_;
   std::unique_ptr<cPauseStatistics> pauseStatistics_;
 

@@ -233,10 +233,6 @@ void KalimoEngineProsody::BuildResultsPage() {
   UpdateTitles();
 }
 
-void KalimoEngineProsody::BuildProsogramCurves() {}
-
-void KalimoEngineProsody::UpdateStatistics() { ++statisticsCount_; }
-
 // ---- titles and readout ----
 
 void KalimoEngineProsody::UpdateTitles() {

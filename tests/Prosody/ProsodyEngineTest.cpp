@@ -37,6 +37,7 @@
 #include "GraphZone.h"
 #include "KalimoDlgPropertySheet.h"
 #include "KalimoEngineProsody.h"
+#include "ProsodyApp.h"
 #include "ProsodySpeech.h"
 #include "TestHome.h"
 #include "UserMessage.h"
@@ -46,66 +47,7 @@ using namespace torvi::test;
 
 namespace {
 
-class ProsodyEngineTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    folder_ = MakeTempFolder();
-    previous_ = torvi::SetUserMessagePresenter([this](const torvi::UserMessage& message) {
-      messages_.push_back(message.text);
-      return torvi::IDOK;
-    });
-    KalimoEngineProsody::SetF0RangeChooser([this](PitchParams* settings, int*, int*) {
-      ++rangeAsked_;
-      settings->f0Min = 75;
-      settings->f0Max = 300;
-    });
-    torvi::SetClockSource([this] { return now_; });
-  }
-  void TearDown() override {
-    app_.reset();
-    KalimoEngineProsody::SetF0RangeChooser(nullptr);
-    torvi::SetClockSource(nullptr);
-    torvi::SetUserMessagePresenter(previous_);
-    fs::remove_all(folder_);
-  }
-  std::string Path(const std::string& name) const { return (fs::path(folder_) / name).string(); }
-  // The speech as the recording "name.wa1".
-  void WriteSpeech(const std::string& name, const SyntheticSpeech& speech) {
-    speech_ = speech;
-    ASSERT_EQ(SpeechSignal(speech)->WriteWSIGFile(Path(name + ".wa1").c_str()), 0);
-  }
-  bool Start(std::vector<std::string> arguments) {
-    torvi::res::InstallCommonDialogs();
-    app_ = std::make_unique<CKalimoMFCApp>("Prosody");
-    app_->SetArguments(std::move(arguments));
-    const BOOL started = app_->InitInstance();
-    app_->RunIdlePasses(3);
-    return started != FALSE;
-  }
-  KalimoEngineProsody* Engine() const { return dynamic_cast<KalimoEngineProsody*>(KalimoEngine::Get()); }
-  CKalimoMFCDoc* Document() const { return dynamic_cast<CKalimoMFCDoc*>(app_->GetDocTemplate()->GetDocument()); }
-  DisplayManager* Manager() const { return app_->GetView()->GetDisplayManager(); }
-  std::string RowLabel(int row) const { return Manager()->GetRowLabel(0, row); }
-  void Select(float start, float end) {
-    Graph2DRegistry* registry = Graph2D::GetGraph2DRegistry();
-    registry->selectionOwner = Engine()->GetSpeechGraph();
-    registry->selectionStart = start;
-    registry->selectionEnd = end;
-  }
-  bool Enabled(UINT id) const {
-    CCmdUI state(id);
-    Engine()->OnUpdateCommandUI(&state);
-    return state.IsEnabled() != FALSE;
-  }
-
-  std::string folder_;
-  SyntheticSpeech speech_;
-  std::unique_ptr<CKalimoMFCApp> app_;
-  torvi::UserMessagePresenter previous_;
-  std::vector<std::string> messages_;
-  int rangeAsked_ = 0;
-  std::uint32_t now_ = 100000;
-};
+using ProsodyEngineTest = ProsodyApp;
 
 DataExperiment SavedKeys(const std::string& path) {
   DataExperiment keys;
@@ -168,7 +110,7 @@ TEST_F(ProsodyEngineTest, ASpeechOnlyRecordingOpensWithItsChannelsPagesAndAutoma
   EXPECT_STREQ(f0->GetCell(1, 0), "Mean");
   EXPECT_STREQ(f0->GetCell(7, 0), "Range");
   EXPECT_STREQ(f0->GetCell(0, 2), "\xbd tones");
-  EXPECT_STREQ(f0->GetCell(1, 1), "");
+  EXPECT_EQ(std::string(f0->GetCell(1, 1)).find(" Hz"), 5u) << "the zone measured: " << f0->GetCell(1, 1);
   EXPECT_STREQ(engine->GetIntensityTable()->GetCell(0, 1), "Parts without silence");
   GraphArray* pause = engine->GetPauseTable();
   EXPECT_STREQ(pause->GetCell(2, 0), "%");
@@ -189,8 +131,6 @@ TEST_F(ProsodyEngineTest, ASpeechOnlyRecordingOpensWithItsChannelsPagesAndAutoma
 
 TEST_F(ProsodyEngineTest, TheZoneFromThePausesNeedsSpeechBetweenTwoPauses) {
   WriteSpeech("speech", ProsodySpeech());
-  const unsigned rate = static_cast<unsigned>(speech_.sampleRate);
-  const float duration = static_cast<float>(speech_.DurationMs());
   struct Case {
     const char* name;
     std::vector<std::pair<float, float>> steps;  // (from ms, pause state)
@@ -204,15 +144,7 @@ TEST_F(ProsodyEngineTest, TheZoneFromThePausesNeedsSpeechBetweenTwoPauses) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    DataCurve curve;
-    for (const auto& [t, v] : c.steps) {
-      if (curve.GetCount() > 0) curve.AddPoint(t - 0.01f, curve.GetY(curve.GetCount() - 1), 1);
-      curve.AddPoint(t, v, 1);
-    }
-    curve.AddPoint(duration, c.steps.back().second, 1);
-    DataSignal pauses(FourCC("paus"), rate, duration, &curve, 0);
-    ASSERT_TRUE(pauses.IsValid());
-    ASSERT_EQ(pauses.WriteWSIGFile(Path("speech.pau").c_str()), 0);
+    WritePauses("speech", c.steps);
     ASSERT_TRUE(Start({Path("speech.wa1")}));
     KalimoEngineProsody* engine = Engine();
     ASSERT_NE(engine->GetPauses(), nullptr) << "the recording's own pause channel";
