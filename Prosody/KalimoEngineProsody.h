@@ -24,6 +24,7 @@ class CKalimoDlgSettingsF0detection;
 class GraphArray;
 class GraphCurve;
 class GraphDistrib;
+class GraphProsogram;
 class GraphSignal;
 class GraphZone;
 class cPauseStatistics;
@@ -133,6 +134,7 @@ class KalimoEngineProsody : public KalimoEngine {
   GraphArray* GetPauseTable() const;
   GraphDistrib* GetF0Distribution() const;
   GraphDistrib* GetPauseDistribution() const;
+  GraphProsogram* GetProsogramGraph() const;
   cUnitConverter* GetNoteNames() const { return noteNames_.get(); }
   ChannelScale& GetChannelScaleOf(Row row) { return scales_[row]; }
 
@@ -242,6 +244,7 @@ class KalimoEngineProsody : public KalimoEngine {
   GraphArray* intensityTable_ = nullptr;
   GraphArray* pauseTable_ = nullptr;
   GraphDistrib* pauseDistribution_ = nullptr;
+  GraphProsogram* prosogramGraph_ = nullptr;
 
   AnalysisZone zone_;
   DelayedAction recompute_{kRecomputeDelayMs};

@@ -14,6 +14,7 @@
 #include "GraphCursor.h"
 #include "GraphCurve.h"
 #include "GraphDistrib.h"
+#include "GraphProsogram.h"
 #include "GraphSignal.h"
 #include "GraphZone.h"
 #include "KalimoDlgPropertySheet.h"
@@ -57,6 +58,7 @@ GraphArray* KalimoEngineProsody::GetIntensityTable() const { return Live(intensi
 GraphArray* KalimoEngineProsody::GetPauseTable() const { return Live(pauseTable_); }
 GraphDistrib* KalimoEngineProsody::GetF0Distribution() const { return Live(f0Distribution_); }
 GraphDistrib* KalimoEngineProsody::GetPauseDistribution() const { return Live(pauseDistribution_); }
+GraphProsogram* KalimoEngineProsody::GetProsogramGraph() const { return Live(prosogramGraph_); }
 
 void KalimoEngineProsody::DeleteGraphs() {
   DisplayManager* dm = GetDisplayManager();
@@ -73,6 +75,7 @@ void KalimoEngineProsody::DeleteGraphs() {
   DeleteIfLive(intensityTable_);
   DeleteIfLive(pauseTable_);
   DeleteIfLive(pauseDistribution_);
+  DeleteIfLive(prosogramGraph_);
 }
 
 // ---- pages ----
@@ -199,6 +202,7 @@ void KalimoEngineProsody::BuildResultsPage() {
   DeleteIfLive(intensityTable_);
   DeleteIfLive(pauseTable_);
   DeleteIfLive(pauseDistribution_);
+  DeleteIfLive(prosogramGraph_);
   SetPage(1, "", 3, 2, TRUE);
 
   f0Table_ = new GraphArray(8, 3);
@@ -215,6 +219,8 @@ void KalimoEngineProsody::BuildResultsPage() {
   const std::string intensityRows[] = {Text(3040), Text(3090), Text(3060), "Min", "Max", Text(3140)};
   for (int r = 0; r < 6; ++r) intensityTable_->SetCell(r + 1, 0, "%s", intensityRows[r].c_str());
   SetGraph(1, 1, 0, intensityTable_, nullptr, -1, -1);
+  prosogramGraph_ = new GraphProsogram();
+  SetGraph(1, 1, 1, prosogramGraph_, nullptr, -1, -1);
 
   pauseTable_ = new GraphArray(5, 4);
   pauseTable_->SetCell(0, 1, "%s", Text(16402).c_str());

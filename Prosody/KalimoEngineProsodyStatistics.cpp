@@ -10,6 +10,7 @@
 #include "DspUnitConv.h"
 #include "GraphArray.h"
 #include "GraphDistrib.h"
+#include "GraphProsogram.h"
 #include "GraphZone.h"
 #include "KalimoEngineProsody.h"
 
@@ -153,6 +154,16 @@ void KalimoEngineProsody::ComputeProsogram(float t0, float t1) {
     if (t < t0 || t > t1) continue;
     const float f = melodyOutsidePauses_->GetYAtX(t), level = intensityOutsidePauses_->GetYAtX(t);
     if (f >= 0 && f <= kHighestF0 && level >= kLowestDb && level <= kHighestDb) prosogram_->AddPoint(f, level, 0);
+  }
+  GraphProsogram* graph = GetProsogramGraph();
+  if (graph == nullptr) return;
+  graph->SetProsogramCurve(prosogram_.get());
+  // Both graphs show the same F0 span.
+  if (const GraphDistrib* distribution = GetF0Distribution()) {
+    int unit = 0;
+    float x0 = 0, x1 = 0;
+    distribution->GetHorizontalScale(unit, x0, x1);
+    graph->SetFrequencyScale(x0, x1);
   }
 }
 

@@ -13,7 +13,9 @@
 #include "DspPause.h"
 #include "DspUnitConv.h"
 #include "GraphArray.h"
+#include "GraphCurveItem.h"
 #include "GraphDistrib.h"
+#include "GraphProsogram.h"
 #include "GraphZone.h"
 #include "ProsodyApp.h"
 
@@ -182,6 +184,19 @@ TEST_F(ProsodyResultsTest, TheAutomaticZoneOfAGeneratedRecording) {
   ASSERT_EQ(lengths->GetCount(), static_cast<unsigned>(inner));
   EXPECT_NEAR(lengths->GetY(0), 250, 20);
   EXPECT_NEAR(lengths->GetY(1), 480, 20);
+  // The prosogram shows the zone's points over the F0 distribution's span.
+  GraphProsogram* prosogram = engine->GetProsogramGraph();
+  ASSERT_NE(prosogram, nullptr);
+  EXPECT_EQ(Manager()->GetGraph(1, 1, 1), static_cast<Graph*>(prosogram));
+  ASSERT_NE(prosogram->GetCurve(1), nullptr);
+  EXPECT_EQ(prosogram->GetCurve(1)->GetCount(), engine->GetProsogramPoints()->GetCount());
+  EXPECT_GT(prosogram->GetCurve(1)->GetCount(), 1000u);
+  int unit = 0;
+  float f0 = 0, f1 = 0, d0 = 0, d1 = 0;
+  prosogram->GetHorizontalScale(unit, f0, f1);
+  engine->GetF0Distribution()->GetHorizontalScale(unit, d0, d1);
+  EXPECT_FLOAT_EQ(f0, d0);
+  EXPECT_FLOAT_EQ(f1, d1);
   // The speech lies above the recording's mean level, which the silences pull down.
   float mean = 0;
   ASSERT_EQ(std::sscanf(engine->GetIntensityTable()->GetCell(1, 1), "%f dB", &mean), 1);
