@@ -1,6 +1,6 @@
 // Prosody /p on the document of a speech-only recording, as a real process: both pages go to the
-// PDF without any dialog (the F0 range is not asked; the current settings are used), and nothing
-// is written beside the recording.
+// PDF without any dialog (the F0 range is not asked; the current settings are used), the results
+// page with the values of the document's zone, and nothing is written beside the recording.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -52,6 +52,10 @@ TEST(ProsodyPrint, ASpeechOnlyRecordingPrintsBothPagesWithoutADialog) {
   for (const char* label : {"Wave", "Melody", "Intensity", "Pause", "Prosogram", "Parts without silence", "Total"})
     EXPECT_NE(text.find(label), std::string::npos) << label;
   EXPECT_NE(text.find("page 2/2"), std::string::npos);
+  // The results of the document's zone, measured without a user.
+  EXPECT_NE(text.find("Analysis zone [0.5 ; 2.0 s]"), std::string::npos);
+  EXPECT_NE(text.find("100 %"), std::string::npos);
+  EXPECT_NE(text.find(" Hz"), std::string::npos);
 
   // Printing saves nothing: no derived channel beside the recording.
   for (const char* extension : {".f0", ".int", ".pau"}) EXPECT_FALSE(fs::exists(folder + "/speech" + extension));
