@@ -62,7 +62,7 @@ int KalimoEngineProsody::ReplaceChannel(std::unique_ptr<DataSignal> channel, Dat
   return 0;
 }
 
-int KalimoEngineProsody::ComputeF0AndMelody(int /*rebuildGraph: the melody graph comes with the pages*/) {
+int KalimoEngineProsody::ComputeF0AndMelody(int rebuildGraph) {
   if (speech_ == nullptr) return -1;
   if (computeF0_) ComputeF0();
   if (f0_ != nullptr && computeMelody_) ComputeMelody();
@@ -72,6 +72,8 @@ int KalimoEngineProsody::ComputeF0AndMelody(int /*rebuildGraph: the melody graph
                                            targets_.get(), 2);
     if (!melody_->IsValid()) melody_.reset();
   }
+  // The melody graph shows the channels just replaced: rebuilt on them, or dropped.
+  if (rebuildGraph) BuildMelodyGraph();
   return 0;
 }
 

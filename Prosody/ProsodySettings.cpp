@@ -1,7 +1,12 @@
 #include "ProsodySettings.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
 #include <iterator>
+#include <utility>
+#include <vector>
 
 #include "DataCurve.h"
 #include "DspPause.h"
@@ -104,6 +109,40 @@ void PauseFrameCurve(const cPauseDetector& detector, int sampleCount, int rate, 
   const int* states = detector.GetFrameStates();
   for (int k = 0; states != nullptr && k < frames; ++k)
     curve->AddPoint(static_cast<float>(k * hopMs + halfFrameMs), static_cast<float>(states[k]), 1);
+}
+
+namespace {
+
+// A number of a stored target: the whole text parsed (blanks before it allowed), finite.
+bool ParseTargetNumber(const char* first, const char* last, float* value) {
+  while (first < last && *first == ' ') ++first;
+  if (first < last && *first == '+') ++first;
+  const auto [end, error] = std::from_chars(first, last, *value);
+  return error == std::errc() && end == last && std::isfinite(*value);
+}
+
+}  // namespace
+
+unsigned ReadStoredTargets(int count, float durationMs, const DocumentTextLookup& lookup, DataCurve* targets) {
+  if (targets == nullptr) return 0;
+  targets->Reset();
+  std::vector<std::pair<float, float>> points;
+  std::string text;
+  for (int i = 0; i < count; ++i) {
+    text.clear();
+    if (!lookup(("targ" + std::to_string(i)).c_str(), &text)) break;
+    const std::size_t comma = text.find(',');
+    if (comma == std::string::npos) continue;
+    float time = 0, f0 = 0;
+    const char* begin = text.data();
+    if (!ParseTargetNumber(begin, begin + comma, &time) ||
+        !ParseTargetNumber(begin + comma + 1, begin + text.size(), &f0))
+      continue;
+    if (time > 0 && time < durationMs) points.emplace_back(time, f0);
+  }
+  std::stable_sort(points.begin(), points.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (const auto& [time, f0] : points) targets->AddPoint(time, f0, 1);
+  return static_cast<unsigned>(points.size());
 }
 
 }  // namespace prosody

@@ -3,6 +3,8 @@
 // document keys walk the same rows.
 #pragma once
 
+#include <functional>
+#include <string>
 #include <type_traits>
 
 #include "DspPitchParams.h"
@@ -93,6 +95,14 @@ void SavePauseSettings(const PauseSettings& settings, LibRegistry& registry);
 // The values of `chosen` that differ from the block's go into it; the block's changed flag is set
 // when one did and cleared otherwise. Answers the flag.
 int ApplyPauseSettings(PauseSettings& block, const PauseSettings& chosen);
+
+// The melody targets a document stores: up to `count` keys "targ0", "targ1" ... each "time,F0"
+// (ms, Hz), read through `lookup` (false for a missing key). The count is only what the file
+// claims: the first missing key ends the list. A text that is not two finite numbers is left out,
+// and so is a time outside (0, durationMs); the rest are sorted by time into `targets` (emptied
+// first). Answers the number of targets kept.
+using DocumentTextLookup = std::function<bool(const char* key, std::string* text)>;
+unsigned ReadStoredTargets(int count, float durationMs, const DocumentTextLookup& lookup, DataCurve* targets);
 
 // The band-pass that prepares the speech for F0 detection: 0.75 x the lowest F0 (at least 50 Hz)
 // to 1.25 x the highest F0 (at least 100 Hz).

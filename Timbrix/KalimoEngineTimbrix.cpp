@@ -237,19 +237,17 @@ int KalimoEngineTimbrix::OpenDocument(const char* path, int multi) {
 int KalimoEngineTimbrix::LoadDocument(DataArchive& archive) {
   const int result = KalimoEngine::LoadDocument(archive);
   if (LibRegistry* r = GetRegistry()) timbrix::ReadShowIndexFlags(*r, settings_, timbrix::StatSection::F0);
-  float position = 0, duration = 0;
-  if (GetDocFloat("CURSORPOS", &position) && GetDocFloat("CURSORDURATION", &duration)) {
+  float duration = 0;
+  if (GetDocFloat("CURSORDURATION", &duration) &&
+      zone_.Load(*this, Text(3205).c_str(), 0, false)) {
     settings_.selectionZoneSize = duration;
-    MakeZone(position, duration);
+    StampRecomputation();
   }
   return result;
 }
 
 int KalimoEngineTimbrix::StoreDocument(DataArchive& archive) {
-  if (GraphZone* zone = GetZone()) {
-    SetDocFloat("CURSORPOS", zone->GetX());
-    SetDocFloat("CURSORDURATION", zone->GetWidth());
-  }
+  zone_.Store(*this);
   return KalimoEngine::StoreDocument(archive);
 }
 
@@ -354,11 +352,7 @@ void KalimoEngineTimbrix::ShowReadout(GraphMarker* cursor) {
 }
 
 void KalimoEngineTimbrix::OnPlayback() {
-  GraphZone* zone = GetZone();
-  if (zone != nullptr && zone->IsSelected() && speech_ != nullptr) {
-    PlaySignal(speech_, zone->GetX(), zone->GetX() + zone->GetWidth());
-    return;
-  }
+  if (zone_.PlayIfSelected(*this, speech_)) return;
   KalimoEngine::OnPlayback();
 }
 

@@ -31,13 +31,18 @@ void GraphCurveMeasure::Draw(CDC* pDC) {
   if (pDC == nullptr || point_.x == 0) return;
   const int x = PixelFromX(x_), y = PixelFromY(y_);
   if (x < 0 || y < 0) return;
+  torvi::graph::DrawMeasureReadout(pDC, *GetPlotRect(), x, y, ReadoutText(x_, y_).c_str(), ReadoutWidthRatio());
+}
+
+std::string GraphCurveMeasure::ReadoutText(float x, float y) {
   int id;
   float a, b;
-  const char* xUnit = GetHorizontalScale(id, a, b);
+  const std::string xUnit = GetHorizontalScale(id, a, b);
   const char* yUnit = GetVerticalScale(id, a, b);
   char text[96];
-  std::snprintf(text, sizeof text, "%.1f %s, %.1f %s", static_cast<double>(x_), xUnit, static_cast<double>(y_), yUnit);
-  torvi::graph::DrawMeasureReadout(pDC, *GetPlotRect(), x, y, text);
+  std::snprintf(text, sizeof text, "%.1f %s, %.1f %s", static_cast<double>(x), xUnit.c_str(), static_cast<double>(y),
+                yUnit);
+  return text;
 }
 
 BOOL GraphCurveMeasure::OnLButtonDown(UINT flags, CPoint point) {

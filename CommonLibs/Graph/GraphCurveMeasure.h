@@ -3,6 +3,8 @@
 // moves the point; dragging out of the plot drops it.
 #pragma once
 
+#include <string>
+
 #include "GraphCurve.h"
 
 class GraphCurveMeasure : public GraphCurve {
@@ -19,6 +21,11 @@ class GraphCurveMeasure : public GraphCurve {
   void Draw(CDC* pDC) override;
   BOOL OnMouseMove(UINT flags, CPoint point) override;
   BOOL OnLButtonDown(UINT flags, CPoint point) override;
+
+ protected:
+  // The read-out's text for the picked values, and its box's width against the text's.
+  virtual std::string ReadoutText(float x, float y);
+  virtual float ReadoutWidthRatio() const { return 1.0f; }
 
  private:
   void Pick(CPoint point);

@@ -24,6 +24,8 @@ void BM_OpenOneMinuteAndDeriveChannels(benchmark::State& state) {
     return;
   }
   {
+    // No one answers the F0 range: the program's settings are used.
+    KalimoEngineProsody::SetF0RangeChooser([](PitchParams*, int*, int*) {});
     KalimoEngineProsody engine;
     for (auto _ : state) {
       if (engine.OpenDocument(path.c_str(), 1) != 1 || engine.ComputeMissingChannels() != 0 ||
@@ -34,6 +36,7 @@ void BM_OpenOneMinuteAndDeriveChannels(benchmark::State& state) {
       engine.CloseDocument();
     }
   }
+  KalimoEngineProsody::SetF0RangeChooser(nullptr);
   torvi::test::RemoveTree(folder);
   state.counters["recording_s_per_s"] =
       benchmark::Counter(speech.DurationMs() / 1000.0, benchmark::Counter::kIsIterationInvariantRate);

@@ -2,7 +2,7 @@
 // its executable carries for the manager and the browser (icon 128, string 128, the file filter,
 // the version block), read without running it. One table for the six programs; each program's
 // test executable (TORVI_PROGRAM_NAME) checks its own row against its own library; the
-// spectrogram program joins them.
+// spectrogram and prosody programs join them.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -121,6 +121,16 @@ std::vector<Identity> Identities() {
         {kVkLeft, false, 5023}, {kVkRight, false, 5024}, {kVkUp, false, 5025}, {kVkDown, false, 5026},
         {kVkEscape, false, 0}},
        {"2101", "2102", "2103", "2110", "16705"}},
+      {"Prosody", "KOD", "Prosody\n\nProsody\nProsody files (*.kod)\n.kod\nProsody.Document\nProsody Document",
+       "Prosody files (*.KOD)|*.KOD|UVO2 files(*.wa1)|*.wa1|UVO1files (*.par)|*.par|Wave files (*.wav)|*.wav||",
+       {{FourCC("wave"), req}, {FourCC("f0  "), opt}, {FourCC("int "), opt}, {FourCC("paus"), opt}}, 7999,
+       kAllMenus, 18000,
+       {{'1', false, 5040}, {kNum1, false, 5040}, {'2', false, 5041}, {kNum2, false, 5041}, {'A', false, 5200},
+        {'M', false, 5050}, {'O', false, 5106}, {'P', false, 5002}, {'R', false, 5001}, {'S', false, 5310},
+        {kVkAdd, false, 5020}, {kVkSubtract, false, 5021}, {kVkMultiply, false, 5022}, {kVkAdd, true, 5030},
+        {kVkSubtract, true, 5031}, {kVkMultiply, true, 5032}, {kVkLeft, false, 5023}, {kVkRight, false, 5024},
+        {kVkUp, false, 5025}, {kVkDown, false, 5026}, {'3', false, 0}, {kVkEscape, false, 0}},
+       {"2101", "2121", "2103", "2118", "2318", "2321", "16101", "4931", "5200"}},
   };
 }
 

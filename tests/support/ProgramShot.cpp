@@ -63,6 +63,8 @@ int main(int argc, char** argv) {
   const int page = std::atoi(argv[2]);
   // A modal dialog (the F0 register of a speech-only recording) is answered with its defaults.
   CDialog::SetModalHook([](CDialog& dialog) { dialog.EndDialog(1); });
+  // So is a modal sheet (the F0 range of a speech-only recording), with OK.
+  CPropertySheet::SetModalHook([](CPropertySheet& sheet) { sheet.PressButton(IDOK); });
   torvi::res::InstallCommonDialogs();
   CKalimoMFCApp app(TORVI_PROGRAM_NAME, CreateEngine);
   app.SetArguments(std::vector<std::string>(argv + 3, argv + argc));

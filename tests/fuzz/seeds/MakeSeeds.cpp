@@ -166,6 +166,16 @@ void TextSeeds() {
   odd.SetFloat("REFERENCE", -150);
   Put("rhino_document", "odd-keys", Written([&](const char* path) { return odd.Save(path) == 1; }));
 
+  DataExperiment prosody;
+  prosody.SetInt("TARGETS", 4);
+  prosody.SetString("targ0", "2500.000000,130.000000");
+  prosody.SetString("targ1", "500.000000,120.500000");
+  prosody.SetString("targ2", "nan,200");
+  prosody.SetString("targ3", " 1500,170");
+  prosody.SetFloat("CURSORPOS", 300);
+  prosody.SetFloat("CURSORDURATION", 3400);
+  Put("prosody_targets", "document", Written([&](const char* path) { return prosody.Save(path) == 1; }));
+
   LibPatientInfo patient("Doe", "John", 1, 45, "vowel a", "seed", "k1;k2");
   Put("patient_text", "bracket", std::string(patient.ToString()));
   Put("patient_text", "old-comma-form", std::string("vowel a\nDOE,JOHN,M,45,seed"));
