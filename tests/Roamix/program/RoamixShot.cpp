@@ -1,5 +1,5 @@
 // Looks at the browser as a user would (not a deliverable): starts it on the installation of
-// TORVI_HOME, selects a session, then one of its patients, and saves the screen each time; then
+// TORVI_HOME, selects a session, then its second patient (or its first), and saves the screen each time; then
 // asks to delete the selected document and saves the question on screen (answered Cancel).
 //   RoamixShot <folder> [session]     writes session.png, patient.png and delete.png
 #include <QAbstractButton>
@@ -40,19 +40,21 @@ int main(int argc, char** argv) {
   HTREEITEM session = tree->GetRootItem();
   while (session != nullptr && !wanted.empty() && tree->GetItemText(session) != wanted)
     session = tree->GetNextSiblingItem(session);
+  // Each selection first, its picture once the list has been drawn.
   QTimer::singleShot(600, [&] {
     if (session != nullptr) {
       tree->Expand(session);
       tree->SelectItem(session);
     }
-    QApplication::processEvents();
-    SaveScreen(folder + "/session.png");
   });
+  QTimer::singleShot(1000, [&] { SaveScreen(folder + "/session.png"); });
   QTimer::singleShot(1200, [&] {
-    if (session != nullptr && tree->GetChildItem(session) != nullptr) tree->SelectItem(tree->GetChildItem(session));
-    QApplication::processEvents();
-    SaveScreen(folder + "/patient.png");
+    if (session != nullptr && tree->GetChildItem(session) != nullptr)
+      tree->SelectItem(tree->GetNextSiblingItem(tree->GetChildItem(session)) != nullptr
+                           ? tree->GetNextSiblingItem(tree->GetChildItem(session))
+                           : tree->GetChildItem(session));
   });
+  QTimer::singleShot(1600, [&] { SaveScreen(folder + "/patient.png"); });
   QTimer::singleShot(1800, [&] {
     auto* view = dynamic_cast<roamix::CRoamixView*>(frame->GetActiveView());
     if (view != nullptr && view->GetItemCount() > 0) view->SelectItem(0);
