@@ -28,7 +28,7 @@ void CKalimoTreeView::OnUpdate(CView*, LPARAM, CObject*) {}
 
 void CKalimoTreeView::BuildTree() {
   // Magenta is the bitmap's transparent colour.
-  if (images_.Create(kImagesBitmap, kImageWidth, RGB(255, 0, 255))) SetImageList(&images_, TVSIL_NORMAL);
+  if (images_.Create(kImagesBitmap, kImageWidth, 1, RGB(255, 0, 255))) SetImageList(&images_, TVSIL_NORMAL);
   LibRegistry* registry = LibRegistry::GetInstance();
   const int count = registry->GetSessionCount();
   for (int i = 0; i < count; ++i) {

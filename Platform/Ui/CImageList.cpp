@@ -16,7 +16,7 @@ BOOL CImageList::Create(int cx, int cy, COLORREF background) {
   return TRUE;
 }
 
-BOOL CImageList::Create(UINT bitmapId, int cx, COLORREF mask) {
+BOOL CImageList::Create(UINT bitmapId, int cx, int, COLORREF mask) {
   return CreateFromStrip(torvi::ui::BitmapResource(torvi::ui::OwnResources(), bitmapId), cx, mask);
 }
 

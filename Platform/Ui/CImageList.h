@@ -23,9 +23,10 @@ class CImageList {
   // the list already exists.
   BOOL Create(int cx, int cy, COLORREF background);
   // A list cut from the program's bitmap `bitmapId`: a strip of images cx pixels wide, as high
-  // as the bitmap, whose pixels of the mask colour are transparent. FALSE when the list exists,
-  // the bitmap is missing or narrower than one image.
-  BOOL Create(UINT bitmapId, int cx, COLORREF mask);
+  // as the bitmap, whose pixels of the mask colour are transparent (`grow` is not needed: the
+  // list grows as images come). FALSE when the list exists, the bitmap is missing or narrower
+  // than one image.
+  BOOL Create(UINT bitmapId, int cx, int grow, COLORREF mask);
   // The same from a strip already decoded.
   BOOL CreateFromStrip(const QImage& strip, int cx, COLORREF mask);
   BOOL IsCreated() const { return created_; }
