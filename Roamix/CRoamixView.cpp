@@ -1,5 +1,6 @@
 #include "CRoamixView.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <ctime>
 #include <vector>
@@ -12,7 +13,6 @@
 #include "FileIo.h"
 #include "FileLookup.h"
 #include "LibPatientInfo.h"
-#include "LibRegistry.h"
 #include "Process.h"
 #include "RoamixText.h"
 #include "UserMessage.h"
@@ -164,9 +164,10 @@ std::string CRoamixView::PrintCommandLine(const std::string& program, const std:
 }
 
 int CRoamixView::StartWith(const SessionFile& file, bool print) {
-  // The registered executable of the document's program, from the applications folder only.
-  const char* registered = LibRegistry::GetInstance()->GetApplicationExe(file.program);
-  const std::string program = registered != nullptr ? registered : "";
+  // The registered executable of the document's program row, as the index read it; taken from
+  // the applications folder only.
+  const BrowserProgram* row = BrowserProgram::GetRow(file.program);
+  const std::string program = row != nullptr ? row->executable : std::string();
   if (program.empty()) return ENOENT;
   const std::string commandLine = print ? PrintCommandLine(program, file.path) : OpenCommandLine(program, file.path);
   // A failure shows nothing; the trace says why.
