@@ -8,7 +8,6 @@
 #include <QMouseEvent>
 #include <QTreeWidget>
 #include <ctime>
-#include <regex>
 
 #include "CMainFrame.h"
 #include "CRoamixApp.h"
@@ -140,7 +139,14 @@ TEST_F(BrowserWindow, TreeOfSessionsAndPatientsFillsTheReport) {
   EXPECT_EQ(view_->GetSortColumn(), CRoamixView::kFileName);
   EXPECT_EQ(Column(2), (std::vector<std::string>{"Kta Analysis", "Kul Analysis", "Kul Analysis"}));
   EXPECT_EQ(Column(3), (std::vector<std::string>{"after surgery", "nodules", "after surgery"}));
-  for (const std::string& date : Column(1)) EXPECT_TRUE(std::regex_match(date, std::regex(R"(\d\d/\d\d/\d{4})"))) << date;
+  // Day and month with two digits, the year with four.
+  const auto dated = [](const std::string& text) {
+    if (text.size() != 10 || text[2] != '/' || text[5] != '/') return false;
+    for (const std::size_t i : {0, 1, 3, 4, 6, 7, 8, 9})
+      if (text[i] < '0' || text[i] > '9') return false;
+    return true;
+  };
+  for (const std::string& date : Column(1)) EXPECT_TRUE(dated(date)) << date;
   EXPECT_EQ(view_->GetItemImage(0), 1) << "the image is the program's row";
 
   // A patient: that patient's documents, by date.
