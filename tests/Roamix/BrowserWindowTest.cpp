@@ -124,6 +124,10 @@ TEST_F(BrowserWindow, TreeOfSessionsAndPatientsFillsTheReport) {
   ASSERT_TRUE(frame_->Splitter().GetColumnInfo(0, width, minimum));
   EXPECT_EQ(width, CMainFrame::kTreeWidth);
 
+  EXPECT_EQ(frame_->GetToolBarTexts(), (std::vector<std::string>{"Delete file", "", "Print", "About"}));
+  EXPECT_TRUE(frame_->HasStatusBar());
+  EXPECT_TRUE(frame_->HasMenuBar());
+
   // The report's columns.
   ASSERT_EQ(view_->GetColumnCount(), 4);
   EXPECT_EQ(view_->GetColumnHeading(0), "File Name");
