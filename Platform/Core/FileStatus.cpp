@@ -1,9 +1,11 @@
 #include "FileStatus.h"
 
-#include <climits>
-#include <cstdlib>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
 
 namespace torvi::io {
 
@@ -11,7 +13,12 @@ bool GetFileStatus(const std::string& path, FileStatus* status) {
   struct stat st {};
   if (!status || ::stat(path.c_str(), &st) != 0) return false;
   FileStatus s;
-  s.created = st.st_ctime;
+  // The birth time where the file system keeps it; else the last modification, which (unlike
+  // the status change time) a change of mode or owner leaves alone.
+  s.created = st.st_mtime;
+  struct statx birth {};
+  if (::statx(AT_FDCWD, path.c_str(), 0, STATX_BTIME, &birth) == 0 && (birth.stx_mask & STATX_BTIME) != 0)
+    s.created = birth.stx_btime.tv_sec;
   s.modified = st.st_mtime;
   s.accessed = st.st_atime;
   s.size = st.st_size;

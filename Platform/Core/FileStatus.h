@@ -7,7 +7,7 @@
 namespace torvi::io {
 
 struct FileStatus {
-  std::int64_t created = 0;   // seconds since 1970 (the status change time where no birth time is kept)
+  std::int64_t created = 0;   // seconds since 1970 (the modification time where no birth time is kept)
   std::int64_t modified = 0;
   std::int64_t accessed = 0;
   std::int64_t size = 0;

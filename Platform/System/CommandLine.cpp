@@ -55,6 +55,29 @@ std::vector<std::string> SplitCommandLine(const std::string& commandLine) {
   return arguments;
 }
 
+std::string QuoteArgument(const std::string& argument) {
+  std::string quoted = "\"";
+  std::size_t slashes = 0;
+  for (const char c : argument) {
+    if (c == '\\') {
+      ++slashes;
+      continue;
+    }
+    // Backslashes right before a quote are doubled, and the quote itself escaped.
+    if (c == '"') {
+      quoted.append(slashes * 2 + 1, '\\');
+    } else {
+      quoted.append(slashes, '\\');
+    }
+    slashes = 0;
+    quoted += c;
+  }
+  // Those before the closing quote too.
+  quoted.append(slashes * 2, '\\');
+  quoted += '"';
+  return quoted;
+}
+
 void ParseCommandLine(const std::vector<std::string>& arguments, const std::vector<std::string>& switchWords,
                       const ParamHandler& parseParam) {
   for (std::size_t i = 0; i < arguments.size(); ++i) {

@@ -16,6 +16,11 @@ namespace torvi::sys {
 // a literal quote; backslashes elsewhere are plain. "" alone is an empty argument.
 std::vector<std::string> SplitCommandLine(const std::string& commandLine);
 
+// The inverse for one argument (not the program name): the text in double quotes, with its
+// quotes and the backslashes before them (and before the closing quote) escaped, so that
+// SplitCommandLine gives it back whole, blanks and quotes included.
+std::string QuoteArgument(const std::string& argument);
+
 // Hands each argument (the program name excluded) to parseParam. A switch is "/" or "-"
 // followed by one of the program's switch words, compared without regard to case; it is handed
 // over as the word the program gave, without its lead character. Everything else is a

@@ -3,6 +3,8 @@
 #include <QImage>
 #include <QPainter>
 
+#include "ResourceImages.h"
+
 CImageList::CImageList() = default;
 CImageList::~CImageList() = default;
 
@@ -11,6 +13,29 @@ BOOL CImageList::Create(int cx, int cy, COLORREF background) {
   created_ = true;
   size_ = CSize(cx, cy);
   background_ = background;
+  return TRUE;
+}
+
+BOOL CImageList::Create(UINT bitmapId, int cx, int, COLORREF mask) {
+  return CreateFromStrip(torvi::ui::BitmapResource(torvi::ui::OwnResources(), bitmapId), cx, mask);
+}
+
+BOOL CImageList::CreateFromStrip(const QImage& strip, int cx, COLORREF mask) {
+  if (created_ || cx <= 0 || strip.isNull() || strip.width() < cx) return FALSE;
+  const QImage argb = strip.convertToFormat(QImage::Format_ARGB32);
+  const QRgb key = qRgb(GetRValue(mask), GetGValue(mask), GetBValue(mask));
+  created_ = true;
+  size_ = CSize(cx, strip.height());
+  background_ = mask;
+  for (int left = 0; left + cx <= argb.width(); left += cx) {
+    auto image = std::make_unique<QImage>(argb.copy(left, 0, cx, argb.height()));
+    for (int y = 0; y < image->height(); ++y) {
+      auto* line = reinterpret_cast<QRgb*>(image->scanLine(y));
+      for (int x = 0; x < cx; ++x)
+        if ((line[x] & 0xFFFFFF) == (key & 0xFFFFFF)) line[x] = 0;
+    }
+    images_.push_back(std::move(image));
+  }
   return TRUE;
 }
 

@@ -22,6 +22,13 @@ class CImageList {
   // An empty list of cx x cy images on the background; FALSE when the size is not positive or
   // the list already exists.
   BOOL Create(int cx, int cy, COLORREF background);
+  // A list cut from the program's bitmap `bitmapId`: a strip of images cx pixels wide, as high
+  // as the bitmap, whose pixels of the mask colour are transparent (`grow` is not needed: the
+  // list grows as images come). FALSE when the list exists, the bitmap is missing or narrower
+  // than one image.
+  BOOL Create(UINT bitmapId, int cx, int grow, COLORREF mask);
+  // The same from a strip already decoded.
+  BOOL CreateFromStrip(const QImage& strip, int cx, COLORREF mask);
   BOOL IsCreated() const { return created_; }
   // The icon stretched to the list's size over its background; the new image's index, -1 when
   // the list does not exist or the icon is null.

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+
+#include "FileStatus.h"
 
 #include "TestHome.h"
 
@@ -80,3 +83,20 @@ TEST_F(FileIoTest, ReadStopsAtTheEndAndSeekRepositions) {
 }
 
 }  // namespace
+
+// The creation time a listing shows is the birth time (or, without one, the modification time):
+// changing the file's mode, as a backup or a permissions fix does, leaves it alone.
+TEST_F(FileIoTest, CreationTimeIgnoresModeChanges) {
+  const std::string path = torvi::test::Home() + "/created.kul";
+  ASSERT_TRUE(io::WriteAllAtomic(path, "TORVI Experiment File\n"));
+  // Moved into the past, so a status change now would show as a different second.
+  const auto past = std::filesystem::file_time_type::clock::now() - std::chrono::hours(48);
+  std::filesystem::last_write_time(path, past);
+  io::FileStatus before;
+  ASSERT_TRUE(io::GetFileStatus(path, &before));
+  std::filesystem::permissions(path, std::filesystem::perms::owner_read);
+  io::FileStatus after;
+  ASSERT_TRUE(io::GetFileStatus(path, &after));
+  EXPECT_EQ(after.created, before.created);
+  EXPECT_NE(after.attribute & io::FileStatus::kReadOnly, 0);
+}

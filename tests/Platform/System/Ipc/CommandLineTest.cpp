@@ -61,3 +61,25 @@ TEST(CommandLine, OnlyKnownWordsAreSwitchesSoPathsStayParameters) {
                                {"amdf", true, true}}));
   EXPECT_TRUE(parse({}, recorder).empty());
 }
+
+TEST(CommandLine, QuotedArgumentsSplitBackWhole) {
+  const std::string texts[] = {
+      "/home/u/Records/a b.kta",
+      R"(/tmp/say "hi".kul)",
+      R"(C:\Data\)",
+      R"(C:\Data\\)",
+      R"(a\"b)",
+      R"(back\\"slash)",
+      "",
+      "tab\there",
+      "$(rm -rf x);|&>y",
+      "\xe9lodie \xc9",
+  };
+  for (const std::string& text : texts) {
+    const std::string line = "Timbrix.EXE " + QuoteArgument(text) + " /p " + QuoteArgument(text);
+    const std::vector<std::string> expected = {"Timbrix.EXE", text, "/p", text};
+    EXPECT_EQ(SplitCommandLine(line), expected) << line;
+  }
+  EXPECT_EQ(QuoteArgument("a b"), "\"a b\"");
+  EXPECT_EQ(QuoteArgument(R"(x\)"), R"("x\\")");
+}

@@ -1,0 +1,32 @@
+# The session browser: the session index and the program's panes in-process, with stand-ins for
+# analysis programs that note the arguments they were started with; its picture and sample tools.
+if(TARGET RoamixCore)
+  torvi_add_program_test(Roamix test_roamix DIRS Roamix)
+  set(helpers ${CMAKE_SOURCE_DIR}/tests/Roamix/helpers)
+  foreach(kind kul kta)
+    add_executable(torvi-roamix-${kind} ${helpers}/ArgsHelper.cpp)
+    target_link_libraries(torvi-roamix-${kind} PRIVATE PlatformSystem)
+    string(TOUPPER ${kind} upper)
+    string(SUBSTRING ${upper} 0 1 first)
+    string(SUBSTRING ${kind} 1 -1 rest)
+    torvi_embed_resources(torvi-roamix-${kind} ${helpers}/${first}${rest}Program.rc ${helpers}/res/Egg.png)
+  endforeach()
+  if(TARGET test_roamix)
+    target_sources(test_roamix PRIVATE ${CMAKE_SOURCE_DIR}/tests/Platform/System/Ipc/IpcTestSupport.cpp)
+    target_include_directories(test_roamix PRIVATE ${CMAKE_SOURCE_DIR}/tests/Platform/System/Ipc)
+    add_dependencies(test_roamix torvi-roamix-kul torvi-roamix-kta)
+    if(TARGET torvi_ipc_helper)
+      add_dependencies(test_roamix torvi_ipc_helper)
+    endif()
+    if(TARGET torvi-program-plain)
+      add_dependencies(test_roamix torvi-program-plain)
+    endif()
+  endif()
+  # Pictures of the browser's window, and a session set to look at it with.
+  torvi_add_program_tool(Roamix RoamixShot SOURCES ${CMAKE_SOURCE_DIR}/tests/Roamix/program/RoamixShot.cpp)
+  torvi_add_program_tool(Roamix roamix-sample SOURCES ${CMAKE_SOURCE_DIR}/tests/Roamix/sample/MakeRoamixSample.cpp
+                         NO_RESOURCES)
+  if(TARGET TimbrixCore)  # timbrix-sample, defined with Timbrix's tests
+    add_dependencies(roamix-sample timbrix-sample)
+  endif()
+endif()
