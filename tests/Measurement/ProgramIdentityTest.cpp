@@ -2,7 +2,7 @@
 // its executable carries for the manager and the browser (icon 128, string 128, the file filter,
 // the version block), read without running it. One table for the six programs; each program's
 // test executable (TORVI_PROGRAM_NAME) checks its own row against its own library; the
-// spectrogram program joins them.
+// spectrogram, EGG and vowel feedback programs join them.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -121,6 +121,13 @@ std::vector<Identity> Identities() {
         {kVkLeft, false, 5023}, {kVkRight, false, 5024}, {kVkUp, false, 5025}, {kVkDown, false, 5026},
         {kVkEscape, false, 0}},
        {"2101", "2102", "2103", "2110", "16705"}},
+      {"Matcher", "KIX",
+       "Real time feedback\n\nMatcher\nFeedback files (*.KIX)\n.KIX\nMatcher.Document\nFeedback Document",
+       "Feedback files  (*.KIX)|*.KIX||", {{FourCC("wave"), req}, {FourCC("wav2"), req}}, 37,
+       {"&File", "&View", "&?..."}, kDigitalTapeKeyTable,
+       {{'O', false, 5106}, {'R', false, 5320}, {kVkEscape, false, 5321}, {'1', false, 0}, {'P', false, 0},
+        {kVkAdd, false, 0}},
+       {"2340", "4911", "4913", "17010", "17011"}},
   };
 }
 

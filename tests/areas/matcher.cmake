@@ -1,9 +1,35 @@
 # The real-time vowel feedback program: its F1/F2 vowel chart on screen, in images and in print,
-# in every build (the sanitizer build included); and a program that shows the chart or saves it
-# as pictures and a PDF, for looking at it by hand.
+# and its frame analysis, in every build (the sanitizer build included); its identity in the
+# programs' table; its sessions with the stand-in recorder as a real process; a program that shows
+# the chart or saves it as pictures and a PDF, and the screenshot tool, for looking at it by hand.
 if(TARGET MatcherCore)
   torvi_add_program_test(Matcher test_matcher DIRS Matcher)
   torvi_add_program_tool(Matcher F1F2Demo SOURCES ${CMAKE_SOURCE_DIR}/tests/Matcher/demo/F1F2Demo.cpp)
+  torvi_add_program_test(Matcher test_matcher_identity DIRS Measurement)
+  if(TARGET test_matcher_identity)
+    target_compile_definitions(test_matcher_identity PRIVATE TORVI_PROGRAM_NAME="Matcher")
+    if(TARGET Matcher)
+      add_dependencies(test_matcher_identity Matcher)
+    endif()
+  endif()
+  if(TARGET CommonEngine AND TARGET torvi_peer_recorder)
+    torvi_add_program_test(Matcher test_matcher_session DIRS Matcher/Session LIBS TestFixtures)
+    if(TARGET test_matcher_session)
+      add_dependencies(test_matcher_session torvi_peer_recorder torvi_peer_hear)
+      target_sources(test_matcher_session PRIVATE
+                     ${CMAKE_CURRENT_SOURCE_DIR}/Platform/System/Ipc/IpcTestSupport.cpp
+                     ${CMAKE_CURRENT_SOURCE_DIR}/CommonLibs/Engine/Clients/ClientsTestSupport.cpp)
+      target_include_directories(test_matcher_session PRIVATE
+                                 ${CMAKE_CURRENT_SOURCE_DIR}/Platform/System/Ipc
+                                 ${CMAKE_CURRENT_SOURCE_DIR}/CommonLibs/Engine/Clients
+                                 ${CMAKE_CURRENT_SOURCE_DIR}/CommonLibs/Engine/Clients/Peer)
+      # The check with the real sound-card recorder starts it when it is built.
+      if(TARGET Tapiro)
+        add_dependencies(test_matcher_session Tapiro)
+      endif()
+    endif()
+  endif()
+  torvi_add_program_shot(Matcher)
 endif()
 # The chart in an executable that carries none of the program's images.
 if(TARGET MatcherCore)

@@ -1,0 +1,298 @@
+// The vowel feedback program with the stand-in recorder as a real process, posing as the board
+// recorder (25000 Hz) or the sound-card recorder (22050 Hz) and feeding synthetic vowels block by
+// block through the record map: the session's start and end, the silence calibration on the
+// virtual clock, and the formants and the cross of each vowel.
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "CKalimoMFCApp.h"
+#include "CKalimoMFCDoc.h"
+#include "CKalimoMFCView.h"
+#include "CSingleDocTemplate.h"
+#include "ClientsTestSupport.h"
+#include "Clock.h"
+#include "CommonStrings.h"
+#include "DisplayManager.h"
+#include "GraphCurve.h"
+#include "GraphCursor.h"
+#include "GraphF1F2.h"
+#include "IpcTestSupport.h"
+#include "KalimoEngineMatcher.h"
+#include "LibRegistry.h"
+#include "MessageBus.h"
+#include "PeerProtocol.h"
+#include "RegisteredMessages.h"
+#include "SyntheticVoice.h"
+#include "TestHome.h"
+#include "Trace.h"
+#include "WorkstationInputs.h"
+
+namespace {
+
+using namespace torvi::test;
+namespace peer = torvi::test::peer;
+namespace fs = std::filesystem;
+
+struct Pose {
+  const char* name;
+  unsigned rate;
+  int blockSamples;
+  std::uint32_t periodMs;
+};
+const Pose kBoard{"board", 25000, peer::kBoardSpeechSamples, 82};
+const Pose kSoundCard{"soundcard", 22050, peer::kSoundCardSamples, 68};
+
+// Quiet room noise: uniform, about -66 dBFS.
+std::vector<std::int16_t> RoomNoise(std::size_t count, std::uint32_t seed) {
+  SeededNoise noise(seed);
+  std::vector<std::int16_t> out(count);
+  for (auto& s : out) s = static_cast<std::int16_t>(std::lround((noise.Uniform() - 0.5) * 30));
+  return out;
+}
+
+// `blocks` blocks of a sustained adult male vowel, taken from the middle of its phonation. With
+// white aspiration noise, or breath noise 5 dB stronger, the envelope of an occasional /u/ frame
+// shows F2 as a shoulder of F1 (or as a one-bin rise right after a valley, which the picking
+// skips) and F2 then reads F3.
+std::vector<std::int16_t> VowelBlocks(Vowel vowel, const Pose& pose, int blocks, std::uint32_t seed) {
+  VoiceSettings s = MaleVoice(vowel);
+  s.sampleRate = static_cast<int>(pose.rate);
+  s.silenceBeforeMs = 0;
+  s.silenceAfterMs = 0;
+  s.voicedMs = 1200;
+  s.jitterPercent = 0.5;
+  s.shimmerPercent = 2;
+  // Breath noise shaped by the vocal tract, as in a healthy voice.
+  s.hnrDb = 25;
+  s.noiseColour = NoiseColour::Breath;
+  s.backgroundDbfs = -70;
+  s.seed = seed;
+  const SyntheticVoice voice = MakeSyntheticVoice(s);
+  const std::size_t from = static_cast<std::size_t>(pose.rate / 5);  // 200 ms in
+  const std::size_t count = static_cast<std::size_t>(blocks * pose.blockSamples);
+  return std::vector<std::int16_t>(voice.speech.begin() + static_cast<long>(from),
+                                   voice.speech.begin() + static_cast<long>(from + count));
+}
+
+void Append(std::vector<std::int16_t>& to, const std::vector<std::int16_t>& more) {
+  to.insert(to.end(), more.begin(), more.end());
+}
+
+// The vowel target nearest to the formants, on the chart's logarithmic scales.
+int NearestTarget(float f1, float f2) {
+  int best = -1;
+  double distance = 1e9;
+  for (int i = 0; i < kVowelTargetCount; ++i) {
+    const VowelTarget& t = VowelTargetTable[static_cast<std::size_t>(i)];
+    const double d = std::hypot(std::log(f1 / t.f1Mean), std::log(f2 / t.f2Mean));
+    if (d < distance) {
+      distance = d;
+      best = i;
+    }
+  }
+  return best;
+}
+constexpr int kTargetI = 0, kTargetA = 3, kTargetU = 6;
+
+class MatcherSession : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    EnsureApplication();
+    InstallPeers();
+    SetPeerMode("");
+  }
+  void TearDown() override {
+    app_.reset();
+    torvi::SetClockSource(nullptr);
+    StopServers();
+    for (const std::string& name : variables_) ::unsetenv(name.c_str());
+  }
+  void SetVariable(const std::string& name, const std::string& value) {
+    ::setenv(name.c_str(), value.c_str(), 1);
+    variables_.push_back(name);
+  }
+  // The stand-in poses as that recorder; the sound-card recorder is known by its file name.
+  void PoseAs(const Pose& pose, const std::vector<std::int16_t>& speech) {
+    const std::string path = Home() + "/wave.raw";
+    ASSERT_TRUE(WriteRawSamples(path, speech));
+    SetVariable(std::string(peer::kSourceVariablePrefix) + "wave", path);
+    SetVariable(peer::kPoseVariable, pose.name);
+    if (pose.rate == KalimoEngine::kSoundCardSpeechRate) {
+      const std::string applications = Home() + "/apps";
+      fs::remove_all(applications);
+      fs::create_directories(applications);
+      fs::create_symlink(PeerPath("torvi_peer_recorder"), applications + "/Tapiro");
+      fs::create_symlink(PeerPath("torvi_peer_hear"), applications + "/torvi_peer_hear");
+      LibRegistry registry("Kalimo");
+      ASSERT_TRUE(registry.SetMachineString("PathApplications", (applications + "/").c_str()));
+      ASSERT_TRUE(registry.SetMachineString("AppRecorder", "Tapiro.exe"));
+    }
+  }
+  bool Start() {
+    torvi::res::InstallCommonDialogs();
+    app_ = std::make_unique<CKalimoMFCApp>("Matcher");
+    app_->SetArguments({});
+    if (!app_->InitInstance()) return false;
+    app_->RunIdlePasses(2);
+    return Engine() != nullptr && Engine()->GetSpectrumGraph() != nullptr && Engine()->GetChart() != nullptr;
+  }
+  KalimoEngineMatcher* Engine() const { return dynamic_cast<KalimoEngineMatcher*>(KalimoEngine::Get()); }
+  bool Command(UINT id) {
+    auto* doc = dynamic_cast<CKalimoMFCDoc*>(app_->GetDocTemplate()->GetDocument());
+    return doc->GetViews().front()->OnCommand(id, 0) != FALSE;
+  }
+  std::string Label() const { return Engine()->GetDisplayManager()->GetLabel(0, 0, 0); }
+  // The next block, at `now` on the virtual clock.
+  bool Block(int count) {
+    if (count > 1)
+      torvi::sys::MessageBus::PostMessage(HWND_BROADCAST, torvi::sys::RegisterWindowMessage(peer::kNextMessage), 0, 0);
+    return PumpUntil([&] { return Engine()->GetBlockCount() >= count; });
+  }
+  std::pair<float, float> Cross() const {
+    float f1 = 0, f2 = 0;
+    Engine()->GetChart()->GetPoint(&f1, &f2);
+    return {f1, f2};
+  }
+
+  std::unique_ptr<CKalimoMFCApp> app_;
+  std::vector<std::string> variables_;
+  std::uint32_t now_ = 100000;
+};
+
+TEST_F(MatcherSession, RecordStartsOneRecorderInBlockModeAndStopOrQuitEndsIt) {
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(Command(5320));
+  EXPECT_EQ(Engine()->IsRecording(), 1);
+  ASSERT_TRUE(WaitForLogLine("start"));
+  EXPECT_EQ(LogLine("start"), "start wave wav2 /minimize /rtb " + std::to_string(Engine()->GetMainWindowHandle()));
+  ASSERT_TRUE(Command(5320));
+  ASSERT_TRUE(PumpUntil([&] { return Engine()->GetBlockCount() >= 1; }));
+  EXPECT_EQ(CountLogLines("start"), 1) << "one recorder per session";
+  ASSERT_TRUE(Command(5321));
+  EXPECT_EQ(Engine()->IsRecording(), 0);
+  EXPECT_TRUE(WaitForLogLine("endpoll"));
+  EXPECT_EQ(Engine()->IsRecorderActive(), 0);
+
+  // A second session, ended by quitting the program.
+  ASSERT_TRUE(Command(5320));
+  ASSERT_TRUE(PumpUntil([&] { return CountLogLines("start") == 2; }));
+  app_.reset();
+  EXPECT_TRUE(PumpUntil([&] { return CountLogLines("endpoll") == 2; })) << PeerLogText();
+}
+
+class MatcherVowels : public MatcherSession, public ::testing::WithParamInterface<Pose> {};
+
+// Three blocks of quiet room for the calibration, then /a/, /i/ and /u/ of four blocks each.
+TEST_P(MatcherVowels, EachVowelsFormantsLandOnItsTarget) {
+  const Pose& pose = GetParam();
+  constexpr int kVowelBlocks = 4;
+  std::vector<std::int16_t> speech = RoomNoise(static_cast<std::size_t>(3 * pose.blockSamples), 3);
+  const struct {
+    Vowel vowel;
+    float f1, f2;
+    int target;
+  } vowels[] = {{Vowel::A, 730, 1090, kTargetA}, {Vowel::I, 270, 2290, kTargetI}, {Vowel::U, 300, 870, kTargetU}};
+  for (const auto& v : vowels) Append(speech, VowelBlocks(v.vowel, pose, kVowelBlocks, 11));
+  ASSERT_NO_FATAL_FAILURE(PoseAs(pose, speech));
+  torvi::SetClockSource([this] { return now_; });
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(Command(5320));
+  ASSERT_TRUE(WaitForLogLine("start")) << PeerLogText();
+  ASSERT_EQ(Engine()->GetRealtimeSpeechRate(), pose.rate);
+
+  ASSERT_TRUE(Block(1));
+  now_ += 2500;
+  ASSERT_TRUE(Block(2));
+  now_ += 501;
+  ASSERT_TRUE(Block(3));
+  EXPECT_FALSE(Engine()->GetCalibration().IsActive());
+  EXPECT_LT(Engine()->GetNoiseFloor(), 20) << "a quiet room";
+  EXPECT_EQ(Label(), "Spectrum");
+
+  const float bin = static_cast<float>(pose.rate) / 2 / 257;
+  int block = 3;
+  for (const auto& v : vowels) {
+    for (int k = 0; k < kVowelBlocks; ++k) {
+      now_ += pose.periodMs;
+      ASSERT_TRUE(Block(++block));
+      SCOPED_TRACE(::testing::Message() << pose.name << " vowel F1 " << v.f1 << " block " << k);
+      const auto [f1, f2] = Cross();
+      ASSERT_LT(f1, FLT_MAX) << "frame " << Engine()->GetLastFrame().maximumDb << " dB, floor "
+                             << Engine()->GetNoiseFloor();
+      EXPECT_NEAR(f1, v.f1, 2 * bin);
+      EXPECT_NEAR(f2, v.f2, 2 * bin);
+      EXPECT_EQ(NearestTarget(f1, f2), v.target);
+      EXPECT_EQ(Engine()->GetFormantCursor(0)->GetX(), f1);
+      EXPECT_EQ(Engine()->GetFormantCursor(1)->GetX(), f2);
+    }
+  }
+  ASSERT_TRUE(Command(5321));
+  EXPECT_TRUE(WaitForLogLine("endpoll"));
+}
+
+INSTANTIATE_TEST_SUITE_P(BothRecorders, MatcherVowels, ::testing::Values(kBoard, kSoundCard),
+                         [](const ::testing::TestParamInfo<Pose>& info) { return std::string(info.param.name); });
+
+// Loud speech in the first two seconds is ignored; the room's level between 2 and 3 s, plus
+// 10 dB, becomes the floor; no cross is drawn while the label counts down; afterwards a frame
+// under the floor takes the cross away and leaves the cursors.
+TEST_F(MatcherSession, TheSilenceCalibrationSetsTheFloorAndHidesTheCross) {
+  const Pose& pose = kBoard;
+  std::vector<std::int16_t> speech;
+  Append(speech, VowelBlocks(Vowel::A, pose, 2, 5));                                        // 0 and 1.5 s
+  std::vector<std::int16_t> room = RoomNoise(static_cast<std::size_t>(2 * pose.blockSamples), 9);
+  for (auto& s : room) s = static_cast<std::int16_t>(s * 20);                              // a noisy room
+  Append(speech, room);                                                                    // 2.5 and 3.001 s
+  Append(speech, VowelBlocks(Vowel::A, pose, 1, 6));                                        // speech
+  Append(speech, RoomNoise(static_cast<std::size_t>(pose.blockSamples), 10));               // silence
+  ASSERT_NO_FATAL_FAILURE(PoseAs(pose, speech));
+  torvi::SetClockSource([this] { return now_; });
+  torvi::TraceCapture trace;
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(Command(5320));
+  ASSERT_TRUE(WaitForLogLine("start"));
+
+  ASSERT_TRUE(Block(1));
+  EXPECT_EQ(Label(), "Please, keep silent 3 seconds");
+  EXPECT_EQ(Cross().first, FLT_MAX) << "no cross while calibrating, even for loud speech";
+  const float loud = Engine()->GetLastFrame().maximumDb;
+  now_ += 1500;
+  ASSERT_TRUE(Block(2));
+  EXPECT_EQ(Label(), "Please, keep silent 2 seconds");
+  EXPECT_EQ(Cross().first, FLT_MAX);
+  EXPECT_EQ(Engine()->GetFormantCursor(0)->GetX(), 0);
+  now_ += 1000;
+  ASSERT_TRUE(Block(3));
+  EXPECT_EQ(Label(), "Please, keep silent 1 seconds");
+  const float roomLevel = Engine()->GetLastFrame().maximumDb;
+  EXPECT_LT(roomLevel + 10, loud) << "the test needs speech louder than the room";
+  now_ += 501;
+  ASSERT_TRUE(Block(4));
+  const float floor = std::max(roomLevel, Engine()->GetLastFrame().maximumDb) + 10;
+  EXPECT_FLOAT_EQ(Engine()->GetNoiseFloor(), floor);
+  EXPECT_TRUE(trace.Contains("Noise level = " + std::to_string(floor) + " dB\n")) << floor;
+  EXPECT_EQ(Label(), "Spectrum");
+  EXPECT_EQ(Cross().first, FLT_MAX);
+
+  now_ += 82;
+  ASSERT_TRUE(Block(5));
+  const auto [f1, f2] = Cross();
+  ASSERT_LT(f1, FLT_MAX);
+  EXPECT_EQ(NearestTarget(f1, f2), kTargetA);
+
+  now_ += 82;
+  ASSERT_TRUE(Block(6));
+  EXPECT_LT(Engine()->GetLastFrame().maximumDb, floor);
+  EXPECT_EQ(Cross(), std::make_pair(FLT_MAX, FLT_MAX));
+  EXPECT_EQ(Engine()->GetFormantCursor(0)->GetX(), f1) << "the cursors stay";
+  EXPECT_EQ(Engine()->GetFormantCursor(1)->GetX(), f2);
+  ASSERT_TRUE(Command(5321));
+}
+
+}  // namespace
