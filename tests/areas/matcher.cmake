@@ -1,7 +1,8 @@
 # The real-time vowel feedback program: its F1/F2 vowel chart on screen, in images and in print,
 # and its frame analysis, in every build (the sanitizer build included); its identity in the
 # programs' table; its sessions with the stand-in recorder as a real process; a program that shows
-# the chart or saves it as pictures and a PDF, and the screenshot tool, for looking at it by hand.
+# the chart or saves it as pictures and a PDF, the screenshot tool and the generator of a vowel
+# sequence for the stand-in recorder, for looking at it by hand.
 if(TARGET MatcherCore)
   torvi_add_program_test(Matcher test_matcher DIRS Matcher)
   torvi_add_program_tool(Matcher F1F2Demo SOURCES ${CMAKE_SOURCE_DIR}/tests/Matcher/demo/F1F2Demo.cpp)
@@ -30,6 +31,8 @@ if(TARGET MatcherCore)
     endif()
   endif()
   torvi_add_program_shot(Matcher)
+  torvi_add_program_tool(Matcher matcher-sample SOURCES ${CMAKE_SOURCE_DIR}/tests/Matcher/sample/MakeMatcherSample.cpp
+                         LIBS TestFixtures NO_RESOURCES)
 endif()
 # The chart in an executable that carries none of the program's images.
 if(TARGET MatcherCore)
