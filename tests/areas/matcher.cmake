@@ -1,6 +1,7 @@
 # The real-time vowel feedback program: its F1/F2 vowel chart on screen, in images and in print,
 # and its frame analysis, in every build (the sanitizer build included); its identity in the
-# programs' table; its sessions with the stand-in recorder as a real process; a program that shows
+# programs' table; its sessions with the stand-in recorder as a real process, and with the
+# sound-card recorder's capture chain; a program that shows
 # the chart or saves it as pictures and a PDF, the screenshot tool and the generator of a vowel
 # sequence for the stand-in recorder, for looking at it by hand.
 if(TARGET MatcherCore)
@@ -23,11 +24,17 @@ if(TARGET MatcherCore)
       target_include_directories(test_matcher_session PRIVATE
                                  ${CMAKE_CURRENT_SOURCE_DIR}/Platform/System/Ipc
                                  ${CMAKE_CURRENT_SOURCE_DIR}/CommonLibs/Engine/Clients
-                                 ${CMAKE_CURRENT_SOURCE_DIR}/CommonLibs/Engine/Clients/Peer)
-      # The check with the real sound-card recorder starts it when it is built.
-      if(TARGET Tapiro)
-        add_dependencies(test_matcher_session Tapiro)
-      endif()
+                                 ${CMAKE_CURRENT_SOURCE_DIR}/CommonLibs/Engine/Clients/Peer
+                                 ${CMAKE_CURRENT_SOURCE_DIR}/Matcher)
+    endif()
+  endif()
+  # The sound-card recorder's capture chain through ALSA's file plugin into the program.
+  if(TARGET TapiroCore)
+    torvi_add_program_test(Matcher test_matcher_soundcard DIRS Matcher/SoundCard LIBS TapiroCore TestFixtures)
+    if(TARGET test_matcher_soundcard)
+      target_sources(test_matcher_soundcard PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/Platform/System/Ipc/IpcTestSupport.cpp)
+      target_include_directories(test_matcher_soundcard PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/Platform/System/Ipc
+                                 ${CMAKE_CURRENT_SOURCE_DIR}/Matcher ${CMAKE_SOURCE_DIR}/Tapiro)
     endif()
   endif()
   torvi_add_program_shot(Matcher)
