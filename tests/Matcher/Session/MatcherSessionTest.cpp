@@ -8,9 +8,12 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "CCmdUI.h"
 #include "CKalimoMFCApp.h"
 #include "CKalimoMFCDoc.h"
 #include "CKalimoMFCView.h"
@@ -233,6 +236,59 @@ TEST_F(MatcherSession, TheSilenceCalibrationSetsTheFloorAndHidesTheCross) {
   EXPECT_EQ(Engine()->GetFormantCursor(0)->GetX(), f1) << "the cursors stay";
   EXPECT_EQ(Engine()->GetFormantCursor(1)->GetX(), f2);
   ASSERT_TRUE(Command(5321));
+}
+
+TEST_F(MatcherSession, MenusFollowTheSessionThe5202SpectrumIsNewAndTheDocumentKeepsItsTwoKeys) {
+  ASSERT_TRUE(Start());
+  const auto state = [&](UINT id) {
+    CCmdUI ui(id);
+    Engine()->OnUpdateCommandUI(&ui);
+    return std::make_pair(ui.IsEnabled(), ui.GetCheck());
+  };
+  EXPECT_EQ(state(5320), std::make_pair(TRUE, 0));
+  EXPECT_EQ(state(5321), std::make_pair(FALSE, 1));
+  ASSERT_TRUE(Command(5320));
+  ASSERT_TRUE(WaitForLogLine("start"));
+  EXPECT_EQ(state(5320), std::make_pair(FALSE, 1));
+  EXPECT_EQ(state(5321), std::make_pair(TRUE, 0));
+  ASSERT_TRUE(Command(5321));
+  EXPECT_TRUE(WaitForLogLine("endpoll"));
+  EXPECT_EQ(state(5320), std::make_pair(TRUE, 0));
+
+  int showCommand = 0;
+  CRect window;
+  CPoint maxSize, maxPosition, minTrack, maxTrack;
+  Engine()->GetFrameLayout(&showCommand, &window, &maxSize, &maxPosition, &minTrack, &maxTrack);
+  EXPECT_EQ(showCommand, 1);
+  EXPECT_EQ(window, CRect(32, 32, 732, 332));
+  EXPECT_EQ(minTrack, CPoint(700, 300));
+  EXPECT_EQ(maxTrack, CPoint(700, 300));
+
+  // A zoomed spectrum comes back with its initial scales as a new graph in the same cell.
+  GraphCurve* old = Engine()->GetSpectrumGraph();
+  const unsigned long long oldSerial = old->GetSerial();
+  old->SetHorizontalScale("Hz", 0, 2000);
+  ASSERT_TRUE(Command(5202));
+  GraphCurve* renewed = Engine()->GetSpectrumGraph();
+  ASSERT_NE(renewed, nullptr);
+  EXPECT_EQ(Engine()->GetDisplayManager()->GetGraph(0, 0, 0), renewed);
+  EXPECT_NE(renewed->GetSerial(), oldSerial);
+  int unit = 0;
+  float x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+  renewed->GetHorizontalScale(unit, x0, x1);
+  EXPECT_EQ(std::make_pair(x0, x1), std::make_pair(0.f, 5000.f));
+  renewed->GetVerticalScale(unit, y0, y1);
+  EXPECT_EQ(std::make_pair(y0, y1), std::make_pair(-20.f, 80.f));
+
+  // The document holds the two constant keys.
+  const std::string path = Home() + "/feedback.KIX";
+  auto* doc = dynamic_cast<CKalimoMFCDoc*>(app_->GetDocTemplate()->GetDocument());
+  ASSERT_TRUE(doc->OnSaveDocument(path.c_str()));
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_NE(text.str().find("ApplicationVariable1=3.000000"), std::string::npos) << text.str();
+  EXPECT_NE(text.str().find("ApplicationVariable2=2"), std::string::npos) << text.str();
 }
 
 }  // namespace
