@@ -135,6 +135,11 @@ TEST(MatcherAnalyseFrame, RefusesShortSpansAndDrawsDigitalSilenceAtZero) {
   EXPECT_FALSE(MatcherAnalysis::AnalyseFrame(nullptr, 1024, 25000, 5000, &frame));
   EXPECT_FALSE(MatcherAnalysis::AnalyseFrame(tone.data(), 1024, 0, 5000, &frame));
   EXPECT_TRUE(MatcherAnalysis::AnalyseFrame(tone.data(), 513, 25000, 5000, &frame));
+  // Digital silence: every bin is exactly 0 and drawn at 0 dB, which is then the frame's loudness.
+  const std::vector<short> zeros(600, 0);
+  ASSERT_TRUE(MatcherAnalysis::AnalyseFrame(zeros.data(), 600, 25000, 5000, &frame));
+  for (float level : frame.envelopeDb) EXPECT_EQ(level, 0);
+  EXPECT_EQ(frame.maximumDb, 0);
   EXPECT_EQ(MatcherAnalysis::EnvelopeLevelDb(0), 0);
   EXPECT_EQ(MatcherAnalysis::SpectrumLevelDb(0), 0);
   EXPECT_EQ(MatcherAnalysis::EnvelopeLevelDb(1), MatcherAnalysis::kFloorDb);
