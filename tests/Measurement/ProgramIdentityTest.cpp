@@ -2,7 +2,7 @@
 // its executable carries for the manager and the browser (icon 128, string 128, the file filter,
 // the version block), read without running it. One table for the six programs; each program's
 // test executable (TORVI_PROGRAM_NAME) checks its own row against its own library; the
-// spectrogram and prosody programs join them.
+// spectrogram, prosody, EGG and vowel feedback programs join them.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -131,6 +131,13 @@ std::vector<Identity> Identities() {
         {kVkSubtract, true, 5031}, {kVkMultiply, true, 5032}, {kVkLeft, false, 5023}, {kVkRight, false, 5024},
         {kVkUp, false, 5025}, {kVkDown, false, 5026}, {'3', false, 0}, {kVkEscape, false, 0}},
        {"2101", "2121", "2103", "2118", "2318", "2321", "16101", "4931", "5200"}},
+      {"Matcher", "KIX",
+       "Real time feedback\n\nMatcher\nFeedback files (*.KIX)\n.KIX\nMatcher.Document\nFeedback Document",
+       "Feedback files  (*.KIX)|*.KIX||", {{FourCC("wave"), req}, {FourCC("wav2"), req}}, 37,
+       {"&File", "&View", "&?..."}, kDigitalTapeKeyTable,
+       {{'O', false, 5106}, {'R', false, 5320}, {kVkEscape, false, 5321}, {'1', false, 0}, {'P', false, 0},
+        {kVkAdd, false, 0}},
+       {"2340", "4911", "4913", "17010", "17011"}},
   };
 }
 
