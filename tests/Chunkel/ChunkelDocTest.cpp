@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <mutex>
@@ -427,6 +428,31 @@ TEST_F(ChunkelPlayback, ASecondPlayStopsAndTheEndSetsThePositionToTheDuration) {
   doc.Reset();
   EXPECT_EQ(doc.GetDurationMs(), 0);
   EXPECT_EQ(doc.GetPositionMs(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The sample tool's files open in the formats the form offers for them.
+TEST(ChunkelSample, EveryFileOpensInItsSourceFormat) {
+  const std::string folder = Folder("sample");
+  const std::string tool = std::string(std::getenv("TORVI_BIN")) + "/chunkel-sample";
+  ASSERT_EQ(std::system((tool + " " + folder).c_str()), 0);
+  Scripted script;
+  struct Case {
+    const char* name;
+    int format;
+  } cases[] = {{"tone.wav", 1}, {"speech.wa1", 2}, {"a.p01", 3}, {"a.p02", 3}, {"track.dt1", 4}, {"tone8.raw", 5},
+               {"tone16.raw", 6}, {"plain.txt", 8}, {"headed.txt", 8}};
+  for (const auto& c : cases) {
+    CChunkelDoc doc;
+    doc.SetSourceFormat(c.format);
+    script.Type({"22050"});
+    EXPECT_TRUE(doc.OnOpenDocument((folder + "/" + c.name).c_str())) << c.name;
+    EXPECT_TRUE(doc.HasSignal()) << c.name;
+  }
+  EXPECT_TRUE(script.Shown().empty()) << script.Shown().front();
 }
 
 }  // namespace

@@ -7,3 +7,11 @@ if(TARGET ChunkelCore)
     target_include_directories(test_chunkel PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/Platform/System/Ipc)
   endif()
 endif()
+# One small file of each source format, for trying the editor by hand.
+if(TARGET ChunkelCore)
+  torvi_add_program_tool(Chunkel chunkel-sample SOURCES ${CMAKE_SOURCE_DIR}/tests/Chunkel/sample/MakeChunkelSample.cpp
+                         LIBS TestFixtures NO_RESOURCES)
+  if(TARGET test_chunkel)
+    add_dependencies(test_chunkel chunkel-sample)
+  endif()
+endif()
