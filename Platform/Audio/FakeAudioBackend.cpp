@@ -125,4 +125,9 @@ DeviceInventory FakeAudioBackend::Inventory() {
   return inventory_;
 }
 
+long FakeAudioBackend::PlayedFrames() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return playedFrames_;
+}
+
 }  // namespace torvi::audio

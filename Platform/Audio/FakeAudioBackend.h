@@ -27,6 +27,8 @@ class FakeAudioBackend : public AudioBackend {
   void SetInventory(const DeviceInventory& inventory);
   // Every stereo frame written to playback since the last call, interleaved.
   std::vector<std::int16_t> TakePlayed();
+  // Frames written to playback since the backend was made.
+  long PlayedFrames() const;
   int OpenDevices() const;
 
   bool IsFormatSupported(bool capture, const std::string& device, const PcmFormat& format, std::string& error) override;

@@ -40,7 +40,7 @@ bool WaveOutput::Open(const std::string& device, unsigned rate, std::string& err
   return true;
 }
 
-bool WaveOutput::Write(long count, const std::int16_t* first, const std::int16_t* second, std::string& error) {
+bool WaveOutput::Write(long count, const std::int16_t* first, const std::int16_t* second, std::string& error, int loops) {
   std::lock_guard<std::mutex> state(stateMutex_);
   if (!device_ || lost_) {
     error = !device_ ? "not open" : error_;
@@ -50,7 +50,7 @@ bool WaveOutput::Write(long count, const std::int16_t* first, const std::int16_t
     error = "every block slot is in use";
     return false;
   }
-  if (count < 0 || (count > 0 && !first)) {
+  if (count < 0 || (count > 0 && !first) || loops < 1) {
     error = "bad parameters";
     return false;
   }
@@ -60,7 +60,7 @@ bool WaveOutput::Write(long count, const std::int16_t* first, const std::int16_t
     block[static_cast<std::size_t>(2 * i + 1)] = second ? second[i] : first[i];
   }
   if (blocks_.empty()) playStart_ = TickCountMs();
-  blockEnds_.push_back((blockEnds_.empty() ? 0 : blockEnds_.back()) + count);
+  blockEnds_.push_back((blockEnds_.empty() ? 0 : blockEnds_.back()) + count * loops);
   blocks_.push_back(std::move(block));
   wake_.notify_all();
   return true;
@@ -154,12 +154,14 @@ void WaveOutput::Feed() {
         wake_.wait_for(state, std::chrono::milliseconds(kPollMs));
         continue;
       }
-      // The block holding frame `written_`, and the frames left in it.
+      // The block holding frame `written_`, and the frames left in its current pass.
       const auto it = std::upper_bound(blockEnds_.begin(), blockEnds_.end(), written_);
       const auto index = static_cast<std::size_t>(it - blockEnds_.begin());
       const long blockStart = index == 0 ? 0 : blockEnds_[index - 1];
-      count = std::min({kChunkFrames, *it - written_, allowed});
-      const std::int16_t* from = &blocks_[index][static_cast<std::size_t>(2 * (written_ - blockStart))];
+      const auto blockFrames = static_cast<long>(blocks_[index].size() / 2);
+      const long offset = (written_ - blockStart) % blockFrames;
+      count = std::min({kChunkFrames, *it - written_, allowed, blockFrames - offset});
+      const std::int16_t* from = &blocks_[index][static_cast<std::size_t>(2 * offset)];
       std::copy(from, from + 2 * count, chunk.begin());
       generation = generation_;
     }

@@ -29,8 +29,9 @@ class WaveOutput {
   bool Open(const std::string& device, unsigned rate, std::string& error);
   bool IsOpen() const { return device_ != nullptr; }
   // Queues `count` frames: (first[i], second[i]), or (first[i], first[i]) without a second
-  // channel. False when 50 blocks are queued since the last reset, or the device is lost.
-  bool Write(long count, const std::int16_t* first, const std::int16_t* second, std::string& error);
+  // channel, heard `loops` times over (the block is kept once). False when 50 blocks are queued
+  // since the last reset, or the device is lost.
+  bool Write(long count, const std::int16_t* first, const std::int16_t* second, std::string& error, int loops = 1);
   // Stops at once and forgets every block.
   void Reset();
   void Close();
@@ -58,7 +59,7 @@ class WaveOutput {
   std::condition_variable wake_;
   bool quit_ = false;
   std::vector<std::vector<std::int16_t>> blocks_;  // interleaved stereo
-  std::vector<long> blockEnds_;                    // cumulative frame count at each block's end
+  std::vector<long> blockEnds_;                    // cumulative frame count at each block's end, loops included
   long written_ = 0;
   mutable long heard_ = 0;
   long delay_ = 0;

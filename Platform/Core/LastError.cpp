@@ -1,4 +1,5 @@
 #include "LastError.h"
+#include "WaveErrorText.h"
 
 #include <cerrno>
 
@@ -86,6 +87,26 @@ std::string SystemErrorText(DWORD code) {
     if (t.code == code) return t.text;
   }
   return {};
+}
+
+std::string WaveErrorText(bool input, DWORD code) {
+  const std::string device = input ? "sound input" : "sound output";
+  switch (code) {
+    case 1: return "An unspecified error occurred in the " + device + ".";
+    case 2: return "The " + device + " device identifier is out of range.";
+    case 3: return "The " + device + " driver failed to enable.";
+    case 4: return "The " + device + " device is already allocated.";
+    case 5: return "The " + device + " device handle is invalid.";
+    case 6: return "No " + device + " driver is installed.";
+    case 7: return "Not enough memory for the " + device + ".";
+    case 8: return "The " + device + " does not support this function.";
+    case 11: return "An invalid parameter was passed to the " + device + ".";
+    case 32: return std::string("The ") + (input ? "sound input cannot record" : "sound output cannot play") +
+                    " in this wave format.";
+    case 33: return input ? "The sound input is still recording." : "The sound output is still playing.";
+    case 34: return "The wave header is not prepared.";
+    default: return {};
+  }
 }
 
 }  // namespace torvi

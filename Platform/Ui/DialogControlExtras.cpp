@@ -86,9 +86,10 @@ void LimitComboText(CDialog& dialog, int id, int chars) {
   if (QLineEdit* edit = LineEditOf(dialog.GetDlgItem(id))) edit->setMaxLength(chars > 0 ? chars : 32767);
 }
 
-bool BrowseForFolder(CDialog* parent, const std::string& title, std::string& folder) {
+bool BrowseForFolder(CDialog* parent, const std::string& title, std::string& folder, const std::string& root) {
   if (PickerHook()) return PickerHook()(title, folder);
-  QFileDialog picker(parent != nullptr ? parent->Widget() : nullptr, FromCp1252(title), QStringLiteral("/"));
+  QFileDialog picker(parent != nullptr ? parent->Widget() : nullptr, FromCp1252(title),
+                     FromCp1252(root.empty() ? std::string("/") : root));
   picker.setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::ShowDirsOnly);
   picker.setFileMode(QFileDialog::Directory);
   picker.setAcceptMode(QFileDialog::AcceptOpen);

@@ -26,9 +26,10 @@ void SetRefusedCharacters(CDialog& dialog, int id, const std::string& chars);
 // The longest text the field of an editable drop-down list takes.
 void LimitComboText(CDialog& dialog, int id, int chars);
 
-// The folder picker: a folder tree rooted at the file system's root, its title, an editable path
-// field; only an existing folder can be chosen. True with the chosen folder, false when cancelled.
-bool BrowseForFolder(CDialog* parent, const std::string& title, std::string& folder);
+// The folder picker: a folder tree starting at the root (by default the file system's), its
+// title, an editable path field; only an existing folder can be chosen. True with the chosen
+// folder, false when cancelled.
+bool BrowseForFolder(CDialog* parent, const std::string& title, std::string& folder, const std::string& root = "/");
 // Answers in place of the picker (tests): gets the title, gives the folder; returns the previous
 // hook, an empty one restores the picker.
 using FolderPickerHook = std::function<bool(const std::string& title, std::string& folder)>;
