@@ -118,6 +118,16 @@ void EditorSeeds() {
   old.typeIndex = 8;
   Put("editor_signal_file", "old-file-epg", torvi::test::OldFile(old, codes));
   Put("editor_signal_file", "wave", torvi::test::WaveFile(16, 8000, {{1}, {-2}, {3}}));
+  // The digital tape program's own reading of its tracks: a recording, a header alone, a header
+  // cut short and a track ending on half a sample.
+  Put("tape_track", "track", torvi::test::TapeTrackFile(tape, codes));
+  Put("tape_track", "header-only", torvi::test::TapeTrackFile(tape, {}));
+  Bytes cut = torvi::test::TapeTrackFile(tape, {});
+  cut.resize(19);
+  Put("tape_track", "cut-header", cut);
+  Bytes odd = codes;
+  odd.push_back(0x7F);
+  Put("tape_track", "odd-size", torvi::test::TapeTrackFile(tape, odd));
 }
 
 void TextSeeds() {
