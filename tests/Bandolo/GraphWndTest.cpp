@@ -226,6 +226,8 @@ TEST_F(GraphWndTest, ButtonsFollowTheLayoutWhenTheWindowIsResized) {
   for (GraphWnd* g : tracks) EXPECT_EQ(g->GetButton()->Widget()->geometry(), ToQRect(cellOf(g)));
   for (GraphWnd* g : transport) EXPECT_EQ(g->GetButton()->Widget()->geometry(), ToQRect(cellOf(g)));
   EXPECT_GT(after.right(), 700);
+  view.UpdateWindow();
+  if (const char* shot = std::getenv("BANDOLO_PAGE_SHOT")) view.Widget()->grab().save(QString(shot) + ".resized.png");
 }
 
 TEST_F(GraphWndTest, ClicksReachTheViewCommandPathAsControlIds) {
