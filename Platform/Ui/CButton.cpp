@@ -29,9 +29,9 @@ BOOL CButton::Create(const char* caption, DWORD style, const CRect& rect, CWnd* 
   button_->setAutoDefault(false);
   if ((style_ & BS_BITMAP) == 0) button_->setText(QString::fromStdString(torvi::Cp1252ToUtf8(caption_.c_str())));
   button_->setEnabled((style_ & WS_DISABLED) == 0);
-  QObject::connect(button_, &QPushButton::clicked, button_, [this] { Clicked(); });
+  QObject::connect(button_.data(), &QPushButton::clicked, button_.data(), [this] { Clicked(); });
   // The user's press and release leave a button the program holds pushed drawn pushed.
-  QObject::connect(button_, &QPushButton::released, button_, [this] {
+  QObject::connect(button_.data(), &QPushButton::released, button_.data(), [this] {
     if (pushed_ && button_ != nullptr) button_->setDown(true);
   });
   Place(rect);
@@ -42,8 +42,8 @@ BOOL CButton::Create(const char* caption, DWORD style, const CRect& rect, CWnd* 
 BOOL CButton::DestroyWindow() {
   if (button_ == nullptr) return FALSE;
   // Clicks reach the view queued, never from inside the button's own signal: it can go now.
-  QPushButton* button = button_;
-  button_ = nullptr;
+  QPushButton* button = button_.data();
+  button_.clear();
   delete button;
   return TRUE;
 }

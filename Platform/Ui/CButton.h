@@ -5,6 +5,8 @@
 // copies show it where the screen does.
 #pragma once
 
+#include <QPointer>
+#include <QPushButton>
 #include <memory>
 #include <string>
 
@@ -24,8 +26,6 @@ constexpr UINT BST_PUSHED = 0x0004;
 // Print flags: nothing is painted for a window without the visible style.
 constexpr DWORD PRF_CHECKVISIBLE = 0x00000001;
 
-class QPushButton;
-class QWidget;
 
 class CButton : public CObject {
   DECLARE_RUNTIME_CLASS(CButton, CObject)
@@ -76,7 +76,8 @@ class CButton : public CObject {
   void Clicked();
   void Place(const CRect& rect);
 
-  QPushButton* button_ = nullptr;
+  // Cleared by Qt when the parent window goes first and takes its children with it.
+  QPointer<QPushButton> button_;
   CWnd* parent_ = nullptr;
   CBitmap* bitmap_ = nullptr;
   std::string caption_;
