@@ -237,7 +237,8 @@ int KalimoEngineBandolo::OnIdle() {
       // Every queued block, not one: blocks come every 68 ms and the queue must not grow.
       if (WriteQueue()) lastWrite_ = now;
     }
-    if (recording_) more = 1;
+    // Blocks still waiting are written on time even when the feed pauses.
+    if (!queue_.empty()) more = 1;
   }
   return more;
 }
