@@ -279,6 +279,24 @@ TEST_F(BandoloEngineTest, RecordingOverAUsedTrackAsksFirst) {
   EXPECT_EQ(E()->GetTrackPath(0), Path("asked.dt0"));
 }
 
+TEST_F(BandoloEngineTest, ATrackTooShortForItsHeaderIsFreeButStillAskedFor) {
+  const std::string doc = Path("short.kip");
+  ASSERT_TRUE(Document()->OnSaveDocument(doc.c_str()));
+  ASSERT_TRUE(torvi::test::WriteFile(Path("short.dt0"), torvi::test::Bytes(10, 7)));
+  ASSERT_TRUE(app_->GetDocTemplate()->OpenDocumentFile(doc.c_str()) != nullptr);
+  app_->RunIdlePasses(3);
+  ASSERT_EQ(E()->GetTrackPath(0), Path("short.dt0"));
+  E()->SelectTrack(0);
+  EXPECT_STREQ(E()->GetTitle()->GetText(), "Free track");
+  E()->OnPlay();
+  EXPECT_FALSE(E()->IsPlayingTrack());
+  answer_ = torvi::IDCANCEL;
+  E()->OnStartRecording();
+  EXPECT_EQ(messages_.back(), "You are going to erase a track");
+  EXPECT_FALSE(E()->IsRecordingTrack());
+  EXPECT_EQ(torvi::io::FileSize(Path("short.dt0")), 10);
+}
+
 TEST_F(BandoloEngineTest, ClosingInTheMiddleOfARecordingLeavesACompleteTrack) {
   E()->SelectTrack(2);
   E()->OnStartRecording();

@@ -10,8 +10,11 @@
 #include <string>
 #include <vector>
 
+#include <QWidget>
+
 #include "CButton.h"
 #include "CKalimoMFCApp.h"
+#include "CKalimoMFCView.h"
 #include "ClientsTestSupport.h"
 #include "CommonStrings.h"
 #include "IpcTestSupport.h"
@@ -91,6 +94,10 @@ TEST_P(BandoloLive, RecordsFromTheFeedPlaysBackAndEndsTheSessionOnQuit) {
   const std::string path = E()->GetTrackPath(0);
   const int block = soundCard ? peer::kSoundCardSamples : peer::kBoardSpeechSamples;
   ASSERT_TRUE(Run([&] { return fs::exists(path) && fs::file_size(path) >= 20u + 2u * 3u * block; }));
+  if (const char* shot = std::getenv("BANDOLO_PAGE_SHOT")) {
+    app_->GetView()->UpdateWindow();
+    app_->GetView()->Widget()->window()->grab().save(QString(shot) + "." + QString::fromStdString(pose) + ".png");
+  }
   E()->OnStop();
   LONG rate = 0;
   std::vector<short> samples;
