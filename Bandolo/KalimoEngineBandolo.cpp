@@ -262,7 +262,10 @@ void KalimoEngineBandolo::OnStartRecording() {
   torvi::GetLocalTime(&now);
   const LONG rate = static_cast<LONG>(GetRealtimeSpeechRate());
   auto file = std::make_unique<TapeTrackFile>();
-  const bool created = free ? file->CreateTemporary(selected_, rate, now) : file->Create(paths_[selected_], rate, now);
+  // A track not saved yet is recorded again in the private temporary folder, as the first time.
+  const bool temporary = free || TapeTrackFile::IsTemporaryTrack(paths_[selected_]);
+  const bool created =
+      temporary ? file->CreateTemporary(selected_, rate, now) : file->Create(paths_[selected_], rate, now);
   if (!created) {
     torvi::ShowUserMessage(LoadText(kCreateFailedText), GetAppTitle(), torvi::MB_OK);
     return;
