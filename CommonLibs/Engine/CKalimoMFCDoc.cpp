@@ -87,7 +87,7 @@ BOOL CKalimoMFCDoc::OnSaveDocument(const char* path) {
   KalimoEngine* engine = KalimoEngine::Get();
   if (!engine || !path) return FALSE;
   // A failed save is said, and the document stays modified: no recording is lost silently.
-  if (!engine->SaveSignals(path, 0) && engine->GetSignalCount(0) > 0) {
+  if (!engine->SaveSignals(path, 0)) {
     ShowEngineError(engine);
     return FALSE;
   }

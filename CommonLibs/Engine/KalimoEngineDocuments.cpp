@@ -221,6 +221,8 @@ int KalimoEngine::OpenDocument(const char* path, int multi) {
 }
 
 int KalimoEngine::SaveSignals(const char* path, int take) {
+  // An engine that holds no signals has nothing to write: that is no failure.
+  if (path && take == 0 && GetSignalCount(0) == 0) return 1;
   take = ResolveTake(take);
   if (!path || take <= 0 || take >= nextTake_) return 0;
   LibPatientInfo patient;

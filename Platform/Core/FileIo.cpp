@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -283,9 +284,40 @@ bool Remove(const std::string& path) { return ::unlink(path.c_str()) == 0 || Fai
 bool Rename(const std::string& from, const std::string& to) {
   {
     std::lock_guard<std::mutex> lock(g_faultMutex);
-    if (FaultApplies(to) && g_faults.failRename) return Failed(EXDEV);
+    if ((FaultApplies(from) || FaultApplies(to)) && g_faults.failRename) return Failed(EXDEV);
   }
   return ::rename(from.c_str(), to.c_str()) == 0 || Failed(errno);
+}
+
+bool Move(const std::string& from, const std::string& to) {
+  if (Rename(from, to)) return true;
+  if (errno != EXDEV) return false;
+  // Another file system: a complete copy replaces the destination before the source goes.
+  auto source = File::Open(from, OpenMode::Read);
+  if (!source) return false;
+  int error = 0;
+  auto copy = AtomicFile::Create(to, &error);
+  if (!copy) return Failed(error != 0 ? error : EIO);
+  std::vector<char> buffer(1 << 16);
+  for (;;) {
+    const std::size_t got = source->Read(buffer.data(), buffer.size());
+    if (got > 0 && copy->Write(buffer.data(), got) != got) {
+      const int failure = copy->Stream().LastError();
+      copy->Abandon();
+      return Failed(failure != 0 ? failure : EIO);
+    }
+    if (got < buffer.size()) break;
+  }
+  if (source->LastError() != 0) {
+    const int failure = source->LastError();
+    copy->Abandon();
+    return Failed(failure);
+  }
+  source.reset();
+  if (!copy->Commit()) return false;
+  // The destination is complete; a source that cannot be removed is only left behind.
+  Remove(from);
+  return true;
 }
 
 bool ReadAll(const std::string& path, std::string& contents) {

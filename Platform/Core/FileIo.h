@@ -93,6 +93,10 @@ bool IsDirectory(const std::string& path);
 std::int64_t FileSize(const std::string& path);  // -1 when absent
 bool Remove(const std::string& path);
 bool Rename(const std::string& from, const std::string& to);
+// Moves a file: a rename, or across file systems a copy written beside the destination, put in
+// its place once complete, then the source removed. False when the move failed: the source is
+// kept and an existing destination stays as it was.
+bool Move(const std::string& from, const std::string& to);
 // Whole-file helpers; ReadAll answers false when the file cannot be read.
 bool ReadAll(const std::string& path, std::string& contents);
 bool WriteAllAtomic(const std::string& path, const std::string& contents);
@@ -105,7 +109,7 @@ struct Faults {
   std::int64_t writeLimit = -1;          // bytes that may be written in all before writes fail
   int writeError = 28;                   // errno of a failed write: ENOSPC (disk full) by default
   bool failClose = false;                // close of a written file fails (EIO)
-  bool failRename = false;               // rename fails (EXDEV)
+  bool failRename = false;               // rename from or to a matching path fails (EXDEV)
 };
 void InjectFaults(const Faults& faults);
 void ClearFaults();

@@ -46,6 +46,67 @@ TEST_F(FileIoTest, AtomicSaveReplacesTheFileOnlyWhenComplete) {
   EXPECT_EQ(contents, "new");
 }
 
+TEST_F(FileIoTest, MoveRenamesOrCopiesAcrossFileSystemsAndNeverLosesTheDestination) {
+  const std::string from = torvi::test::Home() + "/moving.tmp";
+  const std::string to = torvi::test::Home() + "/moved.bin";
+  // Big enough for several copy buffers.
+  std::string payload(200000, '\0');
+  for (std::size_t i = 0; i < payload.size(); ++i) payload[i] = static_cast<char>(i * 7 + i / 300);
+  ASSERT_TRUE(io::WriteAllAtomic(to, "older destination"));
+
+  // A plain rename, over the older file.
+  ASSERT_TRUE(io::WriteAllAtomic(from, payload));
+  ASSERT_TRUE(io::Move(from, to));
+  EXPECT_FALSE(io::Exists(from));
+  std::string contents;
+  ASSERT_TRUE(io::ReadAll(to, contents));
+  EXPECT_EQ(contents, payload);
+
+  // The rename crosses file systems: the copy takes its place and the source goes.
+  ASSERT_TRUE(io::WriteAllAtomic(to, "older destination"));
+  ASSERT_TRUE(io::WriteAllAtomic(from, payload));
+  {
+    io::Faults faults;
+    faults.pathContains = "moving.tmp";
+    faults.failRename = true;
+    io::ScopedFaults scoped(faults);
+    ASSERT_TRUE(io::Move(from, to));
+  }
+  EXPECT_FALSE(io::Exists(from));
+  ASSERT_TRUE(io::ReadAll(to, contents));
+  EXPECT_EQ(contents, payload);
+
+  // The copy fails (the disk fills up, or its final rename fails): the source and the older
+  // destination both stay, and no partial copy is left.
+  struct Case {
+    const char* name;
+    std::int64_t writeLimit;
+    bool failRename;
+  } cases[] = {{"disk full", 1000, false}, {"final rename", -1, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(io::WriteAllAtomic(to, "older destination"));
+    ASSERT_TRUE(io::WriteAllAtomic(from, payload));
+    io::Faults faults;
+    faults.pathContains = c.failRename ? "" : "moved.bin";
+    faults.writeLimit = c.writeLimit;
+    faults.failRename = true;
+    io::ScopedFaults scoped(faults);
+    EXPECT_FALSE(io::Move(from, to));
+    io::ClearFaults();
+    ASSERT_TRUE(io::ReadAll(to, contents));
+    EXPECT_EQ(contents, "older destination");
+    ASSERT_TRUE(io::ReadAll(from, contents));
+    EXPECT_EQ(contents, payload);
+    for (const auto& entry : std::filesystem::directory_iterator(torvi::test::Home()))
+      EXPECT_EQ(entry.path().filename().string().find(".~tv"), std::string::npos) << entry.path();
+  }
+  // A missing source is no move.
+  EXPECT_FALSE(io::Move(torvi::test::Home() + "/absent", to));
+  io::Remove(from);
+  io::Remove(to);
+}
+
 TEST_F(FileIoTest, AbandonedSaveLeavesNoTemporaryBehind) {
   {
     auto file = io::AtomicFile::Create(path_);

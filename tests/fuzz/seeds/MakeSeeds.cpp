@@ -128,6 +128,17 @@ void EditorSeeds() {
   wsig.SetSamples(8000, static_cast<DWORD>(voice.size()), voice.data());
   wsig.SetComment("DOE, JOHN, 45, 1");
   Put("editor_signal_file", "wsig-editor", Written([&](const char* path) { return wsig.Save(path, FourCC("WSIG"), 0) == 1; }));
+
+  // The digital tape program's own reading of its tracks: a recording, a header alone, a header
+  // cut short and a track ending on half a sample.
+  Put("tape_track", "track", torvi::test::TapeTrackFile(tape, codes));
+  Put("tape_track", "header-only", torvi::test::TapeTrackFile(tape, {}));
+  Bytes cut = torvi::test::TapeTrackFile(tape, {});
+  cut.resize(19);
+  Put("tape_track", "cut-header", cut);
+  Bytes odd = codes;
+  odd.push_back(0x7F);
+  Put("tape_track", "odd-size", torvi::test::TapeTrackFile(tape, odd));
 }
 
 void TextSeeds() {
