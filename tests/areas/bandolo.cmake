@@ -13,5 +13,9 @@ if(TARGET BandoloCore AND TARGET PlatformSystem)
                                                          ${CMAKE_SOURCE_DIR}/tests/CommonLibs/Engine/Clients/Peer
                                                          ${CMAKE_SOURCE_DIR}/tests/Platform/System/Ipc)
     add_dependencies(test_bandolo_live torvi_peer_recorder torvi_peer_hear)
+    # One case records through the real sound-card recorder on its sample's input.
+    if(TARGET Tapiro)
+      add_dependencies(test_bandolo_live Tapiro tapiro-sample)
+    endif()
   endif()
 endif()

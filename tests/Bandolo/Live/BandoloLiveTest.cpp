@@ -4,6 +4,7 @@
 // ends the recorder's session.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -21,6 +22,7 @@
 #include "KalimoEngineBandolo.h"
 #include "LibRegistry.h"
 #include "PeerProtocol.h"
+#include "Registry.h"
 #include "TestHome.h"
 #include "UserMessage.h"
 
@@ -119,5 +121,52 @@ TEST_P(BandoloLive, RecordsFromTheFeedPlaysBackAndEndsTheSessionOnQuit) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Recorders, BandoloLive, ::testing::Values("soundcard", "board"));
+
+// The real sound-card recorder, its input tapiro-sample's vowel read by ALSA's file plugin: its
+// blocks fill a track at its rate.
+TEST_F(BandoloLive, TheSoundCardRecordersBlocksFillATrack) {
+  const std::string bin = BinFolder();
+  if (bin.empty() || !fs::exists(bin + "/Tapiro") || !fs::exists(bin + "/tapiro-sample"))
+    GTEST_SKIP() << "Tapiro is not built here";
+  const std::string sample = Home() + "/tapiro-input";
+  ASSERT_EQ(std::system(("'" + bin + "/tapiro-sample' '" + sample + "' >/dev/null").c_str()), 0);
+  SetVariable("XDG_CONFIG_HOME", sample);
+  SetVariable("TORVI_AUDIO_INPUT", "tapiro_sample_speech");
+  const std::string applications = Home() + "/apps";
+  fs::remove_all(applications);
+  fs::create_directories(applications);
+  fs::create_symlink(bin + "/Tapiro", applications + "/Tapiro");
+  fs::create_symlink(PeerPath("torvi_peer_hear"), applications + "/torvi_peer_hear");
+  {
+    LibRegistry registry("Kalimo");
+    ASSERT_TRUE(registry.SetMachineString("PathApplications", (applications + "/").c_str()));
+    ASSERT_TRUE(registry.SetMachineString("AppRecorder", "Tapiro.exe"));
+  }
+  // The recorder's settings dialog would wait for a user at start.
+  ASSERT_TRUE(torvi::sys::Registry::Set(torvi::sys::RegistryHive::User, {"Software", "Torvi", "Tapiro", "Settings"},
+                                        "HideRecSettings", torvi::sys::RegistryValue::Dword(1)));
+  SetPeerMode("");
+  torvi::res::InstallCommonDialogs();
+  app_ = std::make_unique<CKalimoMFCApp>("Bandolo");
+  ASSERT_TRUE(app_->InitInstance());
+  ASSERT_NE(E(), nullptr);
+  ASSERT_TRUE(Run([&] { return E()->GetTransportButton(KalimoEngineBandolo::kRecord) != nullptr; }));
+  E()->SelectTrack(0);
+  E()->OnStartRecording();
+  ASSERT_TRUE(E()->IsRecordingTrack());
+  const std::string path = E()->GetTrackPath(0);
+  const bool filled = Run([&] { return fs::exists(path) && fs::file_size(path) >= 20u + 2u * 22050u; });
+  E()->OnStop();
+  ASSERT_TRUE(filled) << "no second of blocks reached the track";
+  LONG rate = 0;
+  std::vector<short> samples;
+  ASSERT_TRUE(TapeTrackFile::ReadSamples(path, &rate, &samples));
+  EXPECT_EQ(rate, 22050);
+  // The vowel, not silence.
+  int loudest = 0;
+  for (const short v : samples) loudest = std::max(loudest, std::abs(static_cast<int>(v)));
+  EXPECT_GT(loudest, 1000);
+  app_.reset();
+}
 
 }  // namespace
