@@ -136,6 +136,8 @@ TEST_F(CapturoFeedTest, TheEnginesReaderGetsTheBoardsBuffer) {
   Doc()->SetOffsets(0, 500, 0, 0);
   std::vector<UINT> boardMessages;
   auto window = sys::WindowEndpoint::Create(true, [&](const MSG& msg) { boardMessages.push_back(msg.message); });
+  // The test drives the board itself: the view's own acquisition gives the input up first.
+  View()->StopAcquisition();
   DTBoard* board = Doc()->GetBoard();
   ASSERT_EQ(board->OpenInput(), 0);
   ASSERT_EQ(board->ConfigureInput(window->Handle(), 0), 1);
