@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "CCmdUI.h"
+#include "CFileDialog.h"
 #include "CapturoTestSupport.h"
 #include "DisplayManager.h"
 #include "FileIo.h"
@@ -19,6 +20,7 @@
 #include "IpcTestSupport.h"
 #include "RecordChannel.h"
 #include "RegisteredMessages.h"
+#include "ShiftLatch.h"
 #include "Trace.h"
 #include "UserMessage.h"
 #include "WindowEndpoint.h"
@@ -175,6 +177,73 @@ TEST_F(CapturoViewTest, TheAnalysisThreadMeasuresTheVoiceAndTheBarsFollowIt) {
     ASSERT_NE(meter, nullptr);
     app_.reset();
   }
+}
+
+TEST_F(CapturoViewTest, ShiftTogglesTheValuesOfTheBarsOnly) {
+  ASSERT_TRUE(Start({"wave", "int", "f0", "oaf", "sgp"}));
+  ASSERT_TRUE(Feed(1));
+  const int bars[] = {RecordChannel::kIntensity, RecordChannel::kF0, RecordChannel::kOralFlow,
+                      RecordChannel::kHighPressure};
+  for (int row : bars) ASSERT_FALSE(Bar(row)->IsValueShown()) << row;
+  ui::NoteShiftPressed();
+  View()->Idle();
+  for (int row : bars) EXPECT_TRUE(Bar(row)->IsValueShown()) << row;
+  // One press, one toggle.
+  View()->Idle();
+  for (int row : bars) EXPECT_TRUE(Bar(row)->IsValueShown()) << row;
+  ui::NoteShiftPressed();
+  View()->Idle();
+  for (int row : bars) EXPECT_FALSE(Bar(row)->IsValueShown()) << row;
+  EXPECT_NE(dynamic_cast<GraphVUMeter*>(RecordChannel::At(RecordChannel::kWave).gauge), nullptr);
+}
+
+TEST_F(CapturoViewTest, AHardwareSettingWhileRecordingKeepsTheWorkFiles) {
+  ASSERT_TRUE(Start({"wave", "oaf"}));
+  ASSERT_TRUE(View()->OnCommand(capturo::kCmdStart, 0));
+  ASSERT_TRUE(Feed(2));
+  ClearDigitalLog();
+  View()->OnHardwareSetting(FourCC("oaf "), 0);
+  // The display and the front end follow; the recording goes on in the same files.
+  EXPECT_FALSE(ElementValues(ReadDigitalLog()).empty());
+  ASSERT_NE(Bar(RecordChannel::kOralFlow), nullptr);
+  EXPECT_DOUBLE_EQ(Bar(RecordChannel::kOralFlow)->GetMaximum(), RecordChannel::At(RecordChannel::kOralFlow).OptionValue(0));
+  ASSERT_TRUE(Feed(1));
+  EXPECT_EQ(WorkFileBytes(RecordChannel::kWave), 3u * 2048u * 2u);
+  EXPECT_EQ(WorkFileBytes(RecordChannel::kOralFlow), 3u * 512u * 2u);
+}
+
+TEST_F(CapturoViewTest, AStandAloneSaveWritesTheChosenFilesAndAcquiresAgain) {
+  const std::string folder = testing::TempDir() + "capturo-save";
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  ASSERT_TRUE(Start({}));
+  Doc()->SetChannel(FourCC("wave"), 1);
+  Doc()->UpdateAllViews(nullptr);
+  ASSERT_TRUE(View()->OnCommand(capturo::kCmdStart, 0));
+  ASSERT_TRUE(Feed(2));
+  ASSERT_TRUE(View()->OnCommand(capturo::kCmdStop, 0));
+  // Cancel keeps the recording.
+  auto previous = CFileDialog::SetModalHook([](CFileDialog& dialog) { dialog.PressCancel(); });
+  ASSERT_TRUE(View()->OnCommand(capturo::kCmdSave, 0));
+  EXPECT_TRUE(View()->IsRecordedNotSaved());
+  CFileDialog::SetModalHook([&](CFileDialog& dialog) {
+    dialog.ShowFolder(folder.c_str());
+    dialog.SetFileNameText("anna");
+    dialog.PressOk();
+  });
+  ASSERT_TRUE(View()->OnCommand(capturo::kCmdSave, 0));
+  CFileDialog::SetModalHook(previous);
+  EXPECT_FALSE(View()->IsRecordedNotSaved());
+  std::vector<std::string> saved;
+  for (const auto& entry : fs::directory_iterator(folder)) saved.push_back(entry.path().filename().string());
+  ASSERT_EQ(saved.size(), 1u);
+  EXPECT_EQ(saved[0].substr(0, 5), "anna.");
+  EXPECT_GT(fs::file_size(folder + "/" + saved[0]), 2u * 2048u * 2u);
+  // Acquisition runs again, into new work files.
+  EXPECT_TRUE(View()->IsAcquiring());
+  EXPECT_EQ(WorkFileBytes(RecordChannel::kWave), 0u);
+  ASSERT_TRUE(Feed(1));
+  EXPECT_FALSE(View()->HasToldEnd());
 }
 
 TEST_F(CapturoViewTest, ABusyThreadSkipsBuffersThatAreStillShownAndStored) {
