@@ -300,6 +300,27 @@ void CCapturoView::OnRButtonDown(UINT flags, CPoint point) {
 // The timer only keeps the idle passes going.
 void CCapturoView::OnTimer(UINT) {}
 
+BOOL CCapturoView::OnPreparePrinting(CPrintInfo* info) {
+  if (!manager_ || !info) return FALSE;
+  info->SetMaxPage(1);
+  return TRUE;
+}
+
+void CCapturoView::OnBeginPrinting(CDC*, CPrintInfo*) {}
+
+// The gauges are laid out on the sheet as on the screen, then back in the window.
+void CCapturoView::OnPrint(CDC* pDC, CPrintInfo* info) {
+  if (!manager_ || !pDC || !info) return;
+  const CRect sheet = info->m_rectDraw;
+  manager_->OnSize(0, sheet.Width(), sheet.Height());
+  manager_->OnDraw(pDC);
+  CRect client;
+  GetClientRect(&client);
+  manager_->OnSize(0, client.Width(), client.Height());
+}
+
+void CCapturoView::OnEndPrinting(CDC*, CPrintInfo*) {}
+
 // ---- acquisition ----
 
 int CCapturoView::StartAcquisition() {
@@ -554,6 +575,9 @@ BOOL CCapturoView::OnCommand(WPARAM wParam, LPARAM lParam) {
     case capturo::kCmdStop: OnStop(); return TRUE;
     case capturo::kCmdNew: OnNew(); return TRUE;
     case capturo::kCmdSave: OnSave(); return TRUE;
+    case capturo::kCmdPrint:
+    case capturo::kCmdPrintDirect: OnFilePrint(""); return TRUE;
+    case capturo::kCmdPrintPreview: OnFilePrintPreview(); return TRUE;
     default: break;
   }
   return CView::OnCommand(wParam, lParam);

@@ -31,6 +31,9 @@ enum ViewCommand : UINT {
   kCmdSettings = 32776,
   kCmdAirflowCalibration = 32778,
   kCmdSave = 57603,
+  kCmdPrint = 57607,
+  kCmdPrintDirect = 57608,
+  kCmdPrintPreview = 57609,
   kCmdRegisterLow = 5350,
   kCmdRegisterMedium = 5351,
   kCmdRegisterHigh = 5352,
@@ -87,6 +90,11 @@ class CCapturoView : public CView {
   void OnLButtonUp(UINT flags, CPoint point) override;
   void OnRButtonDown(UINT flags, CPoint point) override;
   void OnTimer(UINT id) override;
+  // The gauge page on paper: the display's own printing.
+  BOOL OnPreparePrinting(CPrintInfo* info) override;
+  void OnBeginPrinting(CDC* pDC, CPrintInfo* info) override;
+  void OnPrint(CDC* pDC, CPrintInfo* info) override;
+  void OnEndPrinting(CDC* pDC, CPrintInfo* info) override;
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
   // The state of one of the view's commands; FALSE when the view has no rule for it.
   BOOL OnUpdateCmdUI(CCmdUI* state);

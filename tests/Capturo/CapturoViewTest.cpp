@@ -246,6 +246,16 @@ TEST_F(CapturoViewTest, AStandAloneSaveWritesTheChosenFilesAndAcquiresAgain) {
   EXPECT_FALSE(View()->HasToldEnd());
 }
 
+TEST_F(CapturoViewTest, TheGaugePagePrintsIntoAPdf) {
+  ASSERT_TRUE(Start({"wave", "int", "f0", "oaf", "naf"}));
+  ASSERT_TRUE(Feed(3));
+  const std::string pdf = testing::TempDir() + "capturo-gauges.pdf";
+  fs::remove(pdf);
+  EXPECT_EQ(View()->PrintToPdf(pdf), 1);
+  ASSERT_TRUE(fs::exists(pdf));
+  EXPECT_GT(fs::file_size(pdf), 1000u);
+}
+
 TEST_F(CapturoViewTest, ABusyThreadSkipsBuffersThatAreStillShownAndStored) {
   ASSERT_TRUE(Start({"wave", "f0"}));
   ASSERT_TRUE(View()->OnCommand(capturo::kCmdStart, 0));
