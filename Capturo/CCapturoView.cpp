@@ -326,6 +326,7 @@ void CCapturoView::OnEndPrinting(CDC*, CPrintInfo*) {}
 int CCapturoView::StartAcquisition() {
   CCapturoDoc* doc = GetDocument();
   DTBoard* board = doc ? doc->GetBoard() : nullptr;
+  if (analysis_) return 1;
   if (!board || board->OpenInput() == 1) return 0;
   board->ConfigureInput(GetSafeHwnd(), 0);
   board->StartInput();

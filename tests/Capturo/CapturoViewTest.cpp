@@ -4,6 +4,8 @@
 // analysis program.
 #include <gtest/gtest.h>
 
+#include <QProcess>
+
 #include <cmath>
 #include <filesystem>
 #include <mutex>
@@ -254,6 +256,25 @@ TEST_F(CapturoViewTest, TheGaugePagePrintsIntoAPdf) {
   EXPECT_EQ(View()->PrintToPdf(pdf), 1);
   ASSERT_TRUE(fs::exists(pdf));
   EXPECT_GT(fs::file_size(pdf), 1000u);
+}
+
+TEST_F(CapturoViewTest, AnInputHeldByAnotherProgramIsShownAndClosingIsSafe) {
+  QProcess holder;
+  const std::string helper = HelperPath();
+  holder.start(QString::fromStdString(helper.substr(0, helper.rfind('/')) + "/torvi_daq_holder"), {"0", "0"});
+  ASSERT_TRUE(holder.waitForStarted(kPatienceMs) && holder.waitForReadyRead(kPatienceMs));
+  ASSERT_EQ(holder.readLine().trimmed().toStdString(), "status 0");
+  ASSERT_TRUE(Start({"wave", "/rtv", std::to_string(listener_->Handle())}));
+  EXPECT_FALSE(View()->IsAcquiring());
+  EXPECT_EQ(Frame()->GetPaneText(2), "Analog input unavailable: nothing is acquired");
+  now_ += 10 * kBufferMs;
+  View()->Idle();
+  EXPECT_EQ(View()->GetBuffersTaken(), 0);
+  // Nothing can be recorded; closing tells the analysis program so.
+  app_.reset();
+  ASSERT_TRUE(PumpUntil([&] { return abort_count_ == 1; }));
+  holder.closeWriteChannel();
+  EXPECT_TRUE(holder.waitForFinished(kPatienceMs));
 }
 
 TEST_F(CapturoViewTest, ABusyThreadSkipsBuffersThatAreStillShownAndStored) {
