@@ -58,26 +58,45 @@ double IntensityOf(const std::int16_t* samples, long n) {
 
 namespace capturo {
 
+BufferAnalysis::BufferAnalysis() = default;
+BufferAnalysis::~BufferAnalysis() = default;
+
+bool BufferAnalysis::Prepare(const DTBoardBuffer& buffer, float speechRate, float f0Rate, bool fromEgg) {
+  long ns = 0, nf = 0;
+  const std::int16_t* speech = buffer.GetRow(fromEgg ? RecordChannel::kSecond : RecordChannel::kWave, &ns);
+  const std::int16_t* f0 = buffer.GetRow(RecordChannel::kF0, &nf);
+  detector_.reset();
+  possible_ = false;
+  speechCount_ = ns;
+  f0Count_ = nf;
+  if (!speech || !f0 || ns <= 0 || nf <= 0 || speechRate <= 0.0f || f0Rate <= 0.0f) return false;
+  detector_ = std::make_unique<cPitchDetector>(static_cast<int>(speechRate), static_cast<int>(ns), speech,
+                                               static_cast<int>(f0Rate), static_cast<int>(nf), f0, 0, 1, 0, 1);
+  possible_ = detector_->IsNotValid() == 0;
+  return possible_;
+}
+
+double BufferAnalysis::Intensity(const DTBoardBuffer& buffer) {
+  long n = 0;
+  const std::int16_t* samples = buffer.GetRow(RecordChannel::kIntensity, &n);
+  return IntensityOf(samples, n);
+}
+
+double BufferAnalysis::F0(const DTBoardBuffer& buffer, float speechRate, float f0Rate, bool fromEgg, float f0Maximum) {
+  long ns = 0, nf = 0;
+  const std::int16_t* speech = buffer.GetRow(fromEgg ? RecordChannel::kSecond : RecordChannel::kWave, &ns);
+  const std::int16_t* f0 = buffer.GetRow(RecordChannel::kF0, &nf);
+  if (ns != speechCount_ || nf != f0Count_) Prepare(buffer, speechRate, f0Rate, fromEgg);
+  if (!possible_ || detector_->RefreshRawSignalData(speech) != 0 || detector_->RefreshFilteredSignalData(f0) != 0 ||
+      detector_->SetPitchLimits(0.0f, f0Maximum) != 0) {
+    return 0.0;
+  }
+  return detector_->DetectMedianF0();
+}
+
 void RunAnalysis(AnalysisContext* context) {
   DTBoardBuffer own;
-  std::unique_ptr<cPitchDetector> detector;
-  long speechCount = 0, f0Count = 0;
-  bool f0Possible = false;
-  // The detector is made for the channels' counts; a buffer of other counts makes it anew.
-  auto build = [&](const DTBoardBuffer& buffer, float speechRate, float f0Rate, bool fromEgg) {
-    long ns = 0, nf = 0;
-    const std::int16_t* speech = buffer.GetRow(fromEgg ? RecordChannel::kSecond : RecordChannel::kWave, &ns);
-    const std::int16_t* f0 = buffer.GetRow(RecordChannel::kF0, &nf);
-    detector.reset();
-    f0Possible = false;
-    speechCount = ns;
-    f0Count = nf;
-    if (!speech || !f0 || ns <= 0 || nf <= 0 || speechRate <= 0.0f || f0Rate <= 0.0f) return;
-    detector = std::make_unique<cPitchDetector>(static_cast<int>(speechRate), static_cast<int>(ns), speech,
-                                                static_cast<int>(f0Rate), static_cast<int>(nf), f0, 0, 1, 0, 1);
-    f0Possible = detector->IsNotValid() == 0;
-  };
-
+  BufferAnalysis analysis;
   std::unique_lock<std::mutex> lock(context->lock);
   while (!context->stop && !context->newBuffer) context->wake.wait_for(lock, std::chrono::milliseconds(50));
   if (!context->stop) {
@@ -85,7 +104,7 @@ void RunAnalysis(AnalysisContext* context) {
     const float speechRate = context->speechRate, f0Rate = context->f0Rate;
     const bool fromEgg = context->f0FromEgg;
     lock.unlock();
-    build(own, speechRate, f0Rate, fromEgg);
+    analysis.Prepare(own, speechRate, f0Rate, fromEgg);
     torvi::TraceText("Thread now\n");
     lock.lock();
     context->done = false;
@@ -99,24 +118,8 @@ void RunAnalysis(AnalysisContext* context) {
     const bool intensityOn = context->intensityOn, f0On = context->f0On, fromEgg = context->f0FromEgg;
     const float speechRate = context->speechRate, f0Rate = context->f0Rate, f0Maximum = context->f0Maximum;
     lock.unlock();
-
-    double intensity = 0.0, f0 = 0.0;
-    if (intensityOn) {
-      long n = 0;
-      const std::int16_t* samples = own.GetRow(RecordChannel::kIntensity, &n);
-      intensity = IntensityOf(samples, n);
-    }
-    if (f0On) {
-      long ns = 0, nf = 0;
-      const std::int16_t* speech = own.GetRow(fromEgg ? RecordChannel::kSecond : RecordChannel::kWave, &ns);
-      const std::int16_t* f0Samples = own.GetRow(RecordChannel::kF0, &nf);
-      if (ns != speechCount || nf != f0Count) build(own, speechRate, f0Rate, fromEgg);
-      if (f0Possible && detector->RefreshRawSignalData(speech) == 0 &&
-          detector->RefreshFilteredSignalData(f0Samples) == 0 && detector->SetPitchLimits(0.0f, f0Maximum) == 0) {
-        f0 = detector->DetectMedianF0();
-      }
-    }
-
+    const double intensity = intensityOn ? BufferAnalysis::Intensity(own) : 0.0;
+    const double f0 = f0On ? analysis.F0(own, speechRate, f0Rate, fromEgg, f0Maximum) : 0.0;
     lock.lock();
     if (intensityOn) context->intensity = intensity;
     if (f0On) context->f0 = f0;

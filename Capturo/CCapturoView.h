@@ -20,6 +20,7 @@ class CCapturoDoc;
 class CCmdUI;
 class DisplayManager;
 class GraphBar;
+class cPitchDetector;
 
 namespace capturo {
 
@@ -60,6 +61,30 @@ struct AnalysisContext {
   double intensity = 0.0;  // dB
   long analysed = 0;       // buffers the thread has finished
   bool hold = false;       // the thread takes no buffer: it stays busy with the one it has (tests)
+};
+
+// The measurements of one board buffer; the F0 detector is kept from one buffer to the next and
+// made anew when the channels' counts change.
+class BufferAnalysis {
+ public:
+  BufferAnalysis();
+  ~BufferAnalysis();
+  BufferAnalysis(const BufferAnalysis&) = delete;
+  BufferAnalysis& operator=(const BufferAnalysis&) = delete;
+
+  // Builds the detector for the buffer's speech (speech channel 2 for an F0 from the EGG) and F0
+  // input; false when F0 cannot be measured.
+  bool Prepare(const DTBoardBuffer& buffer, float speechRate, float f0Rate, bool fromEgg);
+  // The intensity row's level in dB (silence: the frames' floor), 0 when off.
+  static double Intensity(const DTBoardBuffer& buffer);
+  // The median F0 of the buffer in Hz, 0 when unvoiced or when the detector fails.
+  double F0(const DTBoardBuffer& buffer, float speechRate, float f0Rate, bool fromEgg, float f0Maximum);
+
+ private:
+  std::unique_ptr<cPitchDetector> detector_;
+  long speechCount_ = -1;
+  long f0Count_ = -1;
+  bool possible_ = false;
 };
 
 // The analysis thread's body: F0 and intensity of every buffer handed over, until stopped.
