@@ -8,10 +8,15 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cstdio>
+#include <filesystem>
 #include <memory>
 
 #include "CapturoTestSupport.h"
 #include "FileIo.h"
+#include "JoystickFifo.h"
+#include "LibFilePath.h"
+#include "LibRegistry.h"
 #include "IpcTestSupport.h"
 #include "MessageBus.h"
 #include "NamedMutex.h"
@@ -147,6 +152,46 @@ TEST_F(CapturoProcessTest, ABlockClientGetsTheMapAndAnEndWithNothingRecordedIsAn
   ASSERT_TRUE(PumpUntil([&] { return aborts >= 1; }));
   EXPECT_EQ(aborts, 1);
   EXPECT_EQ(ends, 0);
+}
+
+TEST_F(CapturoProcessTest, TheJoystickRecordsAndStopDeliversTheFilesOnce) {
+  JoystickFifo joystick;
+  if (!joystick.IsMade()) GTEST_SKIP() << "no FIFO for the joystick here";
+  LibRegistry registry("Kalimo");
+  LibFilePath temporary;
+  registry.GetTemporaryPath(&temporary);
+  std::string folder = temporary.GetFolder();
+  if (folder.empty() || folder.back() != '/') folder += '/';
+  for (const char* extension : {"wa1", "f0", "int"}) std::remove((folder + "record." + extension).c_str());
+
+  const UINT poll = sys::RegisterWindowMessage("TORVIRECORDPOLL");
+  const UINT abort = sys::RegisterWindowMessage("UVOABORTACQ");
+  const UINT eoa = sys::RegisterWindowMessage("UVOEOA");
+  int waveValues = 0, aborts = 0, ends = 0;
+  auto client = sys::WindowEndpoint::Create(true, [&](const MSG& msg) {
+    if (msg.message == poll && static_cast<FOURCC>(msg.lParam) == FourCC("wave")) ++waveValues;
+    if (msg.message == abort) ++aborts;
+    if (msg.message == eoa) ++ends;
+  });
+  ASSERT_NE(client, nullptr);
+  CapturoProcess recorder(QStringList{"wave", "f0", "int", "/rtv", QString::number(client->Handle())});
+  // The recorder has the device once a write gets through: button 1 starts.
+  ASSERT_TRUE(PumpUntil([&] { return waveValues > 0 && joystick.Press(1); }));
+  joystick.Release(1);
+  const int start = waveValues;
+  // A second of recording: a value a buffer.
+  ASSERT_TRUE(PumpUntil([&] { return waveValues >= start + 12; }));
+  ASSERT_TRUE(joystick.Press(2));
+  joystick.Release(2);
+  ASSERT_TRUE(recorder.WaitForExit());
+  EXPECT_EQ(recorder.ExitCode(), 0);
+  ASSERT_TRUE(PumpUntil([&] { return ends >= 1; }));
+  PumpUntil([] { return false; }, 200);
+  EXPECT_EQ(ends, 1);
+  EXPECT_EQ(aborts, 0);
+  for (const char* extension : {"wa1", "f0", "int"}) EXPECT_TRUE(io::Exists(folder + "record." + extension)) << extension;
+  std::error_code error;
+  EXPECT_GT(std::filesystem::file_size(folder + "record.wa1", error), 10u * 2048u * 2u);
 }
 
 }  // namespace
