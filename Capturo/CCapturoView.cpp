@@ -8,6 +8,7 @@
 #include "CCapturoApp.h"
 #include "CCapturoDoc.h"
 #include "CCmdUI.h"
+#include "CPropertyRecording.h"
 #include "Clock.h"
 #include "DTBoard.h"
 #include "DaqLibrary.h"
@@ -24,6 +25,7 @@
 #include "MathIntensity.h"
 #include "MessageBeep.h"
 #include "RecordChannel.h"
+#include "ResourceStrings.h"
 #include "ShiftLatch.h"
 #include "Trace.h"
 #include "UserMessage.h"
@@ -579,6 +581,14 @@ BOOL CCapturoView::OnCommand(WPARAM wParam, LPARAM lParam) {
     case capturo::kCmdStop: OnStop(); return TRUE;
     case capturo::kCmdNew: OnNew(); return TRUE;
     case capturo::kCmdSave: OnSave(); return TRUE;
+    case capturo::kCmdSettings:
+      // A recording's work files are never made anew under it.
+      if (recording_) {
+        Beep();
+      } else {
+        OnSettings();
+      }
+      return TRUE;
     case capturo::kCmdPrint:
     case capturo::kCmdPrintDirect: OnFilePrint(""); return TRUE;
     case capturo::kCmdPrintPreview: OnFilePrintPreview(); return TRUE;
@@ -683,6 +693,116 @@ void CCapturoView::OnSave() {
   Broadcast(true);
   KillTimer(kTimerId);
   PostQuitMessage(0);
+}
+
+void CCapturoView::OnSettings() {
+  CCapturoDoc* doc = GetDocument();
+  if (!doc) return;
+  std::string caption;
+  torvi::ui::LoadResourceString(16002, caption);
+  CPropertyRecording sheet(caption.c_str(), this);
+  const auto on = [](int row) { return RecordChannel::At(row).enabled ? 1 : 0; };
+  CDlgAcoustic& a = sheet.acoustic;
+  a.speech1 = on(RecordChannel::kWave);
+  bool anyExt = false;
+  for (int i = 0; i < 4; ++i) {
+    a.ext[i] = on(RecordChannel::kExt1 + i);
+    anyExt = anyExt || a.ext[i];
+  }
+  a.second = on(RecordChannel::kSecond) || anyExt ? 1 : 0;
+  a.intensity = on(RecordChannel::kIntensity);
+  a.f0 = on(RecordChannel::kF0);
+  a.aux = on(RecordChannel::kAux);
+  if (on(RecordChannel::kSecond)) {
+    a.mode = RecordChannel::At(RecordChannel::kSecond).code == FourCC("glo ") ? 1 : 0;
+  } else {
+    a.mode = anyExt ? 2 : 0;
+  }
+  a.extMode = !a.second ? -1 : a.mode == 2 ? 1 : 0;
+  a.weighting = std::max(RecordChannel::At(RecordChannel::kIntensity).selectedOption, 0);
+  a.f0Register = std::max(RecordChannel::At(RecordChannel::kF0).selectedOption, 0);
+  CDlgAirflow& f = sheet.airflow;
+  f.oral = on(RecordChannel::kOralFlow);
+  f.nasal = on(RecordChannel::kNasalFlow);
+  f.high = on(RecordChannel::kHighPressure);
+  f.low = on(RecordChannel::kLowPressure);
+  f.oralRange = std::max(RecordChannel::At(RecordChannel::kOralFlow).selectedOption, 0);
+  f.nasalRange = std::max(RecordChannel::At(RecordChannel::kNasalFlow).selectedOption, 0);
+  f.highRange = std::max(RecordChannel::At(RecordChannel::kHighPressure).selectedOption, 0);
+  f.lowRange = std::max(RecordChannel::At(RecordChannel::kLowPressure).selectedOption, 0);
+  f.oralFilter = doc->GetLowPassFlag(FourCC("oaf "));
+  f.nasalFilter = doc->GetLowPassFlag(FourCC("naf "));
+  f.lowFilter = doc->GetLowPassFlag(FourCC("iop "));
+  f.highFilter = doc->GetLowPassFlag(FourCC("sgp "));
+  if (sheet.DoModal() == torvi::IDOK) ApplySettings(&sheet, true);
+}
+
+void CCapturoView::ApplySettings(CPropertyRecording* sheet, bool afterOk) {
+  CCapturoDoc* doc = GetDocument();
+  if (!sheet || !doc) return;
+  const CDlgAcoustic& a = sheet->acoustic;
+  const CDlgAirflow& f = sheet->airflow;
+  for (RecordChannel& row : RecordChannel::Table()) row.gauge = nullptr;
+  manager_.reset();
+  RecordChannel::At(RecordChannel::kWave).enabled = a.speech1 ? 1 : 0;
+  RecordChannel::At(RecordChannel::kIntensity).enabled = a.intensity ? 1 : 0;
+  RecordChannel::At(RecordChannel::kF0).enabled = a.f0 ? 1 : 0;
+  RecordChannel::At(RecordChannel::kAux).enabled = a.aux ? 1 : 0;
+  if (!a.second) {
+    RecordChannel::At(RecordChannel::kSecond).enabled = 0;
+    for (int i = 0; i < 4; ++i) RecordChannel::At(RecordChannel::kExt1 + i).enabled = 0;
+  } else if (a.extMode == 1) {
+    RecordChannel::At(RecordChannel::kSecond).enabled = 0;
+    for (int i = 0; i < 4; ++i) RecordChannel::At(RecordChannel::kExt1 + i).enabled = a.ext[i] ? 1 : 0;
+    DTBoard::SetExtRouting(1);
+  } else {
+    RecordChannel::At(RecordChannel::kSecond).enabled = 1;
+    for (int i = 0; i < 4; ++i) RecordChannel::At(RecordChannel::kExt1 + i).enabled = 0;
+    DTBoard::SetExtRouting(0);
+  }
+  int acoustic = 0;
+  for (int row : kAcousticRows) acoustic += RecordChannel::At(row).enabled ? 1 : 0;
+  RecordChannel::At(RecordChannel::kIntensity).selectedOption = a.weighting;
+  RecordChannel& second = RecordChannel::At(RecordChannel::kSecond);
+  if (a.mode != 0) {
+    second.code = FourCC("glo ");
+    torvi::ui::LoadResourceString(2110, second.label);
+    second.firstGenerationExtension = "glo";
+    // The stored case differs by path; lookups and deletions ignore it.
+    second.extension = afterOk ? "egg" : "EGG";
+  } else {
+    second.code = FourCC("wav2");
+    std::string wave, channel;
+    torvi::ui::LoadResourceString(2101, wave);
+    torvi::ui::LoadResourceString(16004, channel);
+    second.label = wave + " " + channel;
+    second.extension = "WA2";
+    second.firstGenerationExtension = "PA2";
+  }
+  doc->SetF0Register(a.f0Register);
+  RecordChannel::At(RecordChannel::kOralFlow).enabled = f.oral ? 1 : 0;
+  RecordChannel::At(RecordChannel::kNasalFlow).enabled = f.nasal ? 1 : 0;
+  RecordChannel::At(RecordChannel::kHighPressure).enabled = f.high ? 1 : 0;
+  RecordChannel::At(RecordChannel::kLowPressure).enabled = f.low ? 1 : 0;
+  int aerodynamic = 0;
+  for (int row : kAerodynamicRows) aerodynamic += RecordChannel::At(row).enabled ? 1 : 0;
+  doc->SetChannelCounts(acoustic, aerodynamic);
+  const std::pair<int, int> ranges[] = {{RecordChannel::kOralFlow, f.oralRange},
+                                        {RecordChannel::kNasalFlow, f.nasalRange},
+                                        {RecordChannel::kHighPressure, f.highRange},
+                                        {RecordChannel::kLowPressure, f.lowRange}};
+  for (const auto& [row, option] : ranges) {
+    RecordChannel& channel = RecordChannel::At(row);
+    channel.selectedOption = option;
+    channel.fullScale = channel.OptionValue(option);
+  }
+  if (afterOk) {
+    doc->SetLowPassFlags(f.oralFilter, f.nasalFilter, f.lowFilter, f.highFilter);
+  } else {
+    Invalidate();
+  }
+  doc->UpdateAllViews(nullptr);
+  UpdateThreadParameters();
 }
 
 void CCapturoView::OnF0Register(int reg) {

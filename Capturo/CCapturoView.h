@@ -18,6 +18,7 @@
 
 class CCapturoDoc;
 class CCmdUI;
+class CPropertyRecording;
 class DisplayManager;
 class GraphBar;
 class cPitchDetector;
@@ -141,6 +142,11 @@ class CCapturoView : public CView {
   void OnStop();
   void OnNew();
   void OnSave();
+  // The recording settings sheet, filled from the table and the document; OK applies it.
+  void OnSettings();
+  // The pages' values into the table, the front end and the display; `afterOk` also writes the
+  // low-pass flags (Apply only redraws).
+  void ApplySettings(CPropertyRecording* sheet, bool afterOk = false);
   // "TORVIRECORDHARDWARESETTING": an option of a channel's front end. An option outside the
   // channel's range changes nothing.
   void OnHardwareSetting(FOURCC code, int option);
