@@ -105,6 +105,8 @@ BOOL CCapturoApp::OnIdle(LONG count) {
 BOOL CCapturoApp::PreTranslateMessage(MSG* msg) {
   if (!msg) return FALSE;
   if (parser_ && parser_->OnMessage(msg)) return TRUE;
+  // The board's notices to the view and the joystick's buttons.
+  if (view_ && view_->PreTranslateMessage(msg)) return TRUE;
   if (msg->message == messages_[kEndPoll]) {
     if (m_pMainWnd) m_pMainWnd->DestroyWindow();
     return TRUE;

@@ -48,6 +48,11 @@ class CCapturoDoc : public CDocument {
   BOOL IsFrontEndUnavailable() const { return frontEndUnavailable_; }
   int GetAcousticCount() const { return acousticCount_; }
   int GetAerodynamicCount() const { return aerodynamicCount_; }
+  // The counts after the settings changed the table.
+  void SetChannelCounts(int acoustic, int aerodynamic) {
+    acousticCount_ = acoustic;
+    aerodynamicCount_ = aerodynamic;
+  }
   int GetStandAlone() const { return standAlone_; }
   int GetRealtimeMode() const { return realtimeMode_; }
   int GetFirstGeneration() const { return firstGeneration_; }

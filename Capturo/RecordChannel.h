@@ -11,7 +11,7 @@
 
 #include "WinTypes.h"
 
-class CGraph;
+class Graph;
 namespace torvi::io {
 class File;
 }
@@ -35,7 +35,7 @@ struct RecordChannel {
   std::string extension;
   std::string firstGenerationExtension;
   int reserved[3] = {};
-  CGraph* gauge = nullptr;
+  Graph* gauge = nullptr;  // the live display's gauge of the row, owned by the display
   unsigned int rate = 6250;
 
   // The option's number ("2", "0.5", "2000"): the full scale it selects; 0 outside the options.

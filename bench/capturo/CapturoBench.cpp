@@ -2,6 +2,9 @@
 // aerodynamic channels (F0 detection, intensity curve, the aerodynamic low-pass and
 // linearisation, seven signal files and the raw F0 file), on the simulated board in a home of
 // its own. The counter "s_per_minute" is the save's time per recorded minute: under 2 s.
+// And the analysis thread's work per board buffer (intensity of the 1024 intensity samples, F0
+// from the 2048 speech and 512 F0-input samples) as a real-time factor of one core: "rtf" is the
+// work's time over the buffer's duration, under 0.1.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -10,6 +13,9 @@
 
 #include "CCapturoCommandLineInfo.h"
 #include "CCapturoDoc.h"
+#include "CCapturoView.h"
+#include "DTBoard.h"
+#include "DTBoardBuffer.h"
 #include "RecordChannel.h"
 #include "SyntheticVoice.h"
 #include "TestHome.h"
@@ -61,5 +67,40 @@ void BM_SaveMinute(benchmark::State& state) {
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_SaveMinute)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+void BM_AnalysisPerBuffer(benchmark::State& state) {
+  torvi::test::ScopedTorviHome home;
+  CCapturoCommandLineInfo info;
+  info.Parse({"wave", "f0", "int"});
+  CCapturoDoc doc(info);
+  if (!doc.OnNewDocument()) {
+    state.SkipWithError("the recorder cannot start on the simulated board");
+    return;
+  }
+  // Every list entry carries the voice at the board's 100 kHz, in the board's offset binary.
+  const long n = DTBoard::GetDriverBufferSamples();
+  const std::vector<short> voice = Speech(100000);
+  std::vector<std::int16_t> raw(static_cast<std::size_t>(n));
+  for (long i = 0; i < n; ++i) raw[i] = static_cast<std::int16_t>(static_cast<std::uint16_t>(voice[i]) + 0x8000u);
+  DTBoardBuffer buffer(-1, n, raw.data());
+  buffer.Demultiplex();
+  long speech = 0;
+  buffer.GetRow(RecordChannel::kWave, &speech);
+  const float speechRate = static_cast<float>(RecordChannel::At(RecordChannel::kWave).rate);
+  const float f0Rate = static_cast<float>(RecordChannel::At(RecordChannel::kF0).rate);
+  capturo::BufferAnalysis analysis;
+  analysis.Prepare(buffer, speechRate, f0Rate, false);
+  double f0 = 0.0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(capturo::BufferAnalysis::Intensity(buffer));
+    f0 = analysis.F0(buffer, speechRate, f0Rate, false, CCapturoDoc::F0Maximum(1));
+    benchmark::DoNotOptimize(f0);
+  }
+  const double bufferSeconds = static_cast<double>(speech) / speechRate;
+  state.counters["rtf"] = benchmark::Counter(static_cast<double>(state.iterations()) * bufferSeconds,
+                                             benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["f0_hz"] = f0;
+}
+BENCHMARK(BM_AnalysisPerBuffer)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

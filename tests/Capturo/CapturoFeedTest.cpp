@@ -3,6 +3,9 @@
 // the map's mutex, and the single values of the rows.
 #include <gtest/gtest.h>
 
+#include <QProcess>
+#include <QStringList>
+
 #include <cstring>
 #include <functional>
 #include <map>
@@ -133,6 +136,8 @@ TEST_F(CapturoFeedTest, TheEnginesReaderGetsTheBoardsBuffer) {
   Doc()->SetOffsets(0, 500, 0, 0);
   std::vector<UINT> boardMessages;
   auto window = sys::WindowEndpoint::Create(true, [&](const MSG& msg) { boardMessages.push_back(msg.message); });
+  // The test drives the board itself: the view's own acquisition gives the input up first.
+  View()->StopAcquisition();
   DTBoard* board = Doc()->GetBoard();
   ASSERT_EQ(board->OpenInput(), 0);
   ASSERT_EQ(board->ConfigureInput(window->Handle(), 0), 1);
@@ -159,6 +164,17 @@ TEST_F(CapturoFeedTest, TheEnginesReaderGetsTheBoardsBuffer) {
   EXPECT_EQ(realtime.buffers[wave - 1][2047], 1000);
   EXPECT_EQ(realtime.buffers[nasal - 1][0], 0);
   EXPECT_EQ(realtime.buffers[nasal - 1][511], 0);
+
+  // An analysis program in a process of its own reads the same blocks through the engine's reader.
+  QProcess reader;
+  const std::string helper = HelperPath();
+  reader.start(QString::fromStdString(helper.substr(0, helper.rfind('/')) + "/CapturoMapReader"), {});
+  ASSERT_TRUE(reader.waitForFinished(kPatienceMs));
+  EXPECT_EQ(reader.exitCode(), 0);
+  const QStringList lines = QString::fromLocal8Bit(reader.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+  const QStringList expected = {QString("read 2 %1").arg(now_.load()), QString("slot %1 2048 1000 1000").arg(wave),
+                                QString("slot %1 512 0 0").arg(nasal)};
+  EXPECT_EQ(lines, expected);
 }
 
 TEST_F(CapturoFeedTest, AerodynamicBlocksAreZeroedLinearisedAndScaled) {

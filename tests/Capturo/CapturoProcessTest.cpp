@@ -7,14 +7,23 @@
 #include <QProcess>
 #include <QStringList>
 
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
 #include <memory>
 
 #include "CapturoTestSupport.h"
 #include "FileIo.h"
+#include "JoystickFifo.h"
+#include "LibFilePath.h"
+#include "LibRegistry.h"
 #include "IpcTestSupport.h"
 #include "MessageBus.h"
 #include "NamedMutex.h"
+#include "RecordMap.h"
 #include "RegisteredMessages.h"
+#include "FileMapping.h"
+#include "WindowEndpoint.h"
 
 namespace torvi::test {
 namespace {
@@ -102,6 +111,87 @@ TEST_F(CapturoProcessTest, AFrontEndHeldByAnotherProgramEndsTheStart) {
   EXPECT_FALSE(RecorderRuns());
   holder.closeWriteChannel();
   EXPECT_TRUE(holder.waitForFinished(kPatienceMs));
+}
+
+TEST_F(CapturoProcessTest, ABlockClientGetsTheMapAndAnEndWithNothingRecordedIsAnAbort) {
+  const UINT poll = sys::RegisterWindowMessage("TORVIRECORDPOLL");
+  const UINT abort = sys::RegisterWindowMessage("UVOABORTACQ");
+  const UINT eoa = sys::RegisterWindowMessage("UVOEOA");
+  int blocks = 0, aborts = 0, ends = 0;
+  auto client = sys::WindowEndpoint::Create(true, [&](const MSG& msg) {
+    if (msg.message == poll && msg.wParam == 0 && msg.lParam == 0) ++blocks;
+    if (msg.message == abort) ++aborts;
+    if (msg.message == eoa) ++ends;
+  });
+  ASSERT_NE(client, nullptr);
+  CapturoProcess recorder(QStringList{"wave", "f0", "int", "/rtb", QString::number(client->Handle())});
+  // The simulated board runs in real time: a block a buffer.
+  ASSERT_TRUE(PumpUntil([&] { return blocks >= 3; }));
+  auto mutex = sys::NamedMutex::Open("KALIMORECORDREALTIME");
+  ASSERT_NE(mutex, nullptr);
+  auto map = sys::FileMapping::Open("KALIMORECORDMAP", false);
+  ASSERT_NE(map, nullptr);
+  RealtimeSlots realtime;
+  std::uint32_t stamp = 0;
+  ASSERT_EQ(mutex->Wait(kPatienceMs), sys::WaitResult::Acquired);
+  const int read = RecordMap::Read(map->Data(), map->Size(), &realtime, &stamp);
+  mutex->Release();
+  // Only "wave" has a slot among the three channels; its block is a whole buffer of speech.
+  EXPECT_EQ(read, 1);
+  const int wave = RecordMap::GetRealtimeSlot(FourCC("wave"));
+  ASSERT_EQ(realtime.counts[wave - 1], 2048);
+  const auto [low, high] = std::minmax_element(realtime.buffers[wave - 1].begin(), realtime.buffers[wave - 1].begin() + 2048);
+  EXPECT_GT(*high - *low, 1000);
+
+  // The analysis program ends the session with nothing recorded: it hears that none comes.
+  ASSERT_TRUE(PumpUntil([&] {
+    sys::MessageBus::PostMessage(HWND_BROADCAST, sys::RegisterWindowMessage("TORVIRECORDENDPOLL"), 0, 0);
+    return !recorder.Running();
+  }, kPatienceMs));
+  EXPECT_EQ(recorder.ExitCode(), 0);
+  ASSERT_TRUE(PumpUntil([&] { return aborts >= 1; }));
+  EXPECT_EQ(aborts, 1);
+  EXPECT_EQ(ends, 0);
+}
+
+TEST_F(CapturoProcessTest, TheJoystickRecordsAndStopDeliversTheFilesOnce) {
+  JoystickFifo joystick;
+  if (!joystick.IsMade()) GTEST_SKIP() << "no FIFO for the joystick here";
+  LibRegistry registry("Kalimo");
+  LibFilePath temporary;
+  registry.GetTemporaryPath(&temporary);
+  std::string folder = temporary.GetFolder();
+  if (folder.empty() || folder.back() != '/') folder += '/';
+  for (const char* extension : {"wa1", "f0", "int"}) std::remove((folder + "record." + extension).c_str());
+
+  const UINT poll = sys::RegisterWindowMessage("TORVIRECORDPOLL");
+  const UINT abort = sys::RegisterWindowMessage("UVOABORTACQ");
+  const UINT eoa = sys::RegisterWindowMessage("UVOEOA");
+  int waveValues = 0, aborts = 0, ends = 0;
+  auto client = sys::WindowEndpoint::Create(true, [&](const MSG& msg) {
+    if (msg.message == poll && static_cast<FOURCC>(msg.lParam) == FourCC("wave")) ++waveValues;
+    if (msg.message == abort) ++aborts;
+    if (msg.message == eoa) ++ends;
+  });
+  ASSERT_NE(client, nullptr);
+  CapturoProcess recorder(QStringList{"wave", "f0", "int", "/rtv", QString::number(client->Handle())});
+  // The recorder has the device once a write gets through: button 1 starts.
+  ASSERT_TRUE(PumpUntil([&] { return waveValues > 0 && joystick.Press(1); }));
+  joystick.Release(1);
+  const int start = waveValues;
+  // A second of recording: a value a buffer.
+  ASSERT_TRUE(PumpUntil([&] { return waveValues >= start + 12; }));
+  ASSERT_TRUE(joystick.Press(2));
+  joystick.Release(2);
+  ASSERT_TRUE(recorder.WaitForExit());
+  EXPECT_EQ(recorder.ExitCode(), 0);
+  ASSERT_TRUE(PumpUntil([&] { return ends >= 1; }));
+  PumpUntil([] { return false; }, 200);
+  EXPECT_EQ(ends, 1);
+  EXPECT_EQ(aborts, 0);
+  for (const char* extension : {"wa1", "f0", "int"}) EXPECT_TRUE(io::Exists(folder + "record." + extension)) << extension;
+  std::error_code error;
+  EXPECT_GT(std::filesystem::file_size(folder + "record.wa1", error), 10u * 2048u * 2u);
 }
 
 }  // namespace

@@ -4,11 +4,14 @@
 # cases skip where the program is not built.
 if(TARGET CapturoCore)
   torvi_add_program_tool(Capturo CapturoShot SOURCES ${CMAKE_SOURCE_DIR}/tests/Capturo/program/CapturoShot.cpp)
+  torvi_add_program_tool(Capturo CapturoMapReader NO_RESOURCES
+                         SOURCES ${CMAKE_SOURCE_DIR}/tests/Capturo/program/CapturoMapReader.cpp)
   torvi_add_program_test(Capturo test_capturo DIRS Capturo LIBS PlatformDaq)
   if(TARGET test_capturo)
     if(TARGET Capturo)
       add_dependencies(test_capturo Capturo)
     endif()
+    add_dependencies(test_capturo CapturoMapReader)
     if(TARGET torvi_daq_holder)
       add_dependencies(test_capturo torvi_daq_holder)
     endif()

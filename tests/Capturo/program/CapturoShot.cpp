@@ -1,7 +1,7 @@
 // Saves the recorder's window as a picture, for looking at it by hand:
 //   CapturoShot <picture.png> [recorder arguments...]
 #include <QApplication>
-#include <QTimer>
+#include <QElapsedTimer>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -18,8 +18,13 @@ int main(int argc, char** argv) {
   CCapturoApp app;
   app.SetArguments(std::vector<std::string>(argv + 2, argv + argc));
   if (!app.InitInstance() || !app.m_pMainWnd) return 1;
-  for (int i = 0; i < 20; ++i) QApplication::processEvents();
-  app.RunIdlePasses();
+  // The simulated board runs in real time: a second and a half of buffers moves the gauges.
+  QElapsedTimer elapsed;
+  elapsed.start();
+  while (elapsed.elapsed() < 1500) {
+    QApplication::processEvents(QEventLoop::AllEvents, 20);
+    app.RunIdlePasses(50);
+  }
   QApplication::processEvents();
   if (!app.m_pMainWnd->SaveWindowImage(argv[1])) return 1;
   std::printf("%s\n", argv[1]);
