@@ -456,7 +456,7 @@ double ExcitationPhase(const short* x, int n, const std::vector<double>& b, int 
 
 // The prediction residual of x over [from, to) into e (e[0] belongs to sample from): the
 // pre-emphasised signal through the inverse of one all-pole model of the whole stretch (the
-// autocorrelations of its 40 ms frames summed). It keeps the excitation of each cycle and drops
+// autocorrelations of its successive 40 ms frames summed). It keeps the excitation of each cycle and drops
 // the formants' ringing, which carries one cycle into the next. A model that changed along the
 // stretch would move the residual's shape, and the boundaries with it, from frame to frame.
 bool PredictionResidual(const short* x, int n, int fs, int from, int to, std::vector<float>& e) {
@@ -470,7 +470,7 @@ bool PredictionResidual(const short* x, int n, int fs, int from, int to, std::ve
   std::vector<float> frame(static_cast<std::size_t>(length)), r(terms), error(terms), a(terms);
   std::vector<double> sum(terms, 0.0);
   constexpr double kPi = 3.14159265358979323846;
-  for (int start = from; start + length <= to; start += hop) {
+  for (int start = from; start + length <= to; start += length) {
     for (int j = 0; j < length; ++j)
       frame[static_cast<std::size_t>(j)] =
           static_cast<float>(emphasised(start + j) * (0.54 - 0.46 * std::cos(2 * kPi * j / (length - 1))));
@@ -480,11 +480,15 @@ bool PredictionResidual(const short* x, int n, int fs, int from, int to, std::ve
   if (!(sum[0] > 0)) return false;
   for (std::size_t i = 0; i < terms; ++i) r[i] = static_cast<float>(sum[i] / sum[0]);
   lpc.Durbin(r.data(), error.data(), a.data());
+  // The emphasised stretch with the order's samples before it, then the inverse filter.
+  std::vector<float> y(static_cast<std::size_t>(to - from + order));
+  for (int k = from - order; k < to; ++k) y[static_cast<std::size_t>(k - from + order)] = emphasised(k);
   e.assign(static_cast<std::size_t>(to - from), 0.0f);
-  for (int k = from; k < to; ++k) {
-    double v = emphasised(k);
-    for (int i = 1; i <= order; ++i) v += a[static_cast<std::size_t>(i)] * emphasised(k - i);
-    e[static_cast<std::size_t>(k - from)] = static_cast<float>(v);
+  for (std::size_t k = 0; k < e.size(); ++k) {
+    const float* past = y.data() + k + static_cast<std::size_t>(order);
+    float v = past[0];
+    for (int i = 1; i <= order; ++i) v += a[static_cast<std::size_t>(i)] * past[-i];
+    e[k] = v;
   }
   // Above some 4 kHz the residual holds mostly noise (and the recording's quantisation): a
   // centred moving average over 0.2 ms keeps the excitation's timing and drops it.
@@ -518,12 +522,12 @@ void RefineOnResidual(const short* x, int n, int fs, double phase, std::vector<d
   for (double& t : refined) t -= from;
   const int length = to - from;
   double matchSum = 0;
-  for (int pass = 0; pass < 4; ++pass) {
+  for (int pass = 0; pass < 3; ++pass) {
     next = refined;
     matchSum = 0;
     for (int k = 0; k < static_cast<int>(b.size()); ++k) {
       const double p = PeriodAround(refined, k);
-      const int reach = std::max(2, static_cast<int>(p / (pass == 0 ? 40 : 100)));
+      const int reach = std::max(2, static_cast<int>(p / 100));
       // The whole period around the closure: the residual carries little besides the excitation,
       // so a long window adds no ringing, only more of the pulse's shape.
       const int wFrom = static_cast<int>(std::lround((phase - 0.5) * p));
