@@ -6,6 +6,7 @@
 #include <new>
 
 #include "DspFiltering.h"
+#include "DspLpc.h"
 #include "Trace.h"
 
 namespace {
@@ -377,6 +378,7 @@ double SampleBetween(const float* x, int n, double t) { return CubicBetween(x, n
 
 namespace {
 
+
 // Neighbours on each side whose average waveform a boundary is matched against.
 constexpr int kAlignNeighbours = 4;
 
@@ -391,8 +393,9 @@ double PeriodAround(const std::vector<double>& b, int k) {
 // whole-sample position at which the waveform over [from, to) samples around it correlates best
 // (normalised) with the average waveform around the neighbouring boundaries, refined between
 // samples by the parabola through the best correlation and its two neighbours.
-double AlignedBoundary(const short* x, int n, const std::vector<double>& b, int k, int reach, int from, int to,
-                       std::vector<double>& pattern) {
+template <typename T>
+double AlignedBoundary(const T* x, int n, const std::vector<double>& b, int k, int reach, int from, int to,
+                       std::vector<double>& pattern, double* match = nullptr) {
   const int m = static_cast<int>(b.size()) - 1;
   const double here = b[static_cast<std::size_t>(k)];
   const int centre = static_cast<int>(std::lround(here));
@@ -403,6 +406,9 @@ double AlignedBoundary(const short* x, int n, const std::vector<double>& b, int 
     for (int t = from; t < to; ++t)
       pattern[static_cast<std::size_t>(t - from)] += SampleBetween(x, n, b[static_cast<std::size_t>(q)] + t);
   }
+  double patternEnergy = 0;
+  for (const double v : pattern) patternEnergy += v * v;
+  if (match != nullptr) *match = 0;
   std::vector<double> score(static_cast<std::size_t>(2 * reach + 1), 0.0);
   int best = -1;
   for (int d = -reach; d <= reach; ++d) {
@@ -416,6 +422,7 @@ double AlignedBoundary(const short* x, int n, const std::vector<double>& b, int 
     score[i] = energy > 0 ? product / std::sqrt(energy) : 0;
     if (best < 0 || score[i] > score[static_cast<std::size_t>(best)]) best = static_cast<int>(i);
   }
+  if (match != nullptr && patternEnergy > 0) *match = score[static_cast<std::size_t>(best)] / std::sqrt(patternEnergy);
   // On the edge of the reach the boundary moves that far only: the next pass goes on from there.
   if (best <= 0 || best >= 2 * reach) return centre + (best - reach);
   const double left = score[static_cast<std::size_t>(best - 1)], middle = score[static_cast<std::size_t>(best)],
@@ -445,6 +452,100 @@ double ExcitationPhase(const short* x, int n, const std::vector<double>& b, int 
     }
   }
   return phase;
+}
+
+// The prediction residual of x over [from, to) into e (e[0] belongs to sample from): the
+// pre-emphasised signal through the inverse of one all-pole model of the whole stretch (the
+// autocorrelations of its successive 40 ms frames summed). It keeps the excitation of each cycle and drops
+// the formants' ringing, which carries one cycle into the next. A model that changed along the
+// stretch would move the residual's shape, and the boundaries with it, from frame to frame.
+bool PredictionResidual(const short* x, int n, int fs, int from, int to, std::vector<float>& e) {
+  const int order = std::min(cLPC::kMaxOrder, fs / 1000 + 2);
+  const int hop = std::max(1, fs / 100), length = 4 * hop;
+  if (from < 1 || to > n || to - from < length) return false;
+  cLPC lpc(length, order);
+  if (lpc.IsNotValid()) return false;
+  auto emphasised = [&](int k) { return k >= 1 && k < n ? x[k] - 0.97f * x[k - 1] : 0.0f; };
+  const std::size_t terms = static_cast<std::size_t>(order) + 1;
+  std::vector<float> frame(static_cast<std::size_t>(length)), r(terms), error(terms), a(terms);
+  std::vector<double> sum(terms, 0.0);
+  constexpr double kPi = 3.14159265358979323846;
+  for (int start = from; start + length <= to; start += length) {
+    for (int j = 0; j < length; ++j)
+      frame[static_cast<std::size_t>(j)] =
+          static_cast<float>(emphasised(start + j) * (0.54 - 0.46 * std::cos(2 * kPi * j / (length - 1))));
+    lpc.Autocorrelation(frame.data(), r.data());
+    for (std::size_t i = 0; i < terms; ++i) sum[i] += r[i];
+  }
+  if (!(sum[0] > 0)) return false;
+  for (std::size_t i = 0; i < terms; ++i) r[i] = static_cast<float>(sum[i] / sum[0]);
+  lpc.Durbin(r.data(), error.data(), a.data());
+  // The emphasised stretch with the order's samples before it, then the inverse filter.
+  std::vector<float> y(static_cast<std::size_t>(to - from + order));
+  for (int k = from - order; k < to; ++k) y[static_cast<std::size_t>(k - from + order)] = emphasised(k);
+  e.assign(static_cast<std::size_t>(to - from), 0.0f);
+  for (std::size_t k = 0; k < e.size(); ++k) {
+    const float* past = y.data() + k + static_cast<std::size_t>(order);
+    float v = past[0];
+    for (int i = 1; i <= order; ++i) v += a[static_cast<std::size_t>(i)] * past[-i];
+    e[k] = v;
+  }
+  // Above some 4 kHz the residual holds mostly noise (and the recording's quantisation): a
+  // centred moving average over 0.2 ms keeps the excitation's timing and drops it.
+  const int span = static_cast<int>(0.2 * fs / 1000.0 + 0.5);
+  if (span > 1) {
+    const std::vector<float> copy = e;
+    double sum = 0;
+    for (int k = 0; k < static_cast<int>(copy.size()); ++k) {
+      sum += copy[static_cast<std::size_t>(k)];
+      if (k >= span) sum -= copy[static_cast<std::size_t>(k - span)];
+      if (k - span / 2 >= 0) e[static_cast<std::size_t>(k - span / 2)] = static_cast<float>(sum / std::min(k + 1, span));
+    }
+  }
+  return true;
+}
+
+// Where the voice is clean enough, moves the waveform's boundaries b toward their positions on the
+// prediction residual: the formants' ringing overlaps the next cycle and pulls each waveform
+// boundary toward where its neighbours predict it, which smooths the periods into one another and
+// reads a high jitter low. The residual is noisier, so it weighs in only as far as its cycles match
+// one another.
+void RefineOnResidual(const short* x, int n, int fs, double phase, std::vector<double>& b, std::vector<double>& next,
+                      std::vector<double>& pattern) {
+  const double period = (b.back() - b.front()) / static_cast<double>(b.size() - 1);
+  const int from = std::max(1, static_cast<int>(std::floor(b.front() - 2 * period)) - fs / 50);
+  const int to = std::min(n, static_cast<int>(std::ceil(b.back() + 2 * period)) + fs / 50);
+  std::vector<float> e;
+  if (!PredictionResidual(x, n, fs, from, to, e)) return;
+  // Boundaries counted from the start of the residual.
+  std::vector<double> refined = b;
+  for (double& t : refined) t -= from;
+  const int length = to - from;
+  double matchSum = 0;
+  for (int pass = 0; pass < 3; ++pass) {
+    next = refined;
+    matchSum = 0;
+    for (int k = 0; k < static_cast<int>(b.size()); ++k) {
+      const double p = PeriodAround(refined, k);
+      const int reach = std::max(2, static_cast<int>(p / 100));
+      // The whole period around the closure: the residual carries little besides the excitation,
+      // so a long window adds no ringing, only more of the pulse's shape.
+      const int wFrom = static_cast<int>(std::lround((phase - 0.5) * p));
+      const int wTo = static_cast<int>(std::lround((phase + 0.5) * p));
+      double match = 0;
+      next[static_cast<std::size_t>(k)] = AlignedBoundary(e.data(), length, refined, k, reach, wFrom, wTo, pattern, &match);
+      matchSum += match;
+    }
+    for (std::size_t k = 1; k < next.size(); ++k)
+      if (!(next[k] > next[k - 1])) return;
+    refined.swap(next);
+  }
+  // The weight of the residual's positions grows with how well its cycles match (the mean
+  // normalised correlation with their neighbours' average): none at 0.6 or less, where its noise
+  // scatters the boundaries more than the ringing smooths them, all of it at 0.95.
+  const double quality = matchSum / static_cast<double>(b.size());
+  const double w = std::clamp((quality - 0.6) / (0.95 - 0.6), 0.0, 1.0);
+  for (std::size_t k = 0; k < b.size(); ++k) b[k] += w * (refined[k] + from - b[k]);
 }
 
 }  // namespace
@@ -487,6 +588,7 @@ void AlignCycleBoundaries(const short* x, int n, int fs, float f0Min, float f0Ma
         if (!ordered) break;
         b.swap(next);
       }
+      RefineOnResidual(x, n, fs, phase, b, next, pattern);
       const float msPerSample = static_cast<float>(1000.0 / fs);
       if (i > 0 && records[i - 1].end == records[i].start) records[i - 1].end = static_cast<float>(b[0]) * msPerSample;
       if (j + 1 < count && records[j + 1].start == records[j].end)
