@@ -27,6 +27,7 @@
 #include "CKalimoMFCView.h"
 #include "CSingleDocTemplate.h"
 #include "Clock.h"
+#include "CommandOutput.h"
 #include "CommonStrings.h"
 #include "DataExperiment.h"
 #include "DisplayManager.h"
@@ -514,8 +515,8 @@ TEST_F(SpectrogramEngineTest, AFolderStartingWithPIsNoPrintSwitch) {
 TEST(SpectrogramProcess, PrintsThePagesOfADocumentToPdf) {
   const char* bin = std::getenv("TORVI_BIN");
   const std::string program = std::string(bin != nullptr ? bin : "") + "/Spectrogram";
-  if (bin == nullptr || !fs::exists(program) || std::system("command -v pdftotext >/dev/null 2>&1") != 0 ||
-      std::system("command -v pdfinfo >/dev/null 2>&1") != 0)
+  if (bin == nullptr || !fs::exists(program) || !torvi::test::CommandAvailable("pdftotext") ||
+      !torvi::test::CommandAvailable("pdfinfo"))
     GTEST_SKIP() << "the program or the PDF tools are not here";
   const std::string folder = torvi::test::MakeTempFolder();
   const auto voice = torvi::test::MakeSyntheticVoice(Vowel200());
@@ -523,16 +524,7 @@ TEST(SpectrogramProcess, PrintsThePagesOfADocumentToPdf) {
   DataExperiment keys;
   keys.SetFloat("CURSORPOS", 400);
   ASSERT_TRUE(keys.Save((folder + "/vowel.kry").c_str()));
-  const auto output = [](const std::string& command) {
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-      char buffer[4096];
-      std::size_t n;
-      while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-      pclose(pipe);
-    }
-    return out;
-  };
+  const auto output = torvi::test::CommandOutput;
   const std::string pdf = folder + "/vowel.pdf";
   const std::string printed = output("'" + program + "' /p '" + folder + "/vowel.kry' 2>/dev/null");
   EXPECT_NE(printed.find(pdf), std::string::npos) << printed;
