@@ -30,6 +30,7 @@
 #include "GraphSignal.h"
 #include "KalimoEngineNasilo.h"
 #include "LibRegistry.h"
+#include "ProgramEngineTest.h"
 #include "SharedTimeWindow.h"
 #include "SyntheticAero.h"
 #include "TakeWriter.h"
@@ -103,24 +104,18 @@ double Number(const std::string& cell) { return std::strtod(cell.c_str(), nullpt
 
 int PercentSigns(const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), '%')); }
 
-class NasiloEngineTest : public ::testing::Test {
+class NasiloEngineTest : public torvi::test::ProgramEngineTest {
  protected:
+  NasiloEngineTest() : ProgramEngineTest("Nasilo") {}
   void SetUp() override {
-    folder_ = MakeTempFolder();
-    previous_ = torvi::SetUserMessagePresenter([this](const torvi::UserMessage& message) {
-      if ((message.style & 0xF) == torvi::MB_YESNOCANCEL) return torvi::IDNO;
-      messages_.push_back(message.text);
-      return torvi::IDOK;
-    });
+    ProgramEngineTest::SetUp();
+    NoteMessagesAnsweringNoToSave(messages_);
   }
   void TearDown() override {
     CPropertySheet::SetModalHook(nullptr);
-    app_.reset();
+    ProgramEngineTest::TearDown();
     Graph2D::ClearSelection();
-    torvi::SetUserMessagePresenter(previous_);
-    fs::remove_all(folder_);
   }
-  std::string Path(const std::string& name) const { return (fs::path(folder_) / name).string(); }
   // The take as the board recorder stores it: speech at 25000 Hz, airflows at 6250 Hz.
   Stored WriteTake(const std::string& stem, const Flows& flows) {
     const AeroTrack oral = Track(flows.oral, flows.oralNoise, 3), nasal = Track(flows.nasal, flows.nasalNoise, 4);
@@ -134,18 +129,8 @@ class NasiloEngineTest : public ::testing::Test {
     EXPECT_TRUE(take.Write(Path(stem)));
     return {StoredTrack(*take.Find(kOaf)), StoredTrack(*take.Find(kNaf)), take.Find(kWave)->GetDuration()};
   }
-  bool Start(std::vector<std::string> arguments) {
-    torvi::res::InstallCommonDialogs();
-    app_ = std::make_unique<CKalimoMFCApp>("Nasilo");
-    app_->SetArguments(std::move(arguments));
-    const BOOL started = app_->InitInstance();
-    app_->RunIdlePasses(3);
-    return started != FALSE;
-  }
   bool Open(const std::string& name) { return app_->OpenDocumentFile(Path(name).c_str()) != nullptr; }
   Engine* Nasilo() const { return dynamic_cast<Engine*>(KalimoEngine::Get()); }
-  CKalimoMFCDoc* Document() const { return dynamic_cast<CKalimoMFCDoc*>(app_->GetDocTemplate()->GetDocument()); }
-  DisplayManager* Manager() const { return app_->GetView()->GetDisplayManager(); }
   std::string Cell(int row, int column) const { return Nasilo()->GetResultsTable()->GetCell(row, column); }
   std::vector<std::string> Values() const {
     std::vector<std::string> cells{Cell(0, 0)};
@@ -187,9 +172,6 @@ class NasiloEngineTest : public ::testing::Test {
     EXPECT_EQ(Cell(0, 0), interval);
   }
 
-  std::string folder_;
-  std::unique_ptr<CKalimoMFCApp> app_;
-  torvi::UserMessagePresenter previous_;
   std::vector<std::string> messages_;
 };
 
