@@ -46,32 +46,7 @@ const FOURCC kWave = FourCC("wave"), kOaf = FourCC("oaf "), kNaf = FourCC("naf "
 using Engine = KalimoEngineNasilo;
 using S = SegmentShape;
 
-struct Flows {
-  std::vector<AeroSegment> oral, nasal;
-  double oralNoise = 0, nasalNoise = 0;
-};
-
-// Speech, inspiration through mouth and nose, then a vowel with nasal air and a nasal consonant.
-Flows MixedFlows() {
-  return {{{S::Hold, 100, 0, 0},
-           {S::HalfSine, 400, 0, -0.5},
-           {S::Hold, 100, 0, 0},
-           {S::RaisedCosine, 100, 0, 0.15},
-           {S::Hold, 1800, 0.15, 0},
-           {S::RaisedCosine, 100, 0.15, 0},
-           {S::Hold, 300, 0, 0}},
-          {{S::Hold, 100, 0, 0},
-           {S::HalfSine, 400, 0, -0.1},
-           {S::Hold, 100, 0, 0},
-           {S::RaisedCosine, 100, 0, 0.01},
-           {S::Hold, 700, 0.01, 0},
-           {S::HalfSine, 300, 0.01, 0.09},
-           {S::Hold, 800, 0.01, 0},
-           {S::RaisedCosine, 100, 0.01, 0},
-           {S::Hold, 300, 0, 0}},
-          0.003,
-          0.001};
-}
+using Flows = OralNasalFlows;
 
 // Out through mouth and nose only, without noise.
 Flows EgressiveFlows() {
@@ -195,7 +170,7 @@ TEST(NasiloShownText, TheValueTakesTheConversionAndEachRunOfPercentSignsShowsOne
 }
 
 TEST_F(NasiloEngineTest, VolumesAndNasalancesOfAnInterval) {
-  const Stored mixed = WriteTake("mixed", MixedFlows());
+  const Stored mixed = WriteTake("mixed", NasalVowelFlows());
   const Stored egressive = WriteTake("out", EgressiveFlows());
   WriteTake("still", NoFlow());
   ASSERT_TRUE(Start({Path("mixed.kaz")}));
@@ -261,7 +236,7 @@ TEST_F(NasiloEngineTest, VolumesAndNasalancesOfAnInterval) {
 }
 
 TEST_F(NasiloEngineTest, TheIntervalComesFromTheCursorsTheSelectionOrTheManualZone) {
-  const Stored s = WriteTake("mixed", MixedFlows());
+  const Stored s = WriteTake("mixed", NasalVowelFlows());
   ASSERT_TRUE(Start({Path("mixed.kaz")}));
   Engine* engine = Nasilo();
   // Without cursors in the document: a fifth and four fifths of the speech.
@@ -311,7 +286,7 @@ TEST_F(NasiloEngineTest, TheIntervalComesFromTheCursorsTheSelectionOrTheManualZo
 }
 
 TEST_F(NasiloEngineTest, TheReversalChangesOnlyTheDrawingAndIsKeptInTheSettingAndTheDocument) {
-  WriteTake("mixed", MixedFlows());
+  WriteTake("mixed", NasalVowelFlows());
   ASSERT_TRUE(Start({Path("mixed.kaz")}));
   Engine* engine = Nasilo();
   // The same state in each run: reversed.
@@ -364,7 +339,7 @@ TEST_F(NasiloEngineTest, TheReversalChangesOnlyTheDrawingAndIsKeptInTheSettingAn
 }
 
 TEST_F(NasiloEngineTest, TheDocumentKeepsTheCursorsOnlyAsAPair) {
-  const Stored s = WriteTake("mixed", MixedFlows());
+  const Stored s = WriteTake("mixed", NasalVowelFlows());
   ASSERT_TRUE(Start({Path("mixed.kaz")}));
   Engine* engine = Nasilo();
   Select(400, 2500);
@@ -381,7 +356,7 @@ TEST_F(NasiloEngineTest, TheDocumentKeepsTheCursorsOnlyAsAPair) {
   EXPECT_EQ(Values(), values);
 
   // "CURSOR1" alone is no zone: the default cursors.
-  WriteTake("half", MixedFlows());
+  WriteTake("half", NasalVowelFlows());
   DataExperiment keys;
   keys.SetString("SUBJECT", "[SAMPLE][Measure][1][40][generated][][]");
   keys.SetFloat("CURSOR1", 400);
@@ -402,7 +377,7 @@ TEST_F(NasiloEngineTest, MenusStatesAndTheAirflowReadout) {
     engine->OnUpdateCommandUI(&state);
     EXPECT_FALSE(state.IsEnabled()) << id;
   }
-  WriteTake("mixed", MixedFlows());
+  WriteTake("mixed", NasalVowelFlows());
   ASSERT_TRUE(Open("mixed.kaz"));
   for (UINT id : ruled) {
     CCmdUI state(id);
