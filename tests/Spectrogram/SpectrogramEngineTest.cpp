@@ -40,6 +40,7 @@
 #include "KalimoEngineSpectrogram.h"
 #include "MathSonaThread.h"
 #include "MessageBus.h"
+#include "ProgramEngineTest.h"
 #include "SharedTimeWindow.h"
 #include "SyntheticSpeech.h"
 #include "TestHome.h"
@@ -65,11 +66,12 @@ VoiceSettings Vowel200() {
   return s;
 }
 
-class SpectrogramEngineTest : public ::testing::Test {
+class SpectrogramEngineTest : public torvi::test::ProgramEngineTest {
  protected:
+  SpectrogramEngineTest() : ProgramEngineTest("Spectrogram") {}
   void SetUp() override {
-    folder_ = torvi::test::MakeTempFolder();
-    previous_ = torvi::SetUserMessagePresenter([this](const torvi::UserMessage& message) {
+    ProgramEngineTest::SetUp();
+    AnswerMessages([this](const torvi::UserMessage& message) {
       messages_.push_back(message.text);
       return torvi::IDOK;
     });
@@ -77,17 +79,15 @@ class SpectrogramEngineTest : public ::testing::Test {
     MathSonaThread::SetRunInline(true);
   }
   void TearDown() override {
-    app_.reset();
+    ProgramEngineTest::TearDown();
     MathSonaThread::SetRunInline(false);
     torvi::SetClockSource(nullptr);
-    torvi::SetUserMessagePresenter(previous_);
-    fs::remove_all(folder_);
   }
-  std::string Path(const std::string& name) const { return (fs::path(folder_) / name).string(); }
   void WriteVoice(const std::string& name, const VoiceSettings& settings) {
     const auto voice = torvi::test::MakeSyntheticVoice(settings);
     ASSERT_EQ(torvi::test::SpeechSignal(voice)->WriteWSIGFile(Path(name).c_str()), 0);
   }
+  // Started, then the sonagram's own idle passes unless the test runs them itself.
   bool Start(std::vector<std::string> arguments, bool idle = true) {
     torvi::res::InstallCommonDialogs();
     app_ = std::make_unique<CKalimoMFCApp>("Spectrogram");
@@ -112,15 +112,11 @@ class SpectrogramEngineTest : public ::testing::Test {
     ASSERT_NE(Engine()->GetResult(), nullptr);
   }
   KalimoEngineSpectrogram* Engine() const { return dynamic_cast<KalimoEngineSpectrogram*>(KalimoEngine::Get()); }
-  CKalimoMFCDoc* Document() const { return dynamic_cast<CKalimoMFCDoc*>(app_->GetDocTemplate()->GetDocument()); }
   std::string Cell(int row, int column) const {
     GraphArray* table = Engine()->GetHnrTable();
     return table != nullptr ? table->GetCell(row, column) : "";
   }
 
-  std::string folder_;
-  std::unique_ptr<CKalimoMFCApp> app_;
-  torvi::UserMessagePresenter previous_;
   std::vector<std::string> messages_;
   std::uint32_t now_ = 100000;
 };
