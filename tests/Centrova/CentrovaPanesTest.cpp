@@ -179,9 +179,7 @@ TEST_F(ManagerPanes, ProgramTableFromTheRegistryAndTheExecutables) {
     {
       // Each case in a fresh home of its own.
       torvi::test::ScopedTorviHome home;
-      const std::string apps = home.Path() + "/apps/";
-      fs::create_directories(apps);
-      Machine("PathApplications", sys::RegistryValue::String(apps));
+      const std::string apps = MakeAppsFolder(home);
       if (c.editor) Machine("KermadelInstalled", sys::RegistryValue::Dword(1));
       for (const auto& [file, built] : c.installed) fs::create_symlink(Bin(built), apps + file);
       Register(c.registered);

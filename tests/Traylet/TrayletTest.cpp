@@ -157,9 +157,7 @@ TEST_F(TrayIcon, WritesTheServersBareFileNamesForTheEditor) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     torvi::test::ScopedTorviHome home;
-    const std::string apps = home.Path() + "/apps/";
-    fs::create_directories(apps);
-    Machine("PathApplications", sys::RegistryValue::String(apps));
+    const std::string apps = MakeAppsFolder(home);
     if (c.appListener != nullptr) Machine("AppListener", sys::RegistryValue::String(c.appListener));
     for (const char* file : c.installed) fs::create_symlink(Bin("torvi-program-plain"), apps + file);
     {

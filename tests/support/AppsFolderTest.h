@@ -46,17 +46,20 @@ inline std::vector<StandInStart> StandInStarts(const std::string& name) {
 
 class AppsFolderTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    apps_ = home_.Path() + "/apps/";
-    std::filesystem::create_directories(apps_);
-    Machine("PathApplications", torvi::sys::RegistryValue::String(apps_));
-  }
+  void SetUp() override { apps_ = MakeAppsFolder(home_); }
   // The registry made the test's folder the process's applications folder: the module's again.
   void TearDown() override { torvi::sys::SetApplicationsFolder(""); }
   // A value of the suite's key in the machine hive, as an installer writes it.
   static void Machine(const std::string& name, const torvi::sys::RegistryValue& value) {
     ASSERT_TRUE(torvi::sys::Registry::Set(torvi::sys::RegistryHive::Machine, {"Software", "Torvi", "Kalimo"}, name,
                                           value));
+  }
+  // The applications folder of a home ("<home>/apps/"), made and named in the machine hive.
+  static std::string MakeAppsFolder(const ScopedTorviHome& home) {
+    const std::string apps = home.Path() + "/apps/";
+    std::filesystem::create_directories(apps);
+    Machine("PathApplications", torvi::sys::RegistryValue::String(apps));
+    return apps;
   }
   // The program file `name` in the applications folder, standing for the built one `built`.
   void Install(const std::string& name, const std::string& built) {
