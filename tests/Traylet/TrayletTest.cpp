@@ -22,6 +22,7 @@
 #include "CFrameWnd.h"
 #include "IpcTestSupport.h"
 #include "MessageBus.h"
+#include "MessageRecordingWindow.h"
 #include "NamedMutex.h"
 #include "NotifyIcon.h"
 #include "PrivateProfile.h"
@@ -51,20 +52,15 @@ int StartsOf(const std::string& name) { return static_cast<int>(torvi::test::Sta
 bool ManagerRuns() { return sys::NamedMutex::Open(CTrayletView::kManagerMutex) != nullptr; }
 
 // A top-level window (broadcasts reach it) that keeps what the message bus brings it.
-class RecordingWindow : public CFrameWnd {
+class RecordingWindow : public torvi::test::MessageRecordingWindow<CFrameWnd> {
  public:
   RecordingWindow() { LoadFrame("listener"); }
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-    received.push_back({0, message, wParam, lParam, 0});
-    return 0;
-  }
   std::vector<MSG> messages(UINT message) const {
     std::vector<MSG> found;
     for (const MSG& m : received)
       if (m.message == message) found.push_back(m);
     return found;
   }
-  std::vector<MSG> received;
 };
 
 // The icon's view, noting what reaches it.
