@@ -40,6 +40,7 @@
 #include "KalimoEngineSpectrogram.h"
 #include "MathSonaThread.h"
 #include "MessageBus.h"
+#include "MessageBusPump.h"
 #include "ProgramEngineTest.h"
 #include "SharedTimeWindow.h"
 #include "SyntheticSpeech.h"
@@ -213,11 +214,7 @@ TEST_F(SpectrogramEngineTest, AChangeDuringARunStopsItAndAStaleEndIsIgnored) {
   // The deleted thread's end notice arrives late: the running one is left alone.
   engine->OnEndOfThread(firstId, 0);
   EXPECT_EQ(engine->GetThread(), second);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (engine->GetResult() == nullptr && std::chrono::steady_clock::now() < deadline) {
-    torvi::sys::MessageBus::DispatchPending();
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
+  torvi::test::PumpBusUntil([&] { return engine->GetResult() != nullptr; }, std::chrono::seconds(60));
   ASSERT_NE(engine->GetResult(), nullptr);
   EXPECT_EQ(engine->GetThread(), nullptr);
 }

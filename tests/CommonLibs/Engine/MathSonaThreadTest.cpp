@@ -18,6 +18,7 @@
 #include "EngineTestSupport.h"
 #include "MathSonaThread.h"
 #include "MessageBus.h"
+#include "MessageBusPump.h"
 #include "WindowEndpoint.h"
 
 using torvi::sys::MessageBus;
@@ -99,14 +100,8 @@ class MathSonaThreadTest : public ::testing::Test {
     MathSonaThread::SetRunInline(false);
     MessageBus::SetMessageFilter(nullptr);
   }
-  bool PumpUntil(const std::function<bool()>& condition) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!condition()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      MessageBus::DispatchPending();
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
+  static bool PumpUntil(const std::function<bool()>& condition) {
+    return torvi::test::PumpBusUntil(condition, std::chrono::seconds(60));
   }
   bool Ended(int id) {
     for (const auto& [endId, data] : engine_->ends)

@@ -8,6 +8,7 @@
 
 #include "EngineTestSupport.h"
 #include "MessageBus.h"
+#include "MessageBusPump.h"
 #include "WindowEndpoint.h"
 #include "WorkerThread.h"
 
@@ -18,13 +19,7 @@ using torvi::test::TestEngine;
 namespace {
 
 bool PumpUntil(const std::function<bool()>& condition) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    MessageBus::DispatchPending();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
+  return torvi::test::PumpBusUntil(condition, std::chrono::seconds(20));
 }
 
 unsigned EndAtOnce(WorkerThread* worker) {
