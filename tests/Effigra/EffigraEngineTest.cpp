@@ -18,7 +18,6 @@
 #include "DataExperiment.h"
 #include "DisplayManager.h"
 #include "Graph2D.h"
-#include "Graph2DRegistry.h"
 #include "GraphArray.h"
 #include "GraphLabelledCursor.h"
 #include "GraphSignal.h"
@@ -240,10 +239,7 @@ TEST_F(EffigraEngineTest, ASelectionSetsTheZonesByRowAndTheCommandsSayWhatTheyLa
     GraphSignal* graph = dynamic_cast<GraphSignal*>(Manager()->GetGraph(0, c.row, 0));
     ASSERT_NE(graph, nullptr) << c.row;
     Manager()->SelectRowLabel(0, c.row, TRUE);
-    Graph2DRegistry* registry = Graph2D::GetGraph2DRegistry();
-    registry->selectionOwner = graph;
-    registry->selectionStart = 1500;
-    registry->selectionEnd = 2200;
+    SelectOn(graph, 1500, 2200);
     engine->OnProgramCommand(3);
     EXPECT_EQ(engine->GetIntensityZone() != nullptr, c.intensity) << c.row;
     EXPECT_EQ(engine->GetF0Zone() != nullptr, c.intensity) << c.row;

@@ -27,7 +27,6 @@
 #include "EggRecording.h"
 #include "EngineCommands.h"
 #include "Graph2D.h"
-#include "Graph2DRegistry.h"
 #include "GraphArray.h"
 #include "GraphCurve.h"
 #include "GraphEggTicked.h"
@@ -483,10 +482,7 @@ TEST_F(GlottraEngineTest, ContextMenuOffersWhatTheRowZoneAndSelectionAllow) {
     if (c.selection) {
       auto* graph = dynamic_cast<Graph2D*>(engine->GetRowGraph(1));
       ASSERT_NE(graph, nullptr);
-      Graph2DRegistry* registry = Graph2D::GetGraph2DRegistry();
-      registry->selectionOwner = graph;
-      registry->selectionStart = 500;
-      registry->selectionEnd = 1200;
+      SelectOn(graph, 500, 1200);
     }
     CMenu menu;
     menu.CreatePopupMenu();

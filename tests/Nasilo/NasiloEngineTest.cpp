@@ -22,7 +22,6 @@
 #include "CommonStrings.h"
 #include "DataExperiment.h"
 #include "DisplayManager.h"
-#include "Graph2DRegistry.h"
 #include "GraphArray.h"
 #include "GraphCurve.h"
 #include "GraphCursor.h"
@@ -116,12 +115,7 @@ class NasiloEngineTest : public torvi::test::ProgramEngineTest {
   std::string ResultsLabel() const { return Manager()->GetRowLabel(0, 2); }
   GraphLabelledCursor* Begin() const { return Nasilo()->GetBoundary(KalimoEngineMeasure::kBegin); }
   GraphLabelledCursor* End() const { return Nasilo()->GetBoundary(KalimoEngineMeasure::kEnd); }
-  void Select(float start, float end) {
-    Graph2DRegistry* registry = Graph2D::GetGraph2DRegistry();
-    registry->selectionOwner = Nasilo()->GetRowGraph(kWave);
-    registry->selectionStart = start;
-    registry->selectionEnd = end;
-  }
+  void Select(float start, float end) { SelectOn(Nasilo()->GetRowGraph(kWave), start, end); }
   // The cells of [t0, t1) against the stored tracks: volumes to the cell's last digit or 1 %,
   // nasalances to 0.1 (the ingressive one where air was breathed in).
   void ExpectInterval(const Stored& s, double t0, double t1) {

@@ -22,7 +22,6 @@
 #include "CommonStrings.h"
 #include "DisplayManager.h"
 #include "Graph2D.h"
-#include "Graph2DRegistry.h"
 #include "GraphSignal.h"
 #include "KalimoEngineProsody.h"
 #include "ProgramEngineTest.h"
@@ -74,12 +73,7 @@ class ProsodyApp : public ProgramEngineTest {
   }
   KalimoEngineProsody* Engine() const { return dynamic_cast<KalimoEngineProsody*>(KalimoEngine::Get()); }
   std::string RowLabel(int row) const { return Manager()->GetRowLabel(0, row); }
-  void Select(float start, float end) {
-    Graph2DRegistry* registry = Graph2D::GetGraph2DRegistry();
-    registry->selectionOwner = Engine()->GetSpeechGraph();
-    registry->selectionStart = start;
-    registry->selectionEnd = end;
-  }
+  void Select(float start, float end) { SelectOn(Engine()->GetSpeechGraph(), start, end); }
   bool Enabled(UINT id) const {
     CCmdUI state(id);
     Engine()->OnUpdateCommandUI(&state);

@@ -114,12 +114,7 @@ class PulmetaEngineTest : public torvi::test::ProgramEngineTest {
   }
   GraphLabelledCursor* Begin() const { return Pulmeta()->GetBoundary(KalimoEngineMeasure::kBegin); }
   GraphLabelledCursor* End() const { return Pulmeta()->GetBoundary(KalimoEngineMeasure::kEnd); }
-  void Select(float start, float end) {
-    Graph2DRegistry* registry = Graph2D::GetGraph2DRegistry();
-    registry->selectionOwner = Pulmeta()->GetRowGraph(kOaf);
-    registry->selectionStart = start;
-    registry->selectionEnd = end;
-  }
+  void Select(float start, float end) { SelectOn(Pulmeta()->GetRowGraph(kOaf), start, end); }
   // Every measure against the stored track over [t0, t1), each within 1 % (or the cell's last
   // digit for values near zero).
   void ExpectMeasures(const AeroTrack& track, double t0, double t1) {

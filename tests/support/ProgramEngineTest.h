@@ -16,6 +16,8 @@
 #include "CKalimoMFCView.h"
 #include "CSingleDocTemplate.h"
 #include "CommonStrings.h"
+#include "Graph2D.h"
+#include "Graph2DRegistry.h"
 #include "TestHome.h"
 #include "UserMessage.h"
 
@@ -64,6 +66,13 @@ class ProgramEngineTest : public ::testing::Test {
   }
   CKalimoMFCDoc* Document() const { return dynamic_cast<CKalimoMFCDoc*>(app_->GetDocTemplate()->GetDocument()); }
   DisplayManager* Manager() const { return app_->GetView()->GetDisplayManager(); }
+  // A selection dragged on `graph` from `start` to `end` (ms), where the programs read it.
+  static void SelectOn(Graph2D* graph, float start, float end) {
+    Graph2DRegistry* registry = Graph2D::GetGraph2DRegistry();
+    registry->selectionOwner = graph;
+    registry->selectionStart = start;
+    registry->selectionEnd = end;
+  }
 
   std::string folder_;
   std::unique_ptr<CKalimoMFCApp> app_;
