@@ -19,11 +19,8 @@
 #include "MathSonaThread.h"
 #include "MessageBus.h"
 #include "MessageBusPump.h"
-#include "WindowEndpoint.h"
 
 using torvi::sys::MessageBus;
-using torvi::sys::WindowEndpoint;
-using torvi::test::TestEngine;
 
 namespace {
 
@@ -84,13 +81,11 @@ void CountFrames(MathSonaThread* thread, int done) {
   if (done == gStopAt.load()) thread->RequestStop();
 }
 
-class MathSonaThreadTest : public ::testing::Test {
+class MathSonaThreadTest : public torvi::test::ThreadedEngineTest {
  protected:
   void SetUp() override {
-    engine_ = std::make_unique<TestEngine>();
-    MessageBus::SetMessageFilter([this](MSG& msg) { return engine_->PreTranslateMessage(&msg) ? TRUE : FALSE; });
-    window_ = WindowEndpoint::Create(false, [](const MSG&) {});
-    ASSERT_TRUE(window_);
+    ThreadedEngineTest::SetUp();
+    if (HasFatalFailure()) return;
     gFrames = 0;
     gStopAt = -1;
     MathSonaThread::SetFrameObserver(CountFrames);
@@ -98,7 +93,7 @@ class MathSonaThreadTest : public ::testing::Test {
   void TearDown() override {
     MathSonaThread::SetFrameObserver(nullptr);
     MathSonaThread::SetRunInline(false);
-    MessageBus::SetMessageFilter(nullptr);
+    ThreadedEngineTest::TearDown();
   }
   static bool PumpUntil(const std::function<bool()>& condition) {
     return torvi::test::PumpBusUntil(condition, std::chrono::seconds(60));
@@ -109,8 +104,6 @@ class MathSonaThreadTest : public ::testing::Test {
     return false;
   }
 
-  std::unique_ptr<TestEngine> engine_;
-  std::unique_ptr<WindowEndpoint> window_;
 };
 
 }  // namespace

@@ -9,12 +9,9 @@
 #include "EngineTestSupport.h"
 #include "MessageBus.h"
 #include "MessageBusPump.h"
-#include "WindowEndpoint.h"
 #include "WorkerThread.h"
 
 using torvi::sys::MessageBus;
-using torvi::sys::WindowEndpoint;
-using torvi::test::TestEngine;
 
 namespace {
 
@@ -41,19 +38,7 @@ unsigned UntilStopped(WorkerThread* worker) {
   return 0;
 }
 
-class WorkerThreadTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    engine_ = std::make_unique<TestEngine>();
-    MessageBus::SetMessageFilter([this](MSG& msg) { return engine_->PreTranslateMessage(&msg) ? TRUE : FALSE; });
-    window_ = WindowEndpoint::Create(false, [](const MSG&) {});
-    ASSERT_TRUE(window_);
-  }
-  void TearDown() override { MessageBus::SetMessageFilter(nullptr); }
-
-  std::unique_ptr<TestEngine> engine_;
-  std::unique_ptr<WindowEndpoint> window_;
-};
+class WorkerThreadTest : public torvi::test::ThreadedEngineTest {};
 
 }  // namespace
 
