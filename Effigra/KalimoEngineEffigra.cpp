@@ -424,10 +424,7 @@ void KalimoEngineEffigra::OnUpdateCommandUI(CCmdUI* state) {
     state->Enable(GetPeakCursor() != nullptr ? TRUE : FALSE);
     return;
   }
-  const bool needsSpeech = id == kCmdPlayback || (id >= kCmdZoomIn && id <= kCmdMoveDown) ||
-                           (id >= kCmdScaleIn && id <= kCmdFullScale) || id == kCmdInformation ||
-                           id == kCmdMeasures || id == kCmdManualZone || id == kCmdFileNew || id == kCmdFileSave ||
-                           id == kCmdFileSaveAs || id == kCmdPrint || id == kCmdPrintPreview;
+  const bool needsSpeech = IsTakeCommand(id) || id == kCmdPlayback || id == kCmdInformation || id == kCmdMeasures;
   if (needsSpeech) {
     state->Enable(speech_ != nullptr ? TRUE : FALSE);
     return;

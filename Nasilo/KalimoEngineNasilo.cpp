@@ -462,10 +462,7 @@ void KalimoEngineNasilo::OnUpdateCommandUI(CCmdUI* state) {
     state->SetCheck(reversed_ ? 1 : 0);
     return;
   }
-  const bool needsSpeech = (id >= kCmdZoomIn && id <= kCmdMoveDown) || (id >= kCmdScaleIn && id <= kCmdFullScale) ||
-                           id == kCmdManualZone || id == kCmdFileNew || id == kCmdFileSave || id == kCmdFileSaveAs ||
-                           id == kCmdPrint || id == kCmdPrintPreview;
-  if (!needsSpeech) {
+  if (!IsTakeCommand(id)) {
     KalimoEngineMeasure::OnUpdateCommandUI(state);
     return;
   }

@@ -186,6 +186,9 @@ class KalimoEngineProsody : public KalimoEngine {
   void StampRecomputation() { recompute_.Stamp(); }
   void SetZoneCell(GraphArray* table, float t0, float t1);
   void DeleteGraphs();
+  // The graphs of the signal page (unlinked from the time window first) and of the results page.
+  void DeleteSignalGraphs();
+  void DeleteResultGraphs();
   void DropMelodyGraph();
   void DropPauseGraph();
   void DeleteSheetPages();

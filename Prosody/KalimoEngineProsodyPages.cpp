@@ -64,12 +64,20 @@ void KalimoEngineProsody::DeleteGraphs() {
   DisplayManager* dm = GetDisplayManager();
   EmptyPage(dm, 0);
   EmptyPage(dm, 1);
+  DeleteSignalGraphs();
+  DeleteResultGraphs();
+}
+
+void KalimoEngineProsody::DeleteSignalGraphs() {
   if (GraphSignal* g = GetSpeechGraph()) UnlinkGraph(g);
   if (GraphSignal* g = GetIntensityGraph()) UnlinkGraph(g);
   DeleteIfLive(speechGraph_);
   DeleteIfLive(melodyGraph_);
   DeleteIfLive(intensityGraph_);
   DeleteIfLive(pauseGraph_);
+}
+
+void KalimoEngineProsody::DeleteResultGraphs() {
   DeleteIfLive(f0Table_);
   DeleteIfLive(f0Distribution_);
   DeleteIfLive(intensityTable_);
@@ -106,12 +114,7 @@ void KalimoEngineProsody::BuildSignalPage() {
   const bool hadZone = zone_.GetBounds(&zoneStart, &zoneEnd);
   const std::string zoneText = hadZone ? GetZone()->GetText() : "";
   EmptyPage(dm, 0);
-  if (GraphSignal* g = GetSpeechGraph()) UnlinkGraph(g);
-  if (GraphSignal* g = GetIntensityGraph()) UnlinkGraph(g);
-  DeleteIfLive(speechGraph_);
-  DeleteIfLive(melodyGraph_);
-  DeleteIfLive(intensityGraph_);
-  DeleteIfLive(pauseGraph_);
+  DeleteSignalGraphs();
   SetPage(0, "", kRowCount, 1, TRUE);
   LoadChannelScales();
   if (speech_ == nullptr) return;
@@ -197,12 +200,7 @@ void KalimoEngineProsody::BuildResultsPage() {
   DisplayManager* dm = GetDisplayManager();
   if (dm == nullptr) return;
   EmptyPage(dm, 1);
-  DeleteIfLive(f0Table_);
-  DeleteIfLive(f0Distribution_);
-  DeleteIfLive(intensityTable_);
-  DeleteIfLive(pauseTable_);
-  DeleteIfLive(pauseDistribution_);
-  DeleteIfLive(prosogramGraph_);
+  DeleteResultGraphs();
   SetPage(1, "", 3, 2, TRUE);
 
   f0Table_ = new GraphArray(8, 3);

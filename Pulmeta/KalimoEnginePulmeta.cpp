@@ -305,9 +305,7 @@ void KalimoEnginePulmeta::OnProgramCommand(int index) {
 void KalimoEnginePulmeta::OnUpdateCommandUI(CCmdUI* state) {
   if (state == nullptr) return;
   const UINT id = state->m_nID;
-  const bool needsAirflow = (id >= kCmdZoomIn && id <= kCmdMoveDown) || (id >= kCmdScaleIn && id <= kCmdFullScale) ||
-                            id == kCmdAutomaticBoundaries || id == kCmdManualZone || id == kCmdFileNew ||
-                            id == kCmdFileSave || id == kCmdFileSaveAs || id == kCmdPrint || id == kCmdPrintPreview;
+  const bool needsAirflow = IsTakeCommand(id) || id == kCmdAutomaticBoundaries;
   if (!needsAirflow) {
     KalimoEngineMeasure::OnUpdateCommandUI(state);
     return;

@@ -676,17 +676,19 @@ void KalimoEngineSpectrogram::DeleteSheetPages() {
 
 int KalimoEngineSpectrogram::AddPropertyPages(CDlgKalimoPropertySheet* sheet, int page, int row, int column) {
   DeleteSheetPages();
-  if (row == 1 && column == 0 && (page == 0 || page == 1)) {
-    settings_.analysisChanged = 0;
-    settings_.displayChanged = 0;
-    acousticPage_ = std::make_unique<CDlgPageSonaAcoustic>(&settings_);
-    displayPage_ = std::make_unique<CDlgPageSonaDisplay>(&settings_);
-    if (sheet != nullptr) {
-      sheet->AddPage(acousticPage_.get());
-      sheet->AddPage(displayPage_.get());
-    }
-  }
+  if (row == 1 && column == 0 && (page == 0 || page == 1)) AddSonaPages(sheet);
   return KalimoEngine::AddPropertyPages(sheet, page, row, column);
+}
+
+void KalimoEngineSpectrogram::AddSonaPages(CDlgKalimoPropertySheet* sheet) {
+  settings_.analysisChanged = 0;
+  settings_.displayChanged = 0;
+  acousticPage_ = std::make_unique<CDlgPageSonaAcoustic>(&settings_);
+  displayPage_ = std::make_unique<CDlgPageSonaDisplay>(&settings_);
+  if (sheet != nullptr) {
+    sheet->AddPage(acousticPage_.get());
+    sheet->AddPage(displayPage_.get());
+  }
 }
 
 int KalimoEngineSpectrogram::OnPropertiesClosed(int, int page, int row, int column) {
@@ -706,14 +708,7 @@ int KalimoEngineSpectrogram::AddOptionPages(CDlgKalimoPropertySheet* sheet) {
   DeleteSheetPages();
   scalePages_ = AddChannelScalePages(sheet, {{GetWaveGraph(0), &waveScale_, kWaveCaption}});
   settings_.pageFlags = sona::kShowOverlapAndShades | sona::kShowLpcOrder;
-  settings_.analysisChanged = 0;
-  settings_.displayChanged = 0;
-  acousticPage_ = std::make_unique<CDlgPageSonaAcoustic>(&settings_);
-  displayPage_ = std::make_unique<CDlgPageSonaDisplay>(&settings_);
-  if (sheet != nullptr) {
-    sheet->AddPage(acousticPage_.get());
-    sheet->AddPage(displayPage_.get());
-  }
+  AddSonaPages(sheet);
   return KalimoEngine::AddOptionPages(sheet);
 }
 

@@ -114,6 +114,8 @@ class KalimoEngineSpectrogram : public KalimoEngine {
   void MakeZone(float start);
   void CreateZoneCursor(float start);
   void DeleteSheetPages();
+  // The acoustic and display pages on the settings block, its change flags cleared.
+  void AddSonaPages(CDlgKalimoPropertySheet* sheet);
   // The visible window of the page-0 oscillogram (the whole signal without one).
   void GetVisibleWindow(float& t0, float& t1) const;
   void StartSonaThread(float t0, float t1);

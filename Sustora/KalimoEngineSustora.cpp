@@ -309,11 +309,8 @@ void KalimoEngineSustora::AddProgramContextItems(CMenu* menu, int, int, int) {
 void KalimoEngineSustora::OnUpdateCommandUI(CCmdUI* state) {
   if (state == nullptr) return;
   const UINT id = state->m_nID;
-  const bool needsSpeech = id == kCmdPlayback || (id >= kCmdZoomIn && id <= kCmdMoveDown) ||
-                           (id >= kCmdScaleIn && id <= kCmdFullScale) || id == kCmdInformation ||
-                           id == kCmdMeasures || id == kCmdAutomaticBoundaries || id == kCmdManualZone ||
-                           id == kCmdFileNew || id == kCmdFileSave || id == kCmdFileSaveAs || id == kCmdPrint ||
-                           id == kCmdPrintPreview;
+  const bool needsSpeech = IsTakeCommand(id) || id == kCmdPlayback || id == kCmdInformation || id == kCmdMeasures ||
+                           id == kCmdAutomaticBoundaries;
   if (needsSpeech) {
     state->Enable(speech_ != nullptr ? TRUE : FALSE);
     return;

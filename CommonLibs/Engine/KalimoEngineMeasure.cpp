@@ -30,6 +30,13 @@ KalimoEngineMeasure::~KalimoEngineMeasure() {
   ClearDocumentObjects();
 }
 
+bool KalimoEngineMeasure::IsTakeCommand(UINT id) {
+  using namespace torvi::engine;
+  return (id >= kCmdZoomIn && id <= kCmdMoveDown) || (id >= kCmdScaleIn && id <= kCmdFullScale) ||
+         id == kCmdManualZone || id == kCmdFileNew || id == kCmdFileSave || id == kCmdFileSaveAs || id == kCmdPrint ||
+         id == kCmdPrintPreview;
+}
+
 void KalimoEngineMeasure::SetSignalRows(std::vector<SignalRow> rows) {
   rows_ = std::move(rows);
   state_.assign(rows_.size(), RowState());

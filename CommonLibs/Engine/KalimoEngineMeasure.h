@@ -86,6 +86,10 @@ class KalimoEngineMeasure : public KalimoEngine {
   int OnCursorMoved(GraphMarker* marker) override;
 
  protected:
+  // The commands that work on the shown take: the view's moves and scales, the manual zone and a
+  // new, saved or printed document. A program enables them only while its main channel is loaded.
+  static bool IsTakeCommand(UINT id);
+
   // Called by the program's constructor: the channels of page 0, the row whose label reads
   // "Results" (-1: none), the note-name converter (F0 readouts with note names).
   void SetSignalRows(std::vector<SignalRow> rows);

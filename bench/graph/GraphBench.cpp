@@ -9,18 +9,12 @@
 #include "GraphArray.h"
 #include "GraphBar.h"
 #include "GraphVUMeter.h"
+#include "OffscreenApplication.h"
 #include "PrinterJob.h"
 
 namespace {
 
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "bench_graph";
-  static char* argv[] = {name, nullptr};
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  static QApplication app(argc, argv);
-  return app;
-}
+QApplication& App() { return torvi::test::OffscreenApplication("bench_graph"); }
 
 class View : public CWnd {
  public:

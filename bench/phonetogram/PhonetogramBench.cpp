@@ -10,17 +10,11 @@
 #include "CWnd.h"
 #include "DspUnitConv.h"
 #include "GraphPhonetogram.h"
+#include "OffscreenApplication.h"
 
 namespace {
 
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "bench_phonetogram";
-  static char* argv[] = {name, nullptr};
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  static QApplication app(argc, argv);
-  return app;
-}
+QApplication& App() { return torvi::test::OffscreenApplication("bench_phonetogram"); }
 
 struct Scene {
   CWnd view;

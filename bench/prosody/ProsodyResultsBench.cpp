@@ -17,19 +17,13 @@
 #include "GraphSignal.h"
 #include "GraphZone.h"
 #include "KalimoEngineProsody.h"
+#include "OffscreenApplication.h"
 #include "SyntheticSpeech.h"
 #include "TestHome.h"
 
 namespace {
 
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "bench_prosody";
-  static char* argv[] = {name, nullptr};
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  static QApplication app(argc, argv);
-  return app;
-}
+QApplication& App() { return torvi::test::OffscreenApplication("bench_prosody"); }
 
 // The engine on a display of its own, as the program's view gives it one.
 struct Program {

@@ -13,17 +13,11 @@
 #include "DisplayManager.h"
 #include "GraphPressureFlow.h"
 #include "KalimoEngineRhinomanometry.h"
+#include "OffscreenApplication.h"
 
 namespace {
 
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "bench_rhinomanometry";
-  static char* argv[] = {name, nullptr};
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  static QApplication app(argc, argv);
-  return app;
-}
+QApplication& App() { return torvi::test::OffscreenApplication("bench_rhinomanometry"); }
 
 class View : public CWnd {
  public:

@@ -11,18 +11,12 @@
 #include "CWnd.h"
 #include "DspSona.h"
 #include "GraphSona.h"
+#include "OffscreenApplication.h"
 #include "SyntheticVoice.h"
 
 namespace {
 
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "bench_spectrogram";
-  static char* argv[] = {name, nullptr};
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  static QApplication app(argc, argv);
-  return app;
-}
+QApplication& App() { return torvi::test::OffscreenApplication("bench_spectrogram"); }
 
 constexpr int kRate = 44100;
 

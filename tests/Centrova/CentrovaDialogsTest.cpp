@@ -12,6 +12,7 @@
 #include <fstream>
 #include <optional>
 
+#include "AppsFolderTest.h"
 #include "CDialog.h"
 #include "DialogControlExtras.h"
 #include "DialogLayoutCheck.h"
@@ -40,10 +41,7 @@ namespace {
 
 const sys::RegistryPath kSuite{"Software", "Torvi", "Kalimo"};
 
-std::string Bin(const std::string& program) {
-  const std::string self = sys::ModulePath();
-  return self.substr(0, self.find_last_of('/') + 1) + program;
-}
+std::string Bin(const std::string& program) { return torvi::test::BuiltBeside(program); }
 
 // Types text into a widget key by key, as a user would.
 void Type(QWidget* w, const std::string& text) {
@@ -71,20 +69,13 @@ void ChooseSession(CDialog& d, const std::string& name) {
 }
 
 // A fresh home with three programs installed, as an installer leaves it.
-class ManagerDialogs : public ::testing::Test {
+class ManagerDialogs : public torvi::test::AppsFolderTest {
  protected:
   void SetUp() override {
-    apps_ = home_.Path() + "/apps/";
-    fs::create_directories(apps_);
-    Machine("PathApplications", sys::RegistryValue::String(apps_));
+    AppsFolderTest::SetUp();
     Machine("Application0", sys::RegistryValue::String("[Timbrix.EXE][Voice profile]"));
     Machine("Application1", sys::RegistryValue::String("[Prosody.EXE][Intonation]"));
     Machine("Application2", sys::RegistryValue::String("[Respira.EXE][Breathing]"));
-  }
-  // The registry made the test's folder the process's applications folder: the module's again.
-  void TearDown() override { sys::SetApplicationsFolder(""); }
-  static void Machine(const std::string& name, const sys::RegistryValue& value) {
-    ASSERT_TRUE(sys::Registry::Set(sys::RegistryHive::Machine, kSuite, name, value));
   }
   // The session's stored value, empty when missing.
   static std::string SessionValue(const std::string& session, const std::string& name) {
@@ -97,9 +88,6 @@ class ManagerDialogs : public ::testing::Test {
     const sys::RegistryValue* value = found != nullptr ? found->Value(name) : nullptr;
     return value != nullptr ? value->text : "";
   }
-
-  torvi::test::ScopedTorviHome home_;
-  std::string apps_;
 };
 
 // Runs the dialog with the steps in the modal hook; the answer of DoModal.

@@ -13,6 +13,7 @@
 #include "CMainFrame.h"
 #include "CSingleDocTemplate.h"
 #include "CWnd.h"
+#include "MessageRecordingWindow.h"
 #include "IpcTestSupport.h"
 #include "MouseCapture.h"
 #include "NamedMutex.h"
@@ -27,14 +28,7 @@ using torvi::test::PumpUntil;
 namespace {
 
 // A window that keeps what the message bus brings it.
-class RecordingWindow : public CWnd {
- public:
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-    received.push_back({0, message, wParam, lParam, 0});
-    return 0;
-  }
-  std::vector<MSG> received;
-};
+using RecordingWindow = torvi::test::MessageRecordingWindow<CWnd>;
 
 // The frame, counting what reaches the default processing.
 class CountingFrame : public CMainFrame {

@@ -22,6 +22,7 @@
 #include "CMainFrame.h"
 #include "CPropertySheet.h"
 #include "CServiceView.h"
+#include "AppsFolderTest.h"
 #include "CSingleDocTemplate.h"
 #include "IpcTestSupport.h"
 #include "LibFilePath.h"
@@ -44,57 +45,29 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const sys::RegistryPath kSuite{"Software", "Torvi", "Kalimo"};
 constexpr const char* kEgg = "torvi-program-egg";
 constexpr const char* kPlain = "torvi-program-plain";
 
-std::string Bin(const std::string& program) {
-  const std::string self = sys::ModulePath();
-  return self.substr(0, self.find_last_of('/') + 1) + program;
-}
+using torvi::test::StandInStarts;
+using Start = torvi::test::StandInStart;
+
+std::string Bin(const std::string& program) { return torvi::test::BuiltBeside(program); }
 
 bool TimbrixBuilt() { return fs::exists(Bin("Timbrix")); }
 
-// What a stand-in noted when it started: its current folder, then its arguments.
-struct Start {
-  std::string folder;
-  std::vector<std::string> arguments;
-};
-
-std::vector<Start> StartsOf(const std::string& name) {
-  std::vector<Start> starts;
-  for (const auto& file : fs::directory_iterator(torvi::test::Home())) {
-    const std::string file_name = file.path().filename().string();
-    if (file_name.rfind("started-" + name + "-", 0) != 0 || file.path().extension() != ".txt") continue;
-    std::ifstream in(file.path());
-    Start start;
-    std::getline(in, start.folder);
-    for (std::string line; std::getline(in, line);) start.arguments.push_back(line);
-    starts.push_back(start);
-  }
-  return starts;
-}
+std::vector<Start> StartsOf(const std::string& name) { return StandInStarts(name); }
 
 // A fresh home whose machine hive names an applications folder of the test's own, where the
 // test installs programs under the names it registers.
-class ManagerPanes : public ::testing::Test {
+class ManagerPanes : public torvi::test::AppsFolderTest {
  protected:
   void SetUp() override {
     torvi::test::EnsureApplication();
-    apps_ = home_.Path() + "/apps/";
-    fs::create_directories(apps_);
-    Machine("PathApplications", sys::RegistryValue::String(apps_));
+    AppsFolderTest::SetUp();
   }
   void TearDown() override {
     app_.reset();
-    sys::SetApplicationsFolder("");
-  }
-  static void Machine(const std::string& name, const sys::RegistryValue& value) {
-    ASSERT_TRUE(sys::Registry::Set(sys::RegistryHive::Machine, kSuite, name, value));
-  }
-  // The program file `name` in the applications folder, standing for a built one.
-  void Install(const std::string& name, const std::string& built) {
-    fs::create_symlink(Bin(built), apps_ + name);
+    AppsFolderTest::TearDown();
   }
   // As an installer: "[exe][name]" entries of the application list.
   static void Register(const std::vector<std::pair<std::string, std::string>>& programs) {
@@ -125,8 +98,6 @@ class ManagerPanes : public ::testing::Test {
     return names;
   }
 
-  torvi::test::ScopedTorviHome home_;
-  std::string apps_;
   std::unique_ptr<CCentrovaApp> app_;
   CMainFrame* frame_ = nullptr;
   CCentrovaView* view_ = nullptr;
@@ -208,9 +179,7 @@ TEST_F(ManagerPanes, ProgramTableFromTheRegistryAndTheExecutables) {
     {
       // Each case in a fresh home of its own.
       torvi::test::ScopedTorviHome home;
-      const std::string apps = home.Path() + "/apps/";
-      fs::create_directories(apps);
-      Machine("PathApplications", sys::RegistryValue::String(apps));
+      const std::string apps = MakeAppsFolder(home);
       if (c.editor) Machine("KermadelInstalled", sys::RegistryValue::Dword(1));
       for (const auto& [file, built] : c.installed) fs::create_symlink(Bin(built), apps + file);
       Register(c.registered);

@@ -11,6 +11,7 @@
 
 #include "DialogLayoutCheck.h"
 #include "KalimoDlgPropertySheet.h"
+#include "PropertySheetRun.h"
 #include "KalimoDlgSettingsF0detection.h"
 #include "KalimoLib.h"
 #include "LibProfileRecord.h"
@@ -26,10 +27,7 @@ using ScriptedAnswers = torvi::test::ScriptedMessages;
 int RunSheet(CPropertyPage& page, const std::function<void(CPropertySheet&)>& steps) {
   CDlgKalimoPropertySheet sheet("Melody", nullptr, 0, 1, 0);
   sheet.AddPage(&page);
-  CPropertySheet::SetModalHook(steps);
-  const int result = sheet.DoModal();
-  CPropertySheet::SetModalHook(nullptr);
-  return result;
+  return torvi::test::RunSheet(sheet, steps);
 }
 
 PitchParams Block(float lowest, float highest, float voiced = 0.5f) {

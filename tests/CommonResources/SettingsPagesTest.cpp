@@ -9,6 +9,7 @@
 #include "DialogControls.h"
 #include "GraphCurve.h"
 #include "KalimoDlgPropertySheet.h"
+#include "PropertySheetRun.h"
 #include "KalimoDlgRegisterSelect.h"
 #include "KalimoDlgSettingsDistrib.h"
 #include "KalimoDlgSettingsScale.h"
@@ -24,10 +25,7 @@ using MessageSink = torvi::test::ScriptedMessages;
 int RunSheet(CPropertyPage& page, const std::function<void(CPropertySheet&)>& steps) {
   CDlgKalimoPropertySheet sheet("Scales", nullptr, 0, 0, 0);
   sheet.AddPage(&page);
-  CPropertySheet::SetModalHook(steps);
-  const int result = sheet.DoModal();
-  CPropertySheet::SetModalHook(nullptr);
-  return result;
+  return torvi::test::RunSheet(sheet, steps);
 }
 
 TEST(RegisterSelectTest, ReturnsTheChosenRegisterOrMinusOneAndCancelKeepsTheVariable) {

@@ -18,12 +18,12 @@
 #include "DataExperiment.h"
 #include "DisplayManager.h"
 #include "Graph2D.h"
-#include "Graph2DRegistry.h"
 #include "GraphArray.h"
 #include "GraphLabelledCursor.h"
 #include "GraphSignal.h"
 #include "GraphZone.h"
 #include "KalimoEngineEffigra.h"
+#include "ProgramEngineTest.h"
 #include "SharedTimeWindow.h"
 #include "SyntheticAero.h"
 #include "SyntheticVoice.h"
@@ -88,32 +88,17 @@ std::string Format(const char* format, double value) {
   return text;
 }
 
-class EffigraEngineTest : public ::testing::Test {
+class EffigraEngineTest : public torvi::test::ProgramEngineTest {
  protected:
+  EffigraEngineTest() : ProgramEngineTest("Effigra", CreateEngine) {}
   void SetUp() override {
-    folder_ = MakeTempFolder();
-    previous_ = torvi::SetUserMessagePresenter([this](const torvi::UserMessage& message) {
+    ProgramEngineTest::SetUp();
+    AnswerMessages([this](const torvi::UserMessage& message) {
       messages_.push_back(message);
       return torvi::IDOK;
     });
   }
-  void TearDown() override {
-    app_.reset();
-    torvi::SetUserMessagePresenter(previous_);
-    fs::remove_all(folder_);
-  }
-  std::string Path(const std::string& name) const { return (fs::path(folder_) / name).string(); }
-  bool Start(std::vector<std::string> arguments) {
-    torvi::res::InstallCommonDialogs();
-    app_ = std::make_unique<CKalimoMFCApp>("Effigra", CreateEngine);
-    app_->SetArguments(std::move(arguments));
-    const BOOL started = app_->InitInstance();
-    app_->RunIdlePasses(3);
-    return started != FALSE;
-  }
   KalimoEngineEffigra* Engine() const { return dynamic_cast<KalimoEngineEffigra*>(KalimoEngine::Get()); }
-  CKalimoMFCDoc* Document() const { return dynamic_cast<CKalimoMFCDoc*>(app_->GetDocTemplate()->GetDocument()); }
-  DisplayManager* Manager() const { return app_->GetView()->GetDisplayManager(); }
   std::string Cell(int row, int column) const { return Engine()->GetResultsTable()->GetCell(row, column); }
   // Opens the take and finds the peak with the whole recording shown.
   KalimoEngineEffigra* OpenAndFindPeak(const EfficiencyTake& take) {
@@ -125,9 +110,6 @@ class EffigraEngineTest : public ::testing::Test {
     return engine;
   }
 
-  std::string folder_;
-  std::unique_ptr<CKalimoMFCApp> app_;
-  torvi::UserMessagePresenter previous_;
   std::vector<torvi::UserMessage> messages_;
 };
 
@@ -257,10 +239,7 @@ TEST_F(EffigraEngineTest, ASelectionSetsTheZonesByRowAndTheCommandsSayWhatTheyLa
     GraphSignal* graph = dynamic_cast<GraphSignal*>(Manager()->GetGraph(0, c.row, 0));
     ASSERT_NE(graph, nullptr) << c.row;
     Manager()->SelectRowLabel(0, c.row, TRUE);
-    Graph2DRegistry* registry = Graph2D::GetGraph2DRegistry();
-    registry->selectionOwner = graph;
-    registry->selectionStart = 1500;
-    registry->selectionEnd = 2200;
+    SelectOn(graph, 1500, 2200);
     engine->OnProgramCommand(3);
     EXPECT_EQ(engine->GetIntensityZone() != nullptr, c.intensity) << c.row;
     EXPECT_EQ(engine->GetF0Zone() != nullptr, c.intensity) << c.row;

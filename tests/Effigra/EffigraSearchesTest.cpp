@@ -12,17 +12,10 @@
 namespace {
 
 using effigra::Samples;
-using torvi::test::AeroTrack;
+using torvi::test::AeroValuesSignal;
 
 // Codes at 1 kHz: sample i at i ms.
 Samples At1k(const std::vector<short>& codes) { return {codes, 1000}; }
-
-std::unique_ptr<DataSignal> Track(FOURCC code, int rate, std::vector<double> values, double fullScale) {
-  AeroTrack track;
-  track.rate = rate;
-  track.values = std::move(values);
-  return torvi::test::AeroChannelSignal(track, code, fullScale);
-}
 
 }  // namespace
 
@@ -79,7 +72,7 @@ TEST(EffigraIntensityZone, ThePlateauAtNinetyPercentIsFoundInTheSecondPass) {
   std::vector<double> level(3000, 20.0);
   for (int i = 1400; i < 1600; ++i) level[static_cast<std::size_t>(i)] = 20.0 + 60.0 * (i - 1400) / 200.0;
   for (int i = 1600; i < 2500; ++i) level[static_cast<std::size_t>(i)] = 80.0;
-  const auto intensity = Track(FourCC("int "), 1000, level, 100);
+  const auto intensity = AeroValuesSignal(FourCC("int "), 1000, level, 100);
   float begin = 0, end = 0;
   effigra::FindIntensityZone(Samples::Of(*intensity), 1300, &begin, &end);
   // 90 % of 80 dB is 72 dB, reached 173 ms into the ramp.
@@ -89,11 +82,11 @@ TEST(EffigraIntensityZone, ThePlateauAtNinetyPercentIsFoundInTheSecondPass) {
   // A zone that never falls below its level runs to the end of the signal.
   std::vector<double> rising(500, 20.0);
   for (int i = 200; i < 500; ++i) rising[static_cast<std::size_t>(i)] = 80.0;
-  const auto open = Track(FourCC("int "), 1000, rising, 100);
+  const auto open = AeroValuesSignal(FourCC("int "), 1000, rising, 100);
   effigra::FindIntensityZone(Samples::Of(*open), 100, &begin, &end);
   EXPECT_FLOAT_EQ(end, open->GetDuration());
   // At the first sample the zone never starts before it.
-  const auto flat = Track(FourCC("int "), 1000, std::vector<double>(100, 80.0), 100);
+  const auto flat = AeroValuesSignal(FourCC("int "), 1000, std::vector<double>(100, 80.0), 100);
   effigra::FindIntensityZone(Samples::Of(*flat), 0, &begin, &end);
   EXPECT_GE(begin, 0.0f);
 }
@@ -101,7 +94,7 @@ TEST(EffigraIntensityZone, ThePlateauAtNinetyPercentIsFoundInTheSecondPass) {
 TEST(EffigraResults, ThresholdsLeaveTheirCellsBlank) {
   // Flat signals at 1 kHz over 1 s: the values are the levels themselves.
   const auto Flat = [](FOURCC code, double value, double fullScale) {
-    return Track(code, 1000, std::vector<double>(1000, value), fullScale);
+    return AeroValuesSignal(code, 1000, std::vector<double>(1000, value), fullScale);
   };
   // Ratio columns 4 to 6: shown or blank, and their values within the codes' rounding.
   const struct {
@@ -172,7 +165,7 @@ TEST(EffigraLengths, EachSignalIsBroughtToTheDurationAtItsOwnRate) {
       {"as long: untouched", 500, std::vector<double>(500, 0.3), 500, 0.3},
   };
   for (const auto& c : cases) {
-    auto signal = Track(FourCC("oaf "), c.rate, c.values, 2);
+    auto signal = AeroValuesSignal(FourCC("oaf "), c.rate, c.values, 2);
     effigra::EqualiseLength(*signal, 1000);
     EXPECT_EQ(signal->GetSampleCount(), c.count) << c.what;
     EXPECT_EQ(signal->GetSamplingRate(), static_cast<unsigned>(c.rate)) << c.what;

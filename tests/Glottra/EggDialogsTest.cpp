@@ -13,6 +13,7 @@
 #include "DlgWarningEggPhase.h"
 #include "GlottraSettings.h"
 #include "KalimoDlgPropertySheet.h"
+#include "PropertySheetRun.h"
 #include "LibRegistry.h"
 #include "ScriptedMessages.h"
 
@@ -21,14 +22,7 @@ namespace {
 using Page = CDlgPropCQ;
 using Phase = CDlgWarningEggPhase;
 
-int RunSheet(CPropertyPage& page, const std::function<void(CPropertySheet&)>& steps) {
-  CDlgKalimoPropertySheet sheet("Options", nullptr, -1, 0, 0);
-  sheet.AddPage(&page);
-  CPropertySheet::SetModalHook(steps);
-  const int result = sheet.DoModal();
-  CPropertySheet::SetModalHook(nullptr);
-  return result;
-}
+using torvi::test::RunSheet;
 
 int RunDialog(CDialog& dialog, const std::function<void(CDialog&)>& steps) {
   const CDialog::ModalHook previous = CDialog::SetModalHook(steps);

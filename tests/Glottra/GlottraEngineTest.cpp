@@ -27,7 +27,6 @@
 #include "EggRecording.h"
 #include "EngineCommands.h"
 #include "Graph2D.h"
-#include "Graph2DRegistry.h"
 #include "GraphArray.h"
 #include "GraphCurve.h"
 #include "GraphEggTicked.h"
@@ -37,6 +36,7 @@
 #include "KalimoDlgSettingsDistrib.h"
 #include "KalimoEngineGlottra.h"
 #include "LibRegistry.h"
+#include "ProgramEngineTest.h"
 #include "TestHome.h"
 #include "UserMessage.h"
 
@@ -51,11 +51,12 @@ const EggRecording& Sample() {
   return recording;
 }
 
-class GlottraEngineTest : public ::testing::Test {
+class GlottraEngineTest : public torvi::test::ProgramEngineTest {
  protected:
+  GlottraEngineTest() : ProgramEngineTest("Glottra") {}
   void SetUp() override {
-    folder_ = torvi::test::MakeTempFolder();
-    previous_ = torvi::SetUserMessagePresenter([this](const torvi::UserMessage& message) {
+    ProgramEngineTest::SetUp();
+    AnswerMessages([this](const torvi::UserMessage& message) {
       questions_.push_back(message.text);
       captions_.push_back(message.caption);
       return answer_;
@@ -67,31 +68,16 @@ class GlottraEngineTest : public ::testing::Test {
     torvi::SetClockSource([this] { return now_; });
   }
   void TearDown() override {
-    app_.reset();
+    ProgramEngineTest::TearDown();
     KalimoEngine::SetUnattended(false);
     torvi::SetClockSource(nullptr);
     CDialog::SetModalHook(previousHook_);
-    torvi::SetUserMessagePresenter(previous_);
-    fs::remove_all(folder_);
-  }
-  std::string Path(const std::string& name) const { return (fs::path(folder_) / name).string(); }
-  bool Start(std::vector<std::string> arguments) {
-    torvi::res::InstallCommonDialogs();
-    app_ = std::make_unique<CKalimoMFCApp>("Glottra");
-    app_->SetArguments(std::move(arguments));
-    const BOOL started = app_->InitInstance();
-    app_->RunIdlePasses(3);
-    return started != FALSE;
   }
   KalimoEngineGlottra* Engine() const { return dynamic_cast<KalimoEngineGlottra*>(KalimoEngine::Get()); }
-  CKalimoMFCDoc* Document() const { return dynamic_cast<CKalimoMFCDoc*>(app_->GetDocTemplate()->GetDocument()); }
   void Idle() { app_->RunIdlePasses(5); }
   static std::string Cell(GraphArray* table, int row) { return table != nullptr ? table->GetCell(row, 1) : ""; }
 
   torvi::test::ScopedTorviHome home_;
-  std::string folder_;
-  std::unique_ptr<CKalimoMFCApp> app_;
-  torvi::UserMessagePresenter previous_;
   CDialog::ModalHook previousHook_;
   std::vector<std::string> questions_, captions_;
   int answer_ = torvi::IDNO;
@@ -496,10 +482,7 @@ TEST_F(GlottraEngineTest, ContextMenuOffersWhatTheRowZoneAndSelectionAllow) {
     if (c.selection) {
       auto* graph = dynamic_cast<Graph2D*>(engine->GetRowGraph(1));
       ASSERT_NE(graph, nullptr);
-      Graph2DRegistry* registry = Graph2D::GetGraph2DRegistry();
-      registry->selectionOwner = graph;
-      registry->selectionStart = 500;
-      registry->selectionEnd = 1200;
+      SelectOn(graph, 500, 1200);
     }
     CMenu menu;
     menu.CreatePopupMenu();

@@ -6,22 +6,14 @@
 #include <cstdlib>
 #include <string>
 
+#include "CommandOutput.h"
 #include "DataExperiment.h"
 #include "EggRecording.h"
 #include "TestHome.h"
 
 namespace {
 
-std::string Output(const std::string& command) {
-  std::string out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return out;
-  char buffer[4096];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-  pclose(pipe);
-  return out;
-}
+using torvi::test::CommandOutput;
 
 bool Exists(const std::string& path) { return std::system(("test -x '" + path + "'").c_str()) == 0; }
 
@@ -30,7 +22,7 @@ bool Exists(const std::string& path) { return std::system(("test -x '" + path + 
 TEST(GlottraPrint, BothPagesPrintWithoutADialog) {
   const char* bin = std::getenv("TORVI_BIN");
   const std::string program = std::string(bin != nullptr ? bin : "") + "/Glottra";
-  if (bin == nullptr || !Exists(program) || std::system("command -v pdftotext >/dev/null 2>&1") != 0)
+  if (bin == nullptr || !Exists(program) || !torvi::test::CommandAvailable("pdftotext"))
     GTEST_SKIP() << "the program or pdftotext is not built here";
   torvi::test::ScopedTorviHome home;
   const std::string folder = torvi::test::MakeTempFolder();
@@ -45,9 +37,9 @@ TEST(GlottraPrint, BothPagesPrintWithoutADialog) {
 
   // No user: a dialog would never close, so a time limit tells it.
   const std::string printed =
-      Output("timeout 120 '" + program + "' /p '" + folder + "/take.kul' '" + pdf + "' 2>/dev/null");
+      CommandOutput("timeout 120 '" + program + "' /p '" + folder + "/take.kul' '" + pdf + "' 2>/dev/null");
   EXPECT_NE(printed.find(pdf), std::string::npos);
-  const std::string text = Output("pdftotext -layout '" + pdf + "' - 2>/dev/null");
+  const std::string text = CommandOutput("pdftotext -layout '" + pdf + "' - 2>/dev/null");
   ASSERT_FALSE(text.empty());
   for (const char* label : {"Wave", "E.G.G.", "Closed Quotient", "EGG statistics", "Intensity statistics",
                             "Mean spectrum", "Analysis zone [500 ; 1500 ms]", "jitter factor"})

@@ -22,7 +22,6 @@
 #include "CommonStrings.h"
 #include "DataExperiment.h"
 #include "DisplayManager.h"
-#include "Graph2DRegistry.h"
 #include "GraphArray.h"
 #include "GraphCurve.h"
 #include "GraphCursor.h"
@@ -30,6 +29,7 @@
 #include "GraphSignal.h"
 #include "KalimoEngineNasilo.h"
 #include "LibRegistry.h"
+#include "ProgramEngineTest.h"
 #include "SharedTimeWindow.h"
 #include "SyntheticAero.h"
 #include "TakeWriter.h"
@@ -45,32 +45,7 @@ const FOURCC kWave = FourCC("wave"), kOaf = FourCC("oaf "), kNaf = FourCC("naf "
 using Engine = KalimoEngineNasilo;
 using S = SegmentShape;
 
-struct Flows {
-  std::vector<AeroSegment> oral, nasal;
-  double oralNoise = 0, nasalNoise = 0;
-};
-
-// Speech, inspiration through mouth and nose, then a vowel with nasal air and a nasal consonant.
-Flows MixedFlows() {
-  return {{{S::Hold, 100, 0, 0},
-           {S::HalfSine, 400, 0, -0.5},
-           {S::Hold, 100, 0, 0},
-           {S::RaisedCosine, 100, 0, 0.15},
-           {S::Hold, 1800, 0.15, 0},
-           {S::RaisedCosine, 100, 0.15, 0},
-           {S::Hold, 300, 0, 0}},
-          {{S::Hold, 100, 0, 0},
-           {S::HalfSine, 400, 0, -0.1},
-           {S::Hold, 100, 0, 0},
-           {S::RaisedCosine, 100, 0, 0.01},
-           {S::Hold, 700, 0.01, 0},
-           {S::HalfSine, 300, 0.01, 0.09},
-           {S::Hold, 800, 0.01, 0},
-           {S::RaisedCosine, 100, 0.01, 0},
-           {S::Hold, 300, 0, 0}},
-          0.003,
-          0.001};
-}
+using Flows = OralNasalFlows;
 
 // Out through mouth and nose only, without noise.
 Flows EgressiveFlows() {
@@ -103,24 +78,18 @@ double Number(const std::string& cell) { return std::strtod(cell.c_str(), nullpt
 
 int PercentSigns(const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), '%')); }
 
-class NasiloEngineTest : public ::testing::Test {
+class NasiloEngineTest : public torvi::test::ProgramEngineTest {
  protected:
+  NasiloEngineTest() : ProgramEngineTest("Nasilo") {}
   void SetUp() override {
-    folder_ = MakeTempFolder();
-    previous_ = torvi::SetUserMessagePresenter([this](const torvi::UserMessage& message) {
-      if ((message.style & 0xF) == torvi::MB_YESNOCANCEL) return torvi::IDNO;
-      messages_.push_back(message.text);
-      return torvi::IDOK;
-    });
+    ProgramEngineTest::SetUp();
+    NoteMessagesAnsweringNoToSave(messages_);
   }
   void TearDown() override {
     CPropertySheet::SetModalHook(nullptr);
-    app_.reset();
+    ProgramEngineTest::TearDown();
     Graph2D::ClearSelection();
-    torvi::SetUserMessagePresenter(previous_);
-    fs::remove_all(folder_);
   }
-  std::string Path(const std::string& name) const { return (fs::path(folder_) / name).string(); }
   // The take as the board recorder stores it: speech at 25000 Hz, airflows at 6250 Hz.
   Stored WriteTake(const std::string& stem, const Flows& flows) {
     const AeroTrack oral = Track(flows.oral, flows.oralNoise, 3), nasal = Track(flows.nasal, flows.nasalNoise, 4);
@@ -134,18 +103,8 @@ class NasiloEngineTest : public ::testing::Test {
     EXPECT_TRUE(take.Write(Path(stem)));
     return {StoredTrack(*take.Find(kOaf)), StoredTrack(*take.Find(kNaf)), take.Find(kWave)->GetDuration()};
   }
-  bool Start(std::vector<std::string> arguments) {
-    torvi::res::InstallCommonDialogs();
-    app_ = std::make_unique<CKalimoMFCApp>("Nasilo");
-    app_->SetArguments(std::move(arguments));
-    const BOOL started = app_->InitInstance();
-    app_->RunIdlePasses(3);
-    return started != FALSE;
-  }
   bool Open(const std::string& name) { return app_->OpenDocumentFile(Path(name).c_str()) != nullptr; }
   Engine* Nasilo() const { return dynamic_cast<Engine*>(KalimoEngine::Get()); }
-  CKalimoMFCDoc* Document() const { return dynamic_cast<CKalimoMFCDoc*>(app_->GetDocTemplate()->GetDocument()); }
-  DisplayManager* Manager() const { return app_->GetView()->GetDisplayManager(); }
   std::string Cell(int row, int column) const { return Nasilo()->GetResultsTable()->GetCell(row, column); }
   std::vector<std::string> Values() const {
     std::vector<std::string> cells{Cell(0, 0)};
@@ -156,12 +115,7 @@ class NasiloEngineTest : public ::testing::Test {
   std::string ResultsLabel() const { return Manager()->GetRowLabel(0, 2); }
   GraphLabelledCursor* Begin() const { return Nasilo()->GetBoundary(KalimoEngineMeasure::kBegin); }
   GraphLabelledCursor* End() const { return Nasilo()->GetBoundary(KalimoEngineMeasure::kEnd); }
-  void Select(float start, float end) {
-    Graph2DRegistry* registry = Graph2D::GetGraph2DRegistry();
-    registry->selectionOwner = Nasilo()->GetRowGraph(kWave);
-    registry->selectionStart = start;
-    registry->selectionEnd = end;
-  }
+  void Select(float start, float end) { SelectOn(Nasilo()->GetRowGraph(kWave), start, end); }
   // The cells of [t0, t1) against the stored tracks: volumes to the cell's last digit or 1 %,
   // nasalances to 0.1 (the ingressive one where air was breathed in).
   void ExpectInterval(const Stored& s, double t0, double t1) {
@@ -187,9 +141,6 @@ class NasiloEngineTest : public ::testing::Test {
     EXPECT_EQ(Cell(0, 0), interval);
   }
 
-  std::string folder_;
-  std::unique_ptr<CKalimoMFCApp> app_;
-  torvi::UserMessagePresenter previous_;
   std::vector<std::string> messages_;
 };
 
@@ -213,7 +164,7 @@ TEST(NasiloShownText, TheValueTakesTheConversionAndEachRunOfPercentSignsShowsOne
 }
 
 TEST_F(NasiloEngineTest, VolumesAndNasalancesOfAnInterval) {
-  const Stored mixed = WriteTake("mixed", MixedFlows());
+  const Stored mixed = WriteTake("mixed", NasalVowelFlows());
   const Stored egressive = WriteTake("out", EgressiveFlows());
   WriteTake("still", NoFlow());
   ASSERT_TRUE(Start({Path("mixed.kaz")}));
@@ -279,7 +230,7 @@ TEST_F(NasiloEngineTest, VolumesAndNasalancesOfAnInterval) {
 }
 
 TEST_F(NasiloEngineTest, TheIntervalComesFromTheCursorsTheSelectionOrTheManualZone) {
-  const Stored s = WriteTake("mixed", MixedFlows());
+  const Stored s = WriteTake("mixed", NasalVowelFlows());
   ASSERT_TRUE(Start({Path("mixed.kaz")}));
   Engine* engine = Nasilo();
   // Without cursors in the document: a fifth and four fifths of the speech.
@@ -329,7 +280,7 @@ TEST_F(NasiloEngineTest, TheIntervalComesFromTheCursorsTheSelectionOrTheManualZo
 }
 
 TEST_F(NasiloEngineTest, TheReversalChangesOnlyTheDrawingAndIsKeptInTheSettingAndTheDocument) {
-  WriteTake("mixed", MixedFlows());
+  WriteTake("mixed", NasalVowelFlows());
   ASSERT_TRUE(Start({Path("mixed.kaz")}));
   Engine* engine = Nasilo();
   // The same state in each run: reversed.
@@ -382,7 +333,7 @@ TEST_F(NasiloEngineTest, TheReversalChangesOnlyTheDrawingAndIsKeptInTheSettingAn
 }
 
 TEST_F(NasiloEngineTest, TheDocumentKeepsTheCursorsOnlyAsAPair) {
-  const Stored s = WriteTake("mixed", MixedFlows());
+  const Stored s = WriteTake("mixed", NasalVowelFlows());
   ASSERT_TRUE(Start({Path("mixed.kaz")}));
   Engine* engine = Nasilo();
   Select(400, 2500);
@@ -399,7 +350,7 @@ TEST_F(NasiloEngineTest, TheDocumentKeepsTheCursorsOnlyAsAPair) {
   EXPECT_EQ(Values(), values);
 
   // "CURSOR1" alone is no zone: the default cursors.
-  WriteTake("half", MixedFlows());
+  WriteTake("half", NasalVowelFlows());
   DataExperiment keys;
   keys.SetString("SUBJECT", "[SAMPLE][Measure][1][40][generated][][]");
   keys.SetFloat("CURSOR1", 400);
@@ -420,7 +371,7 @@ TEST_F(NasiloEngineTest, MenusStatesAndTheAirflowReadout) {
     engine->OnUpdateCommandUI(&state);
     EXPECT_FALSE(state.IsEnabled()) << id;
   }
-  WriteTake("mixed", MixedFlows());
+  WriteTake("mixed", NasalVowelFlows());
   ASSERT_TRUE(Open("mixed.kaz"));
   for (UINT id : ruled) {
     CCmdUI state(id);

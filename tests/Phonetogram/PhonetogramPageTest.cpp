@@ -9,20 +9,14 @@
 #include "DialogLayoutCheck.h"
 #include "DlgPropPhonetogram.h"
 #include "KalimoDlgPropertySheet.h"
+#include "PropertySheetRun.h"
 #include "LibRegistry.h"
 
 namespace {
 
 using Page = CDlgPropPhonetogram;
 
-int RunSheet(CPropertyPage& page, const std::function<void(CPropertySheet&)>& steps) {
-  CDlgKalimoPropertySheet sheet("Options", nullptr, -1, 0, 0);
-  sheet.AddPage(&page);
-  CPropertySheet::SetModalHook(steps);
-  const int result = sheet.DoModal();
-  CPropertySheet::SetModalHook(nullptr);
-  return result;
-}
+using torvi::test::RunSheet;
 
 class PhonetogramPageTest : public ::testing::Test {
  protected:

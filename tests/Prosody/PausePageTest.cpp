@@ -11,6 +11,7 @@
 #include "DialogLayoutCheck.h"
 #include "DlgPropPause.h"
 #include "KalimoDlgPropertySheet.h"
+#include "PropertySheetRun.h"
 #include "KalimoLib.h"
 #include "ScriptedMessages.h"
 #include "UserMessage.h"
@@ -21,14 +22,7 @@ using Page = CDlgPropPause;
 
 using MessageNotes = torvi::test::ScriptedMessages;
 
-int RunSheet(CPropertyPage& page, const std::function<void(CPropertySheet&)>& steps) {
-  CDlgKalimoPropertySheet sheet("Options", nullptr, -1, 0, 0);
-  sheet.AddPage(&page);
-  CPropertySheet::SetModalHook(steps);
-  const int result = sheet.DoModal();
-  CPropertySheet::SetModalHook(nullptr);
-  return result;
-}
+using torvi::test::RunSheet;
 
 class PausePageTest : public ::testing::Test {
  protected:

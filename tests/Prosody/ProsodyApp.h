@@ -22,20 +22,21 @@
 #include "CommonStrings.h"
 #include "DisplayManager.h"
 #include "Graph2D.h"
-#include "Graph2DRegistry.h"
 #include "GraphSignal.h"
 #include "KalimoEngineProsody.h"
+#include "ProgramEngineTest.h"
 #include "ProsodySpeech.h"
 #include "TestHome.h"
 #include "UserMessage.h"
 
 namespace torvi::test {
 
-class ProsodyApp : public ::testing::Test {
+class ProsodyApp : public ProgramEngineTest {
  protected:
+  ProsodyApp() : ProgramEngineTest("Prosody") {}
   void SetUp() override {
-    folder_ = MakeTempFolder();
-    previous_ = torvi::SetUserMessagePresenter([this](const torvi::UserMessage& message) {
+    ProgramEngineTest::SetUp();
+    AnswerMessages([this](const torvi::UserMessage& message) {
       messages_.push_back(message.text);
       return torvi::IDOK;
     });
@@ -47,13 +48,10 @@ class ProsodyApp : public ::testing::Test {
     torvi::SetClockSource([this] { return now_; });
   }
   void TearDown() override {
-    app_.reset();
+    ProgramEngineTest::TearDown();
     KalimoEngineProsody::SetF0RangeChooser(nullptr);
     torvi::SetClockSource(nullptr);
-    torvi::SetUserMessagePresenter(previous_);
-    std::filesystem::remove_all(folder_);
   }
-  std::string Path(const std::string& name) const { return (std::filesystem::path(folder_) / name).string(); }
   // The speech as the recording "name.wa1".
   void WriteSpeech(const std::string& name, const SyntheticSpeech& speech) {
     speech_ = speech;
@@ -73,34 +71,16 @@ class ProsodyApp : public ::testing::Test {
     ASSERT_TRUE(pauses.IsValid());
     ASSERT_EQ(pauses.WriteWSIGFile(Path(name + ".pau").c_str()), 0);
   }
-  bool Start(std::vector<std::string> arguments) {
-    torvi::res::InstallCommonDialogs();
-    app_ = std::make_unique<CKalimoMFCApp>("Prosody");
-    app_->SetArguments(std::move(arguments));
-    const BOOL started = app_->InitInstance();
-    app_->RunIdlePasses(3);
-    return started != FALSE;
-  }
   KalimoEngineProsody* Engine() const { return dynamic_cast<KalimoEngineProsody*>(KalimoEngine::Get()); }
-  CKalimoMFCDoc* Document() const { return dynamic_cast<CKalimoMFCDoc*>(app_->GetDocTemplate()->GetDocument()); }
-  DisplayManager* Manager() const { return app_->GetView()->GetDisplayManager(); }
   std::string RowLabel(int row) const { return Manager()->GetRowLabel(0, row); }
-  void Select(float start, float end) {
-    Graph2DRegistry* registry = Graph2D::GetGraph2DRegistry();
-    registry->selectionOwner = Engine()->GetSpeechGraph();
-    registry->selectionStart = start;
-    registry->selectionEnd = end;
-  }
+  void Select(float start, float end) { SelectOn(Engine()->GetSpeechGraph(), start, end); }
   bool Enabled(UINT id) const {
     CCmdUI state(id);
     Engine()->OnUpdateCommandUI(&state);
     return state.IsEnabled() != FALSE;
   }
 
-  std::string folder_;
   SyntheticSpeech speech_;
-  std::unique_ptr<CKalimoMFCApp> app_;
-  torvi::UserMessagePresenter previous_;
   std::vector<std::string> messages_;
   int rangeAsked_ = 0;
   std::uint32_t now_ = 100000;

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "CommandOutput.h"
 #include "DataExperiment.h"
 #include "ProsodySpeech.h"
 #include "TestHome.h"
@@ -16,23 +17,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Output(const std::string& command) {
-  std::string out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return out;
-  char buffer[4096];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-  pclose(pipe);
-  return out;
-}
+using torvi::test::CommandOutput;
 
 }  // namespace
 
 TEST(ProsodyPrint, ASpeechOnlyRecordingPrintsBothPagesWithoutADialog) {
   const char* bin = std::getenv("TORVI_BIN");
   const std::string program = std::string(bin != nullptr ? bin : "") + "/Prosody";
-  if (bin == nullptr || !fs::exists(program) || std::system("command -v pdftotext >/dev/null 2>&1") != 0)
+  if (bin == nullptr || !fs::exists(program) || !torvi::test::CommandAvailable("pdftotext"))
     GTEST_SKIP() << "the program or pdftotext is not built here";
 
   const std::string folder = torvi::test::MakeTempFolder();
@@ -45,10 +37,10 @@ TEST(ProsodyPrint, ASpeechOnlyRecordingPrintsBothPagesWithoutADialog) {
 
   // A dialog would wait for ever: the time limit turns it into a failure.
   const std::string printed =
-      Output("QT_QPA_PLATFORM=offscreen timeout 120 '" + program + "' /p '" + document + "' '" + pdf + "' 2>/dev/null");
+      CommandOutput("QT_QPA_PLATFORM=offscreen timeout 120 '" + program + "' /p '" + document + "' '" + pdf + "' 2>/dev/null");
   EXPECT_NE(printed.find(pdf), std::string::npos) << printed;
   ASSERT_TRUE(fs::exists(pdf));
-  const std::string text = Output("pdftotext -layout '" + pdf + "' - 2>/dev/null");
+  const std::string text = CommandOutput("pdftotext -layout '" + pdf + "' - 2>/dev/null");
   for (const char* label : {"Wave", "Melody", "Intensity", "Pause", "Prosogram", "Parts without silence", "Total"})
     EXPECT_NE(text.find(label), std::string::npos) << label;
   EXPECT_NE(text.find("page 2/2"), std::string::npos);

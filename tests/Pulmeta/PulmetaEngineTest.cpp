@@ -26,6 +26,7 @@
 #include "GraphLabelledCursor.h"
 #include "GraphSignal.h"
 #include "KalimoEnginePulmeta.h"
+#include "ProgramEngineTest.h"
 #include "SyntheticAero.h"
 #include "TestHome.h"
 #include "UserMessage.h"
@@ -89,41 +90,22 @@ Truth BreathTruth(const AeroTrack& track) {
 
 double Number(const char* cell) { return cell != nullptr ? std::strtod(cell, nullptr) : NAN; }
 
-class PulmetaEngineTest : public ::testing::Test {
+class PulmetaEngineTest : public torvi::test::ProgramEngineTest {
  protected:
+  PulmetaEngineTest() : ProgramEngineTest("Pulmeta") {}
   void SetUp() override {
-    folder_ = MakeTempFolder();
+    ProgramEngineTest::SetUp();
     // An opened breath is measured at once, which marks it modified: the question before the
     // next open is answered No.
-    previous_ = torvi::SetUserMessagePresenter([this](const torvi::UserMessage& message) {
-      if ((message.style & 0xF) == torvi::MB_YESNOCANCEL) return torvi::IDNO;
-      messages_.push_back(message.text);
-      return torvi::IDOK;
-    });
+    NoteMessagesAnsweringNoToSave(messages_);
   }
-  void TearDown() override {
-    app_.reset();
-    torvi::SetUserMessagePresenter(previous_);
-    fs::remove_all(folder_);
-  }
-  std::string Path(const std::string& name) const { return (fs::path(folder_) / name).string(); }
   // The airflow as the board recorder stores it; answers the track as stored.
   AeroTrack WriteTake(const std::string& stem, const AeroTrack& track) {
     auto signal = AeroChannelSignal(track, kOaf, RecorderFullScale(track, kOaf));
     EXPECT_EQ(signal->WriteWSIGFile(Path(stem + ".oaf").c_str()), 0);
     return StoredTrack(*signal);
   }
-  bool Start(std::vector<std::string> arguments) {
-    torvi::res::InstallCommonDialogs();
-    app_ = std::make_unique<CKalimoMFCApp>("Pulmeta");
-    app_->SetArguments(std::move(arguments));
-    const BOOL started = app_->InitInstance();
-    app_->RunIdlePasses(3);
-    return started != FALSE;
-  }
   Engine* Pulmeta() const { return dynamic_cast<Engine*>(KalimoEngine::Get()); }
-  CKalimoMFCDoc* Document() const { return dynamic_cast<CKalimoMFCDoc*>(app_->GetDocTemplate()->GetDocument()); }
-  DisplayManager* Manager() const { return app_->GetView()->GetDisplayManager(); }
   const char* Cell(int column) const { return Pulmeta()->GetResultsTable()->GetCell(1, column); }
   std::vector<std::string> Cells() const {
     std::vector<std::string> cells;
@@ -132,12 +114,7 @@ class PulmetaEngineTest : public ::testing::Test {
   }
   GraphLabelledCursor* Begin() const { return Pulmeta()->GetBoundary(KalimoEngineMeasure::kBegin); }
   GraphLabelledCursor* End() const { return Pulmeta()->GetBoundary(KalimoEngineMeasure::kEnd); }
-  void Select(float start, float end) {
-    Graph2DRegistry* registry = Graph2D::GetGraph2DRegistry();
-    registry->selectionOwner = Pulmeta()->GetRowGraph(kOaf);
-    registry->selectionStart = start;
-    registry->selectionEnd = end;
-  }
+  void Select(float start, float end) { SelectOn(Pulmeta()->GetRowGraph(kOaf), start, end); }
   // Every measure against the stored track over [t0, t1), each within 1 % (or the cell's last
   // digit for values near zero).
   void ExpectMeasures(const AeroTrack& track, double t0, double t1) {
@@ -152,9 +129,6 @@ class PulmetaEngineTest : public ::testing::Test {
     EXPECT_NEAR(Number(Cell(Engine::kPeakFlow)), peak, near(peak));
   }
 
-  std::string folder_;
-  std::unique_ptr<CKalimoMFCApp> app_;
-  torvi::UserMessagePresenter previous_;
   std::vector<std::string> messages_;
 };
 

@@ -34,6 +34,7 @@
 #include "MessageBus.h"
 #include "NamedMutex.h"
 #include "PeerProtocol.h"
+#include "ProgramEngineTest.h"
 #include "RecordMap.h"
 #include "RecorderCommandLine.h"
 #include "RegisteredMessages.h"
@@ -60,37 +61,22 @@ void FillNostril(DataCurve& curve, double resistance, bool left, double from = -
     curve.AddPoint(static_cast<float>(left ? -p : p), static_cast<float>(p / resistance), 0);
 }
 
-class RhinoEngineTest : public ::testing::Test {
+class RhinoEngineTest : public torvi::test::ProgramEngineTest {
  protected:
+  RhinoEngineTest() : ProgramEngineTest("Rhinomanometry") {}
   void SetUp() override {
-    folder_ = MakeTempFolder();
+    ProgramEngineTest::SetUp();
     // A session started here launches no recorder of the suite.
     LibRegistry registry("Kalimo");
     ASSERT_TRUE(registry.SetMachineString("AppRecorder", "NoSuchRecorder"));
-    previous_ = torvi::SetUserMessagePresenter([this](const torvi::UserMessage& message) {
-      if ((message.style & 0xF) == torvi::MB_YESNOCANCEL) return torvi::IDNO;
-      messages_.push_back(message.text);
-      return torvi::IDOK;
-    });
+    NoteMessagesAnsweringNoToSave(messages_);
   }
   void TearDown() override {
-    app_.reset();
-    torvi::SetUserMessagePresenter(previous_);
+    ProgramEngineTest::TearDown();
     for (const std::string& name : variables_) ::unsetenv(name.c_str());
-    fs::remove_all(folder_);
-  }
-  std::string Path(const std::string& name) const { return (fs::path(folder_) / name).string(); }
-  bool Start(std::vector<std::string> arguments = {}) {
-    torvi::res::InstallCommonDialogs();
-    app_ = std::make_unique<CKalimoMFCApp>("Rhinomanometry");
-    app_->SetArguments(std::move(arguments));
-    const BOOL started = app_->InitInstance();
-    app_->RunIdlePasses(3);
-    return started != FALSE;
   }
   bool Open(const std::string& name) { return app_->OpenDocumentFile(Path(name).c_str()) != nullptr; }
   Engine* Rhino() const { return dynamic_cast<Engine*>(KalimoEngine::Get()); }
-  CKalimoMFCDoc* Document() const { return dynamic_cast<CKalimoMFCDoc*>(app_->GetDocTemplate()->GetDocument()); }
   std::string Cell(int row, int column) const { return Rhino()->GetResultsTable()->GetCell(row, column); }
   std::vector<std::string> Row(int row) const {
     std::vector<std::string> cells;
@@ -117,9 +103,6 @@ class RhinoEngineTest : public ::testing::Test {
     return state.IsEnabled() ? 1 : 0;
   }
 
-  std::string folder_;
-  std::unique_ptr<CKalimoMFCApp> app_;
-  torvi::UserMessagePresenter previous_;
   std::vector<std::string> messages_;
   std::vector<std::string> variables_;
 };

@@ -7,6 +7,7 @@
 
 #include "DlgPropRefRhino.h"
 #include "KalimoDlgPropertySheet.h"
+#include "PropertySheetRun.h"
 #include "LibRegistry.h"
 #include "RhinoReferences.h"
 #include "ScriptedMessages.h"
@@ -16,14 +17,7 @@ namespace {
 using Page = CDlgPropRefRhino;
 using Model = RhinoReferenceModel;
 
-int RunSheet(CPropertyPage& page, const std::function<void(CPropertySheet&)>& steps) {
-  CDlgKalimoPropertySheet sheet("Options", nullptr, -1, 0, 0);
-  sheet.AddPage(&page);
-  CPropertySheet::SetModalHook(steps);
-  const int result = sheet.DoModal();
-  CPropertySheet::SetModalHook(nullptr);
-  return result;
-}
+using torvi::test::RunSheet;
 
 }  // namespace
 

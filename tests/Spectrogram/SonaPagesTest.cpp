@@ -14,6 +14,7 @@
 #include "DlgPageSonaAcoustic.h"
 #include "DlgPageSonaDisplay.h"
 #include "KalimoDlgPropertySheet.h"
+#include "PropertySheetRun.h"
 #include "KalimoLib.h"
 #include "ScriptedMessages.h"
 
@@ -23,14 +24,7 @@ using Acoustic = CDlgPageSonaAcoustic;
 using Display = CDlgPageSonaDisplay;
 using MessageNotes = torvi::test::ScriptedMessages;
 
-int RunSheet(std::vector<CPropertyPage*> pages, const std::function<void(CPropertySheet&)>& steps) {
-  CDlgKalimoPropertySheet sheet("Options", nullptr, -1, 0, 0);
-  for (CPropertyPage* page : pages) sheet.AddPage(page);
-  CPropertySheet::SetModalHook(steps);
-  const int result = sheet.DoModal();
-  CPropertySheet::SetModalHook(nullptr);
-  return result;
-}
+using torvi::test::RunSheet;
 
 float Number(const CDialog& page, int id) { return std::strtof(page.GetDlgItemText(id).c_str(), nullptr); }
 bool Checked(const CDialog& page, int id) { return page.IsDlgButtonChecked(id) == BST_CHECKED; }

@@ -27,6 +27,7 @@
 #include "CKalimoMFCView.h"
 #include "CSingleDocTemplate.h"
 #include "Clock.h"
+#include "CommandOutput.h"
 #include "CommonStrings.h"
 #include "DataExperiment.h"
 #include "DisplayManager.h"
@@ -39,6 +40,8 @@
 #include "KalimoEngineSpectrogram.h"
 #include "MathSonaThread.h"
 #include "MessageBus.h"
+#include "MessageBusPump.h"
+#include "ProgramEngineTest.h"
 #include "SharedTimeWindow.h"
 #include "SyntheticSpeech.h"
 #include "TestHome.h"
@@ -64,11 +67,12 @@ VoiceSettings Vowel200() {
   return s;
 }
 
-class SpectrogramEngineTest : public ::testing::Test {
+class SpectrogramEngineTest : public torvi::test::ProgramEngineTest {
  protected:
+  SpectrogramEngineTest() : ProgramEngineTest("Spectrogram") {}
   void SetUp() override {
-    folder_ = torvi::test::MakeTempFolder();
-    previous_ = torvi::SetUserMessagePresenter([this](const torvi::UserMessage& message) {
+    ProgramEngineTest::SetUp();
+    AnswerMessages([this](const torvi::UserMessage& message) {
       messages_.push_back(message.text);
       return torvi::IDOK;
     });
@@ -76,17 +80,15 @@ class SpectrogramEngineTest : public ::testing::Test {
     MathSonaThread::SetRunInline(true);
   }
   void TearDown() override {
-    app_.reset();
+    ProgramEngineTest::TearDown();
     MathSonaThread::SetRunInline(false);
     torvi::SetClockSource(nullptr);
-    torvi::SetUserMessagePresenter(previous_);
-    fs::remove_all(folder_);
   }
-  std::string Path(const std::string& name) const { return (fs::path(folder_) / name).string(); }
   void WriteVoice(const std::string& name, const VoiceSettings& settings) {
     const auto voice = torvi::test::MakeSyntheticVoice(settings);
     ASSERT_EQ(torvi::test::SpeechSignal(voice)->WriteWSIGFile(Path(name).c_str()), 0);
   }
+  // Started, then the sonagram's own idle passes unless the test runs them itself.
   bool Start(std::vector<std::string> arguments, bool idle = true) {
     torvi::res::InstallCommonDialogs();
     app_ = std::make_unique<CKalimoMFCApp>("Spectrogram");
@@ -111,15 +113,11 @@ class SpectrogramEngineTest : public ::testing::Test {
     ASSERT_NE(Engine()->GetResult(), nullptr);
   }
   KalimoEngineSpectrogram* Engine() const { return dynamic_cast<KalimoEngineSpectrogram*>(KalimoEngine::Get()); }
-  CKalimoMFCDoc* Document() const { return dynamic_cast<CKalimoMFCDoc*>(app_->GetDocTemplate()->GetDocument()); }
   std::string Cell(int row, int column) const {
     GraphArray* table = Engine()->GetHnrTable();
     return table != nullptr ? table->GetCell(row, column) : "";
   }
 
-  std::string folder_;
-  std::unique_ptr<CKalimoMFCApp> app_;
-  torvi::UserMessagePresenter previous_;
   std::vector<std::string> messages_;
   std::uint32_t now_ = 100000;
 };
@@ -216,11 +214,7 @@ TEST_F(SpectrogramEngineTest, AChangeDuringARunStopsItAndAStaleEndIsIgnored) {
   // The deleted thread's end notice arrives late: the running one is left alone.
   engine->OnEndOfThread(firstId, 0);
   EXPECT_EQ(engine->GetThread(), second);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (engine->GetResult() == nullptr && std::chrono::steady_clock::now() < deadline) {
-    torvi::sys::MessageBus::DispatchPending();
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
+  torvi::test::PumpBusUntil([&] { return engine->GetResult() != nullptr; }, std::chrono::seconds(60));
   ASSERT_NE(engine->GetResult(), nullptr);
   EXPECT_EQ(engine->GetThread(), nullptr);
 }
@@ -514,8 +508,8 @@ TEST_F(SpectrogramEngineTest, AFolderStartingWithPIsNoPrintSwitch) {
 TEST(SpectrogramProcess, PrintsThePagesOfADocumentToPdf) {
   const char* bin = std::getenv("TORVI_BIN");
   const std::string program = std::string(bin != nullptr ? bin : "") + "/Spectrogram";
-  if (bin == nullptr || !fs::exists(program) || std::system("command -v pdftotext >/dev/null 2>&1") != 0 ||
-      std::system("command -v pdfinfo >/dev/null 2>&1") != 0)
+  if (bin == nullptr || !fs::exists(program) || !torvi::test::CommandAvailable("pdftotext") ||
+      !torvi::test::CommandAvailable("pdfinfo"))
     GTEST_SKIP() << "the program or the PDF tools are not here";
   const std::string folder = torvi::test::MakeTempFolder();
   const auto voice = torvi::test::MakeSyntheticVoice(Vowel200());
@@ -523,16 +517,7 @@ TEST(SpectrogramProcess, PrintsThePagesOfADocumentToPdf) {
   DataExperiment keys;
   keys.SetFloat("CURSORPOS", 400);
   ASSERT_TRUE(keys.Save((folder + "/vowel.kry").c_str()));
-  const auto output = [](const std::string& command) {
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-      char buffer[4096];
-      std::size_t n;
-      while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-      pclose(pipe);
-    }
-    return out;
-  };
+  const auto output = torvi::test::CommandOutput;
   const std::string pdf = folder + "/vowel.pdf";
   const std::string printed = output("'" + program + "' /p '" + folder + "/vowel.kry' 2>/dev/null");
   EXPECT_NE(printed.find(pdf), std::string::npos) << printed;

@@ -10,6 +10,7 @@
 #include "DialogLayoutCheck.h"
 #include "DlgPropCursorAuto.h"
 #include "KalimoDlgPropertySheet.h"
+#include "PropertySheetRun.h"
 #include "LibRegistry.h"
 #include "ScriptedMessages.h"
 
@@ -17,14 +18,7 @@ namespace {
 
 using Page = CDlgPropCursorAuto;
 
-int RunSheet(CPropertyPage& page, const std::function<void(CPropertySheet&)>& steps) {
-  CDlgKalimoPropertySheet sheet("Options", nullptr, -1, 0, 0);
-  sheet.AddPage(&page);
-  CPropertySheet::SetModalHook(steps);
-  const int result = sheet.DoModal();
-  CPropertySheet::SetModalHook(nullptr);
-  return result;
-}
+using torvi::test::RunSheet;
 
 class CursorAutoPageTest : public ::testing::Test {
  protected:

@@ -32,6 +32,7 @@
 #include "GraphLabelledCursor.h"
 #include "GraphSignal.h"
 #include "KalimoEngineSustora.h"
+#include "ProgramEngineTest.h"
 #include "SharedTimeWindow.h"
 #include "SyntheticAero.h"
 #include "SyntheticVoice.h"
@@ -150,11 +151,12 @@ std::string Format(const char* format, double value, const char* text = nullptr)
   return buffer;
 }
 
-class SustoraEngineTest : public ::testing::Test {
+class SustoraEngineTest : public torvi::test::ProgramEngineTest {
  protected:
+  SustoraEngineTest() : ProgramEngineTest("Sustora", CreateEngine) {}
   void SetUp() override {
-    folder_ = MakeTempFolder();
-    previous_ = torvi::SetUserMessagePresenter([this](const torvi::UserMessage& message) {
+    ProgramEngineTest::SetUp();
+    AnswerMessages([this](const torvi::UserMessage& message) {
       messages_.push_back(message.text);
       return answer_;
     });
@@ -162,24 +164,11 @@ class SustoraEngineTest : public ::testing::Test {
   }
   void TearDown() override {
     CPropertySheet::SetModalHook(nullptr);
-    app_.reset();
+    ProgramEngineTest::TearDown();
     torvi::SetClockSource(nullptr);
-    torvi::SetUserMessagePresenter(previous_);
-    fs::remove_all(folder_);
   }
-  std::string Path(const std::string& name) const { return (fs::path(folder_) / name).string(); }
   void Write(const VowelTake& take, const std::string& stem) { ASSERT_TRUE(take.take.Write(Path(stem))); }
-  bool Start(std::vector<std::string> arguments) {
-    torvi::res::InstallCommonDialogs();
-    app_ = std::make_unique<CKalimoMFCApp>("Sustora", CreateEngine);
-    app_->SetArguments(std::move(arguments));
-    const BOOL started = app_->InitInstance();
-    app_->RunIdlePasses(3);
-    return started != FALSE;
-  }
   KalimoEngineSustora* Engine() const { return dynamic_cast<KalimoEngineSustora*>(KalimoEngine::Get()); }
-  CKalimoMFCDoc* Document() const { return dynamic_cast<CKalimoMFCDoc*>(app_->GetDocTemplate()->GetDocument()); }
-  DisplayManager* Manager() const { return app_->GetView()->GetDisplayManager(); }
   std::string Cell(int row, int column) const {
     GraphArray* table = Engine()->GetResultsTable();
     return table != nullptr ? table->GetCell(row, column) : "(no table)";
@@ -192,9 +181,6 @@ class SustoraEngineTest : public ::testing::Test {
     app_->RunIdlePasses(5);
   }
 
-  std::string folder_;
-  std::unique_ptr<CKalimoMFCApp> app_;
-  torvi::UserMessagePresenter previous_;
   std::vector<std::string> messages_;
   std::uint32_t now_ = 100000;
   int answer_ = torvi::IDOK;

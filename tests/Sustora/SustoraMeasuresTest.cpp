@@ -11,6 +11,7 @@
 namespace {
 
 using torvi::test::AeroTrack;
+using torvi::test::AeroValuesSignal;
 
 // An F0 track at 1 kHz (sample i at i ms): voiced at 200 Hz over each [from, to) ms, 0 elsewhere.
 std::unique_ptr<DataSignal> F0Track(int durationMs, std::vector<std::pair<int, int>> voiced) {
@@ -20,13 +21,6 @@ std::unique_ptr<DataSignal> F0Track(int durationMs, std::vector<std::pair<int, i
   for (const auto& [from, to] : voiced)
     for (int i = from; i < to; ++i) track.values[static_cast<std::size_t>(i)] = 200.0;
   return torvi::test::AeroChannelSignal(track, FourCC("f0  "), 1000.0);
-}
-
-std::unique_ptr<DataSignal> Track(FOURCC code, int rate, std::vector<double> values, double fullScale) {
-  AeroTrack track;
-  track.rate = rate;
-  track.values = std::move(values);
-  return torvi::test::AeroChannelSignal(track, code, fullScale);
 }
 
 }  // namespace
@@ -74,9 +68,9 @@ TEST(ComputePhonationMeasures, MeansKeepPlausibleValuesAndTheVolumeOnlyEgressive
   for (int i = 200; i < 250; ++i) level[static_cast<std::size_t>(i)] = 5;
   for (int i = 700; i < 710; ++i) level[static_cast<std::size_t>(i)] = 130;
   for (int i = 400; i < 600; ++i) flow[static_cast<std::size_t>(i)] = -0.3;
-  const auto f0Signal = Track(FourCC("f0  "), 1000, f0, 2000);
-  const auto levelSignal = Track(FourCC("int "), 1000, level, 150);
-  const auto flowSignal = Track(FourCC("oaf "), 1000, flow, 2);
+  const auto f0Signal = AeroValuesSignal(FourCC("f0  "), 1000, f0, 2000);
+  const auto levelSignal = AeroValuesSignal(FourCC("int "), 1000, level, 150);
+  const auto flowSignal = AeroValuesSignal(FourCC("oaf "), 1000, flow, 2);
 
   const sustora::PhonationMeasures m =
       sustora::ComputePhonationMeasures(f0Signal.get(), levelSignal.get(), flowSignal.get(), 100, 900);

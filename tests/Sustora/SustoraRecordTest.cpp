@@ -18,19 +18,7 @@ using namespace torvi::test;
 using torvi::sys::MessageBus;
 namespace peer = torvi::test::peer;
 
-class SustoraRecord : public ::testing::Test {
- protected:
-  void SetUp() override {
-    EnsureApplication();
-    InstallPeers();
-  }
-  void TearDown() override {
-    engine_.reset();
-    MessageBus::SetMessageFilter(nullptr);
-    StopServers();
-  }
-  std::unique_ptr<KalimoEngineSustora> engine_;
-};
+class SustoraRecord : public PeerEngineTest<KalimoEngineSustora> {};
 
 }  // namespace
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "AppsFolderTest.h"
 #include "CDialog.h"
 #include "CMainFrame.h"
 #include "CSingleDocTemplate.h"
@@ -21,6 +22,7 @@
 #include "CFrameWnd.h"
 #include "IpcTestSupport.h"
 #include "MessageBus.h"
+#include "MessageRecordingWindow.h"
 #include "NamedMutex.h"
 #include "NotifyIcon.h"
 #include "PrivateProfile.h"
@@ -38,43 +40,27 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const sys::RegistryPath kSuite{"Software", "Torvi", "Kalimo"};
 constexpr UINT kLeftDown = 513;
 
-std::string Bin(const std::string& program) {
-  const std::string self = sys::ModulePath();
-  return self.substr(0, self.find_last_of('/') + 1) + program;
-}
+std::string Bin(const std::string& program) { return torvi::test::BuiltBeside(program); }
 
 bool Built(const std::string& program) { return fs::exists(Bin(program)); }
 
 // The stand-in's notes of its starts under that name.
-int StartsOf(const std::string& name) {
-  int starts = 0;
-  for (const auto& file : fs::directory_iterator(torvi::test::Home())) {
-    const std::string fileName = file.path().filename().string();
-    if (fileName.rfind("started-" + name + "-", 0) == 0 && file.path().extension() == ".txt") ++starts;
-  }
-  return starts;
-}
+int StartsOf(const std::string& name) { return static_cast<int>(torvi::test::StandInStarts(name).size()); }
 
 bool ManagerRuns() { return sys::NamedMutex::Open(CTrayletView::kManagerMutex) != nullptr; }
 
 // A top-level window (broadcasts reach it) that keeps what the message bus brings it.
-class RecordingWindow : public CFrameWnd {
+class RecordingWindow : public torvi::test::MessageRecordingWindow<CFrameWnd> {
  public:
   RecordingWindow() { LoadFrame("listener"); }
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-    received.push_back({0, message, wParam, lParam, 0});
-    return 0;
-  }
   std::vector<MSG> messages(UINT message) const {
     std::vector<MSG> found;
     for (const MSG& m : received)
       if (m.message == message) found.push_back(m);
     return found;
   }
-  std::vector<MSG> received;
 };
 
 // The icon's view, noting what reaches it.
@@ -98,23 +84,17 @@ std::unique_ptr<QProcess> StartProgramProcess(const std::string& program) {
 
 bool HasEnded(QProcess& process) { return process.state() == QProcess::NotRunning; }
 
-class TrayIcon : public ::testing::Test {
+class TrayIcon : public torvi::test::AppsFolderTest {
  protected:
   void SetUp() override {
     torvi::test::EnsureApplication();
-    apps_ = home_.Path() + "/apps/";
-    fs::create_directories(apps_);
-    Machine("PathApplications", sys::RegistryValue::String(apps_));
+    AppsFolderTest::SetUp();
   }
   void TearDown() override {
     app_.reset();
     torvi::ui::SetNotifyAreaProbe(nullptr);
-    sys::SetApplicationsFolder("");
+    AppsFolderTest::TearDown();
   }
-  static void Machine(const std::string& name, const sys::RegistryValue& value) {
-    ASSERT_TRUE(sys::Registry::Set(sys::RegistryHive::Machine, kSuite, name, value));
-  }
-  void Install(const std::string& name, const std::string& built) { fs::create_symlink(Bin(built), apps_ + name); }
 
   // The icon program in this process, its view noting what it receives.
   void StartTray() {
@@ -128,8 +108,6 @@ class TrayIcon : public ::testing::Test {
     return view_->WindowProc(view_->GetTaskbarMessage(), id, mouse);
   }
 
-  torvi::test::ScopedTorviHome home_;
-  std::string apps_;
   std::unique_ptr<CTrayletApp> app_;
   RecordingView* view_ = nullptr;
 };
@@ -175,9 +153,7 @@ TEST_F(TrayIcon, WritesTheServersBareFileNamesForTheEditor) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     torvi::test::ScopedTorviHome home;
-    const std::string apps = home.Path() + "/apps/";
-    fs::create_directories(apps);
-    Machine("PathApplications", sys::RegistryValue::String(apps));
+    const std::string apps = MakeAppsFolder(home);
     if (c.appListener != nullptr) Machine("AppListener", sys::RegistryValue::String(c.appListener));
     for (const char* file : c.installed) fs::create_symlink(Bin("torvi-program-plain"), apps + file);
     {

@@ -2,9 +2,14 @@
 // optional), generated recordings and an archive in memory.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <memory>
 #include <string>
 
 #include "KalimoEngine.h"
+#include "MessageBus.h"
+#include "WindowEndpoint.h"
 
 namespace torvi::test {
 
@@ -46,6 +51,23 @@ class MemoryArchive : public DataArchive {
   bool storing_;
   std::string text_;
   std::size_t at_ = 0;
+};
+
+// Tests of work done on other threads: the message bus's filter hands every message to a test
+// engine, and a window of the test's own takes the notices.
+class ThreadedEngineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    engine_ = std::make_unique<TestEngine>();
+    torvi::sys::MessageBus::SetMessageFilter(
+        [this](MSG& msg) { return engine_->PreTranslateMessage(&msg) ? TRUE : FALSE; });
+    window_ = torvi::sys::WindowEndpoint::Create(false, [](const MSG&) {});
+    ASSERT_TRUE(window_);
+  }
+  void TearDown() override { torvi::sys::MessageBus::SetMessageFilter(nullptr); }
+
+  std::unique_ptr<TestEngine> engine_;
+  std::unique_ptr<torvi::sys::WindowEndpoint> window_;
 };
 
 }  // namespace torvi::test

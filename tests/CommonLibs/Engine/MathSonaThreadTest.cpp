@@ -18,11 +18,9 @@
 #include "EngineTestSupport.h"
 #include "MathSonaThread.h"
 #include "MessageBus.h"
-#include "WindowEndpoint.h"
+#include "MessageBusPump.h"
 
 using torvi::sys::MessageBus;
-using torvi::sys::WindowEndpoint;
-using torvi::test::TestEngine;
 
 namespace {
 
@@ -83,13 +81,11 @@ void CountFrames(MathSonaThread* thread, int done) {
   if (done == gStopAt.load()) thread->RequestStop();
 }
 
-class MathSonaThreadTest : public ::testing::Test {
+class MathSonaThreadTest : public torvi::test::ThreadedEngineTest {
  protected:
   void SetUp() override {
-    engine_ = std::make_unique<TestEngine>();
-    MessageBus::SetMessageFilter([this](MSG& msg) { return engine_->PreTranslateMessage(&msg) ? TRUE : FALSE; });
-    window_ = WindowEndpoint::Create(false, [](const MSG&) {});
-    ASSERT_TRUE(window_);
+    ThreadedEngineTest::SetUp();
+    if (HasFatalFailure()) return;
     gFrames = 0;
     gStopAt = -1;
     MathSonaThread::SetFrameObserver(CountFrames);
@@ -97,16 +93,10 @@ class MathSonaThreadTest : public ::testing::Test {
   void TearDown() override {
     MathSonaThread::SetFrameObserver(nullptr);
     MathSonaThread::SetRunInline(false);
-    MessageBus::SetMessageFilter(nullptr);
+    ThreadedEngineTest::TearDown();
   }
-  bool PumpUntil(const std::function<bool()>& condition) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!condition()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      MessageBus::DispatchPending();
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
+  static bool PumpUntil(const std::function<bool()>& condition) {
+    return torvi::test::PumpBusUntil(condition, std::chrono::seconds(60));
   }
   bool Ended(int id) {
     for (const auto& [endId, data] : engine_->ends)
@@ -114,8 +104,6 @@ class MathSonaThreadTest : public ::testing::Test {
     return false;
   }
 
-  std::unique_ptr<TestEngine> engine_;
-  std::unique_ptr<WindowEndpoint> window_;
 };
 
 }  // namespace

@@ -8,23 +8,15 @@
 
 #include "EngineTestSupport.h"
 #include "MessageBus.h"
-#include "WindowEndpoint.h"
+#include "MessageBusPump.h"
 #include "WorkerThread.h"
 
 using torvi::sys::MessageBus;
-using torvi::sys::WindowEndpoint;
-using torvi::test::TestEngine;
 
 namespace {
 
 bool PumpUntil(const std::function<bool()>& condition) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    MessageBus::DispatchPending();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
+  return torvi::test::PumpBusUntil(condition, std::chrono::seconds(20));
 }
 
 unsigned EndAtOnce(WorkerThread* worker) {
@@ -46,19 +38,7 @@ unsigned UntilStopped(WorkerThread* worker) {
   return 0;
 }
 
-class WorkerThreadTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    engine_ = std::make_unique<TestEngine>();
-    MessageBus::SetMessageFilter([this](MSG& msg) { return engine_->PreTranslateMessage(&msg) ? TRUE : FALSE; });
-    window_ = WindowEndpoint::Create(false, [](const MSG&) {});
-    ASSERT_TRUE(window_);
-  }
-  void TearDown() override { MessageBus::SetMessageFilter(nullptr); }
-
-  std::unique_ptr<TestEngine> engine_;
-  std::unique_ptr<WindowEndpoint> window_;
-};
+class WorkerThreadTest : public torvi::test::ThreadedEngineTest {};
 
 }  // namespace
 

@@ -13,7 +13,6 @@
 #include "GraphZone.h"
 #include "IpcTestSupport.h"
 #include "KalimoEngineGlottra.h"
-#include "LibRegistry.h"
 #include "MessageBus.h"
 #include "TestHome.h"
 
@@ -26,11 +25,7 @@ class GlottraRecord : public ::testing::Test {
  protected:
   void SetUp() override {
     EnsureApplication();
-    LibRegistry registry("Kalimo");
-    ASSERT_TRUE(registry.SetMachineString("PathApplications", PeerPath("").c_str()));
-    ASSERT_TRUE(registry.SetMachineString("AppRecorder", "torvi_peer_recorder"));
-    ASSERT_TRUE(registry.SetMachineString("AppListener", "torvi_peer_hear"));
-    torvi::io::Remove(Home() + "/peer.log");
+    InstallPeers();
     SetPeerMode("hold");
   }
   void TearDown() override { StopServers(); }

@@ -34,6 +34,7 @@
 #include "KalimoEnginePhonetogram.h"
 #include "LibRegistry.h"
 #include "PlaybackRequest.h"
+#include "ProgramEngineTest.h"
 #include "SuiteFolders.h"
 #include "TestHome.h"
 #include "UserMessage.h"
@@ -43,11 +44,12 @@ using PhonetogramEngine = KalimoEnginePhonetogram;
 
 namespace {
 
-class PhonetogramEngineTest : public ::testing::Test {
+class PhonetogramEngineTest : public torvi::test::ProgramEngineTest {
  protected:
+  PhonetogramEngineTest() : ProgramEngineTest("Phonetogram") {}
   void SetUp() override {
-    folder_ = torvi::test::MakeTempFolder();
-    previous_ = torvi::SetUserMessagePresenter([this](const torvi::UserMessage& message) {
+    ProgramEngineTest::SetUp();
+    AnswerMessages([this](const torvi::UserMessage& message) {
       messages_.push_back(message.caption + ": " + message.text);
       return torvi::IDOK;
     });
@@ -60,24 +62,15 @@ class PhonetogramEngineTest : public ::testing::Test {
     WriteProfileFields(registry, PhonetogramSettings(), phonetogram::kDisplayFields);
   }
   void TearDown() override {
-    app_.reset();
+    ProgramEngineTest::TearDown();
     torvi::SetClockSource(nullptr);
-    torvi::SetUserMessagePresenter(previous_);
-    fs::remove_all(folder_);
   }
+  // Started with its engine and its graph.
   bool Start(std::vector<std::string> arguments = {}) {
-    torvi::res::InstallCommonDialogs();
-    app_ = std::make_unique<CKalimoMFCApp>("Phonetogram");
-    app_->SetArguments(std::move(arguments));
-    const BOOL started = app_->InitInstance();
-    app_->RunIdlePasses(3);
-    return started != FALSE && Engine() != nullptr && Graph() != nullptr;
+    return ProgramEngineTest::Start(std::move(arguments)) && Engine() != nullptr && Graph() != nullptr;
   }
   PhonetogramEngine* Engine() const { return dynamic_cast<KalimoEnginePhonetogram*>(KalimoEngine::Get()); }
   GraphPhonetogram* Graph() const { return Engine() != nullptr ? Engine()->GetGraph() : nullptr; }
-  CKalimoMFCDoc* Document() const { return dynamic_cast<CKalimoMFCDoc*>(app_->GetDocTemplate()->GetDocument()); }
-  DisplayManager* Manager() const { return app_->GetView()->GetDisplayManager(); }
-  std::string Path(const std::string& name) const { return (fs::path(folder_) / name).string(); }
   void Value(FOURCC code, float value) { Engine()->OnRealtimeValue(code, value); }
   // One batch as the board recorder posts it: intensity, then F0.
   void Sung(float f0, float db) {
@@ -97,9 +90,6 @@ class PhonetogramEngineTest : public ::testing::Test {
     for (const std::string& line : lines) out << line << "\n";
   }
 
-  std::string folder_;
-  std::unique_ptr<CKalimoMFCApp> app_;
-  torvi::UserMessagePresenter previous_;
   std::vector<std::string> messages_;
   std::uint32_t now_ = 100000;
 };

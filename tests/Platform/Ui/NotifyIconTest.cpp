@@ -10,20 +10,14 @@
 #include <vector>
 
 #include "CWnd.h"
+#include "MessageRecordingWindow.h"
 #include "NotifyIcon.h"
 
 using torvi::ui::NotifyActivation;
 
 namespace {
 
-class RecordingWindow : public CWnd {
- public:
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-    received.push_back({0, message, wParam, lParam, 0});
-    return 0;
-  }
-  std::vector<MSG> received;
-};
+using RecordingWindow = torvi::test::MessageRecordingWindow<CWnd>;
 
 bool PumpUntil(const std::function<bool()>& done) {
   QElapsedTimer timer;

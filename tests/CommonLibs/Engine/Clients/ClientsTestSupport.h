@@ -1,11 +1,15 @@
 // Support for the client tests: signals of a known content, the peer programs, their log, and the
 // analysis program's main window that receives the peers' messages.
 #pragma once
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "DataSignal.h"
+#include "IpcTestSupport.h"
+#include "MessageBus.h"
 #include "WindowEndpoint.h"
 
 class QProcess;
@@ -66,6 +70,23 @@ class ProgramWindow {
 
  private:
   std::unique_ptr<torvi::sys::WindowEndpoint> endpoint_;
+};
+
+// Tests of an engine of type `Engine` alone with the peer programs: the peers installed before
+// each test; after it, the engine gone, the bus's filter cleared and the playback servers stopped.
+template <class Engine>
+class PeerEngineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    EnsureApplication();
+    InstallPeers();
+  }
+  void TearDown() override {
+    engine_.reset();
+    torvi::sys::MessageBus::SetMessageFilter(nullptr);
+    StopServers();
+  }
+  std::unique_ptr<Engine> engine_;
 };
 
 }  // namespace torvi::test

@@ -87,17 +87,8 @@ class VirtualClock {
 
 // ---- the engine alone ----
 
-class EngineClients : public ::testing::Test {
+class EngineClients : public PeerEngineTest<ClientsEngine> {
  protected:
-  void SetUp() override {
-    EnsureApplication();
-    InstallPeers();
-  }
-  void TearDown() override {
-    engine_.reset();
-    MessageBus::SetMessageFilter(nullptr);
-    StopServers();
-  }
   // Declaring "wave" starts the playback server, in the mode given.
   void Make(const std::string& mode) {
     SetPeerMode(mode);
@@ -111,7 +102,6 @@ class EngineClients : public ::testing::Test {
     EXPECT_GT(engine_->AddSignal("wave", signal), 0);
     return signal;
   }
-  std::unique_ptr<ClientsEngine> engine_;
 };
 
 TEST_F(EngineClients, RealtimeValuesReachTheProgramScaledAndInOrder) {

@@ -47,16 +47,10 @@ class FeedEngine : public TestEngine {
   std::vector<Block> blocks;
 };
 
-class RecorderStandIn : public ::testing::Test {
+class RecorderStandIn : public PeerEngineTest<FeedEngine> {
  protected:
-  void SetUp() override {
-    EnsureApplication();
-    InstallPeers();
-  }
   void TearDown() override {
-    engine_.reset();
-    torvi::sys::MessageBus::SetMessageFilter(nullptr);
-    StopServers();
+    PeerEngineTest::TearDown();
     for (const std::string& name : variables_) ::unsetenv(name.c_str());
   }
   void SetVariable(const std::string& name, const std::string& value) {
@@ -86,7 +80,6 @@ class RecorderStandIn : public ::testing::Test {
     EXPECT_EQ(engine_->EndRecorderSession(), 1);
     EXPECT_TRUE(WaitForLogLine("endpoll"));
   }
-  std::unique_ptr<FeedEngine> engine_;
   std::vector<std::string> variables_;
 };
 
