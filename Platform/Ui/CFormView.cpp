@@ -68,17 +68,22 @@ CSize CFormView::GetFormSize() const {
 
 void CFormView::ResizeParentToFit() {
   CFrameWnd* frame = GetParentFrame();
-  if (frame == nullptr || frame->Widget() == nullptr || OuterWidget() == nullptr) return;
+  QWidget* outer = OuterWidget();
+  if (frame == nullptr || frame->Widget() == nullptr || outer == nullptr) return;
   QWidget* window = frame->Widget();
   const CSize form = GetFormSize();
-  if (window->layout() != nullptr) window->layout()->activate();
-  // What the frame adds around its view (menu, toolbar, status bar, borders) stays; the view
-  // becomes exactly the form's size.
-  const QSize around = window->size() - OuterWidget()->size();
-  window->resize(around.width() + form.cx, around.height() + form.cy);
-  if (window->layout() != nullptr) window->layout()->activate();
-  const QSize left = QSize(form.cx, form.cy) - OuterWidget()->size();
-  if (left.width() != 0 || left.height() != 0) window->resize(window->size() + left);
+  if (form.cx <= 0 || form.cy <= 0) return;
+  // With the view held at the form's size, the frame's smallest size is exactly what it adds
+  // around the view (menu, toolbar, status bar) plus the form; the view may grow again later.
+  outer->setFixedSize(form.cx, form.cy);
+  if (window->layout() != nullptr) {
+    window->layout()->invalidate();
+    window->layout()->activate();
+    window->resize(window->layout()->totalMinimumSize());
+    window->layout()->activate();
+  }
+  outer->setMinimumSize(form.cx, form.cy);
+  outer->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
 }
 
 CDialog& CFormView::Form() { return *panel_; }
