@@ -1,7 +1,7 @@
 #include "CChunkelApp.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
+#include <QWidget>
 
 #include "CChunkelDoc.h"
 #include "CChunkelView.h"
@@ -12,6 +12,7 @@
 #include "DesktopOpener.h"
 #include "DlgAboutBox.h"
 #include "DlgOpenFile.h"
+#include "DlgSplash.h"
 #include "LibRCResources.h"
 #include "LibToolsRegistry.h"
 #include "UserMessage.h"
@@ -51,7 +52,12 @@ BOOL CChunkelApp::InitInstance() {
   ParseCommandLine(info, arguments_);
   // A path given at start is opened in source format 0, which the reader refuses: the program
   // then starts with an empty document.
-  return ProcessShellCommand(info);
+  if (!ProcessShellCommand(info)) return FALSE;
+  // The splash was made before the main window showed: it stays in front of it.
+  if (CChunkelView* view = GetView(); view != nullptr && view->GetSplash() != nullptr && view->GetSplash()->HasWindow()) {
+    if (QWidget* splash = view->GetSplash()->Widget()) splash->raise();
+  }
+  return TRUE;
 }
 
 BOOL CChunkelApp::PreTranslateMessage(MSG* msg) {
