@@ -9,7 +9,7 @@
 #include "CDocument.h"
 #include "ConvertJob.h"
 #include "WinTypes.h"
-#include "WorkerThread.h"
+#include "ThreadHandle.h"
 
 namespace chunkel {
 

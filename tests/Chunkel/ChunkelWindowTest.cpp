@@ -31,10 +31,13 @@
 #include "CDialog.h"
 #include "CMainFrame.h"
 #include "ChunkelCommands.h"
+#include "Clock.h"
 #include "DesktopOpener.h"
 #include "DialogControlExtras.h"
+#include "FakeAudioBackend.h"
 #include "FileIo.h"
 #include "IpcTestSupport.h"
+#include "MMaudio.h"
 #include "MessageBoxPresenter.h"
 #include "RiffConvert.h"
 #include "TestHome.h"
@@ -485,6 +488,36 @@ TEST_F(ChunkelWindow, TheFormHasItsTemplatesSizeAndTheProgressMessagesReachIt) {
   app_->PreTranslateMessage(&msg);
   EXPECT_EQ(frame_->GetPaneText(0), "3 files processed | Process canceled");
   EXPECT_EQ(Form().GetProgressPos(chunkel::IDC_BATCH_BAR), 3);
+}
+
+TEST_F(ChunkelWindow, ThePlaybackTimerCarriesThePositionToThePlayBar) {
+  torvi::audio::FakeAudioBackend fake;
+  std::atomic<std::uint32_t> now{1000};
+  torvi::SetClockSource([&] { return now.load(); });
+  torvi::audio::SetBackend(&fake);
+  Scripted script;
+  // 40 s of signal: the bar counts milliseconds past 16 bits.
+  const std::string wave = Written(Folder("playbar"), "long.wav", MonoWave(1000, 40000));
+  Click(1000);
+  ASSERT_NE(app_->OpenDocumentFile(wave.c_str()), nullptr);
+  frame_->OnCmdMsg(chunkel::ID_PLAY);
+  frame_->OnTimer(chunkel::kPlaybackTimer);
+  int lower = -1, upper = -1;
+  Form().GetProgressRange(chunkel::IDC_PLAY_BAR, lower, upper);
+  EXPECT_EQ(upper, 40000);
+  now += 60000;
+  EXPECT_TRUE(t::PumpUntil([&] {
+    frame_->OnTimer(chunkel::kPlaybackTimer);
+    return Form().GetProgressPos(chunkel::IDC_PLAY_BAR) == 40000;
+  }));
+  // A second Play after the end plays again; Play once more stops it.
+  frame_->OnCmdMsg(chunkel::ID_PLAY);
+  EXPECT_TRUE(doc_->GetPlayer()->IsPlaying());
+  frame_->OnCmdMsg(chunkel::ID_PLAY);
+  EXPECT_FALSE(doc_->GetPlayer()->IsPlaying());
+  doc_->Reset();
+  torvi::audio::SetBackend(nullptr);
+  torvi::SetClockSource(nullptr);
 }
 
 }  // namespace
