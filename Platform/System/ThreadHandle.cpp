@@ -1,4 +1,4 @@
-#include "WorkerThread.h"
+#include "ThreadHandle.h"
 
 #include <system_error>
 

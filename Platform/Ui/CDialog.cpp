@@ -13,9 +13,11 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QProgressBar>
 #include <QScreen>
 #include <QSlider>
 #include <QTimer>
+#include <algorithm>
 #include <map>
 
 #include "BusWindow.h"
@@ -429,6 +431,31 @@ void CDialog::SetTrackbarPos(int id, int position) {
 int CDialog::GetTrackbarPos(int id) const {
   auto* slider = qobject_cast<QSlider*>(impl_->Control(id));
   return slider != nullptr ? slider->value() : 0;
+}
+
+void CDialog::SetProgressRange(int id, int lower, int upper) {
+  auto* bar = qobject_cast<QProgressBar*>(impl_->Control(id));
+  if (bar == nullptr) return;
+  // An empty or reversed range shows an empty bar rather than the busy animation.
+  if (upper <= lower) upper = lower + 1;
+  bar->setRange(lower, upper);
+}
+
+void CDialog::GetProgressRange(int id, int& lower, int& upper) const {
+  auto* bar = qobject_cast<QProgressBar*>(impl_->Control(id));
+  lower = bar != nullptr ? bar->minimum() : 0;
+  upper = bar != nullptr ? bar->maximum() : 0;
+}
+
+void CDialog::SetProgressPos(int id, int position) {
+  auto* bar = qobject_cast<QProgressBar*>(impl_->Control(id));
+  if (bar == nullptr) return;
+  bar->setValue(std::clamp(position, bar->minimum(), bar->maximum()));
+}
+
+int CDialog::GetProgressPos(int id) const {
+  auto* bar = qobject_cast<QProgressBar*>(impl_->Control(id));
+  return bar != nullptr ? bar->value() : 0;
 }
 
 void CDialog::ClickDlgButton(int id) {

@@ -103,6 +103,11 @@ class CDialog : public CObject {
   int GetTrackbarTicFreq(int id) const;
   void SetTrackbarPos(int id, int position);
   int GetTrackbarPos(int id) const;
+  // Progress bars: a 32-bit range (an empty one shows as 0..1) and a position kept within it.
+  void SetProgressRange(int id, int lower, int upper);
+  void GetProgressRange(int id, int& lower, int& upper) const;
+  void SetProgressPos(int id, int position);
+  int GetProgressPos(int id) const;
   // As if the user clicked the button: checks and notifies like a click.
   void ClickDlgButton(int id);
 

@@ -22,7 +22,7 @@ class CDocument : public CObject {
 
   const std::string& GetPathName() const { return pathName_; }
   // The title becomes the file's name; addToRecent puts the path in the recent files.
-  void SetPathName(const std::string& path, BOOL addToRecent = TRUE);
+  virtual void SetPathName(const std::string& path, BOOL addToRecent = TRUE);
   void ClearPathName() { pathName_.clear(); }
   const std::string& GetTitle() const { return title_; }
   // The frame showing the document follows its new title.

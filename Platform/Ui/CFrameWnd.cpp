@@ -4,6 +4,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QIcon>
+#include <QPixmap>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -19,6 +21,8 @@
 #include <QTextEdit>
 #include <QToolBar>
 
+#include <algorithm>
+
 #include "BusWindow.h"
 #include "CCmdUI.h"
 #include "CMenu.h"
@@ -27,6 +31,7 @@
 #include "Cp1252.h"
 #include "KeyboardLocks.h"
 #include "MenuWidgets.h"
+#include "ResourceImages.h"
 #include "ResourceStrings.h"
 #include "ShiftLatch.h"
 
@@ -423,6 +428,32 @@ BOOL CFrameWnd::CreateToolBar(const std::vector<UINT>& commands) {
 }
 
 BOOL CFrameWnd::HasToolBar() const { return impl_->toolBar != nullptr; }
+
+BOOL CFrameWnd::LoadToolBarBitmap(UINT bitmapId, int cellWidth, int cellHeight) {
+  if (!impl_->toolBar || cellWidth <= 0 || cellHeight <= 0) return FALSE;
+  const QImage strip = torvi::ui::BitmapResource(torvi::ui::OwnResources(), bitmapId);
+  if (strip.isNull()) return FALSE;
+  int cell = 0;
+  for (QAction* action : impl_->buttons) {
+    const int x = cell * cellWidth;
+    if (x + cellWidth > strip.width()) break;
+    action->setIcon(QIcon(QPixmap::fromImage(strip.copy(x, 0, cellWidth, std::min(cellHeight, strip.height())))));
+    action->setProperty("torviImage", true);
+    ++cell;
+  }
+  impl_->toolBar->setIconSize(QSize(cellWidth, cellHeight));
+  impl_->toolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+  impl_->toolBar->setMovable(false);
+  return TRUE;
+}
+
+int CFrameWnd::GetToolBarImageCount() const {
+  int count = 0;
+  for (QAction* action : impl_->buttons) {
+    if (!action->icon().isNull()) ++count;
+  }
+  return count;
+}
 
 std::vector<std::string> CFrameWnd::GetToolBarTexts() const {
   std::vector<std::string> texts;

@@ -125,6 +125,12 @@ class CFrameWnd : public CObject {
   // tip; a command without a name gets no button.
   BOOL CreateToolBar(const std::vector<UINT>& commands);
   BOOL HasToolBar() const;
+  // The toolbar shows images instead of texts: the bitmap's strip cut into cells of that size,
+  // one per button in order (gaps take none), and it stays where it is (not movable). FALSE
+  // without a toolbar or a bitmap; the buttons then keep their texts.
+  BOOL LoadToolBarBitmap(UINT bitmapId, int cellWidth, int cellHeight);
+  // The number of buttons showing an image.
+  int GetToolBarImageCount() const;
   // The texts of the buttons, in order ("" for a gap).
   std::vector<std::string> GetToolBarTexts() const;
   BOOL IsControlBarVisible(UINT barId) const;

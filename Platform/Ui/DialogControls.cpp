@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
@@ -293,6 +294,17 @@ QWidget* MakeDialogControl(const DialogControlTemplate& control, QWidget* parent
       // own code sets.
       QObject::connect(slider, &QSlider::valueChanged, parent, [notice, id] { notice(id, TBN_SCROLL); });
       made = slider;
+      break;
+    }
+    case DialogControlKind::Progress: {
+      auto* bar = new QProgressBar(parent);
+      bar->setRange(0, 100);
+      bar->setValue(0);
+      bar->setTextVisible(false);
+      bar->setOrientation(Qt::Horizontal);
+      // The blocky look of the plain bar is left to the style; the smooth one is a plain fill.
+      bar->setProperty("torviSmooth", (control.style & PBS_SMOOTH) != 0);
+      made = bar;
       break;
     }
     case DialogControlKind::Picture: {

@@ -23,6 +23,7 @@ enum class DialogControlKind {
   Picture,     // black frame; SS_BITMAP or SS_ICON show the resource named by the text ("130")
   ListView,    // report-view list with columns (CListCtrl)
   Trackbar,    // "msctls_trackbar32": horizontal slider, range 0 to 100 until set; TBS_AUTOTICKS ticks below
+  Progress,    // "msctls_progress32": horizontal bar, range 0 to 100 until set; PBS_SMOOTH fills without blocks
 };
 
 // Control styles the suite's templates use (the Windows values where they have one).
@@ -42,6 +43,7 @@ constexpr UINT CBS_DROPDOWN = 0x0002;
 constexpr UINT CBS_SORT = 0x0100;
 constexpr UINT LBS_EXTENDEDSEL = 0x0800;  // several items selectable (shift and control clicks)
 constexpr UINT TBS_AUTOTICKS = 0x0001;
+constexpr UINT PBS_SMOOTH = 0x0001;
 // An up-down whose arrows move a position of its own and tell the dialog (UDN_DELTAPOS), leaving
 // the buddy's text to the dialog, which shows something other than the position there.
 constexpr UINT UDS_POSITIONONLY = 0x0100;

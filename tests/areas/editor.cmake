@@ -6,13 +6,15 @@
 if(TARGET LibTools AND TARGET LibRC AND TARGET CommonLibs)
   torvi_add_test(test_editor DIRS LibTools LibRC LIBS LibRC LibTools CommonData CommonFoundation GUI)
   if(TARGET test_editor)
-    torvi_embed_resources(test_editor ${CMAKE_SOURCE_DIR}/Chunkel/Chunkel.rc
-                          ${CMAKE_SOURCE_DIR}/Chunkel/res/Chunkel.png ${CMAKE_SOURCE_DIR}/Chunkel/res/Chunks.png
-                          ${CMAKE_SOURCE_DIR}/Chunkel/res/Splash.png)
+    torvi_embed_resources(test_editor ${CMAKE_SOURCE_DIR}/audio-signal/Chunkel/Chunkel.rc
+                          ${CMAKE_SOURCE_DIR}/audio-signal/Chunkel/res/Chunkel.png ${CMAKE_SOURCE_DIR}/audio-signal/Chunkel/res/Chunks.png
+                          ${CMAKE_SOURCE_DIR}/audio-signal/Chunkel/res/Splash.png
+                          ${CMAKE_SOURCE_DIR}/audio-signal/Chunkel/res/Toolbar.png)
     add_executable(torvi-version-chunkel ${CMAKE_SOURCE_DIR}/tests/CommonLibs/Foundation/helpers/VersionHelper.cpp)
-    torvi_embed_resources(torvi-version-chunkel ${CMAKE_SOURCE_DIR}/Chunkel/Chunkel.rc
-                          ${CMAKE_SOURCE_DIR}/Chunkel/res/Chunkel.png ${CMAKE_SOURCE_DIR}/Chunkel/res/Chunks.png
-                          ${CMAKE_SOURCE_DIR}/Chunkel/res/Splash.png)
+    torvi_embed_resources(torvi-version-chunkel ${CMAKE_SOURCE_DIR}/audio-signal/Chunkel/Chunkel.rc
+                          ${CMAKE_SOURCE_DIR}/audio-signal/Chunkel/res/Chunkel.png ${CMAKE_SOURCE_DIR}/audio-signal/Chunkel/res/Chunks.png
+                          ${CMAKE_SOURCE_DIR}/audio-signal/Chunkel/res/Splash.png
+                          ${CMAKE_SOURCE_DIR}/audio-signal/Chunkel/res/Toolbar.png)
     add_dependencies(test_editor torvi-version-chunkel torvi-version-a torvi-version-b)
   endif()
 endif()

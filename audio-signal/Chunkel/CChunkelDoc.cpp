@@ -1,5 +1,7 @@
 #include "CChunkelDoc.h"
 
+#include <QCoreApplication>
+#include <QThread>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -47,9 +49,23 @@ CChunkelDoc::CChunkelDoc() = default;
 
 CChunkelDoc::~CChunkelDoc() {
   Reset();
+  StopWorker();
+}
+
+void CChunkelDoc::StopWorker() {
   if (worker_.IsRunning()) BatchCancelEvent().Set();
+  QCoreApplication* app = QCoreApplication::instance();
+  const bool interfaceThread = app != nullptr && QThread::currentThread() == app->thread();
+  // A box the worker raises is shown by this thread's events: a plain join would wait for an
+  // answer that never comes.
+  while (worker_.IsRunning()) {
+    if (interfaceThread) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QThread::msleep(2);
+  }
   worker_.Join();
 }
+
+void CChunkelDoc::SetPathName(const std::string& path, BOOL) { CDocument::SetPathName(path, FALSE); }
 
 BOOL CChunkelDoc::OnNewDocument() {
   if (!CDocument::OnNewDocument()) return FALSE;

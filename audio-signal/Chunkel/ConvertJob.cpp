@@ -5,7 +5,7 @@
 #include "MessageBus.h"
 #include "RiffConvert.h"
 #include "UserMessage.h"
-#include "WorkerThread.h"
+#include "ThreadHandle.h"
 
 namespace chunkel {
 

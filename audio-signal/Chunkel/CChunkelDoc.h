@@ -9,7 +9,7 @@
 #include "CDocument.h"
 #include "ConvertJob.h"
 #include "WinTypes.h"
-#include "WorkerThread.h"
+#include "ThreadHandle.h"
 
 namespace chunkel {
 
@@ -33,6 +33,8 @@ class CChunkelDoc : public CDocument {
   // The document stores nothing: saving never touches the opened file.
   BOOL OnSaveDocument(const char* path) override;
 
+  // No path ever enters the recent-file list.
+  void SetPathName(const std::string& path, BOOL addToRecent = FALSE) override;
   void Reset();
   // A file or folder as the source, with nothing open.
   void SetSource(const char* path);
@@ -54,6 +56,9 @@ class CChunkelDoc : public CDocument {
   BOOL IsWorkerRunning() const { return worker_.IsRunning(); }
   DWORD GetWorkerExitCode() const { return worker_.GetExitCode(); }
   void WaitForWorker() { worker_.Join(); }
+  // Asks a running batch to stop and waits for it, while the interface thread keeps answering
+  // the boxes the worker raises meanwhile.
+  void StopWorker();
   void Cancel();
 
   void Play();
