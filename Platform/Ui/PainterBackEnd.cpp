@@ -240,7 +240,7 @@ class PainterBackEnd : public DrawingBackEnd {
       PatBlt(s, logical, rop);
       return;
     }
-    auto* src = dynamic_cast<PainterBackEnd*>(source);
+    auto* src = dynamic_cast<PainterBackEnd*>(source != nullptr ? source->Target() : nullptr);
     if (src == nullptr || src->image_ == nullptr) return;
     src->Flush();
     QPainter* p = Begin(s);

@@ -33,9 +33,25 @@
 #include "UserMessage.h"
 #include "VoiceSignals.h"
 
+// Qt last: its keyword macros would rename the pages' members.
+#include <QCoreApplication>
+#include <QEvent>
+#include <QObject>
+#include <QWidget>
+
 namespace fs = std::filesystem;
 
 namespace {
+
+// Counts the paints a widget receives.
+class PaintCounter : public QObject {
+ public:
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+  int paints = 0;
+};
 
 class TimbrixEngineTest : public ::testing::Test {
  protected:
@@ -309,4 +325,50 @@ TEST_F(TimbrixEngineTest, MeasureCursorReadsTheCurvesInTheRowLabels) {
   EXPECT_EQ(std::string(Manager()->GetRowLabel(0, 2)).rfind("Intensity = ", 0), 0u);
   engine->OnMeasures();  // the cursor goes, the titles come back
   EXPECT_STREQ(Manager()->GetRowLabel(0, 1), "Fundamental frequency");
+}
+
+TEST_F(TimbrixEngineTest, AnIdleWindowIsNeverRepainted) {
+  WriteVowel("vowel.wsig");
+  ASSERT_TRUE(Start({Path("vowel.wsig")}));
+  Engine()->MakeZone(500, 800);
+  now_ += 600;
+  ASSERT_NE(app_->m_pMainWnd, nullptr);
+  app_->m_pMainWnd->ShowWindow(SW_SHOW);
+  QWidget* view = app_->GetView()->Widget();
+  ASSERT_NE(view, nullptr);
+  // Settle: the first paints and the measure after the zone's change.
+  for (int i = 0; i < 20; ++i) {
+    app_->RunIdlePasses(10);
+    QCoreApplication::processEvents();
+  }
+  ASSERT_EQ(Engine()->GetComputeCount(), 1);
+  ASSERT_TRUE(view->isVisible());
+
+  // Every widget of the window counts: the view, its toolbar and status bar.
+  PaintCounter all;
+  QCoreApplication::instance()->installEventFilter(&all);
+  // One second of idle in passes of ten milliseconds, each followed by the loop's events.
+  int endlessIdle = 0;
+  for (int i = 0; i < 100; ++i) {
+    now_ += 10;
+    endlessIdle += app_->RunIdlePasses(10) == 10 ? 1 : 0;
+    QCoreApplication::processEvents();
+  }
+  QCoreApplication::instance()->removeEventFilter(&all);
+  EXPECT_EQ(all.paints, 0);
+  EXPECT_EQ(endlessIdle, 0) << "idle time ends: the program sleeps";
+
+  PaintCounter counter;
+
+  // A change is still shown: moving the zone repaints the view.
+  view->installEventFilter(&counter);
+  GraphZone* zone = Engine()->GetZone();
+  zone->SetX(zone->GetX() + 100);
+  Engine()->OnCursorMoved(zone);
+  for (int i = 0; i < 5; ++i) {
+    app_->RunIdlePasses(10);
+    QCoreApplication::processEvents();
+  }
+  view->removeEventFilter(&counter);
+  EXPECT_GT(counter.paints, 0);
 }

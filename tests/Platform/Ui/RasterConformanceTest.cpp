@@ -1,6 +1,13 @@
 // The raster target follows the Windows pixel rules the graphs are written for.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QEvent>
+#include <QPaintEvent>
+#include <QRegion>
+#include <QWidget>
+#include <functional>
+
 #include "CDC.h"
 #include "CWnd.h"
 
@@ -288,6 +295,60 @@ TEST(WindowBacking, GetDcDrawsIntoTheBackingImageAndPaintCallsOnPaint) {
   CRect client;
   view.GetClientRect(&client);
   EXPECT_EQ(client, CRect(0, 0, 100, 80));
+}
+
+// A context that drew shows only what it drew: the screen repaints that part of the view, and a
+// context that drew nothing repaints nothing (an idle pass that only looks).
+TEST(WindowBacking, ReleasingAContextRepaintsOnlyWhatItDrew) {
+  struct PaintAreas : QObject {
+    QRegion painted;
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::Paint) ++paints, painted += static_cast<QPaintEvent*>(e)->region();
+      return false;
+    }
+  };
+  CWnd view;
+  ASSERT_TRUE(view.Create(nullptr, 200, 150));
+  view.ShowWindow(SW_SHOW);
+  QCoreApplication::processEvents();
+  PaintAreas areas;
+  view.Widget()->installEventFilter(&areas);
+  struct Case {
+    const char* what;
+    std::function<void(CDC*)> draw;
+    QRect within;  // empty: no paint at all
+  };
+  const Case cases[] = {
+      {"nothing", [](CDC*) {}, QRect()},
+      {"a filled box", [](CDC* dc) { dc->FillSolidRect(CRect(10, 10, 30, 20), 0x00FF00); }, QRect(8, 8, 24, 14)},
+      {"a wide line, moved by the origin",
+       [](CDC* dc) {
+         CPen pen(PS_SOLID, 3, 0);
+         CPen* old = dc->SelectObject(&pen);
+         dc->SetViewportOrg(100, 50);
+         dc->MoveTo(0, 0);
+         dc->LineTo(20, 0);
+         dc->SelectObject(old);
+       },
+       QRect(95, 45, 30, 10)},
+  };
+  for (const Case& c : cases) {
+    areas.painted = QRegion();
+    areas.paints = 0;
+    CDC* dc = view.GetDC();
+    ASSERT_NE(dc, nullptr);
+    c.draw(dc);
+    view.ReleaseDC(dc);
+    QCoreApplication::processEvents();
+    if (c.within.isEmpty()) {
+      EXPECT_EQ(areas.paints, 0) << c.what;
+      continue;
+    }
+    EXPECT_GT(areas.paints, 0) << c.what;
+    EXPECT_TRUE(QRegion(c.within).contains(areas.painted.boundingRect())) << c.what;
+  }
+  view.Widget()->removeEventFilter(&areas);
 }
 
 // Two-pixel round-capped lines along an axis cover the same pixels as a stroked line would: the
