@@ -16,6 +16,7 @@
 #include "GraphCursor.h"
 #include "GraphMDVP.h"
 #include "GraphSignalTicked.h"
+#include "Registry.h"
 #include "GraphZone.h"
 #include "KalimoDlgPropertySheet.h"
 #include "KalimoDlgRegisterSelect.h"
@@ -152,6 +153,8 @@ GraphZone* KalimoEngineTimbrix::GetZone() const { return zone_.Get(); }
 void KalimoEngineTimbrix::LoadSettings() {
   LibRegistry* r = GetRegistry();
   if (r == nullptr) return;
+  // Read, and written back together: one save of the profile, not one per value.
+  torvi::sys::Registry::DeferredWrites writeOnce;
   TimbrixSettings& s = settings_;
   TimbrixPageSettings& page = s;
   ReadProfileFields(*r, page, timbrix::kSignalPageFields);

@@ -13,6 +13,7 @@
 #include "CommandLine.h"
 #include "EngineCommands.h"
 #include "KalimoEngine.h"
+#include "Registry.h"
 #include "UiEventLoop.h"
 #include "UserMessage.h"
 
@@ -82,6 +83,8 @@ void CKalimoMFCApp::SetArguments(std::vector<std::string> arguments) {
 }
 
 BOOL CKalimoMFCApp::InitInstance() {
+  // What start-up reads and writes back is saved together, once, when it ends.
+  torvi::sys::Registry::DeferredWrites writeOnce;
   SetRegistryKey("Torvi");
   LoadStdProfileSettings(4);
   AddDocTemplate(new CSingleDocTemplate(

@@ -28,6 +28,7 @@
 #include "CommonStrings.h"
 #include "KalimoEngineTimbrix.h"
 #include "LibRegistry.h"
+#include "Registry.h"
 #include "SharedTimeWindow.h"
 #include "TestHome.h"
 #include "UserMessage.h"
@@ -371,4 +372,20 @@ TEST_F(TimbrixEngineTest, AnIdleWindowIsNeverRepainted) {
   }
   view->removeEventFilter(&counter);
   EXPECT_GT(counter.paints, 0);
+}
+
+TEST_F(TimbrixEngineTest, StartUpSavesTheProfileOnceAndThenNotAtAll) {
+  WriteVowel("vowel.wsig");
+  const int before = torvi::sys::Registry::SaveCount();
+  ASSERT_TRUE(Start({Path("vowel.wsig")}));
+  const int first = torvi::sys::Registry::SaveCount() - before;
+  EXPECT_GT(first, 0) << "the first start writes the built-in values";
+  // Making the hives and registering the program besides: a handful of saves, not one per value.
+  EXPECT_LE(first, 5);
+  LibRegistry* r = LibRegistry::GetInstance();
+  EXPECT_STREQ(r->GetProfileString("IndexName0", "?"), Engine()->GetSettings().radarIndices[0].name);
+  app_.reset();
+  const int second = torvi::sys::Registry::SaveCount();
+  ASSERT_TRUE(Start({Path("vowel.wsig")}));
+  EXPECT_EQ(torvi::sys::Registry::SaveCount() - second, 0) << "the same values are not saved again";
 }
