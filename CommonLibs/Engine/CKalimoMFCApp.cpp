@@ -111,6 +111,7 @@ BOOL CKalimoMFCApp::ProcessShellCommand(CCommandLineInfo& info) {
   printFailed_ = true;
   // Printing runs without a user: what the engine would ask takes its answer for no one there.
   KalimoEngine::SetUnattended(true);
+  keepRecentFiles_ = false;
   if (docTemplate != nullptr && docTemplate->OpenDocumentFile(info.m_strFileName.c_str(), FALSE) != nullptr) {
     const std::string pdf = pdfPath_.empty() ? PdfBeside(info.m_strFileName) : pdfPath_;
     CView* view = docTemplate->GetView();
@@ -122,6 +123,7 @@ BOOL CKalimoMFCApp::ProcessShellCommand(CCommandLineInfo& info) {
     }
   }
   KalimoEngine::SetUnattended(false);
+  keepRecentFiles_ = true;
   // Printing from the command line ends the program.
   return FALSE;
 }
