@@ -198,6 +198,11 @@ TEST_F(RegistryTest, TheInstallerStepWritesOnlyItsOwnHomesMachineHive) {
   ASSERT_TRUE(sys::Registry::Query(sys::RegistryHive::Machine, {"Software", "Torvi", "Kalimo"}, "PathApplications", value));
   EXPECT_EQ(value.text, "/opt/suite/bin/") << "written only when missing";
   EXPECT_FALSE(io::Exists(home_.Path() + "/config/machine.reg"));
+  // A build names its own folder every time it runs.
+  ASSERT_EQ(WaitFor(Spawn({Bin("torvi-register"), "applications", "/elsewhere", "--replace"}), std::chrono::seconds(60)), 0);
+  ASSERT_TRUE(sys::Registry::Query(sys::RegistryHive::Machine, {"Software", "Torvi", "Kalimo"}, "PathApplications", value));
+  EXPECT_EQ(value.text, "/elsewhere/");
+  EXPECT_EQ(WaitFor(Spawn({Bin("torvi-register"), "applications", "/x", "--other"}), std::chrono::seconds(60)), 2);
 }
 
 // Writes kept in a scope: read back at once on the thread, saved together when the scope
