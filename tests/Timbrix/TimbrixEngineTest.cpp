@@ -15,6 +15,8 @@
 #include "CKalimoMFCDoc.h"
 #include "CKalimoMFCView.h"
 #include "CMenu.h"
+#include "CPropertyPage.h"
+#include "CPropertySheet.h"
 #include "CSingleDocTemplate.h"
 #include "Clock.h"
 #include "DataExperiment.h"
@@ -388,4 +390,25 @@ TEST_F(TimbrixEngineTest, StartUpSavesTheProfileOnceAndThenNotAtAll) {
   const int second = torvi::sys::Registry::SaveCount();
   ASSERT_TRUE(Start({Path("vowel.wsig")}));
   EXPECT_EQ(torvi::sys::Registry::SaveCount() - second, 0) << "the same values are not saved again";
+}
+
+TEST_F(TimbrixEngineTest, EveryTabOfAGraphsPropertiesHasItsCaption) {
+  WriteVowel("vowel.wsig");
+  ASSERT_TRUE(Start({Path("vowel.wsig")}));
+  std::vector<std::string> captions;
+  CPropertySheet::SetModalHook([&](CPropertySheet& sheet) {
+    for (int i = 0; i < sheet.GetPageCount(); ++i) captions.push_back(sheet.GetPage(i)->GetCaption());
+    sheet.PressButton(torvi::IDCANCEL);
+  });
+  DisplayManager* dm = Manager();
+  for (int row = 0; row < dm->GetRowCount(0); ++row) {
+    for (int r = 0; r < dm->GetRowCount(0); ++r) dm->SelectLabel(0, r, 0, FALSE);
+    dm->SelectLabel(0, row, 0, TRUE);
+    captions.clear();
+    Engine()->OnProperties();
+    ASSERT_FALSE(captions.empty()) << "row " << row;
+    EXPECT_EQ(captions.front(), "Scales") << "row " << row;
+    for (const std::string& caption : captions) EXPECT_FALSE(caption.empty()) << "row " << row;
+  }
+  CPropertySheet::SetModalHook(nullptr);
 }
