@@ -1,10 +1,14 @@
 #include "CFrameWnd.h"
 
+#include <algorithm>
+
 #include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QIcon>
+#include <QPixmap>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
@@ -27,6 +31,7 @@
 #include "Cp1252.h"
 #include "KeyboardLocks.h"
 #include "MenuWidgets.h"
+#include "ResourceImages.h"
 #include "ResourceStrings.h"
 #include "ShiftLatch.h"
 
@@ -181,6 +186,16 @@ BOOL CFrameWnd::LoadFrame(const char* title) {
   if (impl_->window) return FALSE;
   impl_->window = std::make_unique<FrameWindow>(this);
   impl_->window->setWindowTitle(QString::fromLocal8Bit(title ? title : ""));
+  // The program's icon (resource 128) on its window and, through the application, its dialogs.
+  QIcon icon;
+  for (int size : {16, 32, 48}) {
+    const QImage image = torvi::ui::IconResource(torvi::ui::OwnResources(), 128, size);
+    if (!image.isNull()) icon.addPixmap(QPixmap::fromImage(image));
+  }
+  if (!icon.isNull()) {
+    qApp->setWindowIcon(icon);
+    impl_->window->setWindowIcon(icon);
+  }
   qApp->installEventFilter(new KeyFilter(this, impl_->window.get()));
   impl_->bus->Handle();
   if (OnCreate() == -1) {
@@ -399,20 +414,30 @@ std::string CFrameWnd::GetPaneText(int index) const {
 
 int CFrameWnd::GetPaneCount() const { return static_cast<int>(impl_->panes.size()); }
 
-BOOL CFrameWnd::CreateToolBar(const std::vector<UINT>& commands) {
+BOOL CFrameWnd::CreateToolBar(const std::vector<UINT>& commands, UINT imagesId) {
   if (!impl_->window) return FALSE;
+  constexpr int kImageWidth = 16, kImageHeight = 15;
+  const QImage strip = imagesId != 0 ? torvi::ui::BitmapResource(torvi::ui::OwnResources(), imagesId) : QImage();
+  const int buttons = static_cast<int>(std::count_if(commands.begin(), commands.end(), [](UINT id) { return id != ID_SEPARATOR; }));
+  // A strip too short for the buttons is not used: images on some buttons only would mislead.
+  const bool images = !strip.isNull() && strip.height() >= kImageHeight && strip.width() >= buttons * kImageWidth;
   impl_->toolBar = impl_->window->addToolBar("Tools");
-  impl_->toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  impl_->toolBar->setToolButtonStyle(images ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextOnly);
+  if (images) impl_->toolBar->setIconSize(QSize(kImageWidth, kImageHeight));
   impl_->toolBar->setMovable(true);
+  int index = -1;
   for (UINT id : commands) {
     if (id == ID_SEPARATOR) {
       impl_->toolBar->addSeparator();
       continue;
     }
+    ++index;  // the strip has an image for every button, named or not
     const std::string text = GetCommandString(id);
     const std::string name = torvi::ui::ShortNameOf(text);
     if (name.empty()) continue;
     QAction* action = impl_->toolBar->addAction(FromCp1252(name));
+    if (images)
+      action->setIcon(QIcon(QPixmap::fromImage(strip.copy(index * kImageWidth, 0, kImageWidth, kImageHeight))));
     action->setProperty("torviCommand", id);
     action->setToolTip(FromCp1252(name));
     action->setStatusTip(FromCp1252(torvi::ui::PromptOf(text)));
@@ -423,6 +448,13 @@ BOOL CFrameWnd::CreateToolBar(const std::vector<UINT>& commands) {
 }
 
 BOOL CFrameWnd::HasToolBar() const { return impl_->toolBar != nullptr; }
+
+BOOL CFrameWnd::ToolBarHasImages() const {
+  if (!impl_->toolBar || impl_->buttons.empty()) return FALSE;
+  for (QAction* action : impl_->buttons)
+    if (action->icon().isNull()) return FALSE;
+  return TRUE;
+}
 
 std::vector<std::string> CFrameWnd::GetToolBarTexts() const {
   std::vector<std::string> texts;

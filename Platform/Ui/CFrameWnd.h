@@ -123,7 +123,12 @@ class CFrameWnd : public CObject {
   // Toolbar: one button per command id (ID_SEPARATOR a gap); a button sends its command. Each
   // button shows the short name of its command string (after the line end) and its prompt as
   // tip; a command without a name gets no button.
-  BOOL CreateToolBar(const std::vector<UINT>& commands);
+  // Buttons for the commands (ID_SEPARATOR: a gap). With the bitmap `imagesId` among the
+  // program's resources (a strip of 16 x 15 images, one per button in order), the buttons show
+  // their images; without it, their short names.
+  BOOL CreateToolBar(const std::vector<UINT>& commands, UINT imagesId = 0);
+  // Whether every button of the toolbar shows an image.
+  BOOL ToolBarHasImages() const;
   BOOL HasToolBar() const;
   // The texts of the buttons, in order ("" for a gap).
   std::vector<std::string> GetToolBarTexts() const;

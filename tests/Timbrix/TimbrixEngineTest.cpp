@@ -14,6 +14,7 @@
 #include "CDialog.h"
 #include "CKalimoMFCDoc.h"
 #include "CKalimoMFCView.h"
+#include "CMainFrame.h"
 #include "CMenu.h"
 #include "CPropertyPage.h"
 #include "CPropertySheet.h"
@@ -37,7 +38,9 @@
 #include "VoiceSignals.h"
 
 // Qt last: its keyword macros would rename the pages' members.
+#include <QApplication>
 #include <QCoreApplication>
+#include <QIcon>
 #include <QEvent>
 #include <QObject>
 #include <QWidget>
@@ -411,4 +414,15 @@ TEST_F(TimbrixEngineTest, EveryTabOfAGraphsPropertiesHasItsCaption) {
     for (const std::string& caption : captions) EXPECT_FALSE(caption.empty()) << "row " << row;
   }
   CPropertySheet::SetModalHook(nullptr);
+}
+
+TEST_F(TimbrixEngineTest, TheToolbarShowsTheResourceImagesAndTheWindowTheProgramsIcon) {
+  ASSERT_TRUE(Start({}));
+  auto* frame = dynamic_cast<CMainFrame*>(app_->m_pMainWnd);
+  ASSERT_NE(frame, nullptr);
+  ASSERT_TRUE(frame->HasToolBar());
+  EXPECT_TRUE(frame->ToolBarHasImages());
+  EXPECT_FALSE(QApplication::windowIcon().isNull());
+  ASSERT_NE(frame->Widget(), nullptr);
+  EXPECT_FALSE(frame->Widget()->windowIcon().isNull());
 }
