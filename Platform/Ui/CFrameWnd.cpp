@@ -391,18 +391,34 @@ BOOL CFrameWnd::HasStatusBar() const { return impl_->statusBar != nullptr; }
 BOOL CFrameWnd::SetPaneInfo(int index, UINT, UINT style, int width) {
   if (index < 0 || index >= GetPaneCount()) return FALSE;
   QLabel* pane = impl_->panes[static_cast<std::size_t>(index)];
-  if (style & SBPS_STRETCH) {
+  pane->setProperty("torviPaneWidth", width);
+  pane->setProperty("torviPaneStretch", (style & SBPS_STRETCH) != 0);
+  FitPane(pane);
+  return TRUE;
+}
+
+// A pane is as wide as it was set, or wider when its text needs it: the screen's font may be
+// wider than the one the widths were chosen for, and a cut date or mark misleads.
+void CFrameWnd::FitPane(QLabel* pane) {
+  const int set = pane->property("torviPaneWidth").toInt();
+  const QMargins margins = pane->contentsMargins();
+  const int needed = pane->fontMetrics().horizontalAdvance(pane->text()) + margins.left() + margins.right() +
+                     2 * pane->margin() + 2 * pane->frameWidth() + 6;
+  const int width = std::max(set, pane->text().isEmpty() ? 0 : needed);
+  if (pane->property("torviPaneStretch").toBool()) {
     pane->setMinimumWidth(width);
   } else {
     pane->setFixedWidth(width);
   }
-  return TRUE;
 }
 
 BOOL CFrameWnd::SetPaneText(int index, const char* text) {
   if (index < 0 || index >= GetPaneCount()) return FALSE;
   QLabel* pane = impl_->panes[static_cast<std::size_t>(index)];
-  pane->setText(QString::fromLocal8Bit(text ? text : ""));
+  const QString value = QString::fromLocal8Bit(text ? text : "");
+  if (pane->text() == value) return TRUE;  // nothing to show anew
+  pane->setText(value);
+  FitPane(pane);
   pane->repaint();
   return TRUE;
 }

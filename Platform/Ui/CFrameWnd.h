@@ -4,6 +4,8 @@
 // key) goes through OnCmdMsg; OnUpdateCmdUI decides the states shown.
 #pragma once
 
+class QLabel;
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -163,6 +165,7 @@ class CFrameWnd : public CObject {
   struct Impl;
 
  private:
+  static void FitPane(QLabel* pane);
   std::unique_ptr<Impl> impl_;
   CWnd* view_ = nullptr;
   CMenu* menu_ = nullptr;

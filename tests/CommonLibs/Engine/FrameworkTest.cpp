@@ -10,6 +10,8 @@
 #include <QFileDialog>
 #include <QPrinterInfo>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QStatusBar>
 #include <QPageLayout>
 #include <QRadioButton>
 #include <QPrintPreviewWidget>
@@ -272,6 +274,25 @@ TEST_F(FrameworkTest, RecentFilesHoldEachDocumentOnceByItsCanonicalName) {
   EXPECT_FALSE(Start({"/p", Path("other.kta")}));
   ASSERT_TRUE(fs::exists(Path("other.pdf")));
   EXPECT_EQ(app_->GetRecentFiles(), std::vector<std::string>{canonical});
+}
+
+// Every pane of the status bar shows its whole text, however narrow it was set.
+TEST_F(FrameworkTest, StatusPanesAreWideEnoughForTheirTexts) {
+  ASSERT_TRUE(Start({}));
+  const char* texts[] = {"Ready", "", "Anna LEROY-MARTIN de la Fontaine", "14/12/2026", "sustained a", "dysphonia", "*"};
+  ASSERT_EQ(Frame()->GetPaneCount(), 7);
+  for (int i = 0; i < 7; ++i) Frame()->SetPaneText(i, texts[i]);
+  QStatusBar* bar = Frame()->Widget()->findChild<QStatusBar*>();
+  ASSERT_NE(bar, nullptr);
+  int checked = 0;
+  for (QLabel* pane : bar->findChildren<QLabel*>()) {
+    if (pane->text().isEmpty()) continue;
+    ++checked;
+    // Fixed panes have that width; the stretching one at least that.
+    EXPECT_GE(pane->minimumWidth(), pane->fontMetrics().horizontalAdvance(pane->text()))
+        << pane->text().toStdString();
+  }
+  EXPECT_EQ(checked, 6);
 }
 
 TEST_F(FrameworkTest, PrintSwitchWritesTheNamedPdfAndSaysWhetherItPrinted) {
