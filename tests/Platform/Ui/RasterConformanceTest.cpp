@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QImage>
+#include <QPainter>
 #include <QEvent>
 #include <QPaintEvent>
 #include <QRegion>
@@ -9,6 +11,8 @@
 #include <functional>
 
 #include "CDC.h"
+#include "CPen.h"
+#include "PainterBackEnd.h"
 #include "CWnd.h"
 
 namespace {
@@ -379,3 +383,54 @@ TEST_F(RasterTest, TwoPixelLinesAlongAnAxisCoverTheStrokedBox) {
 }
 
 }  // namespace
+
+namespace {
+
+// A page at 300 dpi shown at a tenth of its size, as a print preview does: how many of the
+// lines drawn (solid and dotted, across and along) leave a dark pixel where they should.
+int LinesSeenInAScaledPreview(bool preview) {
+  QImage screen(120, 120, QImage::Format_RGB32);
+  screen.fill(Qt::white);
+  QPainter painter(&screen);
+  painter.scale(0.1, 0.1);
+  CDC dc(torvi::ui::MakeDeviceBackEnd(&painter, &screen, DT_RASPRINTER, 300, CSize(1200, 1200), preview));
+  int seen = 0;
+  for (int style : {PS_SOLID, PS_DOT}) {
+    CPen pen(style, 1, RGB(0, 0, 0));
+    CPen* old = dc.SelectObject(&pen);
+    for (int at = 103; at < 1100; at += 97) {
+      dc.MoveTo(50, at);
+      dc.LineTo(1150, at);  // across
+      dc.MoveTo(at, 50);
+      dc.LineTo(at, 1150);  // along
+    }
+    dc.SelectObject(old);
+    dc.BackEnd()->Flush();
+    painter.end();
+    for (int at = 103; at < 1100; at += 97) {
+      const int y = at / 10, x = at / 10;
+      bool across = false, along = false;
+      for (int d = -1; d <= 1; ++d) {
+        across = across || qGray(screen.pixel(30, y + d)) < 160 || qGray(screen.pixel(31, y + d)) < 160 ||
+                 qGray(screen.pixel(32, y + d)) < 160 || qGray(screen.pixel(33, y + d)) < 160;
+        along = along || qGray(screen.pixel(x + d, 30)) < 160 || qGray(screen.pixel(x + d, 31)) < 160 ||
+                qGray(screen.pixel(x + d, 32)) < 160 || qGray(screen.pixel(x + d, 33)) < 160;
+      }
+      seen += across + along;
+    }
+    screen.fill(Qt::white);
+    painter.begin(&screen);
+    painter.scale(0.1, 0.1);
+  }
+  return seen;
+}
+
+}  // namespace
+
+// Frames and grid lines one printer pixel wide stay visible in a scaled-down preview; on paper
+// (no preview) a thin line stays one printer pixel.
+TEST(PrintPreview, ThinLinesStayVisibleWhenThePageIsShownSmall) {
+  const int lines = 2 * 2 * 11;  // two styles, across and along, eleven positions
+  EXPECT_EQ(LinesSeenInAScaledPreview(true), lines);
+  EXPECT_LT(LinesSeenInAScaledPreview(false), lines) << "the case the preview mends";
+}
