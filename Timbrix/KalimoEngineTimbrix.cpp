@@ -29,8 +29,9 @@ namespace {
 
 KalimoEngineTimbrix::RegisterChooser gRegisterChooser;
 
-int DefaultRegisterChooser() {
-  int index = -1;
+// The register dialog, offering the register chosen last.
+int DefaultRegisterChooser(int last) {
+  int index = last;
   CKalimoDlgRegisterSelect dialog(&index, nullptr);
   return dialog.DoModal() == torvi::IDOK ? index : -1;
 }
@@ -204,7 +205,7 @@ int KalimoEngineTimbrix::OpenDocument(const char* path, int multi) {
   f0_ = GetSignal(FourCC("f0  "));
   if (f0_ == nullptr && speech_ != nullptr) {
     // Without a user (printing) the recording is analysed in the register last chosen.
-    int reg = IsUnattended() ? kLastChosenRegister : gRegisterChooser ? gRegisterChooser() : DefaultRegisterChooser();
+    int reg = IsUnattended() ? kLastChosenRegister : gRegisterChooser ? gRegisterChooser() : DefaultRegisterChooser(LastChosenRegister());
     if (reg == kLastChosenRegister) {
       reg = LastChosenRegister();
     } else if (reg >= 0 && reg <= 4 && GetRegistry() != nullptr) {
