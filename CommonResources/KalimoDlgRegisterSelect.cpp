@@ -4,7 +4,11 @@
 #include "KalimoDialog.h"
 
 CKalimoDlgRegisterSelect::CKalimoDlgRegisterSelect(int* registerIndex, CWnd* parent)
-    : CDialog((RegisterCommonDialogs(), IDD_REGISTER_SELECT), parent), result_(registerIndex) {}
+    : CDialog((RegisterCommonDialogs(), IDD_REGISTER_SELECT), parent), result_(registerIndex) {
+  // A register the caller already holds (the one chosen last) is offered as the choice, so that
+  // OK alone keeps it; anything else leaves every button unchecked.
+  if (registerIndex != nullptr && *registerIndex >= 0 && *registerIndex <= 4) index_ = *registerIndex;
+}
 
 void CKalimoDlgRegisterSelect::DoDataExchange(CDataExchange* pDX) {
   DDX_Radio(pDX, 1110, index_);

@@ -16,6 +16,7 @@
 #include "GraphCursor.h"
 #include "GraphMDVP.h"
 #include "GraphSignalTicked.h"
+#include "Registry.h"
 #include "GraphZone.h"
 #include "KalimoDlgPropertySheet.h"
 #include "KalimoDlgRegisterSelect.h"
@@ -28,8 +29,9 @@ namespace {
 
 KalimoEngineTimbrix::RegisterChooser gRegisterChooser;
 
-int DefaultRegisterChooser() {
-  int index = -1;
+// The register dialog, offering the register chosen last.
+int DefaultRegisterChooser(int last) {
+  int index = last;
   CKalimoDlgRegisterSelect dialog(&index, nullptr);
   return dialog.DoModal() == torvi::IDOK ? index : -1;
 }
@@ -152,6 +154,8 @@ GraphZone* KalimoEngineTimbrix::GetZone() const { return zone_.Get(); }
 void KalimoEngineTimbrix::LoadSettings() {
   LibRegistry* r = GetRegistry();
   if (r == nullptr) return;
+  // Read, and written back together: one save of the profile, not one per value.
+  torvi::sys::Registry::DeferredWrites writeOnce;
   TimbrixSettings& s = settings_;
   TimbrixPageSettings& page = s;
   ReadProfileFields(*r, page, timbrix::kSignalPageFields);
@@ -201,7 +205,7 @@ int KalimoEngineTimbrix::OpenDocument(const char* path, int multi) {
   f0_ = GetSignal(FourCC("f0  "));
   if (f0_ == nullptr && speech_ != nullptr) {
     // Without a user (printing) the recording is analysed in the register last chosen.
-    int reg = IsUnattended() ? kLastChosenRegister : gRegisterChooser ? gRegisterChooser() : DefaultRegisterChooser();
+    int reg = IsUnattended() ? kLastChosenRegister : gRegisterChooser ? gRegisterChooser() : DefaultRegisterChooser(LastChosenRegister());
     if (reg == kLastChosenRegister) {
       reg = LastChosenRegister();
     } else if (reg >= 0 && reg <= 4 && GetRegistry() != nullptr) {

@@ -13,6 +13,7 @@
 #include "CommandLine.h"
 #include "EngineCommands.h"
 #include "KalimoEngine.h"
+#include "Registry.h"
 #include "UiEventLoop.h"
 #include "UserMessage.h"
 
@@ -82,6 +83,8 @@ void CKalimoMFCApp::SetArguments(std::vector<std::string> arguments) {
 }
 
 BOOL CKalimoMFCApp::InitInstance() {
+  // What start-up reads and writes back is saved together, once, when it ends.
+  torvi::sys::Registry::DeferredWrites writeOnce;
   SetRegistryKey("Torvi");
   LoadStdProfileSettings(4);
   AddDocTemplate(new CSingleDocTemplate(
@@ -108,6 +111,7 @@ BOOL CKalimoMFCApp::ProcessShellCommand(CCommandLineInfo& info) {
   printFailed_ = true;
   // Printing runs without a user: what the engine would ask takes its answer for no one there.
   KalimoEngine::SetUnattended(true);
+  keepRecentFiles_ = false;
   if (docTemplate != nullptr && docTemplate->OpenDocumentFile(info.m_strFileName.c_str(), FALSE) != nullptr) {
     const std::string pdf = pdfPath_.empty() ? PdfBeside(info.m_strFileName) : pdfPath_;
     CView* view = docTemplate->GetView();
@@ -119,6 +123,7 @@ BOOL CKalimoMFCApp::ProcessShellCommand(CCommandLineInfo& info) {
     }
   }
   KalimoEngine::SetUnattended(false);
+  keepRecentFiles_ = true;
   // Printing from the command line ends the program.
   return FALSE;
 }

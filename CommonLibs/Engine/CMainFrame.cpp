@@ -47,7 +47,8 @@ int CMainFrame::OnCreate() {
   // The document, and with it the engine, is made before its frame.
   const KalimoEngine* engine = KalimoEngine::Get();
   const bool own = engine != nullptr && !engine->GetToolBar().empty();
-  if (!CreateToolBar(own ? engine->GetToolBar() : kToolBar)) {
+  // The button images: the program's toolbar bitmap, resource 128.
+  if (!CreateToolBar(own ? engine->GetToolBar() : kToolBar, 128)) {
     torvi::TraceText("Failed to create toolbar\n");
     return -1;
   }

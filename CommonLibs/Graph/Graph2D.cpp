@@ -1,5 +1,7 @@
 #include "Graph2D.h"
 
+#include <climits>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -278,15 +280,24 @@ void Graph2D::DrawHorizontalScale(CDC* pDC) {
   CFont* oldFont = font_ ? pDC->SelectObject(font_.get()) : nullptr;
   const UINT oldAlign = pDC->GetTextAlign();
   const int oldMode = pDC->SetBkMode(TRANSPARENT);
+  int labelsEnd = INT_MIN;  // right edge of the rightmost tick label
   for (const auto& tick : torvi::graph::ScaleTicks(x0_, x1_, xStep_, W1, false)) {
     const int x = L + tick.offset;
     DrawScaleMark(pDC, tick.zero, {CPoint(x, T), CPoint(x, T + H1)}, {CPoint(x, T + 1), CPoint(x, T + H1 - 1)},
                   {CPoint(x, T + H1 - 5), CPoint(x, T + H1)});
     pDC->SetTextAlign(TA_CENTER | TA_TOP);
     pDC->TextOut(x, T + H1 + 2, tick.label);
+    const int half = pDC->GetTextExtent(tick.label).cx / 2;
+    labelsEnd = std::max(labelsEnd, x + half + 1);
   }
   pDC->SetTextAlign(TA_LEFT | TA_TOP);
-  if (!xUnit_.empty()) pDC->TextOut(L + W1 + 2, T + H1 - textHeight_ / 2, xUnit_);
+  if (!xUnit_.empty()) {
+    // Beside the axis' end; lifted above the labels when the last one reaches under it.
+    const int x = L + W1 + 2;
+    int y = T + H1 - textHeight_ / 2;
+    if (labelsEnd > x && y + textHeight_ > T + H1 + 2) y = T + H1 + 1 - textHeight_;
+    pDC->TextOut(x, y, xUnit_);
+  }
   pDC->SetBkMode(oldMode);
   if (oldFont != nullptr) pDC->SelectObject(oldFont);
   pDC->SetTextAlign(oldAlign);

@@ -1,5 +1,7 @@
 #include "Registry.h"
 
+#include <atomic>
+
 #include "ConfigText.h"
 #include "FileLock.h"
 #include "SuiteFolders.h"
@@ -7,6 +9,9 @@
 
 namespace torvi::sys {
 namespace {
+
+std::atomic<int> g_saves{0};
+thread_local Registry::DeferredWrites* t_deferred = nullptr;
 
 bool LoadFile(const std::string& file, RegistryKey& root) {
   std::string text;
@@ -22,18 +27,94 @@ std::string Registry::HiveFile(RegistryHive hive) {
   return ConfigFolder() + (hive == RegistryHive::Machine ? "/machine.reg" : "/user.reg");
 }
 
-bool Registry::Load(RegistryHive hive, RegistryKey& root) { return LoadFile(HiveFile(hive), root); }
+bool Registry::Load(RegistryHive hive, RegistryKey& root) {
+  const bool read = LoadFile(HiveFile(hive), root);
+  if (read && t_deferred != nullptr) {
+    for (DeferredWrites* d = t_deferred; d != nullptr; d = d->outer_)
+      for (const DeferredWrites::Pending& p : d->pending_)
+        if (p.hive == hive) p.change(root);
+  }
+  return read;
+}
 
 bool Registry::Update(RegistryHive hive, const std::function<bool(RegistryKey& root)>& change) {
+  // Kept writes go first, in the same save, so that changes land in the order they were made.
+  if (t_deferred != nullptr) {
+    std::vector<DeferredWrites::Pending> kept = t_deferred->TakeAll();
+    DeferredWrites* scope = t_deferred;
+    t_deferred = nullptr;
+    // The other hive's kept writes are saved first, on their own.
+    const bool ok = ApplyKept(kept, hive == RegistryHive::Machine ? RegistryHive::User : RegistryHive::Machine);
+    const bool changed = Update(hive, [&](RegistryKey& root) {
+      for (const DeferredWrites::Pending& p : kept)
+        if (p.hive == hive) p.change(root);
+      return change(root);
+    });
+    t_deferred = scope;
+    return changed && ok;
+  }
   const std::string file = HiveFile(hive);
   FileLock lock(file);
   if (!lock.Locked()) return false;
   RegistryKey root;
   // A hive that cannot be read is never overwritten: the change is refused instead.
   if (!LoadFile(file, root)) return false;
+  const std::string before = root.FormatHive();
   if (!change(root)) return false;
+  const std::string after = root.FormatHive();
+  if (after == before) return true;  // nothing changed: the file stays as it is
+  ++g_saves;
   // The per-user hive holds patients' names (session patients): private to the user.
-  return SaveConfigText(file, root.FormatHive(), hive == RegistryHive::User ? 0600 : 0644);
+  return SaveConfigText(file, after, hive == RegistryHive::User ? 0600 : 0644);
+}
+
+int Registry::SaveCount() { return g_saves.load(); }
+
+Registry::DeferredWrites::DeferredWrites() : outer_(t_deferred) { t_deferred = this; }
+
+Registry::DeferredWrites::~DeferredWrites() {
+  // A scope inside another hands its writes on: the outermost one saves them.
+  if (outer_ != nullptr) {
+    for (Pending& p : pending_) outer_->pending_.push_back(std::move(p));
+    pending_.clear();
+  } else {
+    Flush();
+  }
+  t_deferred = outer_;
+}
+
+std::vector<Registry::DeferredWrites::Pending> Registry::DeferredWrites::TakeAll() {
+  // Every scope of the thread, the innermost last (it was made last).
+  std::vector<DeferredWrites*> scopes;
+  for (DeferredWrites* d = t_deferred; d != nullptr; d = d->outer_) scopes.insert(scopes.begin(), d);
+  std::vector<Pending> all;
+  for (DeferredWrites* d : scopes) {
+    for (Pending& p : d->pending_) all.push_back(std::move(p));
+    d->pending_.clear();
+  }
+  return all;
+}
+
+bool Registry::ApplyKept(const std::vector<DeferredWrites::Pending>& kept, RegistryHive hive) {
+  bool any = false;
+  for (const DeferredWrites::Pending& p : kept) any = any || p.hive == hive;
+  if (!any) return true;
+  return Update(hive, [&](RegistryKey& root) {
+    for (const DeferredWrites::Pending& p : kept)
+      if (p.hive == hive) p.change(root);
+    return true;
+  });
+}
+
+bool Registry::DeferredWrites::Flush() {
+  std::vector<Pending> all = TakeAll();
+  if (all.empty()) return true;
+  DeferredWrites* saved = t_deferred;
+  t_deferred = nullptr;
+  const bool machine = ApplyKept(all, RegistryHive::Machine);
+  const bool user = ApplyKept(all, RegistryHive::User);
+  t_deferred = saved;
+  return machine && user;
 }
 
 bool Registry::KeyExists(RegistryHive hive, const RegistryPath& key) {
@@ -67,6 +148,14 @@ bool Registry::Query(RegistryHive hive, const RegistryPath& key, std::string_vie
 }
 
 bool Registry::Set(RegistryHive hive, const RegistryPath& key, std::string_view name, const RegistryValue& value) {
+  if (t_deferred != nullptr) {
+    t_deferred->pending_.push_back({hive, [key, name = std::string(name), value](RegistryKey& root) {
+                                      RegistryKey* target = root.CreatePath(key);
+                                      if (target) target->SetValue(name, value);
+                                      return target != nullptr;
+                                    }});
+    return true;
+  }
   return Update(hive, [&](RegistryKey& root) {
     RegistryKey* target = root.CreatePath(key);
     if (!target) return false;
@@ -76,6 +165,15 @@ bool Registry::Set(RegistryHive hive, const RegistryPath& key, std::string_view 
 }
 
 bool Registry::DeleteValue(RegistryHive hive, const RegistryPath& key, std::string_view name) {
+  if (t_deferred != nullptr) {
+    RegistryValue there;
+    if (!Query(hive, key, name, there)) return false;  // as without deferring: nothing to remove
+    t_deferred->pending_.push_back({hive, [key, name = std::string(name)](RegistryKey& root) {
+                                      RegistryKey* target = root.FindPath(key);
+                                      return target && target->RemoveValue(name);
+                                    }});
+    return true;
+  }
   return Update(hive, [&](RegistryKey& root) {
     RegistryKey* target = root.FindPath(key);
     return target && target->RemoveValue(name);

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "RegistryKey.h"
 
@@ -36,6 +37,38 @@ class Registry {
   static bool EnumKey(RegistryHive hive, const RegistryPath& key, int index, std::string& name);
   static bool EnumValue(RegistryHive hive, const RegistryPath& key, int index, std::string& name, RegistryValue& value);
   static int SubkeyCount(RegistryHive hive, const RegistryPath& key);
+
+  // The hive files this process has written.
+  static int SaveCount();
+
+  // While one lives on a thread, that thread's single values set and removed (Set, DeleteValue)
+  // are kept and written together in one change when it ends (or before any other change), so
+  // a program that writes many settings at start saves its hive once. Reads on the thread see
+  // the kept values.
+  class DeferredWrites {
+   public:
+    DeferredWrites();
+    ~DeferredWrites();
+    DeferredWrites(const DeferredWrites&) = delete;
+    DeferredWrites& operator=(const DeferredWrites&) = delete;
+    // Writes what is kept; false when a hive could not be saved.
+    bool Flush();
+
+   private:
+    friend class Registry;
+    struct Pending {
+      RegistryHive hive;
+      std::function<bool(RegistryKey& root)> change;
+    };
+    // What every scope of the thread keeps, taken out of them.
+    static std::vector<Pending> TakeAll();
+    std::vector<Pending> pending_;
+    DeferredWrites* outer_ = nullptr;
+  };
+
+ private:
+  // One save of the kept writes of that hive (none when there are none).
+  static bool ApplyKept(const std::vector<DeferredWrites::Pending>& kept, RegistryHive hive);
 };
 
 }  // namespace torvi::sys

@@ -1,5 +1,7 @@
 #include "CFrameWnd.h"
 
+#include <algorithm>
+
 #include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
@@ -7,6 +9,8 @@
 #include <QIcon>
 #include <QPixmap>
 #include <QComboBox>
+#include <QIcon>
+#include <QPixmap>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
@@ -186,6 +190,16 @@ BOOL CFrameWnd::LoadFrame(const char* title) {
   if (impl_->window) return FALSE;
   impl_->window = std::make_unique<FrameWindow>(this);
   impl_->window->setWindowTitle(QString::fromLocal8Bit(title ? title : ""));
+  // The program's icon (resource 128) on its window and, through the application, its dialogs.
+  QIcon icon;
+  for (int size : {16, 32, 48}) {
+    const QImage image = torvi::ui::IconResource(torvi::ui::OwnResources(), 128, size);
+    if (!image.isNull()) icon.addPixmap(QPixmap::fromImage(image));
+  }
+  if (!icon.isNull()) {
+    qApp->setWindowIcon(icon);
+    impl_->window->setWindowIcon(icon);
+  }
   qApp->installEventFilter(new KeyFilter(this, impl_->window.get()));
   impl_->bus->Handle();
   if (OnCreate() == -1) {
@@ -381,18 +395,34 @@ BOOL CFrameWnd::HasStatusBar() const { return impl_->statusBar != nullptr; }
 BOOL CFrameWnd::SetPaneInfo(int index, UINT, UINT style, int width) {
   if (index < 0 || index >= GetPaneCount()) return FALSE;
   QLabel* pane = impl_->panes[static_cast<std::size_t>(index)];
-  if (style & SBPS_STRETCH) {
+  pane->setProperty("torviPaneWidth", width);
+  pane->setProperty("torviPaneStretch", (style & SBPS_STRETCH) != 0);
+  FitPane(pane);
+  return TRUE;
+}
+
+// A pane is as wide as it was set, or wider when its text needs it: the screen's font may be
+// wider than the one the widths were chosen for, and a cut date or mark misleads.
+void CFrameWnd::FitPane(QLabel* pane) {
+  const int set = pane->property("torviPaneWidth").toInt();
+  const QMargins margins = pane->contentsMargins();
+  const int needed = pane->fontMetrics().horizontalAdvance(pane->text()) + margins.left() + margins.right() +
+                     2 * pane->margin() + 2 * pane->frameWidth() + 6;
+  const int width = std::max(set, pane->text().isEmpty() ? 0 : needed);
+  if (pane->property("torviPaneStretch").toBool()) {
     pane->setMinimumWidth(width);
   } else {
     pane->setFixedWidth(width);
   }
-  return TRUE;
 }
 
 BOOL CFrameWnd::SetPaneText(int index, const char* text) {
   if (index < 0 || index >= GetPaneCount()) return FALSE;
   QLabel* pane = impl_->panes[static_cast<std::size_t>(index)];
-  pane->setText(QString::fromLocal8Bit(text ? text : ""));
+  const QString value = QString::fromLocal8Bit(text ? text : "");
+  if (pane->text() == value) return TRUE;  // nothing to show anew
+  pane->setText(value);
+  FitPane(pane);
   pane->repaint();
   return TRUE;
 }
@@ -404,20 +434,30 @@ std::string CFrameWnd::GetPaneText(int index) const {
 
 int CFrameWnd::GetPaneCount() const { return static_cast<int>(impl_->panes.size()); }
 
-BOOL CFrameWnd::CreateToolBar(const std::vector<UINT>& commands) {
+BOOL CFrameWnd::CreateToolBar(const std::vector<UINT>& commands, UINT imagesId) {
   if (!impl_->window) return FALSE;
+  constexpr int kImageWidth = 16, kImageHeight = 15;
+  const QImage strip = imagesId != 0 ? torvi::ui::BitmapResource(torvi::ui::OwnResources(), imagesId) : QImage();
+  const int buttons = static_cast<int>(std::count_if(commands.begin(), commands.end(), [](UINT id) { return id != ID_SEPARATOR; }));
+  // A strip too short for the buttons is not used: images on some buttons only would mislead.
+  const bool images = !strip.isNull() && strip.height() >= kImageHeight && strip.width() >= buttons * kImageWidth;
   impl_->toolBar = impl_->window->addToolBar("Tools");
-  impl_->toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  impl_->toolBar->setToolButtonStyle(images ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextOnly);
+  if (images) impl_->toolBar->setIconSize(QSize(kImageWidth, kImageHeight));
   impl_->toolBar->setMovable(true);
+  int index = -1;
   for (UINT id : commands) {
     if (id == ID_SEPARATOR) {
       impl_->toolBar->addSeparator();
       continue;
     }
+    ++index;  // the strip has an image for every button, named or not
     const std::string text = GetCommandString(id);
     const std::string name = torvi::ui::ShortNameOf(text);
     if (name.empty()) continue;
     QAction* action = impl_->toolBar->addAction(FromCp1252(name));
+    if (images)
+      action->setIcon(QIcon(QPixmap::fromImage(strip.copy(index * kImageWidth, 0, kImageWidth, kImageHeight))));
     action->setProperty("torviCommand", id);
     action->setToolTip(FromCp1252(name));
     action->setStatusTip(FromCp1252(torvi::ui::PromptOf(text)));
@@ -453,6 +493,13 @@ int CFrameWnd::GetToolBarImageCount() const {
     if (!action->icon().isNull()) ++count;
   }
   return count;
+}
+
+BOOL CFrameWnd::ToolBarHasImages() const {
+  if (!impl_->toolBar || impl_->buttons.empty()) return FALSE;
+  for (QAction* action : impl_->buttons)
+    if (action->icon().isNull()) return FALSE;
+  return TRUE;
 }
 
 std::vector<std::string> CFrameWnd::GetToolBarTexts() const {

@@ -4,6 +4,8 @@
 // key) goes through OnCmdMsg; OnUpdateCmdUI decides the states shown.
 #pragma once
 
+class QLabel;
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -123,7 +125,12 @@ class CFrameWnd : public CObject {
   // Toolbar: one button per command id (ID_SEPARATOR a gap); a button sends its command. Each
   // button shows the short name of its command string (after the line end) and its prompt as
   // tip; a command without a name gets no button.
-  BOOL CreateToolBar(const std::vector<UINT>& commands);
+  // Buttons for the commands (ID_SEPARATOR: a gap). With the bitmap `imagesId` among the
+  // program's resources (a strip of 16 x 15 images, one per button in order), the buttons show
+  // their images; without it, their short names.
+  BOOL CreateToolBar(const std::vector<UINT>& commands, UINT imagesId = 0);
+  // Whether every button of the toolbar shows an image.
+  BOOL ToolBarHasImages() const;
   BOOL HasToolBar() const;
   // The toolbar shows images instead of texts: the bitmap's strip cut into cells of that size,
   // one per button in order (gaps take none), and it stays where it is (not movable). FALSE
@@ -164,6 +171,7 @@ class CFrameWnd : public CObject {
   struct Impl;
 
  private:
+  static void FitPane(QLabel* pane);
   std::unique_ptr<Impl> impl_;
   CWnd* view_ = nullptr;
   CMenu* menu_ = nullptr;

@@ -126,7 +126,7 @@ BOOL CView::OnFilePrintPreview() {
   int sheets = 0;
   QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, [this, &sheets](QPrinter* target) {
     PrinterJob job;
-    sheets = job.StartOn(target) ? Print(job) : 0;
+    sheets = job.StartOn(target, TRUE) ? Print(job) : 0;
   });
   preview.resize(900, 1000);
   RunPrintWindow(preview);

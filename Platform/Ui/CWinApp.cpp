@@ -1,5 +1,7 @@
 #include "CWinApp.h"
 
+#include <filesystem>
+
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QStringList>
@@ -27,10 +29,13 @@ std::atomic<int> gQuitCode{0};
 // delayed action is late by at most this, and a waiting program stays far from a busy loop.
 constexpr int kIdleRetryMs = 10;
 
-bool SamePath(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
+// A recent file as one name only: absolute, without "." and "..", links resolved.
+std::string RecentPath(const std::string& path) {
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+  if (error) return path;
+  const std::filesystem::path canonical = std::filesystem::weakly_canonical(absolute, error);
+  return error ? absolute.lexically_normal().string() : canonical.string();
 }
 
 }  // namespace
@@ -139,14 +144,17 @@ void CWinApp::LoadStdProfileSettings(UINT recentCount) {
   recentCount_ = recentCount;
   recent_.clear();
   for (const std::string& file : torvi::sys::ApplicationProfile::ReadRecentFiles(static_cast<int>(recentCount))) {
-    if (!file.empty()) recent_.push_back(file);
+    if (file.empty()) continue;
+    const std::string name = RecentPath(file);
+    if (std::find(recent_.begin(), recent_.end(), name) == recent_.end()) recent_.push_back(name);
   }
 }
 
 void CWinApp::AddToRecentFileList(const std::string& path) {
-  if (recentCount_ == 0 || path.empty()) return;
-  std::erase_if(recent_, [&](const std::string& p) { return SamePath(p, path); });
-  recent_.insert(recent_.begin(), path);
+  if (recentCount_ == 0 || path.empty() || !keepRecentFiles_) return;
+  const std::string name = RecentPath(path);
+  std::erase(recent_, name);
+  recent_.insert(recent_.begin(), name);
   if (recent_.size() > recentCount_) recent_.resize(recentCount_);
   torvi::sys::ApplicationProfile::WriteRecentFiles(recent_);
 }

@@ -78,6 +78,13 @@ class CWinApp : public CObject {
   std::unique_ptr<CSingleDocTemplate> template_;
   std::vector<std::string> recent_;
   UINT recentCount_ = 0;
+
+ protected:
+  // False while a document is handled without a user (printing from the command line): what
+  // no one opened is no recent file.
+  bool keepRecentFiles_ = true;
+
+ private:
   bool inIdle_ = false;
   void OnLoopIdle();
   struct IdleTimer;

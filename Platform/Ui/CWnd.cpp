@@ -1,5 +1,7 @@
 #include "CWnd.h"
 
+#include <algorithm>
+
 #include <QEvent>
 #include <QImage>
 #include <QMouseEvent>
@@ -36,6 +38,89 @@ CPoint ToPoint(const QMouseEvent* e) {
   return CPoint(p.x(), p.y());
 }
 
+// A window context's back end that notes where it drew (device pixels), so that releasing the
+// context shows only that part of the backing image. Text and anything whose extent is not
+// plain counts as the whole window.
+class WatchedBackEnd : public torvi::ui::DrawingBackEnd {
+ public:
+  WatchedBackEnd(std::unique_ptr<torvi::ui::DrawingBackEnd> inner, QRect whole, QRegion* drawn)
+      : inner_(std::move(inner)), whole_(whole), drawn_(drawn) {}
+
+  int DeviceCaps(int index) const override { return inner_->DeviceCaps(index); }
+  std::unique_ptr<DrawingBackEnd> MakeCompatible() const override { return inner_->MakeCompatible(); }
+  bool MakeCompatibleBitmap(CBitmap& bitmap, int width, int height) const override {
+    return inner_->MakeCompatibleBitmap(bitmap, width, height);
+  }
+  void SelectBitmap(CBitmap* bitmap) override { inner_->SelectBitmap(bitmap); }
+  bool RectVisible(const CRect& deviceRect) const override { return inner_->RectVisible(deviceRect); }
+  void Line(const torvi::ui::DcState& s, CPoint from, CPoint to) override {
+    NoteBox(s, std::min(from.x, to.x), std::min(from.y, to.y), std::max(from.x, to.x), std::max(from.y, to.y),
+            s.pen.width);
+    inner_->Line(s, from, to);
+  }
+  void Polygon(const torvi::ui::DcState& s, const CPoint* points, int count) override {
+    if (count > 0) {
+      int l = points[0].x, t = points[0].y, r = l, b = t;
+      for (int i = 1; i < count; ++i) {
+        l = std::min(l, points[i].x), r = std::max(r, points[i].x);
+        t = std::min(t, points[i].y), b = std::max(b, points[i].y);
+      }
+      NoteBox(s, l, t, r, b, s.pen.width);
+    }
+    inner_->Polygon(s, points, count);
+  }
+  void Rectangle(const torvi::ui::DcState& s, const CRect& r) override {
+    NoteBox(s, r.left, r.top, r.right, r.bottom, s.pen.width);
+    inner_->Rectangle(s, r);
+  }
+  void Ellipse(const torvi::ui::DcState& s, const CRect& r) override {
+    NoteBox(s, r.left, r.top, r.right, r.bottom, s.pen.width);
+    inner_->Ellipse(s, r);
+  }
+  void Fill(const torvi::ui::DcState& s, const CRect& r, COLORREF color) override {
+    NoteBox(s, r.left, r.top, r.right, r.bottom, 0);
+    inner_->Fill(s, r, color);
+  }
+  void SetPixel(const torvi::ui::DcState& s, CPoint p, COLORREF color) override {
+    NoteBox(s, p.x, p.y, p.x, p.y, 1);
+    inner_->SetPixel(s, p, color);
+  }
+  COLORREF GetPixel(const torvi::ui::DcState& s, CPoint p) const override { return inner_->GetPixel(s, p); }
+  void PatBlt(const torvi::ui::DcState& s, const CRect& r, DWORD rop) override {
+    NoteBox(s, r.left, r.top, r.right, r.bottom, 0);
+    inner_->PatBlt(s, r, rop);
+  }
+  void BitBlt(const torvi::ui::DcState& s, const CRect& r, DrawingBackEnd* source, CPoint sourceOrg,
+              DWORD rop) override {
+    NoteBox(s, r.left, r.top, r.right, r.bottom, 0);
+    inner_->BitBlt(s, r, source, sourceOrg, rop);
+  }
+  void Text(const torvi::ui::DcState& s, CPoint p, UINT options, const CRect* rect, std::string_view text) override {
+    *drawn_ += whole_;
+    inner_->Text(s, p, options, rect, text);
+  }
+  CSize TextExtent(const FontDesc& font, std::string_view text) const override {
+    return inner_->TextExtent(font, text);
+  }
+  TEXTMETRIC Metrics(const FontDesc& font) const override { return inner_->Metrics(font); }
+  void Flush() override { inner_->Flush(); }
+  DrawingBackEnd* Target() override { return inner_->Target(); }
+
+ private:
+  // A box in logical coordinates, grown by a pen's width on every side (round caps, wide frames).
+  void NoteBox(const torvi::ui::DcState& s, int left, int top, int right, int bottom, int pen) {
+    const int grow = std::max(pen, 1) + 1;
+    QRect box(QPoint(left + s.viewportOrg.x - grow, top + s.viewportOrg.y - grow),
+              QPoint(right + s.viewportOrg.x + grow, bottom + s.viewportOrg.y + grow));
+    if (s.hasClip) box &= QRect(s.clip.left, s.clip.top, s.clip.Width(), s.clip.Height());
+    *drawn_ += box & whole_;
+  }
+
+  std::unique_ptr<torvi::ui::DrawingBackEnd> inner_;
+  QRect whole_;
+  QRegion* drawn_;
+};
+
 }  // namespace
 
 class ViewWidget;
@@ -48,6 +133,7 @@ struct CWnd::Impl {
   bool erase = false;
   std::vector<CDC*> lent;
   std::map<CDC*, qint64> lentFrom;  // the backing image's key when each context was lent
+  QRegion drawn;                    // what lent contexts drew since the screen was last told
   std::unique_ptr<BusWindow> bus;
 
   void Resize(int width, int height);
@@ -225,7 +311,8 @@ BOOL CWnd::MoveWindow(int x, int y, int width, int height) {
 
 CDC* CWnd::GetDC() {
   if (impl_->widget == nullptr || impl_->backing.isNull()) return nullptr;
-  CDC* dc = new CDC(torvi::ui::MakeWindowBackEnd(&impl_->backing, nullptr));
+  CDC* dc = new CDC(std::make_unique<WatchedBackEnd>(torvi::ui::MakeWindowBackEnd(&impl_->backing, nullptr),
+                                                     impl_->backing.rect(), &impl_->drawn));
   impl_->lent.push_back(dc);
   impl_->lentFrom[dc] = impl_->backing.cacheKey();
   return dc;
@@ -236,12 +323,13 @@ int CWnd::ReleaseDC(CDC* pDC) {
     if (*it == pDC) {
       impl_->lent.erase(it);
       delete pDC;
-      // What was drawn is in the backing image: show it without asking for OnPaint. A context
-      // that drew nothing asks for no paint, or an idle pass that only looks would wake the
-      // loop for the next one, and the program would never sleep.
+      // What was drawn is in the backing image: show that part without asking for OnPaint. A
+      // context that drew nothing asks for no paint, or an idle pass that only looks would wake
+      // the loop for the next one, and the program would never sleep.
       const bool drawn = impl_->backing.cacheKey() != impl_->lentFrom[pDC];
       impl_->lentFrom.erase(pDC);
-      if (drawn && impl_->widget != nullptr) impl_->widget->update();
+      if (drawn && impl_->widget != nullptr && !impl_->drawn.isEmpty()) impl_->widget->update(impl_->drawn);
+      impl_->drawn = QRegion();
       return 1;
     }
   }

@@ -46,6 +46,8 @@ class DrawingBackEnd {
   virtual TEXTMETRIC Metrics(const FontDesc& font) const = 0;
   // Ends any painting in progress so that the target can be read or shown.
   virtual void Flush() {}
+  // The back end that holds the pixels: itself, or the one a watching back end forwards to.
+  virtual DrawingBackEnd* Target() { return this; }
 };
 
 // The capabilities every target answers the same way from its kind, resolution and size.

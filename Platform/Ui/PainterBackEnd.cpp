@@ -57,9 +57,9 @@ class PainterBackEnd : public DrawingBackEnd {
  public:
   PainterBackEnd(Kind kind, QImage* image, const QRegion* region, int dpi)
       : kind_(kind), image_(image), region_(region), dpi_(dpi), technology_(DT_RASDISPLAY) {}
-  PainterBackEnd(QPainter* painter, QPaintDevice* device, int technology, int dpi, CSize size)
-      : kind_(Kind::Device), outside_(painter), device_(device), dpi_(dpi), technology_(technology),
-        size_(size) {}
+  PainterBackEnd(QPainter* painter, QPaintDevice* device, int technology, int dpi, CSize size, bool preview = false)
+      : kind_(Kind::Device), outside_(painter), device_(device), dpi_(dpi), technology_(technology), size_(size),
+        preview_(preview) {}
   ~PainterBackEnd() override { Flush(); }
 
   bool Raster() const { return kind_ != Kind::Device; }
@@ -240,7 +240,7 @@ class PainterBackEnd : public DrawingBackEnd {
       PatBlt(s, logical, rop);
       return;
     }
-    auto* src = dynamic_cast<PainterBackEnd*>(source);
+    auto* src = dynamic_cast<PainterBackEnd*>(source != nullptr ? source->Target() : nullptr);
     if (src == nullptr || src->image_ == nullptr) return;
     src->Flush();
     QPainter* p = Begin(s);
@@ -426,6 +426,17 @@ class PainterBackEnd : public DrawingBackEnd {
   void DrawThinLine(QPainter* p, const Paint& paint, int style, CPoint a, CPoint b) {
     if (paint.skip || a == b) return;
     bool solid = style != PS_DOT && style != PS_DASH;
+    if (preview_) {
+      // A preview shows the page scaled down: a line one printer pixel wide would fall between
+      // the screen's pixels. It is drawn one screen pixel wide (a cosmetic pen), the end excluded.
+      p->setCompositionMode(paint.mode);
+      QPen pen(paint.color, 0, solid ? Qt::SolidLine : Qt::DotLine);
+      pen.setCapStyle(Qt::FlatCap);
+      p->setPen(pen);
+      const CPoint last(b.x - (b.x > a.x) + (b.x < a.x), b.y - (b.y > a.y) + (b.y < a.y));
+      p->drawLine(a.x, a.y, last.x, last.y);
+      return;
+    }
     if (solid && (a.x == b.x || a.y == b.y)) {
       CRect r = a.x == b.x ? (b.y > a.y ? CRect(a.x, a.y, a.x + 1, b.y) : CRect(a.x, b.y + 1, a.x + 1, a.y + 1))
                            : (b.x > a.x ? CRect(a.x, a.y, b.x, a.y + 1) : CRect(b.x + 1, a.y, a.x + 1, a.y + 1));
@@ -491,6 +502,7 @@ class PainterBackEnd : public DrawingBackEnd {
   int dpi_;
   int technology_;
   CSize size_;
+  bool preview_ = false;  // a print preview: thin lines one screen pixel wide
   mutable std::map<std::string, QFont> fonts_;
 };
 
@@ -517,8 +529,8 @@ std::unique_ptr<DrawingBackEnd> MakeWindowBackEnd(QImage* image, const QRegion* 
 }
 
 std::unique_ptr<DrawingBackEnd> MakeDeviceBackEnd(QPainter* painter, QPaintDevice* device, int technology, int dpi,
-                                                  CSize size) {
-  return std::make_unique<PainterBackEnd>(painter, device, technology, dpi, size);
+                                                  CSize size, bool preview) {
+  return std::make_unique<PainterBackEnd>(painter, device, technology, dpi, size, preview);
 }
 
 }  // namespace torvi::ui

@@ -18,9 +18,10 @@ namespace torvi::ui {
 // a paint context answers RectVisible from.
 std::unique_ptr<DrawingBackEnd> MakeWindowBackEnd(QImage* image, const QRegion* updateRegion);
 // A context over a device that an outside painter draws on (printer, SVG generator); the
-// painter stays owned by the caller.
+// painter stays owned by the caller. For a print preview (shown scaled down), thin lines are
+// drawn at least one screen pixel wide.
 std::unique_ptr<DrawingBackEnd> MakeDeviceBackEnd(QPainter* painter, QPaintDevice* device, int technology, int dpi,
-                                                  CSize size);
+                                                  CSize size, bool preview = false);
 
 // The Qt family that stands in for a face name the suite uses.
 const char* FamilyForFace(const std::string& face);

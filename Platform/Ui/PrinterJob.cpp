@@ -29,6 +29,7 @@ struct PrinterJob::Impl {
   QPrinter* printer = nullptr;
   std::unique_ptr<QPainter> painter;
   std::unique_ptr<CDC> dc;
+  bool preview = false;
 
   BOOL Begin() {
     painter = std::make_unique<QPainter>();
@@ -46,7 +47,8 @@ struct PrinterJob::Impl {
   void MakeContext() {
     QRect page = printer->pageLayout().paintRectPixels(printer->resolution());
     dc = std::make_unique<CDC>(torvi::ui::MakeDeviceBackEnd(painter.get(), printer, DT_RASPRINTER,
-                                                            printer->resolution(), CSize(page.width(), page.height())));
+                                                            printer->resolution(), CSize(page.width(), page.height()),
+                                                            preview));
   }
 };
 
@@ -75,10 +77,11 @@ BOOL PrinterJob::StartPrinter(const std::string& printerName) {
   return impl_->Begin();
 }
 
-BOOL PrinterJob::StartOn(QPrinter* printer) {
+BOOL PrinterJob::StartOn(QPrinter* printer, BOOL preview) {
   End();
   if (printer == nullptr) return FALSE;
   impl_->printer = printer;
+  impl_->preview = preview != FALSE;
   return impl_->Begin();
 }
 
@@ -101,6 +104,7 @@ BOOL PrinterJob::End() {
   bool ok = impl_->painter->end();
   impl_->painter.reset();
   impl_->printer = nullptr;
+  impl_->preview = false;
   impl_->owned.reset();
   return ok ? TRUE : FALSE;
 }

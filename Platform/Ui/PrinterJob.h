@@ -23,7 +23,8 @@ class PrinterJob {
   // Starts a job on a printer known to the system; FALSE when there is none of that name.
   BOOL StartPrinter(const std::string& printerName);
   // Starts a job on a printer the caller owns (the print preview's); it must outlive the job.
-  BOOL StartOn(QPrinter* printer);
+  // A preview's thin lines are drawn one screen pixel wide, whatever its zoom.
+  BOOL StartOn(QPrinter* printer, BOOL preview = FALSE);
 
   // The page size, orientation and margins of the jobs, as Print Setup leaves them (A4 portrait
   // with 10 mm margins until then).

@@ -56,6 +56,22 @@ TEST(RegisterSelectTest, ReturnsTheChosenRegisterOrMinusOneAndCancelKeepsTheVari
   EXPECT_EQ(chosen, 3);
 }
 
+// A register the caller holds (the one chosen last) is offered checked; OK alone keeps it.
+TEST(RegisterSelectTest, TheRegisterHeldIsOfferedAsTheChoice) {
+  for (int held = 0; held <= 4; ++held) {
+    int chosen = held;
+    CKalimoDlgRegisterSelect dialog(&chosen);
+    CDialog::SetModalHook([&](CDialog& shown) {
+      for (int id = 1110; id <= 1114; ++id)
+        EXPECT_EQ(shown.IsDlgButtonChecked(id), id == 1110 + held ? BST_CHECKED : BST_UNCHECKED) << held;
+      shown.ClickDlgButton(IDOK);
+    });
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(chosen, held);
+  }
+  CDialog::SetModalHook(nullptr);
+}
+
 class ScalePageTest : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -2,7 +2,8 @@
 // used when no one can choose, intensity derived, periods and cycle noise, then the results of the
 // standard zone (1 s) centred on the recording; beside them the truth, the same measures over the
 // cycles the generator actually produced that start in the zone: mean F0 of the cycles, jitter
-// factor mean |F0(i) - F0(i-1)| / mean F0, absolute shimmer mean |20 log10(A(i) / A(i-1))| of the
+// factor mean |F0(i) - F0(i-1)| / mean F0, jitter ratio mean |T(i) - T(i-1)| / mean T (per
+// thousand), absolute shimmer mean |20 log10(A(i) / A(i-1))| of the
 // noise-free cycles' peaks, HNR of the harmonic and noise power actually added.
 #pragma once
 
@@ -20,10 +21,33 @@ struct PrintedReading {
   bool opened = false;
   double f0 = DBL_MAX, jitter = DBL_MAX, shimmerDb = DBL_MAX, hnrDb = DBL_MAX;  // as printed
   double trueF0 = 0, trueJitter = 0, trueShimmerDb = 0, trueHnrDb = 0;
+  double trueJitterRatio = 0;  // per thousand: mean |T(i) - T(i-1)| / mean T
   int cycles = 0, grossCycles = 0;  // voiced records in the zone; those off by more than 20 %
 };
 
 inline constexpr float kStandardZoneMs = 1000;
+
+// The truth of the cycles that start in [s, s + w], in the measures the tables show.
+inline void TruthInZone(const SyntheticVoice& v, double s, double w, PrintedReading& r) {
+  std::vector<const GlottalCycle*> in;
+  for (const GlottalCycle& c : v.cycles)
+    if (c.startMs >= s && c.startMs <= s + w) in.push_back(&c);
+  if (in.size() >= 2) {
+    double period = 0, periodChange = 0;
+    for (std::size_t i = 0; i < in.size(); ++i) {
+      r.trueF0 += in[i]->f0Hz / static_cast<double>(in.size());
+      period += (in[i]->endMs - in[i]->startMs) / static_cast<double>(in.size());
+      if (i == 0) continue;
+      r.trueJitter += std::fabs(in[i]->f0Hz - in[i - 1]->f0Hz);
+      periodChange += std::fabs((in[i]->endMs - in[i]->startMs) - (in[i - 1]->endMs - in[i - 1]->startMs));
+      r.trueShimmerDb += std::fabs(20 * std::log10(in[i]->peakAmplitude / in[i - 1]->peakAmplitude));
+    }
+    r.trueJitter = 100 * r.trueJitter / static_cast<double>(in.size() - 1) / r.trueF0;
+    r.trueJitterRatio = 1000 * periodChange / static_cast<double>(in.size() - 1) / period;
+    r.trueShimmerDb /= static_cast<double>(in.size() - 1);
+  }
+  r.trueHnrDb = v.HnrDb();
+}
 
 inline PrintedReading ReadAsPrinted(const SyntheticVoice& v) {
   PrintedReading r;
@@ -32,20 +56,7 @@ inline PrintedReading ReadAsPrinted(const SyntheticVoice& v) {
       TimbrixMeasures::DeriveF0Signal(*speech, HighestF0OfRegister(kDefaultF0Register), nullptr));
   std::unique_ptr<DataSignal> intensity(TimbrixMeasures::DeriveIntensitySignal(*speech));
   const float s = speech->GetDuration() / 2 - kStandardZoneMs / 2;
-  std::vector<const GlottalCycle*> in;
-  for (const GlottalCycle& c : v.cycles)
-    if (c.startMs >= s && c.startMs <= s + kStandardZoneMs) in.push_back(&c);
-  if (in.size() >= 2) {
-    for (std::size_t i = 0; i < in.size(); ++i) {
-      r.trueF0 += in[i]->f0Hz / static_cast<double>(in.size());
-      if (i == 0) continue;
-      r.trueJitter += std::fabs(in[i]->f0Hz - in[i - 1]->f0Hz);
-      r.trueShimmerDb += std::fabs(20 * std::log10(in[i]->peakAmplitude / in[i - 1]->peakAmplitude));
-    }
-    r.trueJitter = 100 * r.trueJitter / static_cast<double>(in.size() - 1) / r.trueF0;
-    r.trueShimmerDb /= static_cast<double>(in.size() - 1);
-  }
-  r.trueHnrDb = v.HnrDb();
+  TruthInZone(v, s, kStandardZoneMs, r);
   if (!f0 || !intensity) return r;
   TimbrixMeasures measures;
   measures.SetSignals(speech.get(), f0.get(), intensity.get(), nullptr, nullptr);

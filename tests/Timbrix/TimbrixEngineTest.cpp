@@ -14,7 +14,10 @@
 #include "CDialog.h"
 #include "CKalimoMFCDoc.h"
 #include "CKalimoMFCView.h"
+#include "CMainFrame.h"
 #include "CMenu.h"
+#include "CPropertyPage.h"
+#include "CPropertySheet.h"
 #include "CSingleDocTemplate.h"
 #include "Clock.h"
 #include "DataExperiment.h"
@@ -28,14 +31,33 @@
 #include "CommonStrings.h"
 #include "KalimoEngineTimbrix.h"
 #include "LibRegistry.h"
+#include "Registry.h"
 #include "SharedTimeWindow.h"
 #include "TestHome.h"
 #include "UserMessage.h"
 #include "VoiceSignals.h"
 
+// Qt last: its keyword macros would rename the pages' members.
+#include <QApplication>
+#include <QCoreApplication>
+#include <QIcon>
+#include <QEvent>
+#include <QObject>
+#include <QWidget>
+
 namespace fs = std::filesystem;
 
 namespace {
+
+// Counts the paints a widget receives.
+class PaintCounter : public QObject {
+ public:
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+  int paints = 0;
+};
 
 class TimbrixEngineTest : public ::testing::Test {
  protected:
@@ -309,4 +331,98 @@ TEST_F(TimbrixEngineTest, MeasureCursorReadsTheCurvesInTheRowLabels) {
   EXPECT_EQ(std::string(Manager()->GetRowLabel(0, 2)).rfind("Intensity = ", 0), 0u);
   engine->OnMeasures();  // the cursor goes, the titles come back
   EXPECT_STREQ(Manager()->GetRowLabel(0, 1), "Fundamental frequency");
+}
+
+TEST_F(TimbrixEngineTest, AnIdleWindowIsNeverRepainted) {
+  WriteVowel("vowel.wsig");
+  ASSERT_TRUE(Start({Path("vowel.wsig")}));
+  Engine()->MakeZone(500, 800);
+  now_ += 600;
+  ASSERT_NE(app_->m_pMainWnd, nullptr);
+  app_->m_pMainWnd->ShowWindow(SW_SHOW);
+  QWidget* view = app_->GetView()->Widget();
+  ASSERT_NE(view, nullptr);
+  // Settle: the first paints and the measure after the zone's change.
+  for (int i = 0; i < 20; ++i) {
+    app_->RunIdlePasses(10);
+    QCoreApplication::processEvents();
+  }
+  ASSERT_EQ(Engine()->GetComputeCount(), 1);
+  ASSERT_TRUE(view->isVisible());
+
+  // Every widget of the window counts: the view, its toolbar and status bar.
+  PaintCounter all;
+  QCoreApplication::instance()->installEventFilter(&all);
+  // One second of idle in passes of ten milliseconds, each followed by the loop's events.
+  int endlessIdle = 0;
+  for (int i = 0; i < 100; ++i) {
+    now_ += 10;
+    endlessIdle += app_->RunIdlePasses(10) == 10 ? 1 : 0;
+    QCoreApplication::processEvents();
+  }
+  QCoreApplication::instance()->removeEventFilter(&all);
+  EXPECT_EQ(all.paints, 0);
+  EXPECT_EQ(endlessIdle, 0) << "idle time ends: the program sleeps";
+
+  PaintCounter counter;
+
+  // A change is still shown: moving the zone repaints the view.
+  view->installEventFilter(&counter);
+  GraphZone* zone = Engine()->GetZone();
+  zone->SetX(zone->GetX() + 100);
+  Engine()->OnCursorMoved(zone);
+  for (int i = 0; i < 5; ++i) {
+    app_->RunIdlePasses(10);
+    QCoreApplication::processEvents();
+  }
+  view->removeEventFilter(&counter);
+  EXPECT_GT(counter.paints, 0);
+}
+
+TEST_F(TimbrixEngineTest, StartUpSavesTheProfileOnceAndThenNotAtAll) {
+  WriteVowel("vowel.wsig");
+  const int before = torvi::sys::Registry::SaveCount();
+  ASSERT_TRUE(Start({Path("vowel.wsig")}));
+  const int first = torvi::sys::Registry::SaveCount() - before;
+  EXPECT_GT(first, 0) << "the first start writes the built-in values";
+  // Making the hives and registering the program besides: a handful of saves, not one per value.
+  EXPECT_LE(first, 5);
+  LibRegistry* r = LibRegistry::GetInstance();
+  EXPECT_STREQ(r->GetProfileString("IndexName0", "?"), Engine()->GetSettings().radarIndices[0].name);
+  app_.reset();
+  const int second = torvi::sys::Registry::SaveCount();
+  ASSERT_TRUE(Start({Path("vowel.wsig")}));
+  EXPECT_EQ(torvi::sys::Registry::SaveCount() - second, 0) << "the same values are not saved again";
+}
+
+TEST_F(TimbrixEngineTest, EveryTabOfAGraphsPropertiesHasItsCaption) {
+  WriteVowel("vowel.wsig");
+  ASSERT_TRUE(Start({Path("vowel.wsig")}));
+  std::vector<std::string> captions;
+  CPropertySheet::SetModalHook([&](CPropertySheet& sheet) {
+    for (int i = 0; i < sheet.GetPageCount(); ++i) captions.push_back(sheet.GetPage(i)->GetCaption());
+    sheet.PressButton(torvi::IDCANCEL);
+  });
+  DisplayManager* dm = Manager();
+  for (int row = 0; row < dm->GetRowCount(0); ++row) {
+    for (int r = 0; r < dm->GetRowCount(0); ++r) dm->SelectLabel(0, r, 0, FALSE);
+    dm->SelectLabel(0, row, 0, TRUE);
+    captions.clear();
+    Engine()->OnProperties();
+    ASSERT_FALSE(captions.empty()) << "row " << row;
+    EXPECT_EQ(captions.front(), "Scales") << "row " << row;
+    for (const std::string& caption : captions) EXPECT_FALSE(caption.empty()) << "row " << row;
+  }
+  CPropertySheet::SetModalHook(nullptr);
+}
+
+TEST_F(TimbrixEngineTest, TheToolbarShowsTheResourceImagesAndTheWindowTheProgramsIcon) {
+  ASSERT_TRUE(Start({}));
+  auto* frame = dynamic_cast<CMainFrame*>(app_->m_pMainWnd);
+  ASSERT_NE(frame, nullptr);
+  ASSERT_TRUE(frame->HasToolBar());
+  EXPECT_TRUE(frame->ToolBarHasImages());
+  EXPECT_FALSE(QApplication::windowIcon().isNull());
+  ASSERT_NE(frame->Widget(), nullptr);
+  EXPECT_FALSE(frame->Widget()->windowIcon().isNull());
 }

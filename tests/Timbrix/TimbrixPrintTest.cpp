@@ -13,6 +13,8 @@
 #include <string>
 
 #include "DataExperiment.h"
+#include "LibPatientInfo.h"
+#include "PrintedVoice.h"
 #include "TestHome.h"
 #include "TimbrixMeasures.h"
 #include "VoiceSignals.h"
@@ -166,5 +168,34 @@ TEST(TimbrixPrint, FailuresSayWhyAndExitNonZero) {
   const CommandRun print = RunCommand("env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY DISPLAY=:4095 " + p + " /p '" + good + "' '" +
                                folder + "/out.pdf'");
   EXPECT_EQ(print.status, 0) << print.errors;
+  std::system(("rm -rf '" + folder + "'").c_str());
+}
+
+// The demo's sample states the truth in the tables' own measures, and its document names the
+// patient the file dialog shows.
+TEST(TimbrixPrint, TheSampleStatesItsTruthInTheTablesMeasuresAndCarriesItsPatient) {
+  const char* bin = std::getenv("TORVI_BIN");
+  const std::string program = std::string(bin != nullptr ? bin : "") + "/timbrix-sample";
+  if (bin == nullptr || !Exists(program)) GTEST_SKIP() << "the sample generator is not built here";
+  const std::string folder = torvi::test::MakeTempFolder();
+  const std::string said = Output("'" + program + "' '" + folder + "/demo.kta'");
+  for (const char* measure : {"jitter ratio", "jitter factor", "absolute shimmer", " dB, HNR"})
+    EXPECT_NE(said.find(measure), std::string::npos) << measure << " in: " << said;
+  EXPECT_EQ(said.find("shimmer %"), std::string::npos) << "no measure the tables lack";
+  // The figures are the zone's truth.
+  const torvi::test::SyntheticVoice voice = torvi::test::MakeSyntheticVoice(torvi::test::SampleVowel());
+  torvi::test::PrintedReading truth;
+  const double start = voice.DurationMs() / 2 - torvi::test::kStandardZoneMs / 2;
+  torvi::test::TruthInZone(voice, start, torvi::test::kStandardZoneMs, truth);
+  char expected[64];
+  std::snprintf(expected, sizeof expected, "jitter factor %.2f %%", truth.trueJitter);
+  EXPECT_NE(said.find(expected), std::string::npos) << said;
+  std::snprintf(expected, sizeof expected, "absolute shimmer %.2f dB", truth.trueShimmerDb);
+  EXPECT_NE(said.find(expected), std::string::npos) << said;
+
+  LibPatientInfo patient;
+  DataExperiment document((folder + "/demo.kta").c_str(), &patient);
+  EXPECT_STREQ(patient.GetName(), "SAMPLE");
+  EXPECT_STREQ(patient.GetFirstName(), "Demo");
   std::system(("rm -rf '" + folder + "'").c_str());
 }

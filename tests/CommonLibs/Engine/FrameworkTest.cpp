@@ -3,11 +3,15 @@
 // command line, the menu bar, keys, toolbar and scroll bars, and the real file dialog.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
 #include <QPrinterInfo>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QStatusBar>
 #include <QPageLayout>
 #include <QRadioButton>
 #include <QPrintPreviewWidget>
@@ -242,6 +246,53 @@ TEST_F(FrameworkTest, PrintSwitchPrintsTheDocumentIntoAPdfAndEnds) {
   }
   EXPECT_EQ(pages, 1u) << "one sheet per display page";
   EXPECT_FALSE(Frame()->IsWindowVisible());
+}
+
+// The recent-file list names each document once, by its absolute name without "." or ".." or
+// links, however it was opened; a document printed from the command line is not entered.
+TEST_F(FrameworkTest, RecentFilesHoldEachDocumentOnceByItsCanonicalName) {
+  WriteRecording("take");
+  fs::create_directory(Path("sub"));
+  fs::create_directory_symlink(folder_, Path("link"));
+  const std::string canonical = fs::weakly_canonical(Path("take.kta")).string();
+  ASSERT_TRUE(Start({}));
+  const fs::path previous = fs::current_path();
+  fs::current_path(folder_);
+  for (const std::string& name : {Path("take.kta"), std::string("take.kta"), std::string("./sub/../take.kta"),
+                                  Path("link/take.kta"), Path("sub//../take.kta")}) {
+    ASSERT_NE(app_->OpenDocumentFile(name.c_str()), nullptr) << name;
+    ASSERT_FALSE(app_->GetRecentFiles().empty()) << name;
+    EXPECT_EQ(app_->GetRecentFiles().front(), canonical) << name;
+    EXPECT_EQ(std::count(app_->GetRecentFiles().begin(), app_->GetRecentFiles().end(), canonical), 1) << name;
+  }
+  fs::current_path(previous);
+  EXPECT_EQ(app_->GetRecentFiles().size(), 1u);
+  app_.reset();
+
+  // Printing from the command line leaves the list as it was, and the list read back is the same.
+  WriteRecording("other");
+  EXPECT_FALSE(Start({"/p", Path("other.kta")}));
+  ASSERT_TRUE(fs::exists(Path("other.pdf")));
+  EXPECT_EQ(app_->GetRecentFiles(), std::vector<std::string>{canonical});
+}
+
+// Every pane of the status bar shows its whole text, however narrow it was set.
+TEST_F(FrameworkTest, StatusPanesAreWideEnoughForTheirTexts) {
+  ASSERT_TRUE(Start({}));
+  const char* texts[] = {"Ready", "", "Anna LEROY-MARTIN de la Fontaine", "14/12/2026", "sustained a", "dysphonia", "*"};
+  ASSERT_EQ(Frame()->GetPaneCount(), 7);
+  for (int i = 0; i < 7; ++i) Frame()->SetPaneText(i, texts[i]);
+  QStatusBar* bar = Frame()->Widget()->findChild<QStatusBar*>();
+  ASSERT_NE(bar, nullptr);
+  int checked = 0;
+  for (QLabel* pane : bar->findChildren<QLabel*>()) {
+    if (pane->text().isEmpty()) continue;
+    ++checked;
+    // Fixed panes have that width; the stretching one at least that.
+    EXPECT_GE(pane->minimumWidth(), pane->fontMetrics().horizontalAdvance(pane->text()))
+        << pane->text().toStdString();
+  }
+  EXPECT_EQ(checked, 6);
 }
 
 TEST_F(FrameworkTest, PrintSwitchWritesTheNamedPdfAndSaysWhetherItPrinted) {

@@ -122,6 +122,38 @@ TEST(Graph2DDraw, DirectDrawingHasFrameScalesZeroLineAndGrid) {
   EXPECT_TRUE(r.log.Named("TextOut").empty());
 }
 
+// The horizontal unit sits at the axis' end and never on its last tick label, whatever the
+// range; with no label under it, it stays centred on the axis.
+TEST(Graph2DDraw, TheHorizontalUnitNeverOverlapsTheLastTickLabel) {
+  struct Case {
+    float x1;
+    int width;
+  };
+  for (const Case& c : {Case{2500, 800}, Case{1000, 400}, Case{100000, 600}, Case{7, 300}}) {
+    Recorded r;
+    Graph2D g;
+    g.AttachDC(r.dc.get());
+    g.SetHorizontalScale("ms", 0, c.x1);
+    g.SetVerticalScale("V", -1, 1);
+    g.SetRect(CRect(0, 0, c.width, 200));
+    r.log.Clear();
+    g.Draw(r.dc.get());
+    const auto units = r.log.TextCalls("ms");
+    ASSERT_EQ(units.size(), 1u) << c.x1;
+    const int th = g.GetTextHeight();
+    const CSize unitSize = r.dc->GetTextExtent("ms");
+    const CRect unit(units[0].args[0], units[0].args[1], units[0].args[0] + unitSize.cx, units[0].args[1] + th);
+    for (const auto& call : r.log.Named("TextOut")) {
+      if (call.text == "ms" || call.state.textAlign != (TA_CENTER | TA_TOP) || call.args[1] < g.GetPlotRect()->bottom)
+        continue;
+      const int w = r.dc->GetTextExtent(call.text).cx;
+      const CRect label(call.args[0] - w / 2, call.args[1], call.args[0] + w - w / 2, call.args[1] + th);
+      CRect both;
+      EXPECT_FALSE(both.IntersectRect(unit, label)) << c.x1 << ": unit over \"" << call.text << "\"";
+    }
+  }
+}
+
 TEST(Graph2DDraw, ScaleLayerIsComposedUnderMarkersAndKeptForOverlayRedraws) {
   CWnd view;
   ASSERT_TRUE(view.Create(nullptr, 300, 200));

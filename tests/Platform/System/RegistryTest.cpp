@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <thread>
 
+#include "ConfigText.h"
 #include "FileIo.h"
 #include "Process.h"
 #include "SuiteFolders.h"
@@ -197,6 +198,60 @@ TEST_F(RegistryTest, TheInstallerStepWritesOnlyItsOwnHomesMachineHive) {
   ASSERT_TRUE(sys::Registry::Query(sys::RegistryHive::Machine, {"Software", "Torvi", "Kalimo"}, "PathApplications", value));
   EXPECT_EQ(value.text, "/opt/suite/bin/") << "written only when missing";
   EXPECT_FALSE(io::Exists(home_.Path() + "/config/machine.reg"));
+  // A build names its own folder every time it runs.
+  ASSERT_EQ(WaitFor(Spawn({Bin("torvi-register"), "applications", "/elsewhere", "--replace"}), std::chrono::seconds(60)), 0);
+  ASSERT_TRUE(sys::Registry::Query(sys::RegistryHive::Machine, {"Software", "Torvi", "Kalimo"}, "PathApplications", value));
+  EXPECT_EQ(value.text, "/elsewhere/");
+  EXPECT_EQ(WaitFor(Spawn({Bin("torvi-register"), "applications", "/x", "--other"}), std::chrono::seconds(60)), 2);
+}
+
+// Writes kept in a scope: read back at once on the thread, saved together when the scope
+// ends, in order with any other change made meanwhile; a hive left as it was is not saved.
+TEST_F(RegistryTest, DeferredWritesSaveOnceInOrderAndReadBackAtOnce) {
+  const sys::RegistryPath key{"Software", "Torvi", "Test"};
+  const std::string file = sys::Registry::HiveFile(sys::RegistryHive::User);
+  ASSERT_TRUE(sys::Registry::Set(sys::RegistryHive::User, key, "Old", sys::RegistryValue::Dword(1)));
+  const int before = sys::Registry::SaveCount();
+  {
+    sys::Registry::DeferredWrites outer;
+    {
+      sys::Registry::DeferredWrites inner;
+      for (int i = 0; i < 40; ++i)
+        ASSERT_TRUE(sys::Registry::Set(sys::RegistryHive::User, key, "Value" + std::to_string(i),
+                                       sys::RegistryValue::Dword(static_cast<unsigned>(i))));
+      EXPECT_TRUE(sys::Registry::DeleteValue(sys::RegistryHive::User, key, "Old"));
+      EXPECT_FALSE(sys::Registry::DeleteValue(sys::RegistryHive::User, key, "Never"));
+    }
+    sys::RegistryValue value;
+    ASSERT_TRUE(sys::Registry::Query(sys::RegistryHive::User, key, "Value39", value)) << "read back before saving";
+    EXPECT_EQ(value.number, 39u);
+    EXPECT_FALSE(sys::Registry::Query(sys::RegistryHive::User, key, "Old", value));
+    EXPECT_EQ(sys::Registry::SaveCount(), before) << "nothing saved yet";
+    // Another program's view: the file still holds what it held.
+    sys::RegistryKey onDisk;
+    std::string text;
+    ASSERT_TRUE(sys::LoadConfigText(file, text));
+    ASSERT_TRUE(onDisk.ParseHive(text));
+    EXPECT_EQ(onDisk.FindPath(key)->Value("Value0"), nullptr);
+    // A change of another kind saves what was kept first, with it.
+    ASSERT_TRUE(sys::Registry::Update(sys::RegistryHive::User, [&](sys::RegistryKey& root) {
+      sys::RegistryKey* k = root.FindPath(key);
+      if (k == nullptr || k->Value("Value39") == nullptr) return false;  // the kept writes are there
+      k->SetValue("Value39", sys::RegistryValue::Dword(390));
+      return true;
+    }));
+    EXPECT_EQ(sys::Registry::SaveCount(), before + 1);
+    ASSERT_TRUE(sys::Registry::Set(sys::RegistryHive::User, key, "Last", sys::RegistryValue::Dword(7)));
+  }
+  EXPECT_EQ(sys::Registry::SaveCount(), before + 2);
+  sys::RegistryValue value;
+  ASSERT_TRUE(sys::Registry::Query(sys::RegistryHive::User, key, "Value39", value));
+  EXPECT_EQ(value.number, 390u);
+  ASSERT_TRUE(sys::Registry::Query(sys::RegistryHive::User, key, "Last", value));
+  EXPECT_FALSE(sys::Registry::Query(sys::RegistryHive::User, key, "Old", value));
+  // The same value again changes nothing on disk.
+  ASSERT_TRUE(sys::Registry::Set(sys::RegistryHive::User, key, "Last", sys::RegistryValue::Dword(7)));
+  EXPECT_EQ(sys::Registry::SaveCount(), before + 2);
 }
 
 }  // namespace

@@ -1,7 +1,18 @@
 // The raster target follows the Windows pixel rules the graphs are written for.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QImage>
+#include <QPainter>
+#include <QEvent>
+#include <QPaintEvent>
+#include <QRegion>
+#include <QWidget>
+#include <functional>
+
 #include "CDC.h"
+#include "CPen.h"
+#include "PainterBackEnd.h"
 #include "CWnd.h"
 
 namespace {
@@ -290,6 +301,60 @@ TEST(WindowBacking, GetDcDrawsIntoTheBackingImageAndPaintCallsOnPaint) {
   EXPECT_EQ(client, CRect(0, 0, 100, 80));
 }
 
+// A context that drew shows only what it drew: the screen repaints that part of the view, and a
+// context that drew nothing repaints nothing (an idle pass that only looks).
+TEST(WindowBacking, ReleasingAContextRepaintsOnlyWhatItDrew) {
+  struct PaintAreas : QObject {
+    QRegion painted;
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::Paint) ++paints, painted += static_cast<QPaintEvent*>(e)->region();
+      return false;
+    }
+  };
+  CWnd view;
+  ASSERT_TRUE(view.Create(nullptr, 200, 150));
+  view.ShowWindow(SW_SHOW);
+  QCoreApplication::processEvents();
+  PaintAreas areas;
+  view.Widget()->installEventFilter(&areas);
+  struct Case {
+    const char* what;
+    std::function<void(CDC*)> draw;
+    QRect within;  // empty: no paint at all
+  };
+  const Case cases[] = {
+      {"nothing", [](CDC*) {}, QRect()},
+      {"a filled box", [](CDC* dc) { dc->FillSolidRect(CRect(10, 10, 30, 20), 0x00FF00); }, QRect(8, 8, 24, 14)},
+      {"a wide line, moved by the origin",
+       [](CDC* dc) {
+         CPen pen(PS_SOLID, 3, 0);
+         CPen* old = dc->SelectObject(&pen);
+         dc->SetViewportOrg(100, 50);
+         dc->MoveTo(0, 0);
+         dc->LineTo(20, 0);
+         dc->SelectObject(old);
+       },
+       QRect(95, 45, 30, 10)},
+  };
+  for (const Case& c : cases) {
+    areas.painted = QRegion();
+    areas.paints = 0;
+    CDC* dc = view.GetDC();
+    ASSERT_NE(dc, nullptr);
+    c.draw(dc);
+    view.ReleaseDC(dc);
+    QCoreApplication::processEvents();
+    if (c.within.isEmpty()) {
+      EXPECT_EQ(areas.paints, 0) << c.what;
+      continue;
+    }
+    EXPECT_GT(areas.paints, 0) << c.what;
+    EXPECT_TRUE(QRegion(c.within).contains(areas.painted.boundingRect())) << c.what;
+  }
+  view.Widget()->removeEventFilter(&areas);
+}
+
 // Two-pixel round-capped lines along an axis cover the same pixels as a stroked line would: the
 // column or row before the line and one pixel past each end (the sonagram draws its shades so).
 TEST_F(RasterTest, TwoPixelLinesAlongAnAxisCoverTheStrokedBox) {
@@ -318,3 +383,54 @@ TEST_F(RasterTest, TwoPixelLinesAlongAnAxisCoverTheStrokedBox) {
 }
 
 }  // namespace
+
+namespace {
+
+// A page at 300 dpi shown at a tenth of its size, as a print preview does: how many of the
+// lines drawn (solid and dotted, across and along) leave a dark pixel where they should.
+int LinesSeenInAScaledPreview(bool preview) {
+  QImage screen(120, 120, QImage::Format_RGB32);
+  screen.fill(Qt::white);
+  QPainter painter(&screen);
+  painter.scale(0.1, 0.1);
+  CDC dc(torvi::ui::MakeDeviceBackEnd(&painter, &screen, DT_RASPRINTER, 300, CSize(1200, 1200), preview));
+  int seen = 0;
+  for (int style : {PS_SOLID, PS_DOT}) {
+    CPen pen(style, 1, RGB(0, 0, 0));
+    CPen* old = dc.SelectObject(&pen);
+    for (int at = 103; at < 1100; at += 97) {
+      dc.MoveTo(50, at);
+      dc.LineTo(1150, at);  // across
+      dc.MoveTo(at, 50);
+      dc.LineTo(at, 1150);  // along
+    }
+    dc.SelectObject(old);
+    dc.BackEnd()->Flush();
+    painter.end();
+    for (int at = 103; at < 1100; at += 97) {
+      const int y = at / 10, x = at / 10;
+      bool across = false, along = false;
+      for (int d = -1; d <= 1; ++d) {
+        across = across || qGray(screen.pixel(30, y + d)) < 160 || qGray(screen.pixel(31, y + d)) < 160 ||
+                 qGray(screen.pixel(32, y + d)) < 160 || qGray(screen.pixel(33, y + d)) < 160;
+        along = along || qGray(screen.pixel(x + d, 30)) < 160 || qGray(screen.pixel(x + d, 31)) < 160 ||
+                qGray(screen.pixel(x + d, 32)) < 160 || qGray(screen.pixel(x + d, 33)) < 160;
+      }
+      seen += across + along;
+    }
+    screen.fill(Qt::white);
+    painter.begin(&screen);
+    painter.scale(0.1, 0.1);
+  }
+  return seen;
+}
+
+}  // namespace
+
+// Frames and grid lines one printer pixel wide stay visible in a scaled-down preview; on paper
+// (no preview) a thin line stays one printer pixel.
+TEST(PrintPreview, ThinLinesStayVisibleWhenThePageIsShownSmall) {
+  const int lines = 2 * 2 * 11;  // two styles, across and along, eleven positions
+  EXPECT_EQ(LinesSeenInAScaledPreview(true), lines);
+  EXPECT_LT(LinesSeenInAScaledPreview(false), lines) << "the case the preview mends";
+}

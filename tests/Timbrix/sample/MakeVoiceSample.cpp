@@ -1,15 +1,17 @@
 // Writes the demo's sample: a sustained vowel with known F0, jitter, shimmer and noise, as a
 // sound-card recorder leaves it (speech, and the F0 with its periods and the intensity derived
 // from it), and beside it the voice quality profile's document, whose analysis zone (the
-// standard one, centred on the recording) the program measures when it opens it; then prints the
-// truth the vowel was made with.
+// standard one, centred on the recording) the program measures when it opens it, and its patient;
+// then prints the truth of the zone's cycles as the tables show their measures.
 //   timbrix-sample <folder/name.kta>     writes folder/name.wa1, .f0, .int and .kta
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <utility>
 
+#include "../PrintedVoice.h"
 #include "../VoiceSignals.h"
+#include "LibPatientInfo.h"
 #include "DataExperiment.h"
 #include "TimbrixMeasures.h"
 
@@ -40,14 +42,23 @@ int main(int argc, char** argv) {
   }
   const float zone = 1000;
   DataExperiment keys;
-  keys.SetFloat("CURSORPOS", speech->GetDuration() / 2 - zone / 2);
+  const float start = speech->GetDuration() / 2 - zone / 2;
+  keys.SetFloat("CURSORPOS", start);
   keys.SetFloat("CURSORDURATION", zone);
+  // The document names its patient, as the program saves it, for the file dialog's panel.
+  LibPatientInfo subject;
+  subject.FromString(patient);
+  keys.SetString("SUBJECT", subject.ToString());
   if (!keys.Save((stem + ".kta").c_str())) {
     std::fprintf(stderr, "timbrix-sample: cannot write %s.kta\n", stem.c_str());
     return 1;
   }
-  std::printf("%s: %.1f s at %d Hz; F0 %.1f Hz, jitter %.2f %%, shimmer %.2f %%, HNR %.1f dB\n", recording.c_str(),
-              voice.DurationMs() / 1000, voice.sampleRate, voice.MeanF0(voice.phonationStartMs + 100,
-              voice.phonationEndMs - 100), voice.LocalJitterPercent(), voice.LocalShimmerPercent(), voice.HnrDb());
+  // The truth over the cycles of the zone, in the measures and units of the program's tables.
+  torvi::test::PrintedReading truth;
+  torvi::test::TruthInZone(voice, start, zone, truth);
+  std::printf("%s: %.1f s at %d Hz; in the zone [%.0f;%.0f ms]: F0 %.2f Hz, jitter ratio %.2f ‰, jitter factor %.2f %%, "
+              "absolute shimmer %.2f dB, HNR %.2f dB\n",
+              recording.c_str(), voice.DurationMs() / 1000, voice.sampleRate, start, start + zone, truth.trueF0,
+              truth.trueJitterRatio, truth.trueJitter, truth.trueShimmerDb, truth.trueHnrDb);
   return 0;
 }
