@@ -496,10 +496,8 @@ int CFrameWnd::GetToolBarImageCount() const {
 }
 
 BOOL CFrameWnd::ToolBarHasImages() const {
-  if (!impl_->toolBar || impl_->buttons.empty()) return FALSE;
-  for (QAction* action : impl_->buttons)
-    if (action->icon().isNull()) return FALSE;
-  return TRUE;
+  return impl_->toolBar && !impl_->buttons.empty() &&
+         GetToolBarImageCount() == static_cast<int>(impl_->buttons.size());
 }
 
 std::vector<std::string> CFrameWnd::GetToolBarTexts() const {
