@@ -99,7 +99,18 @@ BOOL CCapturoApp::InitInstance() {
 
 BOOL CCapturoApp::OnIdle(LONG count) {
   if (CWinApp::OnIdle(count)) return TRUE;
-  return view_ ? view_->OnIdle(count) : FALSE;
+  if (!view_) return FALSE;
+  BOOL more = view_->OnIdle(count);
+  // Passes follow each other until the buffers that were waiting are taken, as the class
+  // library's loop runs them: the event loop wakes for a board notice however many buffers it
+  // brought, and its own retry would cap the passes near 100 a second, fewer than a board
+  // faster than real time delivers; the pool would overflow.
+  CCapturoDoc* doc = view_->GetDocument();
+  DTBoard* board = doc ? doc->GetBoard() : nullptr;
+  for (int waiting = board ? board->GetPendingCount() : 0; more && waiting > 0; --waiting) {
+    more = view_->OnIdle(++count);
+  }
+  return more;
 }
 
 BOOL CCapturoApp::PreTranslateMessage(MSG* msg) {

@@ -5,20 +5,39 @@
 // And the analysis thread's work per board buffer (intensity of the 1024 intensity samples, F0
 // from the 2048 speech and 512 F0-input samples) as a real-time factor of one core: "rtf" is the
 // work's time over the buffer's duration, under 0.1.
+// And a 10-minute capture of every channel of the simulated type-4 workstation, the whole
+// recorder running (its event loop, idle passes, analysis thread, work files and the record map
+// of a block client) while the board runs at 10 times real time: no buffer may be lost and the
+// input never restarted; the work files and the map blocks hold every buffer. Then the board's
+// speed doubles from 20 until something is lost ("loss_at_speed", 0 when nothing was) or the
+// achieved speed-up stops growing: "speedup" is the fastest achieved without loss.
 #include <benchmark/benchmark.h>
 
+#include <QTimer>
+
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
 #include <vector>
 
+#include "CCapturoApp.h"
 #include "CCapturoCommandLineInfo.h"
 #include "CCapturoDoc.h"
 #include "CCapturoView.h"
 #include "DTBoard.h"
 #include "DTBoardBuffer.h"
+#include "OffscreenApplication.h"
 #include "RecordChannel.h"
+#include "RegisteredMessages.h"
+#include "SuiteFolders.h"
 #include "SyntheticVoice.h"
 #include "TestHome.h"
+#include "Trace.h"
+#include "WindowEndpoint.h"
 
 namespace {
 
@@ -102,5 +121,128 @@ void BM_AnalysisPerBuffer(benchmark::State& state) {
   state.counters["f0_hz"] = f0;
 }
 BENCHMARK(BM_AnalysisPerBuffer)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// ---- the capture at a multiple of real time ----
+
+constexpr double kCaptureSeconds = 600.0;
+const char* const kWorkstationChannels[] = {"wave", "f0", "int", "oaf", "naf", "iop", "sgp"};
+
+struct CaptureResult {
+  bool started = false;
+  long buffers = 0;        // buffers stored while recording
+  long lost = 0;           // buffers the pool could not take
+  bool restarted = false;  // the input halted and was started again
+  bool filesComplete = false;
+  bool blocksComplete = false;
+  double speedup = 0.0;    // recorded time over wall time
+  bool Lossless() const { return started && lost == 0 && !restarted && filesComplete && blocksComplete; }
+};
+
+// Records kCaptureSeconds of board time with the board's clock at `speed` times real time.
+CaptureResult Capture(double speed) {
+  CaptureResult result;
+  torvi::test::ScopedTorviHome home;
+  torvi::test::OffscreenApplication("bench_capturo");
+  {
+    std::ofstream ini(torvi::sys::ConfigFolder() + "/daq.ini", std::ios::binary | std::ios::trunc);
+    ini << "[Timing]\r\nSpeed=" << speed << "\r\n";
+  }
+  // The analysis program's window: one poll without values per block in the map.
+  const UINT poll = torvi::sys::RegisterWindowMessage("TORVIRECORDPOLL");
+  long blocks = 0;
+  auto client = torvi::sys::WindowEndpoint::Create(true, [&](const MSG& msg) {
+    if (msg.message == poll && msg.wParam == 0 && msg.lParam == 0) ++blocks;
+  });
+  if (!client) return result;
+  torvi::TraceCapture trace;
+  auto app = std::make_unique<CCapturoApp>();
+  std::vector<std::string> arguments(std::begin(kWorkstationChannels), std::end(kWorkstationChannels));
+  arguments.insert(arguments.end(), {"/rtb", std::to_string(client->Handle())});
+  app->SetArguments(arguments);
+  if (!app->InitInstance() || !app->GetCurrentView() || !app->GetCurrentView()->IsAcquiring()) return result;
+  CCapturoView* view = app->GetCurrentView();
+  DTBoard* board = view->GetDocument()->GetBoard();
+
+  // The program's own event loop runs the recording; a timer starts it and watches its length.
+  const double bufferSeconds = static_cast<double>(DTBoard::GetDriverBufferSamples()) / 100000.0;
+  const long wanted = static_cast<long>(std::ceil(kCaptureSeconds / bufferSeconds));
+  long takenAtStart = 0, blocksAtStart = 0;
+  std::chrono::steady_clock::time_point startedAt;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (!view->IsRecording()) {
+      takenAtStart = view->GetBuffersTaken();
+      blocksAtStart = blocks;
+      startedAt = std::chrono::steady_clock::now();
+      view->OnStart();
+      result.started = view->IsRecording() != FALSE;
+      if (!result.started) PostQuitMessage(1);
+      return;
+    }
+    result.buffers = view->GetBuffersTaken() - takenAtStart;
+    if (result.buffers < wanted && board->GetLostBufferCount() == 0) return;
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - startedAt).count();
+    result.speedup = result.buffers * bufferSeconds / wall;
+    watch.stop();
+    // The last blocks' polls are delivered before the loop ends.
+    QTimer::singleShot(200, [&] { QCoreApplication::quit(); });
+  });
+  watch.start(20);
+  app->Run();
+
+  result.lost = board->GetLostBufferCount();
+  result.restarted = trace.Contains("PERFORMANCE ERROR");
+  const long taken = view->GetBuffersTaken() - takenAtStart;
+  result.blocksComplete = blocks - blocksAtStart == taken && !trace.Contains("record map");
+  result.filesComplete = taken > 0;
+  for (int row = 0; row < RecordChannel::kRows; ++row) {
+    const RecordChannel& channel = RecordChannel::At(row);
+    if (!channel.enabled) continue;
+    const auto perBuffer = static_cast<std::uintmax_t>(std::lround(channel.rate * bufferSeconds));
+    std::error_code error;
+    const std::uintmax_t bytes = std::filesystem::file_size(channel.workPath, error);
+    if (error || bytes != static_cast<std::uintmax_t>(taken) * perBuffer * 2u) result.filesComplete = false;
+  }
+  app.reset();
+  return result;
+}
+
+void Report(benchmark::State& state, const CaptureResult& r) {
+  state.counters["buffers"] = static_cast<double>(r.buffers);
+  state.counters["lost"] = static_cast<double>(r.lost);
+  state.counters["restarts"] = r.restarted ? 1 : 0;
+  state.counters["files_ok"] = r.filesComplete ? 1 : 0;
+  state.counters["blocks_ok"] = r.blocksComplete ? 1 : 0;
+  state.counters["speedup"] = r.speedup;
+}
+
+void BM_TenMinutesAtTenTimesRealTime(benchmark::State& state) {
+  CaptureResult result;
+  for (auto _ : state) result = Capture(10.0);
+  Report(state, result);
+  if (!result.Lossless()) state.SkipWithError("the capture lost data at 10 times real time");
+}
+BENCHMARK(BM_TenMinutesAtTenTimesRealTime)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+
+void BM_FastestLosslessCapture(benchmark::State& state) {
+  CaptureResult fastest;
+  double failedAt = 0.0;
+  for (auto _ : state) {
+    // Doubled until a capture loses something or the board cannot go faster.
+    for (double speed = 20.0; speed <= 1280.0; speed *= 2.0) {
+      const CaptureResult r = Capture(speed);
+      if (!r.Lossless()) {
+        failedAt = speed;
+        break;
+      }
+      const bool faster = r.speedup > fastest.speedup * 1.2;
+      if (r.speedup > fastest.speedup) fastest = r;
+      if (!faster) break;
+    }
+  }
+  Report(state, fastest);
+  state.counters["loss_at_speed"] = failedAt;
+}
+BENCHMARK(BM_FastestLosslessCapture)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 
 }  // namespace
