@@ -311,20 +311,24 @@ BOOL CCapturoView::OnPreparePrinting(CPrintInfo* info) {
   return TRUE;
 }
 
-void CCapturoView::OnBeginPrinting(CDC*, CPrintInfo*) {}
-
-// The gauges are laid out on the sheet as on the screen, then back in the window.
-void CCapturoView::OnPrint(CDC* pDC, CPrintInfo* info) {
-  if (!manager_ || !pDC || !info) return;
-  const CRect sheet = info->m_rectDraw;
-  manager_->OnSize(0, sheet.Width(), sheet.Height());
-  manager_->OnDraw(pDC);
-  CRect client;
-  GetClientRect(&client);
-  manager_->OnSize(0, client.Width(), client.Height());
+void CCapturoView::OnBeginPrinting(CDC*, CPrintInfo* info) {
+  if (manager_) manager_->OnBeginPrinting(info);
 }
 
-void CCapturoView::OnEndPrinting(CDC*, CPrintInfo*) {}
+// The gauge page on the sheet under the program's name and the board's, laid out as on the
+// screen by the display's own printing.
+void CCapturoView::OnPrint(CDC* pDC, CPrintInfo* info) {
+  if (!manager_ || !pDC || !info) return;
+  CWinApp* app = CWinApp::GetApp();
+  const std::string title = app && !app->m_pszAppName.empty() ? app->m_pszAppName : std::string("Capturo");
+  CCapturoDoc* doc = GetDocument();
+  const std::string board = doc ? doc->GetBoardName() : std::string();
+  manager_->OnPrint(title.c_str(), board.c_str(), "", "", pDC, info);
+}
+
+void CCapturoView::OnEndPrinting(CDC*, CPrintInfo* info) {
+  if (manager_) manager_->OnEndPrinting(info);
+}
 
 // ---- acquisition ----
 

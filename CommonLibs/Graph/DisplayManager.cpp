@@ -1,5 +1,7 @@
 #include "DisplayManager.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -661,7 +663,7 @@ BOOL DisplayManager::CreatePrintPage(const char* title, const char* text, const 
         if (row.widths[k] > 0) printGrid_->SetCellWidth(g, k, row.widths[k]);
       }
     }
-  } else {
+  } else if (!AddPrintGridRows(page, pDC)) {
     printGrid_->InsertRow(printGrid_->GetRowCount(), 1);
   }
   if (footer != nullptr && footer[0] != '\0') {
@@ -673,6 +675,44 @@ BOOL DisplayManager::CreatePrintPage(const char* title, const char* text, const 
     printGrid_->SetGraph(g, 0, printFooter_);
   }
   return TRUE;
+}
+
+bool DisplayManager::AddPrintGridRows(int page, CDC* pDC) {
+  const DisplayPage* grid = grids_[page];
+  bool any = false;
+  for (int r = 0; grid != nullptr && r < grid->GetRowCount(); ++r)
+    for (int k = 0; k < grid->GetCellCount(r); ++k) any = any || grid->GetGraph(r, k) != nullptr;
+  if (!any) return false;
+  // Sizes in pixels were chosen for the screen: on the sheet they keep their length, so a
+  // label row stays as tall as its text, which is sized in points.
+  int screenDpi = 96;
+  if (CDC* screen = view_ != nullptr ? view_->GetDC() : nullptr) {
+    if (screen->GetDeviceCaps(LOGPIXELSY) > 0) screenDpi = screen->GetDeviceCaps(LOGPIXELSY);
+    view_->ReleaseDC(screen);
+  }
+  const int sheetDpi = pDC->GetDeviceCaps(LOGPIXELSY) > 0 ? pDC->GetDeviceCaps(LOGPIXELSY) : screenDpi;
+  auto onSheet = [&](int pixels) { return std::max(1, static_cast<int>(std::lround(1.0 * pixels * sheetDpi / screenDpi))); };
+  for (int r = 0; r < grid->GetRowCount(); ++r) {
+    const int n = grid->GetCellCount(r);
+    const int g = printGrid_->GetRowCount();
+    printGrid_->InsertRow(g, n);
+    for (int k = 0; k < n; ++k) {
+      const DisplayPage::Cell* cell = grid->GetCell(r, k);
+      if (k == 0) {
+        if (cell->heightMode == DisplayPage::kPixels) printGrid_->SetRowHeightPixels(g, onSheet(cell->heightPixels));
+        if (cell->heightMode == DisplayPage::kFraction) printGrid_->SetRowHeight(g, cell->height);
+      }
+      if (cell->widthMode == DisplayPage::kPixels) printGrid_->SetCellWidthPixels(g, k, onSheet(cell->widthPixels));
+      if (cell->widthMode == DisplayPage::kFraction) printGrid_->SetCellWidth(g, k, cell->width);
+      Graph* graph = cell->graph;
+      if (graph != nullptr && Graph::IsRegistered(graph)) {
+        graph->AttachDC(pDC);
+        printGrid_->SetGraph(g, k, graph);
+      }
+    }
+  }
+  printedGrid_ = true;
+  return true;
 }
 
 void DisplayManager::DeletePrintPage(CPrintInfo* info) {
@@ -691,6 +731,13 @@ void DisplayManager::DeletePrintPage(CPrintInfo* info) {
       }
     }
   }
+  if (printedGrid_ && ValidPage(page)) {
+    const DisplayPage* grid = grids_[page];
+    for (int r = 0; r < grid->GetRowCount(); ++r)
+      for (int k = 0; k < grid->GetCellCount(r); ++k)
+        if (Graph* graph = grid->GetGraph(r, k); graph != nullptr && Graph::IsRegistered(graph)) graph->AttachWindow(view_);
+  }
+  printedGrid_ = false;
   for (const SavedLabel& saved : savedLabels_) {
     if (!Graph::IsRegistered(saved.label)) continue;
     saved.label->SetBackgroundColor(saved.background);

@@ -124,6 +124,9 @@ class DisplayManager {
   BOOL CreatePrintPage(const char* title, const char* text, const char* subtitle, const char* footer, CDC* pDC,
                        CPrintInfo* info);
   void DeletePrintPage(CPrintInfo* info);
+  // The printed page's grid rows as they are laid out on the screen, for a page built straight
+  // on its grid; false when that grid holds no graph.
+  bool AddPrintGridRows(int page, CDC* pDC);
   void ForEachGridGraph(int page, void (*action)(Graph*));
 
   int pageCount_ = 0;
@@ -144,6 +147,7 @@ class DisplayManager {
   GraphText* printSubtitle_ = nullptr;
   GraphText* printFooter_ = nullptr;
   DisplayPage* printGrid_ = nullptr;
+  bool printedGrid_ = false;  // the print grid took the page's grid graphs (AddPrintGridRows)
   // Label colours hidden for the printed sheet and put back after it.
   struct SavedLabel {
     GraphText* label;

@@ -144,6 +144,10 @@ Graph* DisplayPage::GetGraph(int row, int cell) const {
   return ValidCell(row, cell) ? cells_[row][cell].graph : nullptr;
 }
 
+const DisplayPage::Cell* DisplayPage::GetCell(int row, int cell) const {
+  return ValidCell(row, cell) ? &cells_[row][cell] : nullptr;
+}
+
 int DisplayPage::GetCellCount(int row) const { return ValidRow(row) ? cellsPerRow_[row] : 0; }
 
 CRect DisplayPage::GetCellRect(int row, int cell) const { return ValidCell(row, cell) ? cells_[row][cell].rect : CRect(); }

@@ -44,6 +44,8 @@ class DisplayPage {
   void SetRect(const CRect& rect);
 
   Graph* GetGraph(int row, int cell) const;
+  // How a cell is sized (its modes, fraction and pixels); null outside the grid.
+  const Cell* GetCell(int row, int cell) const;
   int GetRowCount() const { return rowCount_; }
   int GetCellCount(int row) const;
   const CRect& GetPageRect() const { return page_; }
