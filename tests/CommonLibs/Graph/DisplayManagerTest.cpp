@@ -16,8 +16,10 @@ namespace {
 
 struct CountingGraph : Graph {
   int draws = 0;
+  CRect drawnIn;
   void Draw(CDC* pDC) override {
     ++draws;
+    drawnIn = GetRect();
     Graph::Draw(pDC);
   }
 };
@@ -303,6 +305,47 @@ TEST_F(DisplayManagerTest, PrintingAPageWithoutRowsFramesAnEmptyArea) {
   auto title = log.TextCalls("Title");
   ASSERT_EQ(title.size(), 1u);
   EXPECT_EQ(title[0].state.font.height, -58);  // 14 points at 300 dpi
+}
+
+// A page built straight on its grid (the recorders' gauges) prints as it is laid out: pixel
+// sizes keep their length on the sheet and the texts are sized for the printer.
+TEST_F(DisplayManagerTest, APageBuiltOnItsGridPrintsItsCellsSizedForTheSheet) {
+  m().ResetPageGrid(0, 2, 2);
+  m().SetGridRowHeightPixels(0, 0, 24);
+  m().SetCellWidthPixels(0, 1, 0, 96);
+  auto* label = new GraphText("Oral airflow", nullptr, 0, GraphText::kCentre, GraphText::kCentre);
+  auto* left = new CountingGraph;
+  auto* right = new CountingGraph;
+  auto* beside = new CountingGraph;
+  m().PlaceGraph(0, 0, 0, label);
+  m().PlaceGraph(0, 0, 1, beside);
+  m().PlaceGraph(0, 1, 0, left);
+  m().PlaceGraph(0, 1, 1, right);
+  m().SetCurrentPage(0);
+  const CRect onScreen = left->GetRect();
+
+  torvi::ui::DrawingLog log;
+  auto dc = CDC::CreateRecording(&log, DT_RASPRINTER, 300, CSize(2400, 3300));
+  CPrintInfo info;
+  info.m_rectDraw = CRect(0, 0, 2400, 3300);
+  m().OnBeginPrinting(&info);
+  m().OnPrint("Title", "", "", "", dc.get(), &info);
+  EXPECT_TRUE(left->HasWindow()) << "attached to the view again";
+  m().OnEndPrinting(&info);
+
+  EXPECT_EQ(left->draws, 1);
+  EXPECT_EQ(right->draws, 1);
+  // 96 screen pixels are an inch: 300 printer pixels.
+  EXPECT_EQ(left->drawnIn.Width(), 300);
+  EXPECT_EQ(right->drawnIn.left, 300);
+  EXPECT_EQ(right->drawnIn.right, 2400);
+  const auto text = log.TextCalls("Oral airflow");
+  ASSERT_EQ(text.size(), 1u);
+  EXPECT_EQ(text[0].state.font.height, -33);  // 8 points at 300 dpi
+  // The label row: 24 screen pixels, a quarter of an inch; the graphs' row right below it.
+  EXPECT_EQ(beside->drawnIn.Height(), 75);
+  EXPECT_EQ(left->drawnIn.top, beside->drawnIn.bottom);
+  EXPECT_EQ(left->GetRect(), onScreen) << "laid out on the screen again";
 }
 
 }  // namespace
