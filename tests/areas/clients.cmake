@@ -24,8 +24,11 @@ if(TARGET CommonEngine)
     if(TARGET Tapiro)
       add_dependencies(test_clients Tapiro tapiro-sample)
     endif()
+    # The board recorder's cases run the program itself on the simulated board, one of them while
+    # another process holds the analog input.
     if(TARGET Capturo)
-      add_dependencies(test_clients Capturo)
+      # (The holder is defined with the board's tests, after this file; it exists with Capturo.)
+      add_dependencies(test_clients Capturo torvi_daq_holder)
     endif()
     target_sources(test_clients PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/Platform/System/Ipc/IpcTestSupport.cpp
                                         ${CMAKE_CURRENT_SOURCE_DIR}/CommonLibs/Engine/EngineTestSupport.cpp)

@@ -23,6 +23,7 @@
 #include "LibRegistry.h"
 #include "MessageBus.h"
 #include "RecordMap.h"
+#include "RecorderProcessSupport.h"
 #include "RegisteredMessages.h"
 #include "Registry.h"
 #include "TestHome.h"
@@ -45,56 +46,6 @@ std::vector<std::int16_t> ReadRaw(const std::string& path) {
   if (!samples.empty()) std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
   return samples;
 }
-
-void Broadcast(const char* name) { MessageBus::PostMessage(HWND_BROADCAST, RegisterWindowMessage(name), 0, 0); }
-
-// Waits in real time, the events running.
-void Wait(int ms) { PumpUntil([] { return false; }, ms); }
-
-// The recorder started by the test itself, its status and what it wrote on its error output.
-class TapiroRun {
- public:
-  explicit TapiroRun(const std::vector<std::string>& arguments) {
-    QStringList list;
-    for (const std::string& a : arguments) list << QString::fromStdString(a);
-    process_.start(QString::fromStdString(TapiroPath()), list);
-    process_.waitForStarted(kPatienceMs);
-  }
-  ~TapiroRun() {
-    if (process_.state() != QProcess::NotRunning) {
-      process_.kill();
-      process_.waitForFinished(kPatienceMs);
-    }
-  }
-  bool WaitForExit() { return PumpUntil([&] { return process_.state() == QProcess::NotRunning; }); }
-  int Status() const { return process_.exitCode(); }
-  // Its own lines (the toolkit's remark on a missing runtime folder left out).
-  std::string Errors() {
-    std::string own;
-    for (const QByteArray& line : process_.readAllStandardError().split('\n')) {
-      if (!line.isEmpty() && !line.startsWith("QStandardPaths:")) own += line.toStdString() + "\n";
-    }
-    return own;
-  }
-
- private:
-  QProcess process_;
-};
-
-// Keeps the single values and blocks that reach the program.
-class FeedEngine : public TestEngine {
- public:
-  int OnRealtimeBlock() override {
-    for (const char* code : {"wave", "wav2"}) {
-      int count = 0;
-      const short* samples = GetRealtimeBuffer(MakeFourCC(code[0], code[1], code[2], code[3]), &count);
-      auto& to = code[3] == '2' ? slot5 : slot1;
-      if (samples) to.emplace_back(samples, samples + count);
-    }
-    return 1;
-  }
-  std::vector<std::vector<short>> slot1, slot5;
-};
 
 class TapiroProcess : public ::testing::Test {
  protected:
@@ -130,10 +81,6 @@ class TapiroProcess : public ::testing::Test {
     StopServers();
   }
   static void Input(const char* device) { ::setenv("TORVI_AUDIO_INPUT", device, 1); }
-  // The recorder has the joystick once a press reaches someone: nobody else holds it.
-  static bool PressWhenHeld(const JoystickFifo& fifo, int button) {
-    return PumpUntil([&] { return fifo.Write(JoystickFifo::Record(button, true) + JoystickFifo::Record(button, false)); });
-  }
 
   double sampleF0_ = 0;
   ProgramWindow program_;
@@ -181,7 +128,7 @@ TEST_F(TapiroProcess, ARecordingBecomesTheNewDocument) {
 }
 
 TEST_F(TapiroProcess, ValuesComeAsF0LevelAndPeakAndTheSessionEndsWithTheProgram) {
-  TapiroRun tapiro({"wave", "f0", "int", "/rtv", std::to_string(program_.Handle())});
+  RecorderRun tapiro(TapiroPath(), {"wave", "f0", "int", "/rtv", std::to_string(program_.Handle())});
   ASSERT_TRUE(PumpUntil([&] { return program_.With(poll_).size() >= 30; }));
   const std::vector<MSG> values = program_.With(poll_);
   // Each idle pass posts the three in order; passes do not interleave.
@@ -200,7 +147,7 @@ TEST_F(TapiroProcess, ValuesComeAsF0LevelAndPeakAndTheSessionEndsWithTheProgram)
     voiced = voiced || std::abs(hz - sampleF0_) < sampleF0_ * 0.05;
   }
   EXPECT_TRUE(voiced);
-  Broadcast("TORVIRECORDENDPOLL");
+  BroadcastMessage("TORVIRECORDENDPOLL");
   ASSERT_TRUE(tapiro.WaitForExit());
   EXPECT_EQ(tapiro.Status(), 0);
   EXPECT_EQ(tapiro.Errors(), "");
@@ -209,7 +156,7 @@ TEST_F(TapiroProcess, ValuesComeAsF0LevelAndPeakAndTheSessionEndsWithTheProgram)
 TEST_F(TapiroProcess, BlocksFillTheSpeechSlotsWithTheInputsFrames) {
   Input("tapiro_sample");
   SetPeerMode("");
-  auto engine = std::make_unique<FeedEngine>();
+  auto engine = std::make_unique<BlockEngine>();
   MessageBus::SetMessageFilter([&](MSG& msg) { return engine && engine->PreTranslateMessage(&msg) ? TRUE : FALSE; });
   ASSERT_EQ(engine->LaunchRecorder("wave glo", 2), 1);
   ASSERT_TRUE(PumpUntil([&] { return engine->slot1.size() >= 5; }));
@@ -236,7 +183,7 @@ TEST_F(TapiroProcess, BlocksFillTheSpeechSlotsWithTheInputsFrames) {
 TEST_F(TapiroProcess, AStoppedRecordingIsDeliveredOnceAndTheProgramEnds) {
   JoystickFifo fifo;
   ASSERT_TRUE(fifo.IsMade());
-  TapiroRun tapiro({"wave", "f0", "int"});
+  RecorderRun tapiro(TapiroPath(), {"wave", "f0", "int"});
   ASSERT_TRUE(PressWhenHeld(fifo, 1));
   Wait(1000);
   ASSERT_TRUE(fifo.Write(JoystickFifo::Record(2, true) + JoystickFifo::Record(2, false)))
@@ -270,12 +217,12 @@ TEST_F(TapiroProcess, EveryOtherEndTellsThatNoRecordingComes) {
     Input(c.input);
     const std::size_t aborts = program_.With(abort_).size();
     JoystickFifo fifo;
-    TapiroRun tapiro(c.arguments);
+    RecorderRun tapiro(TapiroPath(), c.arguments);
     if (c.status == 0) {
       // Up and running once it holds the joystick.
       ASSERT_TRUE(PressWhenHeld(fifo, c.record ? 1 : 3));
       if (c.record) Wait(500);
-      Broadcast("TORVIRECORDENDPOLL");
+      BroadcastMessage("TORVIRECORDENDPOLL");
     }
     ASSERT_TRUE(tapiro.WaitForExit());
     EXPECT_EQ(tapiro.Status(), c.status);

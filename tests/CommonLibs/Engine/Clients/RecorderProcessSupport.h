@@ -1,0 +1,79 @@
+// What the tests of the suite's recorders as real processes share: the recorder started by the
+// test with its status and error output, an engine that keeps the blocks of slots 1 and 5, the
+// joystick pressed once the recorder holds it, and waits that keep the events running.
+#pragma once
+
+#include <QProcess>
+#include <QStringList>
+
+#include <string>
+#include <vector>
+
+#include "EngineTestSupport.h"
+#include "IpcTestSupport.h"
+#include "JoystickFifo.h"
+#include "MessageBus.h"
+#include "RegisteredMessages.h"
+
+namespace torvi::test {
+
+inline void BroadcastMessage(const char* name) {
+  torvi::sys::MessageBus::PostMessage(HWND_BROADCAST, torvi::sys::RegisterWindowMessage(name), 0, 0);
+}
+
+// Waits in real time, the events running.
+inline void Wait(int ms) { PumpUntil([] { return false; }, ms); }
+
+// The recorder holds the joystick once a press reaches someone: nobody else holds it.
+inline bool PressWhenHeld(const JoystickFifo& fifo, int button) {
+  return PumpUntil([&] { return fifo.Write(JoystickFifo::Record(button, true) + JoystickFifo::Record(button, false)); });
+}
+
+// A recorder started by the test itself, its status and what it wrote on its error output.
+class RecorderRun {
+ public:
+  RecorderRun(const std::string& path, const std::vector<std::string>& arguments) {
+    QStringList list;
+    for (const std::string& a : arguments) list << QString::fromStdString(a);
+    process_.start(QString::fromStdString(path), list);
+    process_.waitForStarted(kPatienceMs);
+  }
+  ~RecorderRun() {
+    if (process_.state() != QProcess::NotRunning) {
+      process_.kill();
+      process_.waitForFinished(kPatienceMs);
+    }
+  }
+  bool Running() const { return process_.state() != QProcess::NotRunning; }
+  bool WaitForExit() { return PumpUntil([&] { return !Running(); }); }
+  int Status() const { return process_.exitCode(); }
+  bool Crashed() const { return process_.exitStatus() == QProcess::CrashExit; }
+  // Its own lines (the toolkit's remark on a missing runtime folder left out), kept across calls.
+  std::string Errors() {
+    for (const QByteArray& line : process_.readAllStandardError().split('\n')) {
+      if (!line.isEmpty() && !line.startsWith("QStandardPaths:")) errors_ += line.toStdString() + "\n";
+    }
+    return errors_;
+  }
+
+ private:
+  QProcess process_;
+  std::string errors_;
+};
+
+// Keeps the blocks that reach the program in slots 1 ("wave") and 5 ("wav2").
+class BlockEngine : public TestEngine {
+ public:
+  int OnRealtimeBlock() override {
+    for (const char* code : {"wave", "wav2"}) {
+      int count = 0;
+      const short* samples = GetRealtimeBuffer(MakeFourCC(code[0], code[1], code[2], code[3]), &count);
+      auto& to = code[3] == '2' ? slot5 : slot1;
+      if (samples) to.emplace_back(samples, samples + count);
+    }
+    return 1;
+  }
+  std::vector<std::vector<short>> slot1, slot5;
+};
+
+}  // namespace torvi::test
