@@ -13,6 +13,7 @@
 // achieved speed-up stops growing: "speedup" is the fastest achieved without loss.
 #include <benchmark/benchmark.h>
 
+#include <QApplication>
 #include <QTimer>
 
 #include <chrono>
@@ -30,7 +31,6 @@
 #include "CCapturoView.h"
 #include "DTBoard.h"
 #include "DTBoardBuffer.h"
-#include "OffscreenApplication.h"
 #include "RecordChannel.h"
 #include "RegisteredMessages.h"
 #include "SuiteFolders.h"
@@ -125,6 +125,16 @@ BENCHMARK(BM_AnalysisPerBuffer)->Unit(benchmark::kMillisecond)->UseRealTime();
 // ---- the capture at a multiple of real time ----
 
 constexpr double kCaptureSeconds = 600.0;
+
+// The recorder's widgets need an application; it is never destroyed: the input devices it
+// made would outlive the toolkit's own tables at the program's exit.
+void Application() {
+  static int argc = 1;
+  static char name[] = "bench_capturo";
+  static char* argv[] = {name, nullptr};
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  if (!QApplication::instance()) new QApplication(argc, argv);
+}
 const char* const kWorkstationChannels[] = {"wave", "f0", "int", "oaf", "naf", "iop", "sgp"};
 
 struct CaptureResult {
@@ -142,7 +152,7 @@ struct CaptureResult {
 CaptureResult Capture(double speed) {
   CaptureResult result;
   torvi::test::ScopedTorviHome home;
-  torvi::test::OffscreenApplication("bench_capturo");
+  Application();
   {
     std::ofstream ini(torvi::sys::ConfigFolder() + "/daq.ini", std::ios::binary | std::ios::trunc);
     ini << "[Timing]\r\nSpeed=" << speed << "\r\n";

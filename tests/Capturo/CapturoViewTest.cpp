@@ -15,6 +15,7 @@
 #include "CCmdUI.h"
 #include "CFileDialog.h"
 #include "CapturoTestSupport.h"
+#include "DTBoard.h"
 #include "DisplayManager.h"
 #include "FileIo.h"
 #include "GraphBar.h"
@@ -299,6 +300,24 @@ TEST_F(CapturoViewTest, ABusyThreadSkipsBuffersThatAreStillShownAndStored) {
   View()->GetAnalysisContext()->wake.notify_all();
   ASSERT_TRUE(Settle());
   EXPECT_EQ(View()->GetBuffersAnalysed(), handed + 1);
+}
+
+// A board faster than the event loop's idle retries: the buffers waiting when idle time comes
+// are all taken before it ends, each in a pass of its own, so the pool never overflows.
+TEST_F(CapturoViewTest, BuffersWaitingWhenIdleTimeComesAreAllTakenBeforeItEnds) {
+  ASSERT_TRUE(Start({"wave", "f0"}));
+  ASSERT_TRUE(View()->OnCommand(capturo::kCmdStart, 0));
+  ASSERT_TRUE(Feed(1));
+  DTBoard* board = Doc()->GetBoard();
+  now_ += 5 * kBufferMs;
+  ASSERT_TRUE(PumpUntil([&] { return board->GetPendingCount() >= 5; }));
+  const long taken = View()->GetBuffersTaken();
+  // The framework's own idle work is done by the first pass (count 0); the view's follows.
+  app_->OnIdle(1);
+  EXPECT_EQ(View()->GetBuffersTaken(), taken + 5);
+  EXPECT_EQ(board->GetPendingCount(), 0);
+  EXPECT_EQ(WorkFileBytes(RecordChannel::kWave), 6u * 2048u * 2u);
+  EXPECT_EQ(board->GetLostBufferCount(), 0);
 }
 
 TEST_F(CapturoViewTest, TheFirstBufferAfterTwoAndAHalfSecondsGivesTheOffsets) {
