@@ -14,6 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include <chrono>
@@ -180,13 +181,20 @@ CaptureResult Capture(double speed) {
   std::chrono::steady_clock::time_point startedAt;
   QTimer watch;
   QObject::connect(&watch, &QTimer::timeout, [&] {
-    if (!view->IsRecording()) {
+    if (!result.started) {
       takenAtStart = view->GetBuffersTaken();
       blocksAtStart = blocks;
       startedAt = std::chrono::steady_clock::now();
       view->OnStart();
       result.started = view->IsRecording() != FALSE;
       if (!result.started) PostQuitMessage(1);
+      return;
+    }
+    if (!view->IsRecording()) {
+      // The recording stopped by itself (a work file could not be written).
+      result.started = false;
+      watch.stop();
+      QCoreApplication::quit();
       return;
     }
     result.buffers = view->GetBuffersTaken() - takenAtStart;
@@ -203,6 +211,10 @@ CaptureResult Capture(double speed) {
   result.lost = board->GetLostBufferCount();
   result.restarted = trace.Contains("PERFORMANCE ERROR");
   const long taken = view->GetBuffersTaken() - takenAtStart;
+  // The polls of the last blocks still on their way arrive; no buffer is taken meanwhile.
+  QElapsedTimer settle;
+  settle.start();
+  while (settle.elapsed() < 300) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   result.blocksComplete = blocks - blocksAtStart == taken && !trace.Contains("record map");
   result.filesComplete = taken > 0;
   for (int row = 0; row < RecordChannel::kRows; ++row) {
