@@ -20,6 +20,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QScreen>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTextEdit>
@@ -190,6 +191,12 @@ BOOL CFrameWnd::LoadFrame(const char* title) {
   if (impl_->window) return FALSE;
   impl_->window = std::make_unique<FrameWindow>(this);
   impl_->window->setWindowTitle(QString::fromLocal8Bit(title ? title : ""));
+  // A new frame takes the size the system gives a new window, three quarters of the screen, not
+  // the few pixels its view asks for: shown normally (a recorder following an analysis program,
+  // a desktop that cannot maximise) its pages have room. Programs that place it move it later.
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    impl_->window->resize(screen->availableGeometry().size() * 3 / 4);
+  }
   // The program's icon (resource 128) on its window and, through the application, its dialogs.
   QIcon icon;
   for (int size : {16, 32, 48}) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QScreen>
 #include <QVariant>
 #include <QWidget>
 #include <QWindow>
@@ -56,6 +57,25 @@ TEST(ShowModes, CommandsWithoutActivationShowWithoutTakingTheFocus) {
   QApplication::processEvents();
   EXPECT_FALSE(frame.Widget()->isMinimized());
   EXPECT_TRUE(AsksNotToBeActivated(frame.Widget()));
+}
+
+// A frame shown normally has room for its view: the size the system gives a new window, three
+// quarters of the screen, however little its view asks for; a frame that is moved keeps the size
+// it was given.
+TEST(ShowModes, ANewFrameShownNormallyTakesThreeQuartersOfTheScreen) {
+  const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
+  CFrameWnd frame;
+  ASSERT_TRUE(frame.LoadFrame("recorder"));
+  frame.ShowWindow(SW_SHOWNOACTIVATE);
+  QApplication::processEvents();
+  EXPECT_EQ(frame.Widget()->size(), screen * 3 / 4);
+
+  CFrameWnd placed;
+  ASSERT_TRUE(placed.LoadFrame("placed"));
+  placed.MoveWindow(CRect(10, 10, 310, 210));
+  placed.ShowWindow(SW_SHOWNORMAL);
+  QApplication::processEvents();
+  EXPECT_EQ(placed.Widget()->size(), QSize(300, 200));
 }
 
 }  // namespace
