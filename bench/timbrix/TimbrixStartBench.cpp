@@ -9,9 +9,10 @@
 // the window for a start-up, the whole process for a print. Counters: "cpu_total_s" (the whole
 // process, its ending included) and "wall_s" (elapsed until the child ended).
 //   bench_timbrix --benchmark_filter=Process
-// Runs use a settings folder of their own (TORVI_HOME), made at the first run and kept for the
-// others, so that the user's settings are neither read nor changed. Without a display they run on
-// the off-screen platform.
+// Runs use a settings folder of their own (TORVI_HOME), kept from run to run and starting as a
+// copy of the user's hives (a program reads every setting at start, so their size counts), so
+// that the user's settings are never changed. Without a display they run on the off-screen
+// platform.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -33,6 +34,7 @@
 #include "DataExperiment.h"
 #include "KalimoEngine.h"
 #include "LibPatientInfo.h"
+#include "Registry.h"
 #include "TimbrixMeasures.h"
 #include "UiEventLoop.h"
 #include "VoiceSignals.h"
@@ -195,12 +197,27 @@ std::string Recording10s() {
   return path;
 }
 
+// The runs' own settings folder, its hives copied from the user's at first.
+std::string RunsHome() {
+  static const std::string home = [] {
+    const std::string folder = WorkFolder() + "/home";
+    std::error_code error;
+    std::filesystem::create_directories(folder + "/config", error);
+    for (const auto hive : {torvi::sys::RegistryHive::Machine, torvi::sys::RegistryHive::User}) {
+      const std::filesystem::path file = torvi::sys::Registry::HiveFile(hive);
+      std::filesystem::copy_file(file, folder + "/config/" + file.filename().string(), error);
+    }
+    return folder;
+  }();
+  return home;
+}
+
 void Report(benchmark::State& state, const std::vector<std::string>& arguments, bool startUp) {
   if (WorkFolder().empty()) {
     state.SkipWithError("no work folder");
     return;
   }
-  const std::string home = WorkFolder() + "/home";
+  const std::string home = RunsHome();
   double total = 0, wall = 0;
   for (auto _ : state) {
     const ChildRun run = RunChild(arguments, home);
