@@ -9,6 +9,9 @@
 //   <Program>Shot <png> -2 <document>                every message box of the start-up open (the
 //                                                    first as a picture), each answered OK; the
 //                                                    window after it in <png>.window.png
+//   <Program>Shot <png> -3 [program arguments ...]   the About box
+//   <Program>Shot <png> -4 [program arguments ...]   the F0 register dialog
+//   <Program>Shot <png> -5 [program arguments ...]   the Properties sheet of the selected graph
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
@@ -29,6 +32,7 @@
 #include "CSingleDocTemplate.h"
 #include "CKalimoMFCApp.h"
 #include "CommonStrings.h"
+#include "KalimoDlgRegisterSelect.h"
 #include "KalimoEngine.h"
 
 #ifndef TORVI_PROGRAM_NAME
@@ -100,6 +104,34 @@ int main(int argc, char** argv) {
       app.OnFileNew();
       std::printf("after No: path \"%s\", modified %d\n", document->GetPathName().c_str(), document->IsModified());
       QApplication::quit();
+      return;
+    }
+    if (page == -3 || page == -4) {
+      // The dialog as shown, then closed with OK.
+      CDialog::SetModalHook([&](CDialog& dialog) {
+        dialog.Widget()->grab().save(QString::fromStdString(shot));
+        dialog.EndDialog(1);
+      });
+      if (page == -3) {
+        app.OnAppAbout();
+      } else {
+        int chosen = 2;
+        CKalimoDlgRegisterSelect(&chosen).DoModal();
+      }
+      QApplication::quit();
+      return;
+    }
+    if (KalimoEngine* engine = KalimoEngine::Get(); engine != nullptr && page == -5) {
+      app.RunIdlePasses();
+      engine->OnProperties();
+      QTimer::singleShot(500, [&] {
+        QWidget* frame = app.GetDocTemplate()->GetFrame()->Widget();
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+          if (top != frame && top->isVisible() && top->windowType() != Qt::ToolTip)
+            top->grab().save(QString::fromStdString(shot));
+        }
+        QApplication::quit();
+      });
       return;
     }
     if (KalimoEngine* engine = KalimoEngine::Get(); engine != nullptr && page == 0) {
