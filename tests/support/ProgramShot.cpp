@@ -32,6 +32,7 @@
 #include "CSingleDocTemplate.h"
 #include "CKalimoMFCApp.h"
 #include "CommonStrings.h"
+#include "DisplayManager.h"
 #include "KalimoDlgRegisterSelect.h"
 #include "KalimoEngine.h"
 
@@ -121,25 +122,19 @@ int main(int argc, char** argv) {
       QApplication::quit();
       return;
     }
-    if (KalimoEngine* engine = KalimoEngine::Get(); engine != nullptr && page == -5) {
-      app.RunIdlePasses();
-      engine->OnProperties();
-      QTimer::singleShot(500, [&] {
-        QWidget* frame = app.GetDocTemplate()->GetFrame()->Widget();
-        for (QWidget* top : QApplication::topLevelWidgets()) {
-          if (top != frame && top->isVisible() && top->windowType() != Qt::ToolTip)
-            top->grab().save(QString::fromStdString(shot));
-        }
-        QApplication::quit();
-      });
-      return;
-    }
-    if (KalimoEngine* engine = KalimoEngine::Get(); engine != nullptr && page == 0) {
+    if (KalimoEngine* engine = KalimoEngine::Get(); engine != nullptr && (page == 0 || page == -5)) {
       CPropertySheet::SetModalHook([&](CPropertySheet& sheet) {
         sheet.Widget()->grab().save(QString::fromStdString(shot));
         sheet.PressButton(IDCANCEL);
       });
-      engine->OnOptions();
+      if (page == 0) {
+        engine->OnOptions();
+      } else {
+        app.RunIdlePasses();
+        // The first graph's label selected, as a click on it does.
+        if (DisplayManager* dm = engine->GetDisplayManager()) dm->SelectLabel(0, 0, 0, TRUE);
+        engine->OnProperties();
+      }
       QApplication::quit();
       return;
     }
