@@ -109,7 +109,7 @@ TEST(ToolBarImages, EachButtonTakesTheNextCellOfTheStrip) {
   EXPECT_FALSE(frame.LoadToolBarBitmap(130, 3, 3)) << "no toolbar yet";
   // Commands with names of their own (the class library's prompts).
   ASSERT_TRUE(frame.CreateToolBar({57600, ID_SEPARATOR, 57601, 57664}));
-  EXPECT_FALSE(frame.LoadToolBarBitmap(132, 3, 3)) << "no such bitmap";
+  EXPECT_FALSE(frame.LoadToolBarBitmap(131, 3, 3)) << "no such bitmap";
   EXPECT_EQ(frame.GetToolBarImageCount(), 0);
   // The 7 x 3 test bitmap holds two 3 x 3 cells: the third button keeps its text.
   ASSERT_TRUE(frame.LoadToolBarBitmap(130, 3, 3));
@@ -131,7 +131,7 @@ TEST(ToolBarImages, EachButtonTakesTheNextCellOfTheStrip) {
 TEST(ToolBarImages, TheProgramsStripCountsEveryCommand) {
   CFrameWnd frame;
   ASSERT_TRUE(frame.LoadFrame("strip"));
-  ASSERT_TRUE(frame.CreateToolBar({57600, ID_SEPARATOR, 40999, 57601}, 131));
+  ASSERT_TRUE(frame.CreateToolBar({57600, ID_SEPARATOR, 40999, 57601}, 140));
   EXPECT_TRUE(frame.ToolBarHasImages());
   auto* bar = frame.Widget()->findChild<QToolBar*>();
   ASSERT_NE(bar, nullptr);
@@ -143,7 +143,7 @@ TEST(ToolBarImages, TheProgramsStripCountsEveryCommand) {
   EXPECT_EQ(buttons[0]->icon().pixmap(16, 15).toImage().pixel(8, 7) & 0xFFFFFF, 0xFF0000u);
   EXPECT_EQ(buttons[1]->icon().pixmap(16, 15).toImage().pixel(8, 7) & 0xFFFFFF, 0x0000FFu) << "the third cell";
   // A strip cut again for the buttons alone numbers them one after the other, and stays put.
-  ASSERT_TRUE(frame.LoadToolBarBitmap(131, 16, 15));
+  ASSERT_TRUE(frame.LoadToolBarBitmap(140, 16, 15));
   EXPECT_EQ(buttons[1]->icon().pixmap(16, 15).toImage().pixel(8, 7) & 0xFFFFFF, 0x00FF00u);
   EXPECT_FALSE(bar->isMovable());
 }
