@@ -7,7 +7,6 @@
 #include "DataExchange.h"
 #include "DialogTemplate.h"
 #include "LibVersionInfo.h"
-#include "ProgramName.h"
 
 namespace {
 
@@ -34,7 +33,9 @@ CAboutDlg::CAboutDlg(CWnd* parent) : CDialog((RegisterTemplate(), kTemplateId), 
 void CAboutDlg::FillVersionTexts() {
   version_.clear();
   copyright_.clear();
-  LibVersionInfo info((torvi::ProgramName() + ".exe").c_str());
+  // The running executable's own block: looked up by its name, "<program>.exe" would be searched
+  // for in the applications folder, which may hold another build of the suite, or none.
+  LibVersionInfo info;
   if (!info.IsValid()) return;
   const std::string title = torvi::res::FirstLine(CommonString(128));
   const char* product = info.GetValue("ProductVersion");

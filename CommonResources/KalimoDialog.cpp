@@ -133,7 +133,7 @@ DialogTemplate RegisterSelect() {
   t.cy = 102;
   t.caption = "F0 register selection";
   t.controls = {
-      {-1, K::Picture, 7, 7, 11, 67, "", 0},
+      {-1, K::Picture, 7, 7, 11, 67, "810", SS_BITMAP},
       {1110, K::RadioButton, 21, 61, 115, 10, "(0-150 Hz)", WS_GROUP},
       {1111, K::RadioButton, 21, 49, 116, 10, "(0-250 Hz)", 0},
       {1112, K::RadioButton, 21, 37, 115, 10, "(0-500 Hz)", 0},

@@ -175,7 +175,8 @@ function(torvi_add_program)
     endforeach()
     # Every program's description takes in the common dialogs' one.
     if(EXISTS ${CMAKE_SOURCE_DIR}/CommonResources/CommonResources.rc)
-      list(APPEND rc_files ${CMAKE_SOURCE_DIR}/CommonResources/CommonResources.rc)
+      file(GLOB common_pictures CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/CommonResources/res/*.png)
+      list(APPEND rc_files ${CMAKE_SOURCE_DIR}/CommonResources/CommonResources.rc ${common_pictures})
     endif()
   endif()
 

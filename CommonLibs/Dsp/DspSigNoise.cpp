@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "DspCycleDetection.h"
 #include "DspHnr.h"
@@ -53,25 +54,66 @@ CycleSpan SpanOfCycle(const PitchPeriod& q, double samplesPerMs, DWORD n) {
   return span;
 }
 
+// The cycles of one voiced run as the periodic estimate reads them: each cycle's samples from its
+// start (to a fraction of a sample) onward, interpolated once for as many samples as the longest
+// cycle it is averaged into holds. Every cycle is averaged into up to 51 of its neighbours' splits:
+// interpolating it again for each would cost 51 times the run's samples.
+struct RunCycles {
+  int first = 0;                            // the run's first record
+  std::vector<std::vector<float>> samples;  // per record of the run
+  std::vector<char> aligned;                // whether the record takes part
+
+  // Throws std::bad_alloc when the samples do not fit in memory.
+  void Read(const short* x, DWORD n, double samplesPerMs, const PitchPeriod* cycles, int s, int e,
+            int64_t capacity) {
+    first = s;
+    const int count = e - s;
+    std::vector<int64_t> lengths(static_cast<size_t>(count), -1);
+    for (int c = s; c < e; ++c) {
+      const CycleSpan own = SpanOfCycle(cycles[c], samplesPerMs, n);
+      if (own.placed && own.length <= capacity) lengths[static_cast<size_t>(c - s)] = own.length;
+    }
+    samples.assign(static_cast<size_t>(count), {});
+    aligned.assign(static_cast<size_t>(count), 0);
+    const int total = static_cast<int>(std::min<DWORD>(n, INT32_MAX));
+    for (int q = s; q < e; ++q) {
+      const CycleSpan span = SpanOfCycle(cycles[q], samplesPerMs, n);
+      if (!span.placed || span.length > capacity) continue;
+      aligned[static_cast<size_t>(q - s)] = 1;
+      int64_t needed = 0;
+      for (int c = std::max(s, q - kNeighbourCycles); c <= std::min(e - 1, q + kNeighbourCycles); ++c)
+        needed = std::max(needed, lengths[static_cast<size_t>(c - s)]);
+      std::vector<float>& own = samples[static_cast<size_t>(q - s)];
+      own.resize(static_cast<size_t>(needed));
+      const double from = samplesPerMs * cycles[q].start;
+      for (int64_t k = 0; k < needed; ++k)
+        own[static_cast<size_t>(k)] = static_cast<float>(SampleBetween(x, total, from + k));
+    }
+  }
+  // Record q's samples, or nullptr when it cannot be aligned with the others (F0 under 30 Hz).
+  const std::vector<float>* Of(int q) const {
+    const auto at = static_cast<size_t>(q - first);
+    return aligned[at] ? &samples[at] : nullptr;
+  }
+};
+
 // Splits cycle c of the voiced run [s, e) into its periodic part (the average of up to 25 cycles
 // on either side, aligned at their starts) and the noise left over; returns the energy ratio.
 // The cycles are aligned at their starts to a fraction of a sample, and each contributes as many
 // samples as cycle c holds: a misalignment of half a sample, or an average whose last samples
 // lack the shorter cycles, would be counted as noise, and more so the higher the voice.
-float SplitCycle(const short* x, DWORD n, double samplesPerMs, const PitchPeriod* cycles, int s, int e,
-                 int c, std::vector<float>& acc, short* periodic, short* noise) {
+float SplitCycle(const short* x, DWORD n, double samplesPerMs, const PitchPeriod* cycles, const RunCycles& run,
+                 int s, int e, int c, std::vector<float>& acc, short* periodic, short* noise) {
   std::fill(acc.begin(), acc.end(), 0.0f);
   const int64_t capacity = static_cast<int64_t>(acc.size());
   const CycleSpan own = SpanOfCycle(cycles[c], samplesPerMs, n);
   if (!own.placed || own.length > capacity) return CycleNoiseRatio::kTooFewCycles;
-  const int total = static_cast<int>(std::min<DWORD>(n, INT32_MAX));
   int j = 0;
   for (int q = std::max(s, c - kNeighbourCycles); q <= std::min(e - 1, c + kNeighbourCycles); ++q) {
-    const CycleSpan span = SpanOfCycle(cycles[q], samplesPerMs, n);
-    // A cycle longer than the accumulator (F0 under 30 Hz) cannot be aligned with the others.
-    if (!span.placed || span.length > capacity) continue;
-    const double from = samplesPerMs * cycles[q].start;
-    for (int64_t k = 0; k < own.length; ++k) acc[k] += static_cast<float>(SampleBetween(x, total, from + k));
+    const std::vector<float>* samples = run.Of(q);
+    if (samples == nullptr) continue;
+    const float* from = samples->data();
+    for (int64_t k = 0; k < own.length; ++k) acc[k] += from[k];
     ++j;
   }
   if (j < kMinimumCycles) return CycleNoiseRatio::kTooFewCycles;
@@ -133,14 +175,25 @@ int cSigNoise::ExtractPeriodicAndNoiseWithTemporalMethod(int count, const PitchP
     ratios_[ratioCount_] = CycleNoiseRatio{start, end, ratio};
     if (ratioCount_ < count) ++ratioCount_;
   };
+  RunCycles run;
   int s = 0;
   for (;;) {
     while (s < count && records[s].f0 == 0) ++s;
     if (s >= count) break;
     int e = s;
     while (e < count && records[e].f0 != 0) ++e;
+    try {
+      run.Read(samples_, n_, samplesPerMs, records, s, e, static_cast<int64_t>(acc.size()));
+    } catch (const std::bad_alloc&) {
+      periodic_.clear();
+      noise_.clear();
+      ratios_.clear();
+      ratioCount_ = 0;
+      torvi::TraceText("ExtractPeriodicAndNoiseWithTemporalMethod : N.E.M\n");
+      return -1;
+    }
     for (int c = s; c < e; ++c) {
-      const float ratio = SplitCycle(samples_, n_, samplesPerMs, records, s, e, c, acc, periodic_.data(),
+      const float ratio = SplitCycle(samples_, n_, samplesPerMs, records, run, s, e, c, acc, periodic_.data(),
                                      noise_.data());
       store(records[c].start, records[c].end, ratio);
     }

@@ -308,6 +308,14 @@ void KalimoEngine::Initialize(DisplayManager* dm) {
 void KalimoEngine::OnInitialUpdate(DisplayManager* dm) {
   if (dm) currentDisplayManager_ = dm;
   UpdateTitles();
+  // A document read before its window existed shows its patient and date once the panes are there.
+  if (panes_) {
+    for (auto set : {&StatusPanes::SetPatientPane, &StatusPanes::SetDatePane, &StatusPanes::SetCursorPane,
+                     &StatusPanes::SetSelectionPane})
+      (panes_->*set)("");
+    panes_->SetModifiedPane(FALSE);
+    if (!noPatientShown_) UpdatePanes();
+  }
 }
 
 void KalimoEngine::BuildPages() { UpdateTitles(); }

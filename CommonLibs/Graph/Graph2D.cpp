@@ -226,7 +226,9 @@ void Graph2D::SetRect(const CRect& rect) {
   ComputeHorizontalStep();
   ComputeVerticalStep();
   stepsDirty_ = FALSE;
-  if (HasWindow()) CreateLayer();
+  // The scale layer is made at the next paint, once the graph has its final place: a window
+  // being laid out moves its graphs many times before it is shown.
+  if (layerBitmap_ && layerBitmap_->GetSize() != CSize(rect.Width(), rect.Height())) DropLayer();
 }
 
 // Scale drawing --------------------------------------------------------------------------------
@@ -336,6 +338,12 @@ void Graph2D::Draw(CDC* pDC) {
 
 bool Graph2D::MakeLayer(Graph* graph, int width, int height, std::unique_ptr<CDC>& dc,
                         std::unique_ptr<CBitmap>& bitmap) {
+  if (dc && bitmap && width > 0 && height > 0 && bitmap->GetSize() == CSize(width, height)) {
+    CBitmap* displaced = dc->SelectObject(bitmap.get());
+    dc->PatBlt(0, 0, width, height, WHITENESS);
+    dc->SelectObject(displaced);
+    return true;
+  }
   CDC* windowDC = graph->GetDC();
   ASSERT(windowDC != nullptr);
   bitmap.reset();
@@ -387,6 +395,10 @@ void Graph2D::PlotCache::Make(Graph* graph, const CRect& plot) {
 void Graph2D::PlotCache::Drop() {
   bitmap_.reset();
   dc_.reset();
+}
+
+void Graph2D::PlotCache::Fit(const CRect& plot) {
+  if (bitmap_ && bitmap_->GetSize() != CSize(plot.Width(), plot.Height())) Drop();
 }
 
 void Graph2D::PlotCache::Paint(Graph* graph, const CRect& plot, const std::function<void(CDC*)>& drawData,

@@ -125,7 +125,8 @@ class Graph2D : public Graph {
   // ANDs the scale layer (made when missing) over pDC at the area's place: its white leaves
   // what is drawn unchanged, its frame, lines and labels darken it.
   void ComposeScaleLayer(CDC* pDC);
-  // Makes a layer of the given size: a memory context like the window's and its bitmap.
+  // Makes a layer of the given size, white: a memory context like the window's and its bitmap.
+  // A layer of that size already there is cleared and kept (a bitmap is costly to allocate).
   static bool MakeLayer(Graph* graph, int width, int height, std::unique_ptr<CDC>& dc,
                         std::unique_ptr<CBitmap>& bitmap);
   // Renders a layer of the rectangle where: filled white, drawn in layout coordinates.
@@ -143,6 +144,8 @@ class Graph2D : public Graph {
     // The picture of a plot of that size (for a graph in a window).
     void Make(Graph* graph, const CRect& plot);
     void Drop();
+    // A plot of another size drops the picture: the next paint makes one of the new size.
+    void Fit(const CRect& plot);
     // A paint with the picture: `drawData` renders it when needed (in mode 2), then `paint`
     // composes the graph (in mode 1).
     void Paint(Graph* graph, const CRect& plot, const std::function<void(CDC*)>& drawData,

@@ -253,5 +253,5 @@ void GraphCurve::Paint(CDC* pDC) {
 void GraphCurve::SetRect(const CRect& rect) {
   Graph2D::SetRect(rect);
   plotCopy_ = *GetPlotRect();
-  if (HasWindow() && !plotCopy_.IsRectEmpty()) curveLayer_.Make(this, plotCopy_);
+  curveLayer_.Fit(plotCopy_);
 }

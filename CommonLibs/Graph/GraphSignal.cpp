@@ -187,7 +187,7 @@ void GraphSignal::Paint(CDC* pDC) {
 void GraphSignal::SetRect(const CRect& rect) {
   GraphTemporal::SetRect(rect);
   plotCopy_ = *GetPlotRect();
-  if (HasWindow() && !plotCopy_.IsRectEmpty()) signalLayer_.Make(this, plotCopy_);
+  signalLayer_.Fit(plotCopy_);
   points_.assign(static_cast<size_t>(2 * std::max(0, plotCopy_.Width()) + 2), CPoint());
   UpdateScrollBars();
 }

@@ -161,5 +161,5 @@ void GraphSona::Paint(CDC* pDC) {
 void GraphSona::SetRect(const CRect& rect) {
   GraphTemporal::SetRect(rect);
   plotCopy_ = *GetPlotRect();
-  if (HasWindow() && !plotCopy_.IsRectEmpty()) layer_.Make(this, plotCopy_);
+  layer_.Fit(plotCopy_);
 }

@@ -1,8 +1,12 @@
 #include "Registry.h"
 
+#include <algorithm>
 #include <atomic>
+#include <memory>
+#include <mutex>
 
 #include "ConfigText.h"
+#include "Cp1252.h"
 #include "FileLock.h"
 #include "SuiteFolders.h"
 #include "Trace.h"
@@ -13,12 +17,62 @@ namespace {
 std::atomic<int> g_saves{0};
 thread_local Registry::DeferredWrites* t_deferred = nullptr;
 
-bool LoadFile(const std::string& file, RegistryKey& root) {
+// The text of a hive file as last read, with its keys parsed. Every read still takes the file as
+// it stands; a text that reads the same as last time is not parsed again (a program's start-up
+// asks for dozens of values, each of them a whole read).
+struct ParsedHive {
+  std::string file;
   std::string text;
-  if (LoadConfigText(file, text) && root.ParseHive(text)) return true;
-  TraceFormat("Registry, %s is not a readable registry hive\n", file.c_str());
+  std::shared_ptr<const RegistryKey> root;
+};
+std::mutex g_parsedLock;
+std::vector<ParsedHive> g_parsed;  // the two hives (of the configuration folder in use)
+
+// The hive in `file` (a missing file is an empty hive), or null with a trace when it cannot be
+// read or is no hive.
+std::shared_ptr<const RegistryKey> ReadHive(const std::string& file) {
+  std::string text;
+  const bool read = LoadConfigText(file, text);
+  if (read) {
+    std::lock_guard<std::mutex> lock(g_parsedLock);
+    for (const ParsedHive& p : g_parsed)
+      if (p.file == file && p.text == text) return p.root;
+  }
+  auto root = std::make_shared<RegistryKey>();
+  if (!read || !root->ParseHive(text)) {
+    TraceFormat("Registry, %s is not a readable registry hive\n", file.c_str());
+    return nullptr;
+  }
+  std::lock_guard<std::mutex> lock(g_parsedLock);
+  auto same = std::find_if(g_parsed.begin(), g_parsed.end(), [&](const ParsedHive& p) { return p.file == file; });
+  if (same == g_parsed.end()) {
+    if (g_parsed.size() >= 2) g_parsed.erase(g_parsed.begin());
+    same = g_parsed.insert(g_parsed.end(), ParsedHive{file, {}, {}});
+  }
+  same->text = std::move(text);
+  same->root = root;
+  return root;
+}
+
+bool LoadFile(const std::string& file, RegistryKey& root) {
   root.ParseHive({});
-  return false;
+  const std::shared_ptr<const RegistryKey> parsed = ReadHive(file);
+  if (parsed == nullptr) return false;
+  root.MergeFrom(*parsed);
+  return true;
+}
+
+bool SamePath(const RegistryPath& a, const RegistryPath& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (a[i].size() != b[i].size() || Cp1252CompareNoCase(a[i], b[i]) != 0) return false;
+  return true;
+}
+
+// Whether setting a value under `key` can create it (RegistryKey::CreatePath).
+bool CreatablePath(const RegistryPath& key) {
+  if (key.size() > RegistryKey::kMaxDepth) return false;
+  return std::none_of(key.begin(), key.end(), [](const std::string& name) { return name.empty(); });
 }
 
 }  // namespace
@@ -27,14 +81,35 @@ std::string Registry::HiveFile(RegistryHive hive) {
   return ConfigFolder() + (hive == RegistryHive::Machine ? "/machine.reg" : "/user.reg");
 }
 
+// The thread's kept writes in the order they will be saved: the outermost scope's first.
+template <typename Visit>
+void Registry::VisitKept(RegistryHive hive, Visit&& visit) {
+  std::vector<const DeferredWrites*> scopes;
+  for (const DeferredWrites* d = t_deferred; d != nullptr; d = d->outer_) scopes.insert(scopes.begin(), d);
+  for (const DeferredWrites* d : scopes)
+    for (const DeferredWrites::Pending& p : d->pending_)
+      if (p.hive == hive) visit(p);
+}
+
 bool Registry::Load(RegistryHive hive, RegistryKey& root) {
   const bool read = LoadFile(HiveFile(hive), root);
-  if (read && t_deferred != nullptr) {
-    for (DeferredWrites* d = t_deferred; d != nullptr; d = d->outer_)
-      for (const DeferredWrites::Pending& p : d->pending_)
-        if (p.hive == hive) p.change(root);
-  }
+  if (read) VisitKept(hive, [&](const DeferredWrites::Pending& p) { p.change(root); });
   return read;
+}
+
+template <typename Look>
+auto Registry::Read(RegistryHive hive, Look&& look) {
+  const std::shared_ptr<const RegistryKey> parsed = ReadHive(HiveFile(hive));
+  static const RegistryKey kEmpty;
+  if (parsed == nullptr) return look(kEmpty);
+  bool kept = false;
+  VisitKept(hive, [&](const DeferredWrites::Pending&) { kept = true; });
+  if (!kept) return look(*parsed);
+  // The thread's kept writes show in what it reads.
+  RegistryKey root;
+  root.MergeFrom(*parsed);
+  VisitKept(hive, [&](const DeferredWrites::Pending& p) { p.change(root); });
+  return look(static_cast<const RegistryKey&>(root));
 }
 
 bool Registry::Update(RegistryHive hive, const std::function<bool(RegistryKey& root)>& change) {
@@ -118,9 +193,7 @@ bool Registry::DeferredWrites::Flush() {
 }
 
 bool Registry::KeyExists(RegistryHive hive, const RegistryPath& key) {
-  RegistryKey root;
-  Load(hive, root);
-  return root.FindPath(key) != nullptr;
+  return Read(hive, [&](const RegistryKey& root) { return root.FindPath(key) != nullptr; });
 }
 
 bool Registry::CreateKey(RegistryHive hive, const RegistryPath& key) {
@@ -138,9 +211,21 @@ bool Registry::DeleteKey(RegistryHive hive, const RegistryPath& key) {
 }
 
 bool Registry::Query(RegistryHive hive, const RegistryPath& key, std::string_view name, RegistryValue& out) {
-  RegistryKey root;
-  Load(hive, root);
-  const RegistryKey* found = root.FindPath(key);
+  const std::shared_ptr<const RegistryKey> parsed = ReadHive(HiveFile(hive));
+  if (parsed == nullptr) return false;
+  // A value the thread keeps is read from what it keeps, the last write of it winning.
+  const DeferredWrites::Pending* last = nullptr;
+  VisitKept(hive, [&](const DeferredWrites::Pending& p) {
+    if (p.name.size() == name.size() && Cp1252CompareNoCase(p.name, name) == 0 && SamePath(p.key, key) &&
+        (p.removes || CreatablePath(key)))
+      last = &p;
+  });
+  if (last != nullptr) {
+    if (last->removes) return false;
+    out = last->value;
+    return true;
+  }
+  const RegistryKey* found = parsed->FindPath(key);
   const RegistryValue* value = found ? found->Value(name) : nullptr;
   if (!value) return false;
   out = *value;
@@ -149,11 +234,13 @@ bool Registry::Query(RegistryHive hive, const RegistryPath& key, std::string_vie
 
 bool Registry::Set(RegistryHive hive, const RegistryPath& key, std::string_view name, const RegistryValue& value) {
   if (t_deferred != nullptr) {
-    t_deferred->pending_.push_back({hive, [key, name = std::string(name), value](RegistryKey& root) {
+    t_deferred->pending_.push_back({hive,
+                                    [key, name = std::string(name), value](RegistryKey& root) {
                                       RegistryKey* target = root.CreatePath(key);
                                       if (target) target->SetValue(name, value);
                                       return target != nullptr;
-                                    }});
+                                    },
+                                    key, std::string(name), false, value});
     return true;
   }
   return Update(hive, [&](RegistryKey& root) {
@@ -168,10 +255,12 @@ bool Registry::DeleteValue(RegistryHive hive, const RegistryPath& key, std::stri
   if (t_deferred != nullptr) {
     RegistryValue there;
     if (!Query(hive, key, name, there)) return false;  // as without deferring: nothing to remove
-    t_deferred->pending_.push_back({hive, [key, name = std::string(name)](RegistryKey& root) {
+    t_deferred->pending_.push_back({hive,
+                                    [key, name = std::string(name)](RegistryKey& root) {
                                       RegistryKey* target = root.FindPath(key);
                                       return target && target->RemoveValue(name);
-                                    }});
+                                    },
+                                    key, std::string(name), true, {}});
     return true;
   }
   return Update(hive, [&](RegistryKey& root) {
@@ -181,29 +270,29 @@ bool Registry::DeleteValue(RegistryHive hive, const RegistryPath& key, std::stri
 }
 
 bool Registry::EnumKey(RegistryHive hive, const RegistryPath& key, int index, std::string& name) {
-  RegistryKey root;
-  Load(hive, root);
-  const RegistryKey* found = root.FindPath(key);
-  if (!found || index < 0 || static_cast<std::size_t>(index) >= found->ChildCount()) return false;
-  name = found->Child(static_cast<std::size_t>(index)).Name();
-  return true;
+  return Read(hive, [&](const RegistryKey& root) {
+    const RegistryKey* found = root.FindPath(key);
+    if (!found || index < 0 || static_cast<std::size_t>(index) >= found->ChildCount()) return false;
+    name = found->Child(static_cast<std::size_t>(index)).Name();
+    return true;
+  });
 }
 
 bool Registry::EnumValue(RegistryHive hive, const RegistryPath& key, int index, std::string& name, RegistryValue& value) {
-  RegistryKey root;
-  Load(hive, root);
-  const RegistryKey* found = root.FindPath(key);
-  if (!found || index < 0 || static_cast<std::size_t>(index) >= found->ValueCount()) return false;
-  name = found->ValueName(static_cast<std::size_t>(index));
-  value = found->ValueAt(static_cast<std::size_t>(index));
-  return true;
+  return Read(hive, [&](const RegistryKey& root) {
+    const RegistryKey* found = root.FindPath(key);
+    if (!found || index < 0 || static_cast<std::size_t>(index) >= found->ValueCount()) return false;
+    name = found->ValueName(static_cast<std::size_t>(index));
+    value = found->ValueAt(static_cast<std::size_t>(index));
+    return true;
+  });
 }
 
 int Registry::SubkeyCount(RegistryHive hive, const RegistryPath& key) {
-  RegistryKey root;
-  Load(hive, root);
-  const RegistryKey* found = root.FindPath(key);
-  return found ? static_cast<int>(found->ChildCount()) : 0;
+  return Read(hive, [&](const RegistryKey& root) {
+    const RegistryKey* found = root.FindPath(key);
+    return found ? static_cast<int>(found->ChildCount()) : 0;
+  });
 }
 
 }  // namespace torvi::sys

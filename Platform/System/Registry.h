@@ -1,7 +1,8 @@
 // The two registry hives of the suite, machine-wide and per user, each one text file in the
-// configuration folder ("machine.reg", "user.reg"). Nothing is cached: every read takes the file
-// as it stands, and every change is a read-merge-write under the hive's lock, saved atomically,
-// so programs that change different values at the same moment lose none.
+// configuration folder ("machine.reg", "user.reg"). Every read takes the file as it stands (only
+// the parsed keys of a text read before are kept, for when it reads the same again), and every
+// change is a read-merge-write under the hive's lock, saved atomically, so programs that change
+// different values at the same moment lose none.
 #pragma once
 
 #include <functional>
@@ -59,6 +60,11 @@ class Registry {
     struct Pending {
       RegistryHive hive;
       std::function<bool(RegistryKey& root)> change;
+      // The value it sets or removes, for reads while it is kept.
+      RegistryPath key;
+      std::string name;
+      bool removes = false;
+      RegistryValue value;
     };
     // What every scope of the thread keeps, taken out of them.
     static std::vector<Pending> TakeAll();
@@ -69,6 +75,11 @@ class Registry {
  private:
   // One save of the kept writes of that hive (none when there are none).
   static bool ApplyKept(const std::vector<DeferredWrites::Pending>& kept, RegistryHive hive);
+  template <typename Visit>
+  static void VisitKept(RegistryHive hive, Visit&& visit);
+  // `look` over the hive as this thread sees it (an empty key when it cannot be read).
+  template <typename Look>
+  static auto Read(RegistryHive hive, Look&& look);
 };
 
 }  // namespace torvi::sys

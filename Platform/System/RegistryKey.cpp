@@ -10,7 +10,10 @@
 namespace torvi::sys {
 namespace {
 
-bool SameName(std::string_view a, std::string_view b) { return Cp1252CompareNoCase(a, b) == 0; }
+// Case folding keeps every character one byte: names of different lengths never match.
+bool SameName(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && Cp1252CompareNoCase(a, b) == 0;
+}
 
 // Key names live in section headers, where '\' separates keys and ']' ends the header: those,
 // '[', '%' and control characters are written as %XX.

@@ -162,6 +162,9 @@ struct CFrameWnd::Impl {
   std::vector<UINT> paneIds;
   QToolBar* toolBar = nullptr;
   std::vector<QAction*> buttons;
+  // The cell of the program's toolbar strip that belongs to each button: buttons are numbered
+  // in the strip with those that got no button (no name) counted.
+  std::vector<int> stripCells;
   std::vector<std::pair<QMenu*, CMenu*>> popups;
   std::unique_ptr<BusWindow> bus;
 };
@@ -224,6 +227,7 @@ BOOL CFrameWnd::DestroyWindow() {
   impl_->panes.clear();
   impl_->paneIds.clear();
   impl_->buttons.clear();
+  impl_->stripCells.clear();
   impl_->popups.clear();
   impl_->statusBar = nullptr;
   impl_->toolBar = nullptr;
@@ -449,8 +453,7 @@ BOOL CFrameWnd::CreateToolBar(const std::vector<UINT>& commands, UINT imagesId) 
   // A strip too short for the buttons is not used: images on some buttons only would mislead.
   const bool images = !strip.isNull() && strip.height() >= kImageHeight && strip.width() >= buttons * kImageWidth;
   impl_->toolBar = impl_->window->addToolBar("Tools");
-  impl_->toolBar->setToolButtonStyle(images ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextOnly);
-  if (images) impl_->toolBar->setIconSize(QSize(kImageWidth, kImageHeight));
+  impl_->toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
   impl_->toolBar->setMovable(true);
   int index = -1;
   for (UINT id : commands) {
@@ -463,14 +466,14 @@ BOOL CFrameWnd::CreateToolBar(const std::vector<UINT>& commands, UINT imagesId) 
     const std::string name = torvi::ui::ShortNameOf(text);
     if (name.empty()) continue;
     QAction* action = impl_->toolBar->addAction(FromCp1252(name));
-    if (images)
-      action->setIcon(QIcon(QPixmap::fromImage(strip.copy(index * kImageWidth, 0, kImageWidth, kImageHeight))));
     action->setProperty("torviCommand", id);
     action->setToolTip(FromCp1252(name));
     action->setStatusTip(FromCp1252(torvi::ui::PromptOf(text)));
     QObject::connect(action, &QAction::triggered, [this, id] { OnCmdMsg(id); });
     impl_->buttons.push_back(action);
+    impl_->stripCells.push_back(index);
   }
+  if (images) PutStripOnButtons(strip, kImageWidth, kImageHeight, impl_->stripCells, true);
   return TRUE;
 }
 
@@ -480,18 +483,24 @@ BOOL CFrameWnd::LoadToolBarBitmap(UINT bitmapId, int cellWidth, int cellHeight) 
   if (!impl_->toolBar || cellWidth <= 0 || cellHeight <= 0) return FALSE;
   const QImage strip = torvi::ui::BitmapResource(torvi::ui::OwnResources(), bitmapId);
   if (strip.isNull()) return FALSE;
-  int cell = 0;
-  for (QAction* action : impl_->buttons) {
-    const int x = cell * cellWidth;
-    if (x + cellWidth > strip.width()) break;
-    action->setIcon(QIcon(QPixmap::fromImage(strip.copy(x, 0, cellWidth, std::min(cellHeight, strip.height())))));
-    action->setProperty("torviImage", true);
-    ++cell;
+  // This strip holds the buttons' images alone, one after the other.
+  std::vector<int> cells(impl_->buttons.size());
+  for (std::size_t i = 0; i < cells.size(); ++i) cells[i] = static_cast<int>(i);
+  PutStripOnButtons(strip, cellWidth, cellHeight, cells, false);
+  return TRUE;
+}
+
+void CFrameWnd::PutStripOnButtons(const QImage& strip, int cellWidth, int cellHeight, const std::vector<int>& cells,
+                                  bool movable) {
+  for (std::size_t i = 0; i < impl_->buttons.size() && i < cells.size(); ++i) {
+    const int x = cells[i] * cellWidth;
+    if (x < 0 || x + cellWidth > strip.width()) continue;  // past the strip: the button keeps its text
+    impl_->buttons[i]->setIcon(
+        QIcon(QPixmap::fromImage(strip.copy(x, 0, cellWidth, std::min(cellHeight, strip.height())))));
   }
   impl_->toolBar->setIconSize(QSize(cellWidth, cellHeight));
   impl_->toolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
-  impl_->toolBar->setMovable(false);
-  return TRUE;
+  impl_->toolBar->setMovable(movable);
 }
 
 int CFrameWnd::GetToolBarImageCount() const {

@@ -4,6 +4,7 @@
 // key) goes through OnCmdMsg; OnUpdateCmdUI decides the states shown.
 #pragma once
 
+class QImage;
 class QLabel;
 
 #include <memory>
@@ -171,6 +172,10 @@ class CFrameWnd : public CObject {
   struct Impl;
 
  private:
+  // Shows cell cells[i] of the strip (cut from the left into cells of that size) on button i;
+  // a button whose cell lies past the strip keeps its text. The toolbar shows images from then on.
+  void PutStripOnButtons(const QImage& strip, int cellWidth, int cellHeight, const std::vector<int>& cells,
+                         bool movable);
   static void FitPane(QLabel* pane);
   std::unique_ptr<Impl> impl_;
   CWnd* view_ = nullptr;

@@ -17,13 +17,25 @@ namespace {
 
 QByteArray Bytes(std::string_view bytes) { return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())); }
 
+// The format of an image file from its first bytes (the formats resources hold), so that reading
+// it does not load every image plugin to ask each whether it knows the file.
+const char* FormatOf(std::string_view bytes) {
+  if (bytes.substr(0, 8) == std::string_view("\x89PNG\r\n\x1a\n", 8)) return "png";
+  if (bytes.substr(0, 2) == "BM") return "bmp";
+  if (bytes.substr(0, 4) == std::string_view("\0\0\1\0", 4)) return "ico";
+  return nullptr;  // left to the plugins
+}
+
 // Every image the file holds (an ICO holds one per size).
 std::vector<QImage> Images(std::string_view bytes) {
   std::vector<QImage> images;
   QByteArray data = Bytes(bytes);
   QBuffer buffer(&data);
   buffer.open(QIODevice::ReadOnly);
-  QImageReader reader(&buffer);
+  const char* format = FormatOf(bytes);
+  QImageReader reader(&buffer, format);
+  // A known format is read by its own reader; only an unknown one is shown to every plugin.
+  reader.setAutoDetectImageFormat(format == nullptr);
   do {
     QImage image = reader.read();
     if (!image.isNull()) images.push_back(std::move(image));
@@ -45,7 +57,8 @@ const torvi::sys::ResourceTable& OwnResources() {
 QImage BitmapResource(const torvi::sys::ResourceTable& table, UINT id) {
   const auto* entry = table.Find(torvi::sys::ResourceTable::kBitmap, std::to_string(id));
   if (entry == nullptr) return QImage();
-  return QImage::fromData(Bytes(entry->data));
+  const std::vector<QImage> images = Images(entry->data);
+  return images.empty() ? QImage() : images.front();
 }
 
 QImage IconImage(std::string_view bytes, int size) {

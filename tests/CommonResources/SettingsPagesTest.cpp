@@ -17,6 +17,9 @@
 #include "ScriptedMessages.h"
 #include "UserMessage.h"
 
+#include <QLabel>
+#include <QPixmap>
+
 namespace {
 
 using MessageSink = torvi::test::ScriptedMessages;
@@ -69,6 +72,30 @@ TEST(RegisterSelectTest, TheRegisterHeldIsOfferedAsTheChoice) {
     EXPECT_EQ(dialog.DoModal(), IDOK);
     EXPECT_EQ(chosen, held);
   }
+  CDialog::SetModalHook(nullptr);
+}
+
+// The picture beside the buttons shows the registers from the lowest to the highest: a bitmap of
+// the resources that spans the five rows and covers none of the buttons.
+TEST(RegisterSelectTest, ThePictureSpansTheRowsBesideTheButtons) {
+  int chosen = -1;
+  CKalimoDlgRegisterSelect dialog(&chosen);
+  CDialog::SetModalHook([](CDialog& shown) {
+    const QLabel* picture = nullptr;
+    for (const QLabel* label : shown.Widget()->findChildren<QLabel*>()) {
+      if (!label->pixmap().isNull()) picture = label;
+    }
+    ASSERT_NE(picture, nullptr) << "bitmap 810 is in the resources";
+    const QRect at = picture->geometry();
+    for (int id = 1110; id <= 1114; ++id) {
+      const CRect button = shown.GetDlgItemRect(id);
+      EXPECT_LE(at.right(), button.left) << id;
+      const int middle = (button.top + button.bottom) / 2;
+      EXPECT_TRUE(at.top() <= middle && middle <= at.bottom()) << id;
+    }
+    shown.ClickDlgButton(IDCANCEL);
+  });
+  EXPECT_EQ(dialog.DoModal(), IDCANCEL);
   CDialog::SetModalHook(nullptr);
 }
 

@@ -168,3 +168,25 @@ TEST_F(TimbrixMessageBoxTest, RecordAndPlaybackWithoutTheirProgramsSayWhichIsMis
   EXPECT_NE(shown[1].text.find("\"NoSuchServer\""), std::string::npos) << shown[1].text;
   EXPECT_FALSE(engine->IsPlaying());
 }
+
+// A recording opened from the command line is read before its window exists: once the window is
+// there, the status bar shows its patient and date.
+TEST(TimbrixStatusPanes, ARecordingOpenedAtStartShowsItsPatientAndDate) {
+  const std::string folder = torvi::test::MakeTempFolder();
+  KalimoEngineTimbrix::SetRegisterChooser([] { return 4; });
+  auto speech = torvi::test::SpeechSignal(torvi::test::MakeSyntheticVoice(torvi::test::SampleVowel()));
+  speech->SetInfo("Demo SAMPLE", "[SAMPLE][Demo][1][40][sustained /a/][][]");
+  const std::string path = (fs::path(folder) / "patient.wsig").string();
+  ASSERT_EQ(speech->WriteWSIGFile(path.c_str()), 0);
+  {
+    CKalimoMFCApp app("Timbrix");
+    app.SetArguments({path});
+    ASSERT_TRUE(app.InitInstance());
+    CFrameWnd* frame = app.GetDocTemplate()->GetFrame();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->GetPaneText(2), "Demo SAMPLE");
+    EXPECT_FALSE(frame->GetPaneText(3).empty()) << "the recording's date";
+  }
+  KalimoEngineTimbrix::SetRegisterChooser(nullptr);
+  fs::remove_all(folder);
+}

@@ -15,6 +15,7 @@ endif()
 # The window tests carry a bitmap resource of their own.
 if(TARGET test_ui AND COMMAND torvi_embed_resources)
   torvi_embed_resources(test_ui ${CMAKE_SOURCE_DIR}/tests/Platform/Ui/helpers/UiTest.rc
-                        ${CMAKE_SOURCE_DIR}/tests/Platform/Ui/helpers/corner.bmp)
+                        ${CMAKE_SOURCE_DIR}/tests/Platform/Ui/helpers/corner.bmp
+                        ${CMAKE_SOURCE_DIR}/tests/Platform/Ui/helpers/strip.png)
   add_dependencies(test_ui torvi-rc)
 endif()

@@ -9,6 +9,9 @@
 //   <Program>Shot <png> -2 <document>                every message box of the start-up open (the
 //                                                    first as a picture), each answered OK; the
 //                                                    window after it in <png>.window.png
+//   <Program>Shot <png> -3 [program arguments ...]   the About box
+//   <Program>Shot <png> -4 [program arguments ...]   the F0 register dialog
+//   <Program>Shot <png> -5 [program arguments ...]   the Properties sheet of the selected graph
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
@@ -29,6 +32,8 @@
 #include "CSingleDocTemplate.h"
 #include "CKalimoMFCApp.h"
 #include "CommonStrings.h"
+#include "DisplayManager.h"
+#include "KalimoDlgRegisterSelect.h"
 #include "KalimoEngine.h"
 
 #ifndef TORVI_PROGRAM_NAME
@@ -102,12 +107,34 @@ int main(int argc, char** argv) {
       QApplication::quit();
       return;
     }
-    if (KalimoEngine* engine = KalimoEngine::Get(); engine != nullptr && page == 0) {
+    if (page == -3 || page == -4) {
+      // The dialog as shown, then closed with OK.
+      CDialog::SetModalHook([&](CDialog& dialog) {
+        dialog.Widget()->grab().save(QString::fromStdString(shot));
+        dialog.EndDialog(1);
+      });
+      if (page == -3) {
+        app.OnAppAbout();
+      } else {
+        int chosen = 2;
+        CKalimoDlgRegisterSelect(&chosen).DoModal();
+      }
+      QApplication::quit();
+      return;
+    }
+    if (KalimoEngine* engine = KalimoEngine::Get(); engine != nullptr && (page == 0 || page == -5)) {
       CPropertySheet::SetModalHook([&](CPropertySheet& sheet) {
         sheet.Widget()->grab().save(QString::fromStdString(shot));
         sheet.PressButton(IDCANCEL);
       });
-      engine->OnOptions();
+      if (page == 0) {
+        engine->OnOptions();
+      } else {
+        app.RunIdlePasses();
+        // The first graph's label selected, as a click on it does.
+        if (DisplayManager* dm = engine->GetDisplayManager()) dm->SelectLabel(0, 0, 0, TRUE);
+        engine->OnProperties();
+      }
       QApplication::quit();
       return;
     }

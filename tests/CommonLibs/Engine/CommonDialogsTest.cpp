@@ -7,6 +7,7 @@
 #include "CommonStrings.h"
 #include "EngineTestSupport.h"
 #include "LibPatientInfo.h"
+#include "Process.h"
 
 using torvi::test::MakeSignal;
 using torvi::test::TestEngine;
@@ -114,4 +115,10 @@ TEST(AboutBox, ShowsTheProgramsVersionBlock) {
     d.ClickDlgButton(IDOK);
   });
   EXPECT_EQ(result, IDOK);
+  // The same when the applications folder holds no such program (another checkout's, or none).
+  torvi::sys::SetApplicationsFolder("/nonexistent-applications");
+  CAboutDlg elsewhere;
+  torvi::sys::SetApplicationsFolder("");
+  EXPECT_EQ(elsewhere.GetVersionText(), " 3. 3. 3. 0");
+  EXPECT_EQ(elsewhere.GetCopyrightText(), "Copyright \xa9 Torvi");
 }

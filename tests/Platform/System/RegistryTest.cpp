@@ -254,4 +254,43 @@ TEST_F(RegistryTest, DeferredWritesSaveOnceInOrderAndReadBackAtOnce) {
   EXPECT_EQ(sys::Registry::SaveCount(), before + 2);
 }
 
+// Reads take the file as it stands, also when another program rewrote it in place with a text of
+// the same length; and what the thread keeps is read back by names of any case, the last write
+// of a value winning.
+TEST_F(RegistryTest, ReadsFollowTheFileAndTheLastKeptWrite) {
+  const sys::RegistryPath key{"Software", "Torvi", "Test"};
+  const std::string file = sys::Registry::HiveFile(sys::RegistryHive::User);
+  ASSERT_TRUE(sys::Registry::Set(sys::RegistryHive::User, key, "Colour", sys::RegistryValue::String("red1")));
+  sys::RegistryValue value;
+  ASSERT_TRUE(sys::Registry::Query(sys::RegistryHive::User, key, "Colour", value));
+  EXPECT_EQ(value.text, "red1");
+  std::string text;
+  ASSERT_TRUE(sys::LoadConfigText(file, text));
+  const std::size_t at = text.find("red1");
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, 4, "red2");
+  std::FILE* same = std::fopen(file.c_str(), "r+b");  // in place: the same file, the same size
+  ASSERT_NE(same, nullptr);
+  ASSERT_EQ(std::fwrite(text.data(), 1, text.size(), same), text.size());
+  std::fclose(same);
+  ASSERT_TRUE(sys::Registry::Query(sys::RegistryHive::User, key, "Colour", value));
+  EXPECT_EQ(value.text, "red2");
+
+  sys::Registry::DeferredWrites kept;
+  ASSERT_TRUE(sys::Registry::Set(sys::RegistryHive::User, key, "Shape", sys::RegistryValue::Dword(1)));
+  ASSERT_TRUE(sys::Registry::DeleteValue(sys::RegistryHive::User, {"SOFTWARE", "torvi", "test"}, "COLOUR"));
+  EXPECT_FALSE(sys::Registry::Query(sys::RegistryHive::User, key, "colour", value)) << "removed while kept";
+  ASSERT_TRUE(sys::Registry::Set(sys::RegistryHive::User, key, "colour", sys::RegistryValue::String("blue")));
+  ASSERT_TRUE(sys::Registry::Set(sys::RegistryHive::User, key, "SHAPE", sys::RegistryValue::Dword(2)));
+  ASSERT_TRUE(sys::Registry::Query(sys::RegistryHive::User, {"software", "TORVI", "Test"}, "Colour", value));
+  EXPECT_EQ(value.text, "blue");
+  ASSERT_TRUE(sys::Registry::Query(sys::RegistryHive::User, key, "shape", value));
+  EXPECT_EQ(value.number, 2u);
+  std::string name;
+  ASSERT_TRUE(sys::Registry::EnumValue(sys::RegistryHive::User, key, 0, name, value)) << "enumeration sees them too";
+  EXPECT_EQ(name, "Shape");
+  EXPECT_EQ(value.number, 2u);
+  EXPECT_FALSE(sys::Registry::Query(sys::RegistryHive::Machine, key, "Shape", value)) << "kept for the user hive only";
+}
+
 }  // namespace

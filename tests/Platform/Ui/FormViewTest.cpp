@@ -126,6 +126,28 @@ TEST(ToolBarImages, EachButtonTakesTheNextCellOfTheStrip) {
   EXPECT_EQ(buttons[0]->toolTip().toStdString(), "New");
 }
 
+// The program's strip holds an image for every command of the toolbar, also for one that gets no
+// button (no name): the buttons after it take the cells after its own. The bar can be moved.
+TEST(ToolBarImages, TheProgramsStripCountsEveryCommand) {
+  CFrameWnd frame;
+  ASSERT_TRUE(frame.LoadFrame("strip"));
+  ASSERT_TRUE(frame.CreateToolBar({57600, ID_SEPARATOR, 40999, 57601}, 140));
+  EXPECT_TRUE(frame.ToolBarHasImages());
+  auto* bar = frame.Widget()->findChild<QToolBar*>();
+  ASSERT_NE(bar, nullptr);
+  EXPECT_TRUE(bar->isMovable());
+  std::vector<QAction*> buttons;
+  for (QAction* action : bar->actions())
+    if (!action->isSeparator()) buttons.push_back(action);
+  ASSERT_EQ(buttons.size(), 2u) << "the command without a name has no button";
+  EXPECT_EQ(buttons[0]->icon().pixmap(16, 15).toImage().pixel(8, 7) & 0xFFFFFF, 0xFF0000u);
+  EXPECT_EQ(buttons[1]->icon().pixmap(16, 15).toImage().pixel(8, 7) & 0xFFFFFF, 0x0000FFu) << "the third cell";
+  // A strip cut again for the buttons alone numbers them one after the other, and stays put.
+  ASSERT_TRUE(frame.LoadToolBarBitmap(140, 16, 15));
+  EXPECT_EQ(buttons[1]->icon().pixmap(16, 15).toImage().pixel(8, 7) & 0xFFFFFF, 0x00FF00u);
+  EXPECT_FALSE(bar->isMovable());
+}
+
 TEST(DesktopOpener, IsReplaceableAndRefusesNothingToOpen) {
   std::vector<std::string> asked;
   const auto previous = torvi::ui::SetDesktopOpener([&](const std::string& path) {

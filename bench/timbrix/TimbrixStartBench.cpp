@@ -1,0 +1,285 @@
+// What a user waits for, as whole processes: the program started up to its first page painted
+// and quiet (without a document, and on the demo's sample document), and the whole "/p" of a
+// 10 s speech-only recording at 44.1 kHz (reading it, deriving F0 and intensity, the analyses,
+// drawing the pages into the PDF). Each run is this executable started again as the program
+// (its own main, the program's library and resources), so start-up costs (loading libraries,
+// the display connection, fonts, resources, settings) are counted as a user pays them.
+//
+// Reported time is the process's CPU time (user + system, every thread): up to the last paint of
+// the window for a start-up, the whole process for a print. Counters: "cpu_total_s" (the whole
+// process, its ending included) and "wall_s" (elapsed until the child ended).
+//   bench_timbrix --benchmark_filter=Process
+// Runs use a settings folder of their own (TORVI_HOME), kept from run to run and starting as a
+// copy of the user's hives (a program reads every setting at start, so their size counts), so
+// that the user's settings are never changed. Without a display they run on the off-screen
+// platform.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QTimer>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "CKalimoMFCApp.h"
+#include "CommonStrings.h"
+#include "DataExperiment.h"
+#include "KalimoEngine.h"
+#include "LibPatientInfo.h"
+#include "Registry.h"
+#include "TimbrixMeasures.h"
+#include "UiEventLoop.h"
+#include "VoiceSignals.h"
+
+namespace {
+
+constexpr const char* kChildSwitch = "--as-timbrix";
+// A window with no paint for this long has settled: the idle passes have drawn everything.
+constexpr int kSettledMs = 400;
+
+double CpuSeconds(const rusage& u) {
+  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+         static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+double OwnCpuSeconds() {
+  rusage u{};
+  ::getrusage(RUSAGE_SELF, &u);
+  return CpuSeconds(u);
+}
+
+// Notes the CPU time after every paint of any window, and ends the loop once paints stop.
+class PaintWatch : public QObject {
+ public:
+  PaintWatch() {
+    settled_.setSingleShot(true);
+    settled_.setInterval(kSettledMs);
+    QObject::connect(&settled_, &QTimer::timeout, [] { QApplication::quit(); });
+  }
+  double cpuAtLastPaint = -1;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint) {
+      // Noted once the paint is done: the timer's event comes after the paint's.
+      QTimer::singleShot(0, this, [this] { cpuAtLastPaint = OwnCpuSeconds(); });
+      settled_.start();
+    }
+    return false;
+  }
+
+ private:
+  QTimer settled_;
+};
+
+// The child: the program's main, with the window ended once it has settled. Prints
+// "painted <cpu seconds>" for a start-up.
+int RunAsTimbrix(int argc, char** argv) {
+  bool print = false;
+  for (int i = 0; i < argc; ++i) print = print || std::strcmp(argv[i], "/p") == 0;
+  UiEventLoop loop(argc, argv);
+  torvi::res::InstallCommonDialogs();
+  CKalimoMFCApp app("Timbrix", CreateEngine);
+  app.SetArguments(std::vector<std::string>(argv + 1, argv + argc));
+  if (print) return app.RunProgram();
+  PaintWatch watch;
+  qApp->installEventFilter(&watch);
+  const int code = app.RunProgram();
+  std::printf("painted %.6f\n", watch.cpuAtLastPaint);
+  std::fflush(stdout);
+  return code;
+}
+
+struct ChildRun {
+  bool ok = false;
+  double cpuPainted = -1, cpuTotal = 0, wall = 0;
+};
+
+std::string& SelfPath() {
+  static std::string path;
+  return path;
+}
+
+// Runs this executable as the program with `arguments`, in its own settings folder.
+ChildRun RunChild(const std::vector<std::string>& arguments, const std::string& home) {
+  ChildRun run;
+  int out[2];
+  if (::pipe(out) != 0) return run;
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t pid = ::fork();
+  if (pid < 0) return run;
+  if (pid == 0) {
+    ::dup2(out[1], STDOUT_FILENO);
+    ::close(out[0]);
+    ::close(out[1]);
+    ::setenv("TORVI_HOME", home.c_str(), 1);
+    std::vector<char*> args;
+    args.push_back(SelfPath().data());
+    args.push_back(const_cast<char*>(kChildSwitch));
+    for (const std::string& a : arguments) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    ::execv(SelfPath().c_str(), args.data());
+    ::_exit(127);
+  }
+  ::close(out[1]);
+  std::string text;
+  char buffer[512];
+  for (ssize_t got; (got = ::read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(got));
+  ::close(out[0]);
+  int status = 0;
+  rusage usage{};
+  if (::wait4(pid, &status, 0, &usage) != pid) return run;
+  run.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  run.cpuTotal = CpuSeconds(usage);
+  if (const std::size_t at = text.find("painted "); at != std::string::npos)
+    run.cpuPainted = std::strtod(text.c_str() + at + 8, nullptr);
+  run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return run;
+}
+
+// A folder of its own for the recordings and the runs' settings, made once.
+const std::string& WorkFolder() {
+  static const std::string folder = [] {
+    std::string pattern = "/tmp/bench_timbrix.XXXXXX";
+    return ::mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
+  }();
+  return folder;
+}
+
+// The demo's document: the sample vowel with its F0 and intensity, its zone and its patient.
+std::string DemoDocument() {
+  static const std::string path = []() -> std::string {
+    const std::string stem = WorkFolder() + "/sample";
+    auto speech = torvi::test::SpeechSignal(torvi::test::MakeSyntheticVoice(torvi::test::SampleVowel()));
+    std::unique_ptr<DataSignal> f0(TimbrixMeasures::DeriveF0Signal(*speech, 400, nullptr));
+    std::unique_ptr<DataSignal> intensity(TimbrixMeasures::DeriveIntensitySignal(*speech));
+    if (!f0 || !intensity) return {};
+    const char* patient = "[SAMPLE][Demo][1][40][sustained /a/][][]";
+    for (auto [signal, extension] : {std::pair{speech.get(), ".wa1"}, {f0.get(), ".f0"}, {intensity.get(), ".int"}}) {
+      signal->SetInfo("Demo SAMPLE", patient);
+      if (signal->WriteWSIGFile((stem + extension).c_str()) != 0) return {};
+    }
+    DataExperiment keys;
+    keys.SetFloat("CURSORPOS", speech->GetDuration() / 2 - 500);
+    keys.SetFloat("CURSORDURATION", 1000);
+    LibPatientInfo subject;
+    subject.FromString(patient);
+    keys.SetString("SUBJECT", subject.ToString());
+    return keys.Save((stem + ".kta").c_str()) ? stem + ".kta" : std::string();
+  }();
+  return path;
+}
+
+// A 10 s speech-only recording at 44.1 kHz: a man's sustained /a/ between short silences.
+std::string Recording10s() {
+  static const std::string path = []() -> std::string {
+    torvi::test::VoiceSettings s = torvi::test::MaleVoice(torvi::test::Vowel::A);
+    s.sampleRate = 44100;
+    s.silenceBeforeMs = 250;
+    s.voicedMs = 9500;
+    s.silenceAfterMs = 250;
+    s.jitterPercent = 0.8;
+    s.shimmerPercent = 4;
+    s.hnrDb = 22;
+    s.seed = 21;
+    auto speech = torvi::test::SpeechSignal(torvi::test::MakeSyntheticVoice(s));
+    const std::string file = WorkFolder() + "/speech10s.wa1";
+    return speech->WriteWSIGFile(file.c_str()) == 0 ? file : std::string();
+  }();
+  return path;
+}
+
+// The runs' own settings folder, its hives copied from the user's at first.
+std::string RunsHome() {
+  static const std::string home = [] {
+    const std::string folder = WorkFolder() + "/home";
+    std::error_code error;
+    std::filesystem::create_directories(folder + "/config", error);
+    for (const auto hive : {torvi::sys::RegistryHive::Machine, torvi::sys::RegistryHive::User}) {
+      const std::filesystem::path file = torvi::sys::Registry::HiveFile(hive);
+      std::filesystem::copy_file(file, folder + "/config/" + file.filename().string(), error);
+    }
+    return folder;
+  }();
+  return home;
+}
+
+void Report(benchmark::State& state, const std::vector<std::string>& arguments, bool startUp) {
+  if (WorkFolder().empty()) {
+    state.SkipWithError("no work folder");
+    return;
+  }
+  const std::string home = RunsHome();
+  double total = 0, wall = 0;
+  for (auto _ : state) {
+    const ChildRun run = RunChild(arguments, home);
+    if (!run.ok || (startUp && run.cpuPainted < 0)) {
+      state.SkipWithError("the program failed");
+      return;
+    }
+    state.SetIterationTime(startUp ? run.cpuPainted : run.cpuTotal);
+    total += run.cpuTotal;
+    wall += run.wall;
+  }
+  state.counters["cpu_total_s"] = benchmark::Counter(total, benchmark::Counter::kAvgIterations);
+  state.counters["wall_s"] = benchmark::Counter(wall, benchmark::Counter::kAvgIterations);
+}
+
+void BM_ProcessStartUpWithoutDocument(benchmark::State& state) { Report(state, {}, true); }
+BENCHMARK(BM_ProcessStartUpWithoutDocument)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_ProcessStartUpOnDemoDocument(benchmark::State& state) {
+  const std::string document = DemoDocument();
+  if (document.empty()) {
+    state.SkipWithError("the demo document could not be written");
+    return;
+  }
+  Report(state, {document}, true);
+}
+BENCHMARK(BM_ProcessStartUpOnDemoDocument)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_ProcessPrint10sRecording44k(benchmark::State& state) {
+  const std::string recording = Recording10s();
+  if (recording.empty()) {
+    state.SkipWithError("the recording could not be written");
+    return;
+  }
+  Report(state, {"/p", recording, WorkFolder() + "/speech10s.pdf"}, false);
+}
+BENCHMARK(BM_ProcessPrint10sRecording44k)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The work folder and everything the runs left there.
+void RemoveWorkFolder() {
+  if (WorkFolder().empty()) return;
+  std::error_code error;
+  std::filesystem::remove_all(WorkFolder(), error);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc >= 2 && std::strcmp(argv[1], kChildSwitch) == 0) {
+    // argv[1] gives way to the program's own name, as the program sees its command line.
+    argv[1] = argv[0];
+    return RunAsTimbrix(argc - 1, argv + 1);
+  }
+  char self[4096];
+  const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
+  SelfPath() = length > 0 ? std::string(self, static_cast<size_t>(length)) : std::string(argv[0]);
+  if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr)
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  RemoveWorkFolder();
+  return 0;
+}
