@@ -78,11 +78,24 @@ float SplitCycle(const short* x, DWORD n, double samplesPerMs, const PitchPeriod
   // Sample own.first + k lies k - shift after the cycle's start.
   const double shift = samplesPerMs * cycles[c].start - static_cast<double>(own.first);
   const int length = static_cast<int>(own.length);
+  // The average at the cycle's own level: the least-squares gain of the average over the cycle.
+  // A voice's cycles differ in level (its shimmer) as well as in noise; left at the average's
+  // level, every cycle louder or softer than its neighbours would count its difference as noise.
+  // A cycle that is no louder or softer copy of the average (a gain outside [1/2, 2]) is split
+  // against the average itself.
+  double product = 0, averageEnergy = 0;
+  for (int64_t k = 0; k < own.length; ++k) {
+    const double a = SampleBetween(acc.data(), length, k - shift) / j;
+    product += a * x[own.first + k];
+    averageEnergy += a * a;
+  }
+  const double fitted = averageEnergy > 0 ? product / averageEnergy : 1.0;
+  const double gain = fitted >= 0.5 && fitted <= 2.0 ? fitted : 1.0;
   double periodicEnergy = 0;
   double noiseEnergy = 0;
   for (int64_t k = 0; k < own.length; ++k) {
     const int64_t at = own.first + k;
-    const int p = static_cast<int>(static_cast<float>(SampleBetween(acc.data(), length, k - shift)) / j + 0.5f);
+    const int p = static_cast<int>(static_cast<float>(gain * SampleBetween(acc.data(), length, k - shift)) / j + 0.5f);
     const int rest = x[at] - p;
     periodic[at] = static_cast<short>(p);
     noise[at] = Saturate(rest);
