@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "DspCyclePeaks.h"
 #include "DspFiltering.h"
 #include "DspLpc.h"
 #include "Trace.h"
@@ -632,20 +633,17 @@ int cCycleDetection::pitchDetectionByCycle(int method) {
 
 int cCycleDetection::computeAmplitudes() {
   const float perMs = fs_ / 1000.0f;
+  const cCyclePeak reader(fs_);
   for (int i = 0; i < cycleCount_; ++i) {
     PitchPeriod& c = cycles_[i];
     if (c.f0 <= 0) continue;
-    const int from = std::max(0, static_cast<int>(perMs * c.start));
+    // The samples of the cycle: from the first at or after its start (a start between samples, or
+    // one a rounding short of its sample, leaves the sample before to the previous cycle).
+    const int from = std::max(0, static_cast<int>(std::ceil(perMs * c.start - 1e-3f)));
     const int to = std::min(n_ - 1, static_cast<int>(perMs * c.end));
-    int peak = 0, at = from;
-    for (int k = from; k < to; ++k) {
-      if (std::abs(x_[k]) > peak) {
-        peak = std::abs(x_[k]);
-        at = k;
-      }
-    }
-    c.amplitude = static_cast<float>(peak);
-    c.peakTime = at / perMs;
+    int at = from;
+    c.amplitude = reader.Peak(x_, n_, from, to, &at);
+    c.peakTime = std::max(c.start, at / perMs);
   }
   return cycleCount_;
 }

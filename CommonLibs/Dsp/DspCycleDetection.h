@@ -20,7 +20,8 @@ class cCycleDetection {
   // Method 0 minima, 1 maxima, 2 zero crossings; returns the cycle record count or -1.
   int pitchDetectionByCycle(int method);
   PitchPeriod* GetCycles() { return cycles_.data(); }
-  // Peak amplitude (raw magnitude) and peak time of every voiced cycle; returns the record count.
+  // Peak amplitude (raw magnitude, read on the voice's band: cCyclePeak) and peak time of every
+  // voiced cycle; returns the record count.
   int computeAmplitudes();
 
  private:

@@ -103,7 +103,8 @@ struct RunCycles {
 // samples as cycle c holds: a misalignment of half a sample, or an average whose last samples
 // lack the shorter cycles, would be counted as noise, and more so the higher the voice.
 float SplitCycle(const short* x, DWORD n, double samplesPerMs, const PitchPeriod* cycles, const RunCycles& run,
-                 int s, int e, int c, std::vector<float>& acc, short* periodic, short* noise) {
+                 int s, int e, int c, std::vector<float>& acc, std::vector<double>& average, short* periodic,
+                 short* noise) {
   std::fill(acc.begin(), acc.end(), 0.0f);
   const int64_t capacity = static_cast<int64_t>(acc.size());
   const CycleSpan own = SpanOfCycle(cycles[c], samplesPerMs, n);
@@ -120,11 +121,25 @@ float SplitCycle(const short* x, DWORD n, double samplesPerMs, const PitchPeriod
   // Sample own.first + k lies k - shift after the cycle's start.
   const double shift = samplesPerMs * cycles[c].start - static_cast<double>(own.first);
   const int length = static_cast<int>(own.length);
+  // The average at the cycle's own level: the least-squares gain of the average over the cycle.
+  // A voice's cycles differ in level (its shimmer) as well as in noise; left at the average's
+  // level, every cycle louder or softer than its neighbours would count its difference as noise.
+  // A cycle that is no louder or softer copy of the average (a gain outside [1/2, 2]) is split
+  // against the average itself.
+  double product = 0, averageEnergy = 0;
+  for (int64_t k = 0; k < own.length; ++k) {
+    const double a = SampleBetween(acc.data(), length, k - shift);
+    average[static_cast<std::size_t>(k)] = a;
+    product += a * x[own.first + k];
+    averageEnergy += a * a;
+  }
+  const double fitted = averageEnergy > 0 ? j * product / averageEnergy : 1.0;
+  const double gain = fitted >= 0.5 && fitted <= 2.0 ? fitted : 1.0;
   double periodicEnergy = 0;
   double noiseEnergy = 0;
   for (int64_t k = 0; k < own.length; ++k) {
     const int64_t at = own.first + k;
-    const int p = static_cast<int>(static_cast<float>(SampleBetween(acc.data(), length, k - shift)) / j + 0.5f);
+    const int p = static_cast<int>(static_cast<float>(gain * average[static_cast<std::size_t>(k)]) / j + 0.5f);
     const int rest = x[at] - p;
     periodic[at] = static_cast<short>(p);
     noise[at] = Saturate(rest);
@@ -153,12 +168,14 @@ int cSigNoise::ExtractPeriodicAndNoiseWithTemporalMethod(int count, const PitchP
     return -1;
   }
   std::vector<float> acc;
+  std::vector<double> average;  // the cycle's interpolated sum of its neighbours
   try {
     periodic_.assign(n_, 0);
     noise_.assign(samples_, samples_ + n_);
     // One ratio per record; the record that closes a run ending with the table lands in the spare.
     ratios_.assign(static_cast<size_t>(count) + 1, CycleNoiseRatio{});
     acc.resize(static_cast<size_t>(fs_ / kLowestF0 + 1));
+    average.resize(acc.size());
   } catch (const std::bad_alloc&) {
     periodic_.clear();
     noise_.clear();
@@ -193,8 +210,8 @@ int cSigNoise::ExtractPeriodicAndNoiseWithTemporalMethod(int count, const PitchP
       return -1;
     }
     for (int c = s; c < e; ++c) {
-      const float ratio = SplitCycle(samples_, n_, samplesPerMs, records, run, s, e, c, acc, periodic_.data(),
-                                     noise_.data());
+      const float ratio = SplitCycle(samples_, n_, samplesPerMs, records, run, s, e, c, acc, average,
+                                     periodic_.data(), noise_.data());
       store(records[c].start, records[c].end, ratio);
     }
     // No record follows a run that ends the table: its closing record sits at the run's end.

@@ -6,7 +6,8 @@
 // than 20 %, and cycles off by more than 20 %), jitter factor (percentage points), absolute
 // shimmer (dB) and HNR (dB), each against the same measure taken on the cycles the generator
 // actually produced. A second table measures voices built differently (polynomial glottal pulse,
-// white noise) to show that the figures do not hold for one generator only.
+// white noise) to show that the figures do not hold for one generator only. The same voices without
+// any noise (HNR "none") show what the measures read on the voice alone.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -45,6 +46,7 @@ struct Group {
   double hnr = 0;
   Mean f0Percent, jitter, shimmer, hnrError;
   double hnrMeasured = 0, hnrTruth = 0;
+  int hnrReadings = 0;
   int voices = 0, grossVoices = 0, cycles = 0, grossCycles = 0, failed = 0;
 };
 
@@ -54,6 +56,11 @@ std::string Figure(double v, const char* format) {
   std::snprintf(text, sizeof text, format, v);
   return text;
 }
+
+// The generator's setting for a voice without aspiration noise.
+constexpr double kNoNoise = 200;
+
+std::string NoiseName(double hnr) { return hnr >= kNoNoise ? "none" : Figure(hnr, "%.0f"); }
 
 struct Speaker {
   const char* name;
@@ -92,9 +99,9 @@ void PrintTable(bool otherBuild) {
               otherBuild ? "white" : "breath-like");
   std::printf("%-8s %4s %6s | %8s %6s %8s | %9s %9s | %8s %8s %8s\n", "speaker", "HNR", "kHz", "F0 err%",
               "gross", "cycles", "jitter pt", "shimmer", "HNR err", "HNR", "truth");
-  std::vector<Group> byHnr(3);
-  for (const double hnr : {15.0, 20.0, 30.0}) {
-    Group& total = byHnr[hnr == 15 ? 0 : hnr == 20 ? 1 : 2];
+  std::vector<Group> byHnr(4);
+  for (const double hnr : {15.0, 20.0, 30.0, kNoNoise}) {
+    Group& total = byHnr[hnr == 15 ? 0 : hnr == 20 ? 1 : hnr == 30 ? 2 : 3];
     total.hnr = hnr;
     for (const Speaker& who : speakers) {
       for (const int rate : {22050, 44100}) {
@@ -115,29 +122,34 @@ void PrintTable(bool otherBuild) {
             into->grossCycles += r.grossCycles;
             into->jitter.Add(r.jitter, r.trueJitter);
             into->shimmer.Add(r.shimmerDb, r.trueShimmerDb);
-            into->hnrError.Add(r.hnrDb, r.trueHnrDb);
-            if (IsDefined(r.hnrDb)) into->hnrMeasured += r.hnrDb;
+            // Without noise there is no HNR to be within some dB of: what it reads is shown alone.
+            if (hnr < kNoNoise) into->hnrError.Add(r.hnrDb, r.trueHnrDb);
+            if (IsDefined(r.hnrDb)) {
+              into->hnrMeasured += r.hnrDb;
+              ++into->hnrReadings;
+            }
             into->hnrTruth += r.trueHnrDb;
           }
         }
-        std::printf("%-8s %4.0f %6.2f | %8s %2d/%-3d %4d/%-4d| %9s %9s | %8s %8s %8s\n", who.name, hnr, rate / 1000.0,
+        std::printf("%-8s %4s %6.2f | %8s %2d/%-3d %4d/%-4d| %9s %9s | %8s %8s %8s\n", who.name, NoiseName(hnr).c_str(),
+                    rate / 1000.0,
                     Figure(g.f0Percent.Value(), "%.3f").c_str(), g.grossVoices, g.voices, g.grossCycles, g.cycles,
                     Figure(g.jitter.Value(), "%.3f").c_str(), Figure(g.shimmer.Value(), "%.3f").c_str(),
                     Figure(g.hnrError.Value(), "%.2f").c_str(),
-                    Figure(g.hnrError.n ? g.hnrMeasured / g.hnrError.n : DBL_MAX, "%.2f").c_str(),
-                    Figure(g.hnrTruth / g.voices, "%.2f").c_str());
+                    Figure(g.hnrReadings ? g.hnrMeasured / g.hnrReadings : DBL_MAX, "%.2f").c_str(),
+                    Figure(hnr < kNoNoise ? g.hnrTruth / g.voices : DBL_MAX, "%.2f").c_str());
       }
     }
   }
   std::printf("By noise level (targets: F0 err < 0.5 %%, 0 gross; jitter <= 0.1 pt at HNR >= 20, <= 0.3 at 15; "
               "shimmer <= 0.1 dB at HNR >= 20; HNR within 3 dB at 15 and 20, >= 20 dB at 30):\n");
   for (const Group& g : byHnr) {
-    std::printf("  HNR %2.0f dB: F0 err %s %%, gross %d/%d voices %d/%d cycles, jitter %s pt, shimmer %s dB, "
+    std::printf("  HNR %4s dB: F0 err %s %%, gross %d/%d voices %d/%d cycles, jitter %s pt, shimmer %s dB, "
                 "HNR err %s dB (reads %s)%s\n",
-                g.hnr, Figure(g.f0Percent.Value(), "%.3f").c_str(), g.grossVoices, g.voices, g.grossCycles, g.cycles,
+                NoiseName(g.hnr).c_str(), Figure(g.f0Percent.Value(), "%.3f").c_str(), g.grossVoices, g.voices, g.grossCycles, g.cycles,
                 Figure(g.jitter.Value(), "%.3f").c_str(), Figure(g.shimmer.Value(), "%.3f").c_str(),
                 Figure(g.hnrError.Value(), "%.2f").c_str(),
-                Figure(g.hnrError.n ? g.hnrMeasured / g.hnrError.n : DBL_MAX, "%.2f").c_str(),
+                Figure(g.hnrReadings ? g.hnrMeasured / g.hnrReadings : DBL_MAX, "%.2f").c_str(),
                 g.failed ? " (some voices not opened)" : "");
   }
 }

@@ -37,7 +37,8 @@ struct AccuracyGroup {
   const char* name;
   std::vector<VoiceSettings> voices;
   double jitterPoints;  // mean |jitter factor error|, percentage points
-  double shimmerDb;     // mean |absolute shimmer error|; the peaks of a breathy voice carry its noise
+  double shimmerDb;     // mean |absolute shimmer error|; the peaks of a breathy voice carry the part of
+                        // its noise that shares the formants' band, which no filter can part from them
 };
 
 class PrintedVoiceAccuracy : public testing::TestWithParam<AccuracyGroup> {};
@@ -85,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    Breathy(FemaleVoice(Vowel::E), 240, 1.5, 5, 30, 44100, 34),
                                    Breathy(ChildVoice(Vowel::A), 300, 0.5, 2, 30, 44100, 35),
                                    Breathy(ChildVoice(Vowel::E), 360, 1.0, 4, 30, 22050, 36)},
-                                  0.12, 0.1},
+                                  0.12, 0.06},
                     AccuracyGroup{"breathy",
                                   {Breathy(MaleVoice(Vowel::O), 100, 1.0, 5, 20, 22050, 41),
                                    Breathy(MaleVoice(Vowel::A), 130, 0.4, 2, 20, 44100, 42),
@@ -93,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    Breathy(FemaleVoice(Vowel::A), 230, 0.6, 3, 20, 22050, 44),
                                    Breathy(ChildVoice(Vowel::A), 350, 1.0, 4, 20, 22050, 45),
                                    Breathy(ChildVoice(Vowel::O), 280, 0.3, 8, 20, 44100, 46)},
-                                  0.12, 0.3}),
+                                  0.12, 0.2}),
     [](const testing::TestParamInfo<AccuracyGroup>& i) { return std::string(i.param.name); });
 
 // A low first formant under a pulse rich in its second harmonic: the half period leaves a deep

@@ -88,6 +88,26 @@ TEST(SigNoise, TemporalRatioFollowsTheDesignedHarmonicToNoiseRatio) {
   }
 }
 
+// A voice's cycles differ in level (its shimmer): each is split against the average brought to its
+// own level, so that the difference is not counted as noise. Cycles alternately 10 % softer and
+// louder would otherwise read 20 dB with no noise at all, and 17 dB for 20 dB of noise.
+TEST(SigNoise, CyclesOfDifferentLevelsAreNotReadAsNoise) {
+  for (const double hnr : {double(INFINITY), 20.0}) {
+    auto x = PeriodicPlusNoise(100, 80, hnr, 11);
+    for (std::size_t k = 0; k < x.size(); ++k) x[k] = static_cast<short>(std::lround(x[k] * (k / 100 % 2 ? 1.1 : 0.9)));
+    const auto records = Cycles(80, 10);
+    cSigNoise noise(static_cast<DWORD>(x.size()), 10000, x.data());
+    ASSERT_EQ(noise.ExtractPeriodicAndNoiseWithTemporalMethod(80, records.data()), 0);
+    double sumDb = 0;
+    for (int i = 0; i < 80; ++i) sumDb += 10 * std::log10(noise.GetCycleRatios()[i].ratio);
+    if (std::isfinite(hnr)) {
+      EXPECT_NEAR(sumDb / 80, hnr, 0.5);
+    } else {
+      EXPECT_GT(sumDb / 80, 40.0);
+    }
+  }
+}
+
 TEST(SigNoise, PerfectlyPeriodicSignalHasNoNoise) {
   const auto records = Cycles(60, 10);
   // The periodic part is rounded by truncating (mean + 0.5) toward zero, which leaves negative

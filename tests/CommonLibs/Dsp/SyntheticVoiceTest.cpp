@@ -73,7 +73,8 @@ TEST(SyntheticVoice, CyclesFollowTheContourAndSilenceSurroundsThem) {
 }
 
 // The EGG contact is steepest at each closure and peaks just after it; the truth's peak
-// amplitude is the voice's own largest sample in the cycle.
+// amplitude is the voice's own largest sample in its response to the closure, from half the
+// period before to half the period after it.
 TEST(SyntheticVoice, EggAndAmplitudesFollowTheCycles) {
   VoiceSettings s = MaleVoice(Vowel::A);
   s.shimmerPercent = 5;
@@ -82,14 +83,17 @@ TEST(SyntheticVoice, EggAndAmplitudesFollowTheCycles) {
   const double perMs = v.sampleRate / 1000.0;
   for (std::size_t i = 2; i + 2 < v.cycles.size(); ++i) {
     const GlottalCycle& c = v.cycles[i];
-    const int from = static_cast<int>(std::ceil(c.startMs * perMs)), to = static_cast<int>(c.endMs * perMs);
+    const int from = static_cast<int>(std::ceil(c.startMs * perMs));
     int steepest = from;
     for (int k = from - 20; k < from + 20; ++k) {
       if (v.egg[k + 1] - v.egg[k] > v.egg[steepest + 1] - v.egg[steepest]) steepest = k;
     }
     EXPECT_NEAR(steepest / perMs, c.startMs, 0.05) << "cycle " << i;
-    int peak = from;
-    for (int k = from; k < to; ++k) {
+    const double before = c.startMs - v.cycles[i - 1].startMs;
+    const int responseFrom = static_cast<int>(std::ceil((c.startMs - before / 2) * perMs - 1e-9));
+    const int responseTo = static_cast<int>(std::ceil((c.startMs + (c.endMs - c.startMs) / 2) * perMs - 1e-9));
+    int peak = responseFrom;
+    for (int k = responseFrom; k < responseTo; ++k) {
       if (std::abs(v.speech[k]) > std::abs(v.speech[peak])) peak = k;
     }
     EXPECT_NEAR(std::abs(v.speech[peak]) / 32767.0, c.peakAmplitude, 1e-4) << "cycle " << i;

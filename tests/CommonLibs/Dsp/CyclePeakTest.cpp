@@ -1,0 +1,91 @@
+// The peak of a cycle read on the voice's band: noise above the band does not ride on it, the
+// voice's own peaks stay as they are, and rates without room above the band read the samples.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "DspCyclePeaks.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// 100 ms of a 200 Hz voice-like wave (harmonics up to 4 kHz falling 6 dB per octave), peak about
+// 20000, plus a tone of the given level at the given frequency whose crest falls on sample crest.
+std::vector<short> Wave(int fs, double toneHz, double toneLevel, int crest = 0) {
+  std::vector<double> v(static_cast<std::size_t>(fs / 10), 0.0);
+  double largest = 0;
+  for (std::size_t k = 0; k < v.size(); ++k) {
+    const double t = static_cast<double>(k) / fs;
+    for (int h = 1; 200 * h <= 4000; ++h) v[k] += std::cos(2 * kPi * 200 * h * t + 0.3 * h) / h;
+    largest = std::max(largest, std::fabs(v[k]));
+  }
+  std::vector<short> x(v.size());
+  for (std::size_t k = 0; k < v.size(); ++k) {
+    const double t = static_cast<double>(k) / fs;
+    x[k] = static_cast<short>(std::lround(20000 * v[k] / largest + toneLevel * std::cos(2 * kPi * toneHz * (t - static_cast<double>(crest) / fs))));
+  }
+  return x;
+}
+
+float LargestMagnitude(const std::vector<short>& x, int from, int to, int* at) {
+  int best = -1;
+  for (int k = from; k < to; ++k) {
+    if (std::abs(x[k]) > best) {
+      best = std::abs(x[k]);
+      *at = k;
+    }
+  }
+  return static_cast<float>(best);
+}
+
+TEST(CyclePeak, NoiseAboveTheVoiceBandDoesNotRideOnThePeak) {
+  for (const int fs : {16000, 22050, 44100}) {
+    const std::vector<short> clean = Wave(fs, 0, 0);
+    const cCyclePeak reader(fs);
+    // Whole cycles away from the ends.
+    const int period = fs / 200;
+    for (int c = 3; c < 15; c += 4) {
+      const int from = c * period, to = (c + 1) * period;
+      int cleanAt = 0, at = 0;
+      const float truth = LargestMagnitude(clean, from, to, &cleanAt);
+      // The voice alone: the same peak, within 0.01 dB.
+      EXPECT_NEAR(reader.Peak(clean.data(), static_cast<int>(clean.size()), from, to, &at), truth, truth * 1.2e-3)
+          << fs << " Hz, cycle " << c;
+      EXPECT_NEAR(at, cleanAt, 1) << fs << " Hz, cycle " << c;
+      // A tone at 6 kHz, and one just under the rate's Nyquist frequency, at a fifth of the peak
+      // and with its crest on it.
+      for (const double toneHz : {6000.0, 0.45 * fs}) {
+        const std::vector<short> noisy = Wave(fs, toneHz, 4000, cleanAt);
+        int noisyAt = 0;
+        EXPECT_GT(LargestMagnitude(noisy, from, to, &noisyAt), 1.15 * truth) << toneHz;
+        EXPECT_NEAR(reader.Peak(noisy.data(), static_cast<int>(noisy.size()), from, to, &at), truth, truth * 3e-3)
+            << fs << " Hz, tone " << toneHz << " Hz, cycle " << c;
+      }
+    }
+  }
+}
+
+TEST(CyclePeak, RatesWithoutRoomAboveTheBandAndEmptyStretchesReadTheSamples) {
+  for (const int fs : {8000, 10000}) {
+    const std::vector<short> x = Wave(fs, 0.45 * fs, 4000);
+    const cCyclePeak reader(fs);
+    int expectedAt = 0, at = -1;
+    const float largest = LargestMagnitude(x, 100, 300, &expectedAt);
+    EXPECT_EQ(reader.Peak(x.data(), static_cast<int>(x.size()), 100, 300, &at), largest) << fs;
+    EXPECT_EQ(at, expectedAt) << fs;
+  }
+  const std::vector<short> x = Wave(44100, 0, 0);
+  const cCyclePeak reader(44100);
+  int at = -1;
+  EXPECT_EQ(reader.Peak(x.data(), static_cast<int>(x.size()), 500, 500, &at), 0.0f);
+  EXPECT_EQ(at, 500);
+  EXPECT_EQ(reader.Peak(nullptr, 0, 0, 10, &at), 0.0f);
+  // Stretches reaching past the samples are cut to them.
+  const int n = static_cast<int>(x.size());
+  EXPECT_GT(reader.Peak(x.data(), n, n - 50, n + 50, &at), 0.0f);
+  EXPECT_LT(at, n);
+}
+
+}  // namespace
