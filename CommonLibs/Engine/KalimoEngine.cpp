@@ -316,6 +316,12 @@ void KalimoEngine::OnInitialUpdate(DisplayManager* dm) {
     panes_->SetModifiedPane(FALSE);
     if (!noPatientShown_) UpdatePanes();
   }
+  // A graph is current from the start, so that the commands on the current graph (Properties,
+  // zooms) act before the user has clicked a label.
+  if (DisplayManager* shown = FirstManager(dm); shown && shown->GetPageCount() > 0) {
+    const int page = shown->GetCurrentPage() >= 0 ? shown->GetCurrentPage() : 0;
+    if (shown->GetCurrentPage() < 0 || shown->GetSelectedRow(page) < 0) shown->SelectLabel(page, 0, 0, TRUE);
+  }
 }
 
 void KalimoEngine::BuildPages() { UpdateTitles(); }

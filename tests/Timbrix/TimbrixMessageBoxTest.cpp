@@ -170,8 +170,8 @@ TEST_F(TimbrixMessageBoxTest, RecordAndPlaybackWithoutTheirProgramsSayWhichIsMis
 }
 
 // A recording opened from the command line is read before its window exists: once the window is
-// there, the status bar shows its patient and date.
-TEST(TimbrixStatusPanes, ARecordingOpenedAtStartShowsItsPatientAndDate) {
+// there, the status bar shows its patient and date, and its first graph is the current one.
+TEST(TimbrixStatusPanes, ARecordingOpenedAtStartShowsItsPatientDateAndCurrentGraph) {
   const std::string folder = torvi::test::MakeTempFolder();
   KalimoEngineTimbrix::SetRegisterChooser([] { return 4; });
   auto speech = torvi::test::SpeechSignal(torvi::test::MakeSyntheticVoice(torvi::test::SampleVowel()));
@@ -186,6 +186,10 @@ TEST(TimbrixStatusPanes, ARecordingOpenedAtStartShowsItsPatientAndDate) {
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(frame->GetPaneText(2), "Demo SAMPLE");
     EXPECT_FALSE(frame->GetPaneText(3).empty()) << "the recording's date";
+    // The first graph is current from the start, so Properties and the zooms act at once.
+    DisplayManager* dm = KalimoEngine::Get()->GetDisplayManager();
+    ASSERT_NE(dm, nullptr);
+    EXPECT_EQ(dm->GetSelectedRow(dm->GetCurrentPage() >= 0 ? dm->GetCurrentPage() : 0), 0);
   }
   KalimoEngineTimbrix::SetRegisterChooser(nullptr);
   fs::remove_all(folder);
