@@ -599,17 +599,19 @@ void RefineOnResidual(const short* x, int n, int fs, double phase, std::vector<d
   const int from = std::max(1, static_cast<int>(std::floor(b.front() - 2 * period)) - fs / 50);
   const int to = std::min(n, static_cast<int>(std::ceil(b.back() + 2 * period)) + fs / 50);
   const int length = to - from;
-  std::vector<double> best, refined;
+  std::vector<double> best, refined, plain;
   double bestRoughness = 0;
   std::vector<float> e;
   for (const double widen : kWidenings) {
     if (!PredictionResidual(x, n, fs, from, to, e, widen)) return;
-    // Boundaries counted from the start of the residual.
-    refined = b;
+    // Boundaries counted from the start of the residual; a later residual starts where the
+    // plain one settled, which leaves less to move.
+    const bool settled = !plain.empty();
+    refined = settled ? plain : b;
     for (double& t : refined) t -= from;
     double matchSum = 0;
     bool ordered = true;
-    for (int pass = 0; pass < 3 && ordered; ++pass) {
+    for (int pass = settled ? 1 : 0; pass < 3 && ordered; ++pass) {
       next = refined;
       matchSum = 0;
       for (int k = 0; k < static_cast<int>(b.size()); ++k) {
@@ -628,6 +630,7 @@ void RefineOnResidual(const short* x, int n, int fs, double phase, std::vector<d
     }
     if (!ordered) continue;
     for (double& t : refined) t += from;
+    if (plain.empty()) plain = refined;
     const double quality = matchSum / static_cast<double>(b.size());
     const double w = std::clamp((quality - kNone) / (kWhole - kNone), 0.0, 1.0);
     // How rough the plain blend of the two is (the correction would smooth away some noise and
