@@ -460,7 +460,11 @@ double ExcitationPhase(const short* x, int n, const std::vector<double>& b, int 
 // autocorrelations of its successive 40 ms frames summed). It keeps the excitation of each cycle and drops
 // the formants' ringing, which carries one cycle into the next. A model that changed along the
 // stretch would move the residual's shape, and the boundaries with it, from frame to frame.
-bool PredictionResidual(const short* x, int n, int fs, int from, int to, std::vector<float>& e) {
+// widenHz > 0 passes the residual through the model again with every pole's bandwidth widened
+// by that much: the formants come back much damped, so they ring little into the next cycle,
+// while noise the inverse filter raised far above the voice (where the voice has little energy)
+// is brought down with them.
+bool PredictionResidual(const short* x, int n, int fs, int from, int to, std::vector<float>& e, double widenHz) {
   const int order = std::min(cLPC::kMaxOrder, fs / 1000 + 2);
   const int hop = std::max(1, fs / 100), length = 4 * hop;
   if (from < 1 || to > n || to - from < length) return false;
@@ -491,6 +495,20 @@ bool PredictionResidual(const short* x, int n, int fs, int from, int to, std::ve
     for (int i = 1; i <= order; ++i) v += a[static_cast<std::size_t>(i)] * past[-i];
     e[k] = v;
   }
+  if (widenHz > 0) {
+    constexpr double kPi = 3.14159265358979323846;
+    const double g = std::exp(-kPi * widenHz / fs);
+    std::vector<double> damped(terms);
+    double power = 1;
+    for (std::size_t i = 0; i < terms; ++i, power *= g) damped[i] = a[i] * power;
+    std::vector<float> out(e.size());
+    for (std::size_t k = 0; k < e.size(); ++k) {
+      double v = e[k];
+      for (std::size_t i = 1; i < terms && i <= k; ++i) v -= damped[i] * out[k - i];
+      out[k] = static_cast<float>(v);
+    }
+    e.swap(out);
+  }
   // Above some 4 kHz the residual holds mostly noise (and the recording's quantisation): a
   // centred moving average over 0.2 ms keeps the excitation's timing and drops it.
   const int span = static_cast<int>(0.2 * fs / 1000.0 + 0.5);
@@ -506,50 +524,181 @@ bool PredictionResidual(const short* x, int n, int fs, int from, int to, std::ve
   return true;
 }
 
-// Where the voice is clean enough, moves the waveform's boundaries b toward their positions on the
-// prediction residual: the formants' ringing overlaps the next cycle and pulls each waveform
-// boundary toward where its neighbours predict it, which smooths the periods into one another and
-// reads a high jitter low. The residual is noisier, so it weighs in only as far as its cycles match
-// one another.
+// The waveform's boundaries b corrected by the linear function of the two periods around each one
+// (less their local mean) that best predicts, over the run, how far the residual's boundaries r lie
+// from them. The waveform's boundaries lean toward where their neighbours put them (the ringing of
+// the cycle before lies later or earlier in the window as that period was longer or shorter), by
+// an amount the periods around each boundary tell; the residual's are not pulled so, and their
+// noise, independent of those periods, averages out over the run's cycles.
+std::vector<double> CorrectedByResidual(const std::vector<double>& b, const std::vector<double>& r) {
+  const int m = static_cast<int>(b.size()) - 1;
+  std::vector<double> corrected = b;
+  if (m < 10) return corrected;
+  auto localPeriod = [&](int k) {
+    const int lo = std::max(0, k - kAlignNeighbours), hi = std::min(m, k + kAlignNeighbours);
+    return (b[static_cast<std::size_t>(hi)] - b[static_cast<std::size_t>(lo)]) / (hi - lo);
+  };
+  auto regressors = [&](int k, double u[3]) {
+    const std::size_t i = static_cast<std::size_t>(k);
+    const double mean = localPeriod(k);
+    u[0] = 1.0;
+    u[1] = b[i] - b[i - 1] - mean;
+    u[2] = b[i + 1] - b[i] - mean;
+  };
+  // Least squares through the normal equations, solved by elimination with partial pivoting.
+  double s[3][3] = {}, t[3] = {};
+  for (int k = 1; k < m; ++k) {
+    double u[3];
+    regressors(k, u);
+    const double d = r[static_cast<std::size_t>(k)] - b[static_cast<std::size_t>(k)];
+    for (int row = 0; row < 3; ++row) {
+      t[row] += u[row] * d;
+      for (int col = 0; col < 3; ++col) s[row][col] += u[row] * u[col];
+    }
+  }
+  for (int col = 0; col < 3; ++col) {
+    int pivot = col;
+    for (int row = col + 1; row < 3; ++row)
+      if (std::fabs(s[row][col]) > std::fabs(s[pivot][col])) pivot = row;
+    if (!(std::fabs(s[pivot][col]) > 1e-9)) return corrected;
+    std::swap(s[col], s[pivot]);
+    std::swap(t[col], t[pivot]);
+    for (int row = 0; row < 3; ++row) {
+      if (row == col) continue;
+      const double f = s[row][col] / s[col][col];
+      for (int c = 0; c < 3; ++c) s[row][c] -= f * s[col][c];
+      t[row] -= f * t[col];
+    }
+  }
+  const double c1 = t[1] / s[1][1], c2 = t[2] / s[2][2];
+  for (int k = 1; k < m; ++k) {
+    double u[3];
+    regressors(k, u);
+    corrected[static_cast<std::size_t>(k)] += c1 * u[1] + c2 * u[2];
+  }
+  return corrected;
+}
+
+// Moves the waveform's boundaries b toward their positions on the prediction residual. The
+// formants' ringing overlaps the next cycle and pulls each waveform boundary toward where its
+// neighbours predict it, which smooths the periods into one another and reads a high jitter low;
+// the residual carries little ringing but more noise. The waveform's boundaries are first
+// corrected by what the residual's show of that pull over the whole run, then moved on toward the
+// residual's as far as its cycles match one another (the mean normalised correlation with their
+// neighbours' average): not at all at 0.7 or less, where its noise scatters the boundaries more
+// than what is left of the pull, all the way at 0.95.
+// The plain residual comes first. Where it is not clean enough to be taken whole, one with widened
+// formants is tried too: the inverse filter raises the noise most where the voice is weakest (the
+// high band of a dark vowel), and the widened one brings that down at the price of a little
+// ringing. Of the two results, the one whose periods change less from cycle to cycle is kept: both
+// are freed of most of the pull, so the rougher one is the one noise moves more.
 void RefineOnResidual(const short* x, int n, int fs, double phase, std::vector<double>& b, std::vector<double>& next,
                       std::vector<double>& pattern) {
+  constexpr double kWidenings[2] = {0.0, 200.0};
+  constexpr double kNone = 0.7, kWhole = 0.95;
   const double period = (b.back() - b.front()) / static_cast<double>(b.size() - 1);
   const int from = std::max(1, static_cast<int>(std::floor(b.front() - 2 * period)) - fs / 50);
   const int to = std::min(n, static_cast<int>(std::ceil(b.back() + 2 * period)) + fs / 50);
-  std::vector<float> e;
-  if (!PredictionResidual(x, n, fs, from, to, e)) return;
-  // Boundaries counted from the start of the residual.
-  std::vector<double> refined = b;
-  for (double& t : refined) t -= from;
   const int length = to - from;
-  double matchSum = 0;
-  for (int pass = 0; pass < 3; ++pass) {
-    next = refined;
-    matchSum = 0;
-    for (int k = 0; k < static_cast<int>(b.size()); ++k) {
-      const double p = PeriodAround(refined, k);
-      const int reach = std::max(2, static_cast<int>(p / 100));
-      // The whole period around the closure: the residual carries little besides the excitation,
-      // so a long window adds no ringing, only more of the pulse's shape.
-      const int wFrom = static_cast<int>(std::lround((phase - 0.5) * p));
-      const int wTo = static_cast<int>(std::lround((phase + 0.5) * p));
-      double match = 0;
-      next[static_cast<std::size_t>(k)] = AlignedBoundary(e.data(), length, refined, k, reach, wFrom, wTo, pattern, &match);
-      matchSum += match;
+  std::vector<double> best, refined, plain;
+  double bestRoughness = 0;
+  std::vector<float> e;
+  for (const double widen : kWidenings) {
+    if (!PredictionResidual(x, n, fs, from, to, e, widen)) return;
+    // Boundaries counted from the start of the residual; a later residual starts where the
+    // plain one settled, which leaves less to move.
+    const bool settled = !plain.empty();
+    refined = settled ? plain : b;
+    for (double& t : refined) t -= from;
+    double matchSum = 0;
+    bool ordered = true;
+    for (int pass = settled ? 1 : 0; pass < 3 && ordered; ++pass) {
+      next = refined;
+      matchSum = 0;
+      for (int k = 0; k < static_cast<int>(b.size()); ++k) {
+        const double p = PeriodAround(refined, k);
+        const int reach = std::max(2, static_cast<int>(p / 100));
+        // The whole period around the closure: the residual carries little besides the
+        // excitation, so a long window adds no ringing, only more of the pulse's shape.
+        const int wFrom = static_cast<int>(std::lround((phase - 0.5) * p));
+        const int wTo = static_cast<int>(std::lround((phase + 0.5) * p));
+        double match = 0;
+        next[static_cast<std::size_t>(k)] = AlignedBoundary(e.data(), length, refined, k, reach, wFrom, wTo, pattern, &match);
+        matchSum += match;
+      }
+      for (std::size_t k = 1; k < next.size() && ordered; ++k) ordered = next[k] > next[k - 1];
+      if (ordered) refined.swap(next);
     }
-    for (std::size_t k = 1; k < next.size(); ++k)
-      if (!(next[k] > next[k - 1])) return;
-    refined.swap(next);
+    if (!ordered) continue;
+    for (double& t : refined) t += from;
+    if (plain.empty()) plain = refined;
+    const double quality = matchSum / static_cast<double>(b.size());
+    const double w = std::clamp((quality - kNone) / (kWhole - kNone), 0.0, 1.0);
+    // How rough the plain blend of the two is (the correction would smooth away some noise and
+    // hide the difference).
+    double roughness = 0;
+    auto blended = [&](std::size_t k) { return b[k] + w * (refined[k] - b[k]); };
+    for (std::size_t k = 1; k + 1 < b.size(); ++k) roughness += std::fabs(blended(k + 1) - 2 * blended(k) + blended(k - 1));
+    if (best.empty() || roughness < bestRoughness) {
+      best = CorrectedByResidual(b, refined);
+      for (std::size_t k = 0; k < b.size(); ++k) best[k] += w * (refined[k] - best[k]);
+      bestRoughness = roughness;
+    }
+    if (quality >= kWhole) break;
   }
-  // The weight of the residual's positions grows with how well its cycles match (the mean
-  // normalised correlation with their neighbours' average): none at 0.6 or less, where its noise
-  // scatters the boundaries more than the ringing smooths them, all of it at 0.95.
-  const double quality = matchSum / static_cast<double>(b.size());
-  const double w = std::clamp((quality - 0.6) / (0.95 - 0.6), 0.0, 1.0);
-  for (std::size_t k = 0; k < b.size(); ++k) b[k] += w * (refined[k] + from - b[k]);
+  bool ordered = !best.empty();
+  for (std::size_t k = 1; k < best.size() && ordered; ++k) ordered = best[k] > best[k - 1];
+  if (ordered) b.swap(best);
 }
 
 }  // namespace
+
+int SplitSkippedCycles(std::vector<PitchPeriod>& records, int count, float f0Min, float f0Max) {
+  constexpr int kAround = 8;
+  std::vector<PitchPeriod> out;
+  std::vector<float> around;
+  try {
+    out.reserve(std::max(records.size(), static_cast<std::size_t>(count) * 3 / 2 + 1));
+  } catch (const std::bad_alloc&) {
+    torvi::TraceText("pitchDetectionByCycle: N.E.M");
+    return -1;
+  }
+  for (int i = 0; i < count; ++i) {
+    const PitchPeriod& r = records[static_cast<std::size_t>(i)];
+    int parts = 1;
+    if (r.f0 > 0) {
+      around.clear();
+      for (int j = std::max(0, i - kAround); j <= std::min(count - 1, i + kAround); ++j) {
+        const PitchPeriod& q = records[static_cast<std::size_t>(j)];
+        if (j != i && q.f0 > 0) around.push_back(q.end - q.start);
+      }
+      if (around.size() >= 4) {
+        const auto middle = around.begin() + static_cast<std::ptrdiff_t>(around.size() / 2);
+        std::nth_element(around.begin(), middle, around.end());
+        const double ratio = (r.end - r.start) / static_cast<double>(*middle);
+        const int whole = static_cast<int>(std::lround(ratio));
+        if (whole >= 2 && whole <= 3 && std::fabs(ratio / whole - 1) < 0.12) parts = whole;
+      }
+    }
+    const float part = (r.end - r.start) / static_cast<float>(parts);
+    const float f0 = 1000.0f / part;
+    if (parts > 1 && (f0 > f0Max || f0 < f0Min)) parts = 1;
+    for (int k = 0; k < parts; ++k) {
+      PitchPeriod c = r;
+      if (parts > 1) {
+        c.start = r.start + static_cast<float>(k) * part;
+        c.end = k + 1 == parts ? r.end : r.start + static_cast<float>(k + 1) * part;
+        c.f0 = f0;
+      }
+      out.push_back(c);
+    }
+  }
+  const int total = static_cast<int>(out.size());
+  // Room after the last record, as the decoding leaves it.
+  out.resize(std::max(out.size(), records.size()));
+  records.swap(out);
+  return total;
+}
 
 void AlignCycleBoundaries(const short* x, int n, int fs, float f0Min, float f0Max, PitchPeriod* records,
                           int count) {
@@ -625,6 +774,7 @@ int cCycleDetection::pitchDetectionByCycle(int method) {
     if (method == 2) markByZeroCrossings(s, e);
   }
   cycleCount_ = DecodeCycleMarks(marks_.data(), n_, fs_, params_->f0Min, params_->f0Max, cycles_);
+  if (method == 2 && cycleCount_ > 0) cycleCount_ = SplitSkippedCycles(cycles_, cycleCount_, params_->f0Min, params_->f0Max);
   // The crossings of the low-passed copy follow the noise within its band as much as the voice.
   if (method == 2 && cycleCount_ > 0)
     AlignCycleBoundaries(x_, n_, fs_, params_->f0Min, params_->f0Max, cycles_.data(), cycleCount_);

@@ -79,6 +79,12 @@ int CrossingFraction(int a, int b);
 double SampleBetween(const short* x, int n, double t);
 double SampleBetween(const float* x, int n, double t);
 
+// Cuts each voiced record that spans two or three periods of the voiced records around it (the
+// median of up to eight on each side, within 12 %) into as many equal records: the marking steps
+// from one cycle to the next by the frames' F0, and a frame read an octave low makes it step over
+// a cycle. Returns the new count of the first count records, -1 when memory runs out.
+int SplitSkippedCycles(std::vector<PitchPeriod>& records, int count, float f0Min, float f0Max);
+
 // Moves the boundaries of every run of voiced cycle records (F0 > 0, each starting where the
 // previous one ends) to where the waveform around each one best matches the average waveform
 // around its neighbouring boundaries, to a fraction of a sample, then gives each record its F0

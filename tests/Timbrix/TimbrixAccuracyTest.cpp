@@ -86,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    Breathy(FemaleVoice(Vowel::E), 240, 1.5, 5, 30, 44100, 34),
                                    Breathy(ChildVoice(Vowel::A), 300, 0.5, 2, 30, 44100, 35),
                                    Breathy(ChildVoice(Vowel::E), 360, 1.0, 4, 30, 22050, 36)},
-                                  0.12, 0.06},
+                                  0.07, 0.06},
                     AccuracyGroup{"breathy",
                                   {Breathy(MaleVoice(Vowel::O), 100, 1.0, 5, 20, 22050, 41),
                                    Breathy(MaleVoice(Vowel::A), 130, 0.4, 2, 20, 44100, 42),
@@ -94,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    Breathy(FemaleVoice(Vowel::A), 230, 0.6, 3, 20, 22050, 44),
                                    Breathy(ChildVoice(Vowel::A), 350, 1.0, 4, 20, 22050, 45),
                                    Breathy(ChildVoice(Vowel::O), 280, 0.3, 8, 20, 44100, 46)},
-                                  0.12, 0.2}),
+                                  0.06, 0.2}),
     [](const testing::TestParamInfo<AccuracyGroup>& i) { return std::string(i.param.name); });
 
 // A low first formant under a pulse rich in its second harmonic: the half period leaves a deep
@@ -111,7 +111,7 @@ TEST(PrintedVoiceOctave, ADominantSecondHarmonicIsNotTakenForF0) {
       ASSERT_TRUE(r.opened) << hnr << " dB, " << rate << " Hz";
       EXPECT_NEAR(r.f0, r.trueF0, 0.005 * r.trueF0) << hnr << " dB, " << rate << " Hz";
       EXPECT_EQ(r.grossCycles, 0) << hnr << " dB, " << rate << " Hz";
-      EXPECT_NEAR(r.jitter, r.trueJitter, 1.0) << hnr << " dB, " << rate << " Hz";
+      EXPECT_NEAR(r.jitter, r.trueJitter, 0.75) << hnr << " dB, " << rate << " Hz";
     }
   }
 }
@@ -130,9 +130,20 @@ TEST(PrintedVoiceJitter, RingingFormantsDoNotSmoothAStrongJitter) {
       const VoiceSettings s = Breathy(c.voice, c.f0, 2.0, 4.0, 60, rate, static_cast<std::uint32_t>(c.f0 + rate / 1000));
       const torvi::test::PrintedReading r = torvi::test::ReadAsPrinted(torvi::test::MakeSyntheticVoice(s));
       ASSERT_TRUE(r.opened) << c.f0 << " Hz, " << rate << " Hz";
-      EXPECT_NEAR(r.jitter, r.trueJitter, 0.25) << c.f0 << " Hz, " << rate << " Hz";
+      EXPECT_NEAR(r.jitter, r.trueJitter, 0.1) << c.f0 << " Hz, " << rate << " Hz";
     }
   }
+}
+
+// In a breathy voice the frame-wise F0 of a few frames reads an octave low, and marking, which
+// steps from one cycle to the next by that F0, stepped over every other cycle there: a woman's
+// vowel with 0.85 % of jitter was printed at 3 %.
+TEST(PrintedVoiceJitter, AFrameReadAnOctaveLowSkipsNoCycle) {
+  const VoiceSettings s = Breathy(FemaleVoice(Vowel::I), 215, 0.8, 8, 15, 44100, 1194);
+  const torvi::test::PrintedReading r = torvi::test::ReadAsPrinted(torvi::test::MakeSyntheticVoice(s));
+  ASSERT_TRUE(r.opened);
+  EXPECT_EQ(r.grossCycles, 0);
+  EXPECT_NEAR(r.jitter, r.trueJitter, 0.3);
 }
 
 }  // namespace

@@ -65,6 +65,52 @@ TEST(CycleDetection, DecodingGrowsTheRecords) {
   EXPECT_FLOAT_EQ(records[600].f0, 125);
 }
 
+// Records of a run of 10 ms periods (100 Hz) with one record spanning several, as marking leaves
+// them when a frame's F0 read an octave low; limits 50 to 500 Hz.
+TEST(CycleDetection, SplitSkippedCyclesTable) {
+  struct Case {
+    const char* name;
+    std::vector<float> durations;  // ms; a negative one is an unvoiced record of that length
+    std::vector<float> expected;   // the durations after
+  };
+  const std::vector<Case> cases = {
+      {"a record of two periods in a run", {10, 10, 10, 10, 20, 10, 10, 10, 10},
+       {10, 10, 10, 10, 10, 10, 10, 10, 10, 10}},
+      {"three periods, within 12 %", {10, 10, 10, 10.5f, 32, 9.5f, 10, 10},
+       {10, 10, 10, 10.5f, 32 / 3.0f, 32 / 3.0f, 32 / 3.0f, 9.5f, 10, 10}},
+      {"one and a half periods stay", {10, 10, 10, 10, 15, 10, 10, 10}, {10, 10, 10, 10, 15, 10, 10, 10}},
+      {"2.3 periods stay", {10, 10, 10, 10, 23, 10, 10, 10}, {10, 10, 10, 10, 23, 10, 10, 10}},
+      {"four periods stay", {10, 10, 10, 10, 40, 10, 10, 10}, {10, 10, 10, 10, 40, 10, 10, 10}},
+      {"an unvoiced record is no cycle", {10, 10, 10, -20, 10, 10, 10}, {10, 10, 10, -20, 10, 10, 10}},
+      {"too few voiced records around", {10, 20, 10, -50}, {10, 20, 10, -50}},
+      {"halves above the highest F0 stay", {2.1f, 2.1f, 2.1f, 2.1f, 3.9f, 2.1f, 2.1f, 2.1f},
+       {2.1f, 2.1f, 2.1f, 2.1f, 3.9f, 2.1f, 2.1f, 2.1f}},
+  };
+  for (const Case& c : cases) {
+    std::vector<PitchPeriod> records(c.durations.size() + 3);
+    float t = 0;
+    for (std::size_t i = 0; i < c.durations.size(); ++i) {
+      const float d = std::fabs(c.durations[i]);
+      records[i].start = t;
+      records[i].end = t + d;
+      records[i].f0 = c.durations[i] > 0 && 1000 / d <= 500 ? 1000 / d : 0;
+      t += d;
+    }
+    const int count = SplitSkippedCycles(records, static_cast<int>(c.durations.size()), 50, 500);
+    ASSERT_EQ(count, static_cast<int>(c.expected.size())) << c.name;
+    ASSERT_GE(records.size(), c.durations.size() + 3) << c.name;
+    float at = 0;
+    for (int i = 0; i < count; ++i) {
+      const float d = std::fabs(c.expected[static_cast<std::size_t>(i)]);
+      EXPECT_NEAR(records[i].start, at, 1e-3) << c.name << " record " << i;
+      EXPECT_NEAR(records[i].end, at + d, 1e-3) << c.name << " record " << i;
+      const float f0 = c.expected[static_cast<std::size_t>(i)] > 0 && 1000 / d <= 500 ? 1000 / d : 0;
+      EXPECT_NEAR(records[i].f0, f0, 1e-2) << c.name << " record " << i;
+      at += d;
+    }
+  }
+}
+
 TEST(CycleDetection, CrossingFractionTable) {
   EXPECT_EQ(CrossingFraction(300, -100), 75);
   EXPECT_EQ(CrossingFraction(-100, 300), 25);
