@@ -19,6 +19,7 @@
 #include "KalimoEngineMatcher.h"
 #include "LibRegistry.h"
 #include "NamedMutex.h"
+#include "OffscreenApplication.h"
 #include "RecordMap.h"
 #include "SuiteFolders.h"
 #include "SyntheticVoice.h"
@@ -48,11 +49,7 @@ void UseOwnHome() {
 
 void BM_BlockToRedrawnCharts(benchmark::State& state) {
   UseOwnHome();
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  static int argc = 1;
-  static char name[] = "bench_matcher";
-  static char* argv[] = {name, nullptr};
-  static QApplication qt(argc, argv);
+  torvi::test::OffscreenApplication("bench_matcher");
   LibRegistry registry("Kalimo");
   registry.SetMachineString("AppListener", "none");
   registry.SetMachineString("AppRecorder", "Tapiro.exe");

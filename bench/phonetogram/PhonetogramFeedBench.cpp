@@ -14,6 +14,7 @@
 #include "CommonStrings.h"
 #include "KalimoEnginePhonetogram.h"
 #include "LibRegistry.h"
+#include "OffscreenApplication.h"
 #include "SungGlissando.h"
 
 namespace {
@@ -22,11 +23,8 @@ constexpr double kFeedSeconds = 60;
 constexpr double kBatchMs = 68;
 
 void BM_SungGlissandoFeed(benchmark::State& state) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  static int argc = 1;
-  static char name[] = "bench_phonetogram";
-  static char* argv[] = {name, nullptr};
-  static QApplication qt(argc, argv);
+  // The one application of this program, shared with the drawing benchmarks.
+  torvi::test::OffscreenApplication("bench_phonetogram");
   // No playback server is started.
   LibRegistry registry("Kalimo");
   registry.SetMachineString("AppListener", "none");
