@@ -278,7 +278,8 @@ TEST_F(MMaudioInTest, ReadTakesTheFilledBuffersInOrderAndTheRingWraps) {
   int bytes = 0, position = -1;
   ASSERT_TRUE(WaitFor([&] {
     int got = 0;
-    in.Read(&got, ring.data(), &position);
+    // Each read copies from the start of the destination it is given: the caller moves it on.
+    in.Read(&got, ring.data() + bytes / 2, &position);
     bytes += got;
     return bytes >= 3 * 6000;
   }));
@@ -291,7 +292,8 @@ TEST_F(MMaudioInTest, ReadTakesTheFilledBuffersInOrderAndTheRingWraps) {
   bytes = 0;
   ASSERT_TRUE(WaitFor([&] {
     int got = 0;
-    in.Read(&got, ring.data(), &position);
+    // Each read copies from the start of the destination it is given: the caller moves it on.
+    in.Read(&got, ring.data() + bytes / 2, &position);
     bytes += got;
     return bytes >= 47 * 6000;
   }));
