@@ -775,8 +775,11 @@ int cCycleDetection::pitchDetectionByCycle(int method) {
   }
   cycleCount_ = DecodeCycleMarks(marks_.data(), n_, fs_, params_->f0Min, params_->f0Max, cycles_);
   if (method == 2 && cycleCount_ > 0) cycleCount_ = SplitSkippedCycles(cycles_, cycleCount_, params_->f0Min, params_->f0Max);
-  // The crossings of the low-passed copy follow the noise within its band as much as the voice.
-  if (method == 2 && cycleCount_ > 0)
+  // The crossings of the low-passed copy follow the noise within its band as much as the voice,
+  // and the minima of the speech fall on whole samples and move with the noise and with a low
+  // formant's ringing: both are aligned on the voice's own cycles. The peaks of method 1 mark a
+  // laryngograph's closures, whose edges are already sharp.
+  if ((method == 0 || method == 2) && cycleCount_ > 0)
     AlignCycleBoundaries(x_, n_, fs_, params_->f0Min, params_->f0Max, cycles_.data(), cycleCount_);
   return cycleCount_;
 }

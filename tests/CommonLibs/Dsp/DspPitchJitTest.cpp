@@ -2,6 +2,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "DebugAssert.h"
@@ -226,36 +227,84 @@ TEST(PitchJitterOnVoices, MeasuresFollowTheRealisedCycles) {
   }
 }
 
-// The voice quality profile's chain: the detector in cycle mode 2 marks the cycles on the speech.
-// Its marks fall on whole samples, which adds about 0.1 point of jitter at 44.1 kHz.
+// The realised cycles' local jitter (percent) over the cycles lying inside [t1, t2].
+double TrueJitterPercent(const SyntheticVoice& v, float t1, float t2) {
+  double differences = 0, periods = 0;
+  int pairs = 0, cycles = 0;
+  for (size_t i = 0; i < v.cycles.size(); ++i) {
+    if (v.cycles[i].startMs < t1 || v.cycles[i].endMs > t2) continue;
+    const double period = v.cycles[i].endMs - v.cycles[i].startMs;
+    periods += period;
+    ++cycles;
+    if (i > 0 && v.cycles[i - 1].startMs >= t1) {
+      differences += std::fabs(period - (v.cycles[i - 1].endMs - v.cycles[i - 1].startMs));
+      ++pairs;
+    }
+  }
+  return 100 * (differences / pairs) / (periods / cycles);
+}
+
+// The voice quality profile's chain: the detector in cycle mode 2 marks the cycles on the speech;
+// the local jitter (percent) and mean F0 over [t1, t2], or nothing when the detector fails.
+struct ChainReading {
+  double jitterPercent = 0;
+  double meanF0 = 0;
+};
+std::optional<ChainReading> ReadWithDetectorChain(const SyntheticVoice& v, float t1, float t2) {
+  cPitchDetector detector(v.sampleRate, static_cast<int>(v.speech.size()), v.speech.data(), short{0}, short{1},
+                          0.0f, 0.0f, short{1});
+  detector.SetDetectionMode(2);
+  detector.SetMedianSize(3);
+  detector.SetGrainSize(1);
+  if (detector.Run() != 0) return std::nullopt;
+  const cPitchJitter measures(&detector, static_cast<DWORD>(v.speech.size()), static_cast<DWORD>(v.sampleRate),
+                              v.speech.data());
+  return ChainReading{measures.GetJitterRatio(t1, t2) / 10, measures.GetMeanF0(t1, t2)};
+}
+
 TEST(PitchJitterOnVoices, DetectorChainMeasuresTheDesignedJitter) {
   for (double jitter : {1.0, 2.0}) {
     const SyntheticVoice v = Voice(110, jitter, 4, 30, 31);
-    cPitchDetector detector(v.sampleRate, static_cast<int>(v.speech.size()), v.speech.data(), short{0}, short{1},
-                            0.0f, 0.0f, short{1});
-    detector.SetDetectionMode(2);
-    detector.SetMedianSize(3);
-    detector.SetGrainSize(1);
-    ASSERT_EQ(detector.Run(), 0);
-    const cPitchJitter measures(&detector, static_cast<DWORD>(v.speech.size()), static_cast<DWORD>(v.sampleRate),
-                                v.speech.data());
     const float t1 = static_cast<float>(v.phonationStartMs + 100);
     const float t2 = static_cast<float>(v.phonationEndMs - 100);
-    double differences = 0, periods = 0;
-    int pairs = 0, cycles = 0;
-    for (size_t i = 0; i < v.cycles.size(); ++i) {
-      if (v.cycles[i].startMs < t1 || v.cycles[i].endMs > t2) continue;
-      const double period = v.cycles[i].endMs - v.cycles[i].startMs;
-      periods += period;
-      ++cycles;
-      if (i > 0 && v.cycles[i - 1].startMs >= t1) {
-        differences += std::fabs(period - (v.cycles[i - 1].endMs - v.cycles[i - 1].startMs));
-        ++pairs;
-      }
-    }
-    const double truth = 100 * (differences / pairs) / (periods / cycles);
-    EXPECT_NEAR(measures.GetJitterRatio(t1, t2) / 10, truth, 0.15) << jitter;
-    EXPECT_NEAR(measures.GetMeanF0(t1, t2), v.MeanF0(t1, t2), 0.5) << jitter;
+    const auto read = ReadWithDetectorChain(v, t1, t2);
+    ASSERT_TRUE(read.has_value());
+    EXPECT_NEAR(read->jitterPercent, TrueJitterPercent(v, t1, t2), 0.15) << jitter;
+    EXPECT_NEAR(read->meanF0, v.MeanF0(t1, t2), 0.5) << jitter;
+  }
+}
+
+// The minima the chain marks on whole samples move with the noise and with a low first formant's
+// ringing: a woman's /i/ or a child's /u/ read several times their jitter until the boundaries
+// are aligned on the voice's own cycles.
+TEST(PitchJitterOnVoices, DetectorChainFollowsHighVoicesWithLowFormants) {
+  using torvi::test::ChildVoice;
+  using torvi::test::FemaleVoice;
+  struct Case {
+    const char* name;
+    VoiceSettings settings;
+    double jitter, shimmer, hnr;
+  };
+  const Case cases[] = {
+      {"female i", FemaleVoice(Vowel::I), 1.5, 6, 20},
+      {"child u", ChildVoice(Vowel::U), 0.3, 2, 35},
+      {"child a", ChildVoice(Vowel::A), 0.8, 4, 25},
+  };
+  unsigned seed = 61;
+  for (const Case& c : cases) {
+    VoiceSettings s = c.settings;
+    s.voicedMs = 2000;
+    s.jitterPercent = c.jitter;
+    s.shimmerPercent = c.shimmer;
+    s.hnrDb = c.hnr;
+    s.rampMs = 30;
+    s.seed = seed++;
+    const SyntheticVoice v = MakeSyntheticVoice(s);
+    const float t1 = static_cast<float>(v.phonationStartMs + 100);
+    const float t2 = static_cast<float>(v.phonationEndMs - 100);
+    const auto read = ReadWithDetectorChain(v, t1, t2);
+    ASSERT_TRUE(read.has_value()) << c.name;
+    EXPECT_NEAR(read->jitterPercent, TrueJitterPercent(v, t1, t2), 0.15) << c.name;
   }
 }
 
