@@ -571,10 +571,40 @@ std::vector<double> CorrectedByResidual(const std::vector<double>& b, const std:
     }
   }
   const double c1 = t[1] / s[1][1], c2 = t[2] / s[2][2];
+  // The same correction written as alpha times the mean of the two periods (less the local mean)
+  // plus gamma times half their difference (half the boundary's second difference: gamma > 0 draws
+  // the boundary toward the midpoint of its neighbours, gamma < 0 pushes it away). A boundary's own
+  // error changes its two periods in opposite directions, exactly as a change of period does, so
+  // the fitted gamma cannot tell the pull of the ringing from the noise that the residual shares
+  // with the waveform (both are read off the same noisy cycles); the mean of the two periods does
+  // not hold the boundary's own error and alpha is free of it. A gamma < 0 amplifies the
+  // boundaries' scatter, and is taken only in the share of the half differences' variance that is
+  // variation of the periods: with periods uncorrelated from cycle to cycle, a scatter of variance
+  // v adds v / 2 to the variance of the mean and 3 v / 2 to that of the half difference. A
+  // gamma > 0 only smooths, and is kept whole.
+  const double alpha = c1 + c2;
+  double gamma = c2 - c1;
+  if (gamma < 0) {
+    double sumS = 0, sumA = 0, sumS2 = 0, sumA2 = 0;
+    for (int k = 1; k < m; ++k) {
+      double u[3];
+      regressors(k, u);
+      const double sk = 0.5 * (u[1] + u[2]), ak = 0.5 * (u[2] - u[1]);
+      sumS += sk;
+      sumA += ak;
+      sumS2 += sk * sk;
+      sumA2 += ak * ak;
+    }
+    const double count = m - 1;
+    const double varS = sumS2 / count - (sumS / count) * (sumS / count);
+    const double varA = sumA2 / count - (sumA / count) * (sumA / count);
+    const double reliability = varA > 0 ? std::clamp((1.5 * varS - 0.5 * varA) / varA, 0.0, 1.0) : 0.0;
+    gamma *= reliability;
+  }
   for (int k = 1; k < m; ++k) {
     double u[3];
     regressors(k, u);
-    corrected[static_cast<std::size_t>(k)] += c1 * u[1] + c2 * u[2];
+    corrected[static_cast<std::size_t>(k)] += 0.5 * alpha * (u[1] + u[2]) + 0.5 * gamma * (u[2] - u[1]);
   }
   return corrected;
 }
