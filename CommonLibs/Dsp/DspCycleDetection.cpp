@@ -683,6 +683,57 @@ void RefineOnResidual(const short* x, int n, int fs, double phase, std::vector<d
 
 }  // namespace
 
+int JoinSplitCycles(std::vector<PitchPeriod>& records, int count, float f0Min, float f0Max) {
+  constexpr int kAround = 8, kMostParts = 3;
+  std::vector<PitchPeriod> out;
+  std::vector<float> around;
+  try {
+    out.reserve(records.size());
+  } catch (const std::bad_alloc&) {
+    torvi::TraceText("pitchDetectionByCycle: N.E.M");
+    return -1;
+  }
+  auto length = [&](int j) { return records[static_cast<std::size_t>(j)].end - records[static_cast<std::size_t>(j)].start; };
+  for (int i = 0; i < count; ++i) {
+    const PitchPeriod& r = records[static_cast<std::size_t>(i)];
+    int last = i;
+    if (r.f0 > 0) {
+      around.clear();
+      for (int j = std::max(0, i - kAround); j <= std::min(count - 1, i + kAround); ++j)
+        if (j != i && records[static_cast<std::size_t>(j)].f0 > 0) around.push_back(length(j));
+      if (around.size() >= 4) {
+        const auto middle = around.begin() + static_cast<std::ptrdiff_t>(around.size() / 2);
+        std::nth_element(around.begin(), middle, around.end());
+        const double median = *middle;
+        // Records each well short of a period that together make one, within 12 %.
+        double sum = length(i);
+        for (int j = i + 1; sum < 0.75 * median && j < std::min(count, i + kMostParts); ++j) {
+          const PitchPeriod& q = records[static_cast<std::size_t>(j)];
+          if (!(q.f0 > 0) || q.start != records[static_cast<std::size_t>(j - 1)].end || length(j) >= 0.75 * median) break;
+          sum += length(j);
+          if (std::fabs(sum / median - 1) < 0.12) {
+            last = j;
+            break;
+          }
+        }
+        if (last > i && (1000.0 / sum > f0Max || 1000.0 / sum < f0Min)) last = i;
+      }
+    }
+    PitchPeriod c = r;
+    if (last > i) {
+      c.end = records[static_cast<std::size_t>(last)].end;
+      c.f0 = 1000.0f / (c.end - c.start);
+    }
+    out.push_back(c);
+    i = last;
+  }
+  const int total = static_cast<int>(out.size());
+  // Room after the last record, as the decoding leaves it.
+  out.resize(records.size());
+  records.swap(out);
+  return total;
+}
+
 int SplitSkippedCycles(std::vector<PitchPeriod>& records, int count, float f0Min, float f0Max) {
   constexpr int kAround = 8;
   std::vector<PitchPeriod> out;
@@ -804,6 +855,7 @@ int cCycleDetection::pitchDetectionByCycle(int method) {
     if (method == 2) markByZeroCrossings(s, e);
   }
   cycleCount_ = DecodeCycleMarks(marks_.data(), n_, fs_, params_->f0Min, params_->f0Max, cycles_);
+  if (method == 2 && cycleCount_ > 0) cycleCount_ = JoinSplitCycles(cycles_, cycleCount_, params_->f0Min, params_->f0Max);
   if (method == 2 && cycleCount_ > 0) cycleCount_ = SplitSkippedCycles(cycles_, cycleCount_, params_->f0Min, params_->f0Max);
   // The crossings of the low-passed copy follow the noise within its band as much as the voice.
   if (method == 2 && cycleCount_ > 0)

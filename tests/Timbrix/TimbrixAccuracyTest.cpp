@@ -147,6 +147,25 @@ TEST(PrintedVoiceJitter, AFrameReadAnOctaveLowSkipsNoCycle) {
   EXPECT_NEAR(r.jitter, r.trueJitter, 0.3);
 }
 
+// Where a few frames' F0 reads an octave high, marking steps by half a period and cuts cycles in
+// two: a man's dark vowel with no noise at all, 2.3 % of jitter, was printed at 4 % with four
+// cycles off by half.
+TEST(PrintedVoiceJitter, AFrameReadAnOctaveHighCutsNoCycle) {
+  for (const double hnr : {200.0, 30.0}) {
+    VoiceSettings s = Breathy(MaleVoice(Vowel::U), 140, 2.0, 1.0, hnr, 22050, hnr > 100 ? 4806 : 3106);
+    s.noiseColour = torvi::test::NoiseColour::White;
+    s.pulse = torvi::test::GlottalPulse::Polynomial;
+    s.openQuotient = 0.5;
+    const torvi::test::PrintedReading r = torvi::test::ReadAsPrinted(torvi::test::MakeSyntheticVoice(s));
+    ASSERT_TRUE(r.opened) << hnr << " dB";
+    EXPECT_EQ(r.grossCycles, 0) << hnr << " dB";
+    EXPECT_NEAR(r.f0, r.trueF0, 0.005 * r.trueF0) << hnr << " dB";
+    if (hnr > 100) {
+      EXPECT_NEAR(r.jitter, r.trueJitter, 0.1);
+    }
+  }
+}
+
 // A child's /u/ at 400 Hz in strong breath noise: the prediction residual is mostly noise, and the
 // boundaries' correction fitted on it, which takes the noise both share for the ringing's pull,
 // pushed each boundary away from its neighbours and doubled the noise in the periods (a jitter of
