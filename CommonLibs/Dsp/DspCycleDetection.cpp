@@ -571,10 +571,40 @@ std::vector<double> CorrectedByResidual(const std::vector<double>& b, const std:
     }
   }
   const double c1 = t[1] / s[1][1], c2 = t[2] / s[2][2];
+  // The same correction written as alpha times the mean of the two periods (less the local mean)
+  // plus gamma times half their difference (half the boundary's second difference: gamma > 0 draws
+  // the boundary toward the midpoint of its neighbours, gamma < 0 pushes it away). A boundary's own
+  // error changes its two periods in opposite directions, exactly as a change of period does, so
+  // the fitted gamma cannot tell the pull of the ringing from the noise that the residual shares
+  // with the waveform (both are read off the same noisy cycles); the mean of the two periods does
+  // not hold the boundary's own error and alpha is free of it. A gamma < 0 amplifies the
+  // boundaries' scatter, and is taken only in the share of the half differences' variance that is
+  // variation of the periods: with periods uncorrelated from cycle to cycle, a scatter of variance
+  // v adds v / 2 to the variance of the mean and 3 v / 2 to that of the half difference. A
+  // gamma > 0 only smooths, and is kept whole.
+  const double alpha = c1 + c2;
+  double gamma = c2 - c1;
+  if (gamma < 0) {
+    double sumS = 0, sumA = 0, sumS2 = 0, sumA2 = 0;
+    for (int k = 1; k < m; ++k) {
+      double u[3];
+      regressors(k, u);
+      const double sk = 0.5 * (u[1] + u[2]), ak = 0.5 * (u[2] - u[1]);
+      sumS += sk;
+      sumA += ak;
+      sumS2 += sk * sk;
+      sumA2 += ak * ak;
+    }
+    const double count = m - 1;
+    const double varS = sumS2 / count - (sumS / count) * (sumS / count);
+    const double varA = sumA2 / count - (sumA / count) * (sumA / count);
+    const double reliability = varA > 0 ? std::clamp((1.5 * varS - 0.5 * varA) / varA, 0.0, 1.0) : 0.0;
+    gamma *= reliability;
+  }
   for (int k = 1; k < m; ++k) {
     double u[3];
     regressors(k, u);
-    corrected[static_cast<std::size_t>(k)] += c1 * u[1] + c2 * u[2];
+    corrected[static_cast<std::size_t>(k)] += 0.5 * alpha * (u[1] + u[2]) + 0.5 * gamma * (u[2] - u[1]);
   }
   return corrected;
 }
@@ -652,6 +682,57 @@ void RefineOnResidual(const short* x, int n, int fs, double phase, std::vector<d
 }
 
 }  // namespace
+
+int JoinSplitCycles(std::vector<PitchPeriod>& records, int count, float f0Min, float f0Max) {
+  constexpr int kAround = 8, kMostParts = 3;
+  std::vector<PitchPeriod> out;
+  std::vector<float> around;
+  try {
+    out.reserve(records.size());
+  } catch (const std::bad_alloc&) {
+    torvi::TraceText("pitchDetectionByCycle: N.E.M");
+    return -1;
+  }
+  auto length = [&](int j) { return records[static_cast<std::size_t>(j)].end - records[static_cast<std::size_t>(j)].start; };
+  for (int i = 0; i < count; ++i) {
+    const PitchPeriod& r = records[static_cast<std::size_t>(i)];
+    int last = i;
+    if (r.f0 > 0) {
+      around.clear();
+      for (int j = std::max(0, i - kAround); j <= std::min(count - 1, i + kAround); ++j)
+        if (j != i && records[static_cast<std::size_t>(j)].f0 > 0) around.push_back(length(j));
+      if (around.size() >= 4) {
+        const auto middle = around.begin() + static_cast<std::ptrdiff_t>(around.size() / 2);
+        std::nth_element(around.begin(), middle, around.end());
+        const double median = *middle;
+        // Records each well short of a period that together make one, within 12 %.
+        double sum = length(i);
+        for (int j = i + 1; sum < 0.75 * median && j < std::min(count, i + kMostParts); ++j) {
+          const PitchPeriod& q = records[static_cast<std::size_t>(j)];
+          if (!(q.f0 > 0) || q.start != records[static_cast<std::size_t>(j - 1)].end || length(j) >= 0.75 * median) break;
+          sum += length(j);
+          if (std::fabs(sum / median - 1) < 0.12) {
+            last = j;
+            break;
+          }
+        }
+        if (last > i && (1000.0 / sum > f0Max || 1000.0 / sum < f0Min)) last = i;
+      }
+    }
+    PitchPeriod c = r;
+    if (last > i) {
+      c.end = records[static_cast<std::size_t>(last)].end;
+      c.f0 = 1000.0f / (c.end - c.start);
+    }
+    out.push_back(c);
+    i = last;
+  }
+  const int total = static_cast<int>(out.size());
+  // Room after the last record, as the decoding leaves it.
+  out.resize(records.size());
+  records.swap(out);
+  return total;
+}
 
 int SplitSkippedCycles(std::vector<PitchPeriod>& records, int count, float f0Min, float f0Max) {
   constexpr int kAround = 8;
@@ -774,6 +855,7 @@ int cCycleDetection::pitchDetectionByCycle(int method) {
     if (method == 2) markByZeroCrossings(s, e);
   }
   cycleCount_ = DecodeCycleMarks(marks_.data(), n_, fs_, params_->f0Min, params_->f0Max, cycles_);
+  if (method == 2 && cycleCount_ > 0) cycleCount_ = JoinSplitCycles(cycles_, cycleCount_, params_->f0Min, params_->f0Max);
   if (method == 2 && cycleCount_ > 0) cycleCount_ = SplitSkippedCycles(cycles_, cycleCount_, params_->f0Min, params_->f0Max);
   // The crossings of the low-passed copy follow the noise within its band as much as the voice,
   // and the minima of the speech fall on whole samples and move with the noise and with a low

@@ -79,6 +79,13 @@ int CrossingFraction(int a, int b);
 double SampleBetween(const short* x, int n, double t);
 double SampleBetween(const float* x, int n, double t);
 
+// Joins two or three successive voiced records, each shorter than 3/4 of the period of the voiced
+// records around it (the median of up to eight on each side) and together that period within
+// 12 %, into one record: a frame whose F0 reads an octave high makes the marking step by half a
+// period and place a boundary inside a cycle. Returns the new count of the first count records,
+// -1 when memory runs out.
+int JoinSplitCycles(std::vector<PitchPeriod>& records, int count, float f0Min, float f0Max);
+
 // Cuts each voiced record that spans two or three periods of the voiced records around it (the
 // median of up to eight on each side, within 12 %) into as many equal records: the marking steps
 // from one cycle to the next by the frames' F0, and a frame read an octave low makes it step over

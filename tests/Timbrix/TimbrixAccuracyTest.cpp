@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -86,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    Breathy(FemaleVoice(Vowel::E), 240, 1.5, 5, 30, 44100, 34),
                                    Breathy(ChildVoice(Vowel::A), 300, 0.5, 2, 30, 44100, 35),
                                    Breathy(ChildVoice(Vowel::E), 360, 1.0, 4, 30, 22050, 36)},
-                                  0.07, 0.06},
+                                  0.06, 0.06},
                     AccuracyGroup{"breathy",
                                   {Breathy(MaleVoice(Vowel::O), 100, 1.0, 5, 20, 22050, 41),
                                    Breathy(MaleVoice(Vowel::A), 130, 0.4, 2, 20, 44100, 42),
@@ -94,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    Breathy(FemaleVoice(Vowel::A), 230, 0.6, 3, 20, 22050, 44),
                                    Breathy(ChildVoice(Vowel::A), 350, 1.0, 4, 20, 22050, 45),
                                    Breathy(ChildVoice(Vowel::O), 280, 0.3, 8, 20, 44100, 46)},
-                                  0.06, 0.2}),
+                                  0.05, 0.2}),
     [](const testing::TestParamInfo<AccuracyGroup>& i) { return std::string(i.param.name); });
 
 // A low first formant under a pulse rich in its second harmonic: the half period leaves a deep
@@ -144,6 +145,42 @@ TEST(PrintedVoiceJitter, AFrameReadAnOctaveLowSkipsNoCycle) {
   ASSERT_TRUE(r.opened);
   EXPECT_EQ(r.grossCycles, 0);
   EXPECT_NEAR(r.jitter, r.trueJitter, 0.3);
+}
+
+// Where a few frames' F0 reads an octave high, marking steps by half a period and cuts cycles in
+// two: a man's dark vowel with no noise at all, 2.3 % of jitter, was printed at 4 % with four
+// cycles off by half.
+TEST(PrintedVoiceJitter, AFrameReadAnOctaveHighCutsNoCycle) {
+  for (const double hnr : {200.0, 30.0}) {
+    VoiceSettings s = Breathy(MaleVoice(Vowel::U), 140, 2.0, 1.0, hnr, 22050, hnr > 100 ? 4806 : 3106);
+    s.noiseColour = torvi::test::NoiseColour::White;
+    s.pulse = torvi::test::GlottalPulse::Polynomial;
+    s.openQuotient = 0.5;
+    const torvi::test::PrintedReading r = torvi::test::ReadAsPrinted(torvi::test::MakeSyntheticVoice(s));
+    ASSERT_TRUE(r.opened) << hnr << " dB";
+    EXPECT_EQ(r.grossCycles, 0) << hnr << " dB";
+    EXPECT_NEAR(r.f0, r.trueF0, 0.005 * r.trueF0) << hnr << " dB";
+    if (hnr > 100) {
+      EXPECT_NEAR(r.jitter, r.trueJitter, 0.1);
+    }
+  }
+}
+
+// A child's /u/ at 400 Hz in strong breath noise: the prediction residual is mostly noise, and the
+// boundaries' correction fitted on it, which takes the noise both share for the ringing's pull,
+// pushed each boundary away from its neighbours and doubled the noise in the periods (a jitter of
+// 1.9 % printed as 4.4 %).
+TEST(PrintedVoiceJitter, ANoisyResidualDoesNotAmplifyTheBoundariesScatter) {
+  double error = 0;
+  const std::uint32_t seeds[] = {2194, 2295, 2396, 2497, 2598};
+  for (const std::uint32_t seed : seeds) {
+    const VoiceSettings s = Breathy(ChildVoice(Vowel::U), 400, 2.0, 1.0, 15, 44100, seed);
+    const torvi::test::PrintedReading r = torvi::test::ReadAsPrinted(torvi::test::MakeSyntheticVoice(s));
+    ASSERT_TRUE(r.opened) << seed;
+    EXPECT_EQ(r.grossCycles, 0) << seed;
+    error += std::fabs(r.jitter - r.trueJitter);
+  }
+  EXPECT_LE(error / std::size(seeds), 1.3) << "mean |jitter error|, points";
 }
 
 }  // namespace

@@ -111,6 +111,54 @@ TEST(CycleDetection, SplitSkippedCyclesTable) {
   }
 }
 
+// Records of a run of 10 ms periods (100 Hz) with some cycles cut in parts, as marking leaves them
+// when a frame's F0 read an octave high; limits 50 to 500 Hz.
+TEST(CycleDetection, JoinSplitCyclesTable) {
+  struct Case {
+    const char* name;
+    std::vector<float> durations;  // ms; a negative one is an unvoiced record of that length
+    std::vector<float> expected;   // the durations after
+  };
+  const std::vector<Case> cases = {
+      {"two halves in a run", {10, 10, 10, 10, 4.5f, 5.5f, 10, 10, 10}, {10, 10, 10, 10, 10, 10, 10, 10}},
+      {"two cycles cut in halves", {10, 10, 10, 5, 5, 4.8f, 5.4f, 10, 10, 10},
+       {10, 10, 10, 10, 10.2f, 10, 10, 10}},
+      {"three thirds", {10, 10, 10, 10, 3.5f, 3, 3.5f, 10, 10, 10}, {10, 10, 10, 10, 10, 10, 10, 10}},
+      {"halves that make too short a cycle stay", {10, 10, 10, 10, 4, 4, 10, 10, 10},
+       {10, 10, 10, 10, 4, 4, 10, 10, 10}},
+      {"a short record beside a whole one stays", {10, 10, 10, 10, 3, 8, 10, 10, 10},
+       {10, 10, 10, 10, 3, 8, 10, 10, 10}},
+      {"an unvoiced record is no part", {10, 10, 10, 10, 5, -5, 10, 10, 10}, {10, 10, 10, 10, 5, -5, 10, 10, 10}},
+      {"too few voiced records around", {5, 5, 10, -50}, {5, 5, 10, -50}},
+      {"a whole below the lowest F0 stays", {11, 11, 11, 11, 5.5f, 5.5f, 11, 11, 11},
+       {11, 11, 11, 11, 5.5f, 5.5f, 11, 11, 11}},
+  };
+  for (const Case& c : cases) {
+    std::vector<PitchPeriod> records(c.durations.size() + 3);
+    float t = 0;
+    for (std::size_t i = 0; i < c.durations.size(); ++i) {
+      const float d = std::fabs(c.durations[i]);
+      records[i].start = t;
+      records[i].end = t + d;
+      records[i].f0 = c.durations[i] > 0 ? 1000 / d : 0;
+      t += d;
+    }
+    const float lowest = c.durations.front() == 11 ? 95 : 50;
+    const int count = JoinSplitCycles(records, static_cast<int>(c.durations.size()), lowest, 500);
+    ASSERT_EQ(count, static_cast<int>(c.expected.size())) << c.name;
+    ASSERT_GE(records.size(), c.durations.size() + 3) << c.name;
+    float at = 0;
+    for (int i = 0; i < count; ++i) {
+      const float d = std::fabs(c.expected[static_cast<std::size_t>(i)]);
+      EXPECT_NEAR(records[i].start, at, 1e-3) << c.name << " record " << i;
+      EXPECT_NEAR(records[i].end, at + d, 1e-3) << c.name << " record " << i;
+      const float f0 = c.expected[static_cast<std::size_t>(i)] > 0 ? 1000 / d : 0;
+      EXPECT_NEAR(records[i].f0, f0, 1e-2) << c.name << " record " << i;
+      at += d;
+    }
+  }
+}
+
 TEST(CycleDetection, CrossingFractionTable) {
   EXPECT_EQ(CrossingFraction(300, -100), 75);
   EXPECT_EQ(CrossingFraction(-100, 300), 25);
