@@ -372,6 +372,25 @@ double CubicBetween(const T* x, int n, double t) {
   return p1 + 0.5 * f * (p2 - p0 + f * (2 * p0 - 5 * p1 + 4 * p2 - p3 + f * (3 * (p1 - p2) + p3 - p0)));
 }
 
+// Adds x interpolated at start + t to out[t - from] for every t of [from, to). Where all four
+// samples each point needs lie inside x, the ends need no holding and the whole part of a
+// positive time is its truncation: the same sums as CubicBetween, without its checks per point.
+template <typename T>
+void AddBetween(const T* x, int n, double start, int from, int to, double* out) {
+  if (from >= to) return;
+  if (start + from >= 1.0 && start + (to - 1) < n - 2.0) {
+    for (int t = from; t < to; ++t) {
+      const double u = start + t;
+      const int i = static_cast<int>(u);
+      const double f = u - static_cast<double>(i);
+      const double p0 = x[i - 1], p1 = x[i], p2 = x[i + 1], p3 = x[i + 2];
+      out[t - from] += p1 + 0.5 * f * (p2 - p0 + f * (2 * p0 - 5 * p1 + 4 * p2 - p3 + f * (3 * (p1 - p2) + p3 - p0)));
+    }
+    return;
+  }
+  for (int t = from; t < to; ++t) out[t - from] += CubicBetween(x, n, start + t);
+}
+
 }  // namespace
 
 double SampleBetween(const short* x, int n, double t) { return CubicBetween(x, n, t); }
@@ -401,33 +420,58 @@ double AlignedBoundary(const T* x, int n, const std::vector<double>& b, int k, i
   const double here = b[static_cast<std::size_t>(k)];
   const int centre = static_cast<int>(std::lround(here));
   if (to - from < 4 || centre - reach + from - 2 < 0 || centre + reach + to + 2 >= n) return here;
-  pattern.assign(static_cast<std::size_t>(to - from), 0.0);
-  for (int q = std::max(0, k - kAlignNeighbours); q <= std::min(m, k + kAlignNeighbours); ++q) {
-    if (q == k) continue;
-    for (int t = from; t < to; ++t)
-      pattern[static_cast<std::size_t>(t - from)] += SampleBetween(x, n, b[static_cast<std::size_t>(q)] + t);
-  }
+  const int length = to - from, shifts = 2 * reach + 1;
+  // The pattern, then the score of each shift, in the one scratch buffer.
+  pattern.assign(static_cast<std::size_t>(length + shifts), 0.0);
+  double* const sum = pattern.data();
+  double* const score = sum + length;
+  for (int q = std::max(0, k - kAlignNeighbours); q <= std::min(m, k + kAlignNeighbours); ++q)
+    if (q != k) AddBetween(x, n, b[static_cast<std::size_t>(q)], from, to, sum);
   double patternEnergy = 0;
-  for (const double v : pattern) patternEnergy += v * v;
+  for (int t = 0; t < length; ++t) patternEnergy += sum[t] * sum[t];
   if (match != nullptr) *match = 0;
-  std::vector<double> score(static_cast<std::size_t>(2 * reach + 1), 0.0);
-  int best = -1;
-  for (int d = -reach; d <= reach; ++d) {
+  // Four shifts at a time, each with sums of its own taken in the same order as alone: the four
+  // chains of additions run side by side.
+  const T* const window = x + (centre - reach + from);
+  auto scored = [](double product, double energy) { return energy > 0 ? product / std::sqrt(energy) : 0; };
+  int s = 0;
+  for (; s + 4 <= shifts; s += 4) {
+    double p0 = 0, p1 = 0, p2 = 0, p3 = 0, e0 = 0, e1 = 0, e2 = 0, e3 = 0;
+    const T* const y = window + s;
+    for (int t = 0; t < length; ++t) {
+      const double w = sum[t];
+      const double v0 = y[t], v1 = y[t + 1], v2 = y[t + 2], v3 = y[t + 3];
+      p0 += v0 * w;
+      e0 += v0 * v0;
+      p1 += v1 * w;
+      e1 += v1 * v1;
+      p2 += v2 * w;
+      e2 += v2 * v2;
+      p3 += v3 * w;
+      e3 += v3 * v3;
+    }
+    score[s] = scored(p0, e0);
+    score[s + 1] = scored(p1, e1);
+    score[s + 2] = scored(p2, e2);
+    score[s + 3] = scored(p3, e3);
+  }
+  for (; s < shifts; ++s) {
     double product = 0, energy = 0;
-    for (int t = from; t < to; ++t) {
-      const double v = x[centre + d + t];
-      product += v * pattern[static_cast<std::size_t>(t - from)];
+    const T* const y = window + s;
+    for (int t = 0; t < length; ++t) {
+      const double v = y[t];
+      product += v * sum[t];
       energy += v * v;
     }
-    const std::size_t i = static_cast<std::size_t>(d + reach);
-    score[i] = energy > 0 ? product / std::sqrt(energy) : 0;
-    if (best < 0 || score[i] > score[static_cast<std::size_t>(best)]) best = static_cast<int>(i);
+    score[s] = scored(product, energy);
   }
-  if (match != nullptr && patternEnergy > 0) *match = score[static_cast<std::size_t>(best)] / std::sqrt(patternEnergy);
+  int best = 0;
+  for (int i = 1; i < shifts; ++i)
+    if (score[i] > score[best]) best = i;
+  if (match != nullptr && patternEnergy > 0) *match = score[best] / std::sqrt(patternEnergy);
   // On the edge of the reach the boundary moves that far only: the next pass goes on from there.
   if (best <= 0 || best >= 2 * reach) return centre + (best - reach);
-  const double left = score[static_cast<std::size_t>(best - 1)], middle = score[static_cast<std::size_t>(best)],
-               right = score[static_cast<std::size_t>(best + 1)];
+  const double left = score[best - 1], middle = score[best], right = score[best + 1];
   const double curvature = left - 2 * middle + right;
   const double fraction = curvature < 0 ? std::clamp(0.5 * (left - right) / curvature, -0.5, 0.5) : 0.0;
   return centre + (best - reach) + fraction;
