@@ -409,24 +409,73 @@ double PeriodAround(const std::vector<double>& b, int k) {
   return (b[static_cast<std::size_t>(hi)] - b[static_cast<std::size_t>(lo)]) / (hi - lo);
 }
 
+// The working memory of a pass of boundary matching. Every boundary's waveform is part of the
+// pattern of the 2 * kAlignNeighbours boundaries around it: it is interpolated once per pass and
+// kept, with the boundary position it was taken at, for all of them. A pass asks for its
+// boundaries from the first (k = 0) on, and neither the samples nor the boundaries change until
+// the next pass starts again from the first: that start clears what was kept.
+struct MatchScratch {
+  struct Window {
+    double at = 0;
+    int from = 0, to = 0;  // the interpolated times around `at`: [from, to)
+    std::vector<double> values;
+  };
+  std::vector<Window> windows;
+  std::vector<double> sums;  // the pattern, then the score of each shift
+  const void* samples = nullptr;
+  const double* boundaries = nullptr;
+
+  template <typename T>
+  void Start(const T* x, const std::vector<double>& b) {
+    samples = x;
+    boundaries = b.data();
+    windows.resize(b.size());
+    for (Window& w : windows) w.from = w.to = 0;
+  }
+
+  // x interpolated at b[q] + t for t in [from, to), as SampleBetween gives it.
+  template <typename T>
+  const double* Around(const T* x, int n, const std::vector<double>& b, int q, int from, int to) {
+    Window& w = windows[static_cast<std::size_t>(q)];
+    const double at = b[static_cast<std::size_t>(q)];
+    if (!(w.at == at && w.from <= from && to <= w.to)) {
+      // The neighbours' windows differ a little with their periods: a margin serves them all.
+      const int margin = 4 + (to - from) / 16;
+      const bool kept = w.at == at && w.to > w.from;
+      const int lo = (kept ? std::min(from, w.from) : from) - margin;
+      const int hi = (kept ? std::max(to, w.to) : to) + margin;
+      w.at = at;
+      w.from = lo;
+      w.to = hi;
+      w.values.assign(static_cast<std::size_t>(hi - lo), 0.0);
+      AddBetween(x, n, at, lo, hi, w.values.data());
+    }
+    return w.values.data() + (from - w.from);
+  }
+};
+
 // The best position of boundary k of b (samples): the shift within [-reach, reach] samples of its
 // whole-sample position at which the waveform over [from, to) samples around it correlates best
 // (normalised) with the average waveform around the neighbouring boundaries, refined between
 // samples by the parabola through the best correlation and its two neighbours.
 template <typename T>
 double AlignedBoundary(const T* x, int n, const std::vector<double>& b, int k, int reach, int from, int to,
-                       std::vector<double>& pattern, double* match = nullptr) {
+                       MatchScratch& pattern, double* match = nullptr) {
   const int m = static_cast<int>(b.size()) - 1;
+  if (k == 0 || pattern.samples != x || pattern.boundaries != b.data() || pattern.windows.size() != b.size())
+    pattern.Start(x, b);
   const double here = b[static_cast<std::size_t>(k)];
   const int centre = static_cast<int>(std::lround(here));
   if (to - from < 4 || centre - reach + from - 2 < 0 || centre + reach + to + 2 >= n) return here;
   const int length = to - from, shifts = 2 * reach + 1;
-  // The pattern, then the score of each shift, in the one scratch buffer.
-  pattern.assign(static_cast<std::size_t>(length + shifts), 0.0);
-  double* const sum = pattern.data();
+  pattern.sums.assign(static_cast<std::size_t>(length + shifts), 0.0);
+  double* const sum = pattern.sums.data();
   double* const score = sum + length;
-  for (int q = std::max(0, k - kAlignNeighbours); q <= std::min(m, k + kAlignNeighbours); ++q)
-    if (q != k) AddBetween(x, n, b[static_cast<std::size_t>(q)], from, to, sum);
+  for (int q = std::max(0, k - kAlignNeighbours); q <= std::min(m, k + kAlignNeighbours); ++q) {
+    if (q == k) continue;
+    const double* const v = pattern.Around(x, n, b, q, from, to);
+    for (int t = 0; t < length; ++t) sum[t] += v[t];
+  }
   double patternEnergy = 0;
   for (int t = 0; t < length; ++t) patternEnergy += sum[t] * sum[t];
   if (match != nullptr) *match = 0;
@@ -637,7 +686,7 @@ std::vector<double> CorrectedByResidual(const std::vector<double>& b, const std:
 // ringing. Of the two results, the one whose periods change less from cycle to cycle is kept: both
 // are freed of most of the pull, so the rougher one is the one noise moves more.
 void RefineOnResidual(const short* x, int n, int fs, double phase, std::vector<double>& b, std::vector<double>& next,
-                      std::vector<double>& pattern) {
+                      MatchScratch& pattern) {
   constexpr double kWidenings[2] = {0.0, 200.0};
   constexpr double kNone = 0.7, kWhole = 0.95;
   const double period = (b.back() - b.front()) / static_cast<double>(b.size() - 1);
@@ -748,7 +797,8 @@ void AlignCycleBoundaries(const short* x, int n, int fs, float f0Min, float f0Ma
                           int count) {
   if (x == nullptr || records == nullptr || n <= 0 || fs <= 0) return;
   const double perMs = fs / 1000.0;
-  std::vector<double> b, next, pattern;
+  std::vector<double> b, next;
+  MatchScratch pattern;
   for (int i = 0; i < count;) {
     if (!(records[i].f0 > 0)) {
       ++i;
