@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <new>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "Trace.h"
 
@@ -62,9 +65,38 @@ std::int32_t AmdfValue(const short* x, int start, int lag, int window, int grain
   const short* b = a + lag;
   std::int64_t sum = 0;
   if (grain == 1) {
+    int k = 0;
+#if defined(__SSE2__)
+    // Sixteen differences at a time, widened to 32 bits and added to sixteen running sums kept in
+    // registers; each sum adds at most 4096 differences of 16 unsigned bits, which 32 bits hold.
+    const __m128i zero = _mm_setzero_si128();
+    while (k + 16 <= window) {
+      const int end = window - k > 65536 ? k + 65536 : window - (window - k) % 16;
+      __m128i s0 = zero, s1 = zero, s2 = zero, s3 = zero;
+      for (int j = k; j < end; j += 16) {
+        const __m128i p0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + j));
+        const __m128i q0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + j));
+        const __m128i p1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + j + 8));
+        const __m128i q1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + j + 8));
+        // |a - b| as 16 unsigned bits: the larger less the smaller.
+        const __m128i d0 = _mm_sub_epi16(_mm_max_epi16(p0, q0), _mm_min_epi16(p0, q0));
+        const __m128i d1 = _mm_sub_epi16(_mm_max_epi16(p1, q1), _mm_min_epi16(p1, q1));
+        s0 = _mm_add_epi32(s0, _mm_unpacklo_epi16(d0, zero));
+        s1 = _mm_add_epi32(s1, _mm_unpackhi_epi16(d0, zero));
+        s2 = _mm_add_epi32(s2, _mm_unpacklo_epi16(d1, zero));
+        s3 = _mm_add_epi32(s3, _mm_unpackhi_epi16(d1, zero));
+      }
+      alignas(16) std::uint32_t lanes[16];
+      _mm_store_si128(reinterpret_cast<__m128i*>(lanes), s0);
+      _mm_store_si128(reinterpret_cast<__m128i*>(lanes + 4), s1);
+      _mm_store_si128(reinterpret_cast<__m128i*>(lanes + 8), s2);
+      _mm_store_si128(reinterpret_cast<__m128i*>(lanes + 12), s3);
+      for (const std::uint32_t lane : lanes) sum += lane;
+      k = end;
+    }
+#else
     // Fixed-length runs of 16 let the compiler use vector instructions; 32-bit partial sums
     // of at most 4096 differences cannot overflow.
-    int k = 0;
     while (k + 16 <= window) {
       const int end = window - k > 4096 ? k + 4096 : window - (window - k) % 16;
       std::int32_t block = 0;
@@ -80,6 +112,7 @@ std::int32_t AmdfValue(const short* x, int start, int lag, int window, int grain
       sum += block;
       k = end;
     }
+#endif
     for (; k < window; ++k) sum += std::abs(a[k] - b[k]);
   } else {
     for (int k = 0; k < window; k += grain) sum += std::abs(a[k] - b[k]);

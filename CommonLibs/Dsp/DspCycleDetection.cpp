@@ -568,10 +568,11 @@ bool PredictionResidual(const short* x, int n, int fs, int from, int to, std::ve
   std::vector<float> frame(static_cast<std::size_t>(length)), r(terms), error(terms), a(terms);
   std::vector<double> sum(terms, 0.0);
   constexpr double kPi = 3.14159265358979323846;
+  std::vector<double> hamming(static_cast<std::size_t>(length));
+  for (int j = 0; j < length; ++j) hamming[static_cast<std::size_t>(j)] = 0.54 - 0.46 * std::cos(2 * kPi * j / (length - 1));
   for (int start = from; start + length <= to; start += length) {
     for (int j = 0; j < length; ++j)
-      frame[static_cast<std::size_t>(j)] =
-          static_cast<float>(emphasised(start + j) * (0.54 - 0.46 * std::cos(2 * kPi * j / (length - 1))));
+      frame[static_cast<std::size_t>(j)] = static_cast<float>(emphasised(start + j) * hamming[static_cast<std::size_t>(j)]);
     lpc.Autocorrelation(frame.data(), r.data());
     for (std::size_t i = 0; i < terms; ++i) sum[i] += r[i];
   }
@@ -582,7 +583,20 @@ bool PredictionResidual(const short* x, int n, int fs, int from, int to, std::ve
   std::vector<float> y(static_cast<std::size_t>(to - from + order));
   for (int k = from - order; k < to; ++k) y[static_cast<std::size_t>(k - from + order)] = emphasised(k);
   e.assign(static_cast<std::size_t>(to - from), 0.0f);
-  for (std::size_t k = 0; k < e.size(); ++k) {
+  // Eight outputs at a time, each summed in the same order as alone.
+  constexpr std::size_t kSide = 8;
+  std::size_t k = 0;
+  for (; k + kSide <= e.size(); k += kSide) {
+    const float* past = y.data() + k + static_cast<std::size_t>(order);
+    float v[kSide];
+    for (std::size_t l = 0; l < kSide; ++l) v[l] = past[l];
+    for (int i = 1; i <= order; ++i) {
+      const float c = a[static_cast<std::size_t>(i)];
+      for (std::size_t l = 0; l < kSide; ++l) v[l] += c * past[static_cast<std::ptrdiff_t>(l) - i];
+    }
+    for (std::size_t l = 0; l < kSide; ++l) e[k + l] = v[l];
+  }
+  for (; k < e.size(); ++k) {
     const float* past = y.data() + k + static_cast<std::size_t>(order);
     float v = past[0];
     for (int i = 1; i <= order; ++i) v += a[static_cast<std::size_t>(i)] * past[-i];

@@ -69,7 +69,28 @@ int cLPC::Stability(const float* e) const {
 }
 
 void cLPC::AutocorrelationOf(const float* x, double* r) const {
-  for (int i = 0; i <= p_; ++i) {
+  // Four lags at a time, each summed in the same order as alone: four chains of additions run
+  // side by side instead of one after the other.
+  int i = 0;
+  for (; i + 3 <= p_; i += 4) {
+    double s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+    int j = 0;
+    for (; j + i + 3 < n_; ++j) {
+      const double v = x[j];
+      s0 += v * x[j + i];
+      s1 += v * x[j + i + 1];
+      s2 += v * x[j + i + 2];
+      s3 += v * x[j + i + 3];
+    }
+    for (int k = j; k + i < n_; ++k) s0 += double(x[k]) * x[k + i];
+    for (int k = j; k + i + 1 < n_; ++k) s1 += double(x[k]) * x[k + i + 1];
+    for (int k = j; k + i + 2 < n_; ++k) s2 += double(x[k]) * x[k + i + 2];
+    r[i] = s0;
+    r[i + 1] = s1;
+    r[i + 2] = s2;
+    r[i + 3] = s3;
+  }
+  for (; i <= p_; ++i) {
     double sum = 0;
     for (int j = 0; j + i < n_; ++j) sum += double(x[j]) * x[j + i];
     r[i] = sum;
