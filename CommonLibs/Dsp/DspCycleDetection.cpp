@@ -4,6 +4,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <new>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "DspCyclePeaks.h"
 #include "DspFiltering.h"
@@ -422,6 +425,7 @@ struct MatchScratch {
   };
   std::vector<Window> windows;
   std::vector<double> sums;  // the pattern, then the score of each shift
+  std::vector<double> line;  // the samples the shifts of one boundary look at
   const void* samples = nullptr;
   const double* boundaries = nullptr;
 
@@ -479,11 +483,45 @@ double AlignedBoundary(const T* x, int n, const std::vector<double>& b, int k, i
   double patternEnergy = 0;
   for (int t = 0; t < length; ++t) patternEnergy += sum[t] * sum[t];
   if (match != nullptr) *match = 0;
-  // Four shifts at a time, each with sums of its own taken in the same order as alone: the four
+  // Several shifts at a time, each with sums of its own taken in the same order as alone: their
   // chains of additions run side by side.
   const T* const window = x + (centre - reach + from);
   auto scored = [](double product, double energy) { return energy > 0 ? product / std::sqrt(energy) : 0; };
   int s = 0;
+#if defined(__SSE2__)
+  if (shifts >= 8) {
+    // The samples the shifts look at, as doubles once; two shifts to a register, eight at a time.
+    pattern.line.assign(window, window + (length + shifts - 1));
+    const double* const line = pattern.line.data();
+    for (; s + 8 <= shifts; s += 8) {
+      __m128d p0 = _mm_setzero_pd(), p1 = p0, p2 = p0, p3 = p0, e0 = p0, e1 = p0, e2 = p0, e3 = p0;
+      const double* const y = line + s;
+      for (int t = 0; t < length; ++t) {
+        const __m128d w = _mm_set1_pd(sum[t]);
+        const __m128d v0 = _mm_loadu_pd(y + t), v1 = _mm_loadu_pd(y + t + 2), v2 = _mm_loadu_pd(y + t + 4),
+                      v3 = _mm_loadu_pd(y + t + 6);
+        p0 = _mm_add_pd(p0, _mm_mul_pd(v0, w));
+        e0 = _mm_add_pd(e0, _mm_mul_pd(v0, v0));
+        p1 = _mm_add_pd(p1, _mm_mul_pd(v1, w));
+        e1 = _mm_add_pd(e1, _mm_mul_pd(v1, v1));
+        p2 = _mm_add_pd(p2, _mm_mul_pd(v2, w));
+        e2 = _mm_add_pd(e2, _mm_mul_pd(v2, v2));
+        p3 = _mm_add_pd(p3, _mm_mul_pd(v3, w));
+        e3 = _mm_add_pd(e3, _mm_mul_pd(v3, v3));
+      }
+      double products[8], energies[8];
+      _mm_storeu_pd(products, p0);
+      _mm_storeu_pd(products + 2, p1);
+      _mm_storeu_pd(products + 4, p2);
+      _mm_storeu_pd(products + 6, p3);
+      _mm_storeu_pd(energies, e0);
+      _mm_storeu_pd(energies + 2, e1);
+      _mm_storeu_pd(energies + 4, e2);
+      _mm_storeu_pd(energies + 6, e3);
+      for (int l = 0; l < 8; ++l) score[s + l] = scored(products[l], energies[l]);
+    }
+  }
+#endif
   for (; s + 4 <= shifts; s += 4) {
     double p0 = 0, p1 = 0, p2 = 0, p3 = 0, e0 = 0, e1 = 0, e2 = 0, e3 = 0;
     const T* const y = window + s;
