@@ -458,6 +458,33 @@ struct MatchScratch {
   }
 };
 
+#if defined(__SSE2__)
+// The products with the pattern and the energies of the 2 * kPairs shifts of line that start at
+// line[0], line[1], ...: two shifts to a register, every sum taken in the order of t.
+template <int kPairs>
+void ScoreShifts(const double* line, const double* pattern, int length, double* products, double* energies) {
+  static_assert(kPairs >= 1 && kPairs <= 4);
+  __m128d p0 = _mm_setzero_pd(), p1 = p0, p2 = p0, p3 = p0, e0 = p0, e1 = p0, e2 = p0, e3 = p0;
+  auto add = [](__m128d& p, __m128d& e, __m128d v, __m128d w) {
+    p = _mm_add_pd(p, _mm_mul_pd(v, w));
+    e = _mm_add_pd(e, _mm_mul_pd(v, v));
+  };
+  for (int t = 0; t < length; ++t) {
+    const __m128d w = _mm_set1_pd(pattern[t]);
+    const double* const y = line + t;
+    add(p0, e0, _mm_loadu_pd(y), w);
+    if constexpr (kPairs > 1) add(p1, e1, _mm_loadu_pd(y + 2), w);
+    if constexpr (kPairs > 2) add(p2, e2, _mm_loadu_pd(y + 4), w);
+    if constexpr (kPairs > 3) add(p3, e3, _mm_loadu_pd(y + 6), w);
+  }
+  const __m128d p[4] = {p0, p1, p2, p3}, e[4] = {e0, e1, e2, e3};
+  for (int i = 0; i < kPairs; ++i) {
+    _mm_storeu_pd(products + 2 * i, p[i]);
+    _mm_storeu_pd(energies + 2 * i, e[i]);
+  }
+}
+#endif
+
 // The best position of boundary k of b (samples): the shift within [-reach, reach] samples of its
 // whole-sample position at which the waveform over [from, to) samples around it correlates best
 // (normalised) with the average waveform around the neighbouring boundaries, refined between
@@ -472,16 +499,29 @@ double AlignedBoundary(const T* x, int n, const std::vector<double>& b, int k, i
   const int centre = static_cast<int>(std::lround(here));
   if (to - from < 4 || centre - reach + from - 2 < 0 || centre + reach + to + 2 >= n) return here;
   const int length = to - from, shifts = 2 * reach + 1;
-  pattern.sums.assign(static_cast<std::size_t>(length + shifts), 0.0);
+  pattern.sums.resize(static_cast<std::size_t>(length + shifts + 1));
   double* const sum = pattern.sums.data();
   double* const score = sum + length;
-  for (int q = std::max(0, k - kAlignNeighbours); q <= std::min(m, k + kAlignNeighbours); ++q) {
-    if (q == k) continue;
-    const double* const v = pattern.Around(x, n, b, q, from, to);
-    for (int t = 0; t < length; ++t) sum[t] += v[t];
+  // The pattern: the neighbours' waveforms added in their order, each time at once.
+  const double* parts[2 * kAlignNeighbours];
+  int count = 0;
+  for (int q = std::max(0, k - kAlignNeighbours); q <= std::min(m, k + kAlignNeighbours); ++q)
+    if (q != k) parts[count++] = pattern.Around(x, n, b, q, from, to);
+  int t = 0;
+#if defined(__SSE2__)
+  for (; t + 2 <= length; t += 2) {
+    __m128d total = _mm_setzero_pd();
+    for (int i = 0; i < count; ++i) total = _mm_add_pd(total, _mm_loadu_pd(parts[i] + t));
+    _mm_storeu_pd(sum + t, total);
+  }
+#endif
+  for (; t < length; ++t) {
+    double total = 0;
+    for (int i = 0; i < count; ++i) total += parts[i][t];
+    sum[t] = total;
   }
   double patternEnergy = 0;
-  for (int t = 0; t < length; ++t) patternEnergy += sum[t] * sum[t];
+  for (t = 0; t < length; ++t) patternEnergy += sum[t] * sum[t];
   if (match != nullptr) *match = 0;
   // Several shifts at a time, each with sums of its own taken in the same order as alone: their
   // chains of additions run side by side.
@@ -489,37 +529,26 @@ double AlignedBoundary(const T* x, int n, const std::vector<double>& b, int k, i
   auto scored = [](double product, double energy) { return energy > 0 ? product / std::sqrt(energy) : 0; };
   int s = 0;
 #if defined(__SSE2__)
-  if (shifts >= 8) {
-    // The samples the shifts look at, as doubles once; two shifts to a register, eight at a time.
-    pattern.line.assign(window, window + (length + shifts - 1));
+  {
+    // The samples the shifts look at, as doubles once; two shifts to a register, up to eight at a
+    // time. An odd count takes one more shift (one sample further, inside the margin checked
+    // above), whose score is not used.
+    const int even = shifts + (shifts & 1);
+    pattern.line.assign(window, window + (length + even - 1));
     const double* const line = pattern.line.data();
-    for (; s + 8 <= shifts; s += 8) {
-      __m128d p0 = _mm_setzero_pd(), p1 = p0, p2 = p0, p3 = p0, e0 = p0, e1 = p0, e2 = p0, e3 = p0;
-      const double* const y = line + s;
-      for (int t = 0; t < length; ++t) {
-        const __m128d w = _mm_set1_pd(sum[t]);
-        const __m128d v0 = _mm_loadu_pd(y + t), v1 = _mm_loadu_pd(y + t + 2), v2 = _mm_loadu_pd(y + t + 4),
-                      v3 = _mm_loadu_pd(y + t + 6);
-        p0 = _mm_add_pd(p0, _mm_mul_pd(v0, w));
-        e0 = _mm_add_pd(e0, _mm_mul_pd(v0, v0));
-        p1 = _mm_add_pd(p1, _mm_mul_pd(v1, w));
-        e1 = _mm_add_pd(e1, _mm_mul_pd(v1, v1));
-        p2 = _mm_add_pd(p2, _mm_mul_pd(v2, w));
-        e2 = _mm_add_pd(e2, _mm_mul_pd(v2, v2));
-        p3 = _mm_add_pd(p3, _mm_mul_pd(v3, w));
-        e3 = _mm_add_pd(e3, _mm_mul_pd(v3, v3));
+    double products[8], energies[8];
+    for (; s < even;) {
+      const int pairs = std::min(4, (even - s) / 2);
+      switch (pairs) {
+        case 4: ScoreShifts<4>(line + s, sum, length, products, energies); break;
+        case 3: ScoreShifts<3>(line + s, sum, length, products, energies); break;
+        case 2: ScoreShifts<2>(line + s, sum, length, products, energies); break;
+        default: ScoreShifts<1>(line + s, sum, length, products, energies); break;
       }
-      double products[8], energies[8];
-      _mm_storeu_pd(products, p0);
-      _mm_storeu_pd(products + 2, p1);
-      _mm_storeu_pd(products + 4, p2);
-      _mm_storeu_pd(products + 6, p3);
-      _mm_storeu_pd(energies, e0);
-      _mm_storeu_pd(energies + 2, e1);
-      _mm_storeu_pd(energies + 4, e2);
-      _mm_storeu_pd(energies + 6, e3);
-      for (int l = 0; l < 8; ++l) score[s + l] = scored(products[l], energies[l]);
+      for (int l = 0; l < 2 * pairs && s + l < shifts; ++l) score[s + l] = scored(products[l], energies[l]);
+      s += 2 * pairs;
     }
+    s = shifts;
   }
 #endif
   for (; s + 4 <= shifts; s += 4) {
