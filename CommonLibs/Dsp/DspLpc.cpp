@@ -1,6 +1,10 @@
 #include "DspLpc.h"
 
 #include <algorithm>
+#include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "DspFourier.h"
 #include "Trace.h"
@@ -69,9 +73,35 @@ int cLPC::Stability(const float* e) const {
 }
 
 void cLPC::AutocorrelationOf(const float* x, double* r) const {
-  // Four lags at a time, each summed in the same order as alone: four chains of additions run
-  // side by side instead of one after the other.
+  // Several lags at a time, each summed in the same order as alone: their chains of additions
+  // run side by side instead of one after the other.
   int i = 0;
+#if defined(__SSE2__)
+  if (p_ >= 7 && n_ > 0) {
+    // Eight lags at a time, two to a register, on the frame as doubles.
+    const std::vector<double> v(x, x + n_);
+    const double* const d = v.data();
+    for (; i + 7 <= p_; i += 8) {
+      __m128d s0 = _mm_setzero_pd(), s1 = s0, s2 = s0, s3 = s0;
+      int j = 0;
+      for (; j + i + 7 < n_; ++j) {
+        const __m128d a = _mm_set1_pd(d[j]);
+        const double* const b = d + j + i;
+        s0 = _mm_add_pd(s0, _mm_mul_pd(a, _mm_loadu_pd(b)));
+        s1 = _mm_add_pd(s1, _mm_mul_pd(a, _mm_loadu_pd(b + 2)));
+        s2 = _mm_add_pd(s2, _mm_mul_pd(a, _mm_loadu_pd(b + 4)));
+        s3 = _mm_add_pd(s3, _mm_mul_pd(a, _mm_loadu_pd(b + 6)));
+      }
+      _mm_storeu_pd(r + i, s0);
+      _mm_storeu_pd(r + i + 2, s1);
+      _mm_storeu_pd(r + i + 4, s2);
+      _mm_storeu_pd(r + i + 6, s3);
+      // The last terms of the shorter lags, in order.
+      for (int l = 0; l < 7; ++l)
+        for (int k = j; k + i + l < n_; ++k) r[i + l] += d[k] * d[k + i + l];
+    }
+  }
+#endif
   for (; i + 3 <= p_; i += 4) {
     double s0 = 0, s1 = 0, s2 = 0, s3 = 0;
     int j = 0;
