@@ -364,6 +364,14 @@ namespace {
 
 template <typename T>
 double CubicBetween(const T* x, int n, double t) {
+  // Inside the signal the four samples need no holding, and the whole part of a positive time is
+  // its truncation.
+  if (t >= 1.0 && t < n - 2.0) {
+    const int i = static_cast<int>(t);
+    const double f = t - static_cast<double>(i);
+    const double p0 = x[i - 1], p1 = x[i], p2 = x[i + 1], p3 = x[i + 2];
+    return p1 + 0.5 * f * (p2 - p0 + f * (2 * p0 - 5 * p1 + 4 * p2 - p3 + f * (3 * (p1 - p2) + p3 - p0)));
+  }
   if (n <= 0 || !std::isfinite(t)) return 0;
   // Beyond the ends the held end values are all there is.
   t = std::clamp(t, -2.0, static_cast<double>(n) + 1.0);
