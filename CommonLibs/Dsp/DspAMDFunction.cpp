@@ -67,12 +67,15 @@ std::int32_t AmdfValue(const short* x, int start, int lag, int window, int grain
   if (grain == 1) {
     int k = 0;
 #if defined(__SSE2__)
-    // Sixteen differences at a time, widened to 32 bits and added to sixteen running sums kept in
-    // registers; each sum adds at most 4096 differences of 16 unsigned bits, which 32 bits hold.
-    const __m128i zero = _mm_setzero_si128();
+    // Sixteen differences at a time. A difference d (16 unsigned bits) less 32768 fits 16 signed
+    // bits, so the multiply-add of neighbouring lanes by 1 sums them in pairs into 32 bits without
+    // widening first; the 32768 taken from each is given back at the end. Each 32-bit sum adds at
+    // most 4096 pairs of [-65536, 65534]: 2^28 at most.
+    const __m128i bias = _mm_set1_epi16(static_cast<short>(0x8000));
+    const __m128i ones = _mm_set1_epi16(1);
     while (k + 16 <= window) {
       const int end = window - k > 65536 ? k + 65536 : window - (window - k) % 16;
-      __m128i s0 = zero, s1 = zero, s2 = zero, s3 = zero;
+      __m128i s0 = _mm_setzero_si128(), s1 = s0;
       for (int j = k; j < end; j += 16) {
         const __m128i p0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + j));
         const __m128i q0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + j));
@@ -81,17 +84,14 @@ std::int32_t AmdfValue(const short* x, int start, int lag, int window, int grain
         // |a - b| as 16 unsigned bits: the larger less the smaller.
         const __m128i d0 = _mm_sub_epi16(_mm_max_epi16(p0, q0), _mm_min_epi16(p0, q0));
         const __m128i d1 = _mm_sub_epi16(_mm_max_epi16(p1, q1), _mm_min_epi16(p1, q1));
-        s0 = _mm_add_epi32(s0, _mm_unpacklo_epi16(d0, zero));
-        s1 = _mm_add_epi32(s1, _mm_unpackhi_epi16(d0, zero));
-        s2 = _mm_add_epi32(s2, _mm_unpacklo_epi16(d1, zero));
-        s3 = _mm_add_epi32(s3, _mm_unpackhi_epi16(d1, zero));
+        s0 = _mm_add_epi32(s0, _mm_madd_epi16(_mm_xor_si128(d0, bias), ones));
+        s1 = _mm_add_epi32(s1, _mm_madd_epi16(_mm_xor_si128(d1, bias), ones));
       }
-      alignas(16) std::uint32_t lanes[16];
+      alignas(16) std::int32_t lanes[8];
       _mm_store_si128(reinterpret_cast<__m128i*>(lanes), s0);
       _mm_store_si128(reinterpret_cast<__m128i*>(lanes + 4), s1);
-      _mm_store_si128(reinterpret_cast<__m128i*>(lanes + 8), s2);
-      _mm_store_si128(reinterpret_cast<__m128i*>(lanes + 12), s3);
-      for (const std::uint32_t lane : lanes) sum += lane;
+      for (const std::int32_t lane : lanes) sum += lane;
+      sum += std::int64_t{32768} * (end - k);
       k = end;
     }
 #else
