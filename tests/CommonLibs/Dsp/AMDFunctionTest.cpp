@@ -92,6 +92,12 @@ TEST(AMDFunction, ValueSumsAbsoluteDifferencesOverTheGrain) {
   for (int k = 0; k < 70001; ++k) direct += std::abs(noise[k] - noise[k + 7]);
   ASSERT_LT(direct, INT32_MAX);
   EXPECT_EQ(AmdfValue(noise.data(), 0, 7, 70001, 1), direct);
+  // Every length of tail after the runs of 16.
+  for (int window = 16; window <= 48; ++window) {
+    std::int64_t part = 0;
+    for (int k = 0; k < window; ++k) part += std::abs(noise[k + 3] - noise[k + 3 + 5]);
+    EXPECT_EQ(AmdfValue(noise.data(), 3, 5, window, 1), part) << window;
+  }
 }
 
 namespace {
