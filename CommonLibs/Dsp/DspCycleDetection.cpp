@@ -362,19 +362,16 @@ int DecodeCycleMarks(const short* marks, int n, int fs, float f0Min, float f0Max
 
 namespace {
 
-// The cubic through x[i - 1 .. i + 2] at i + f, for t in [1, n - 2): there the four samples need
-// no holding, and the whole part of the (positive) time is its truncation.
-template <typename T>
-double CubicInside(const T* x, double t) {
-  const int i = static_cast<int>(t);
-  const double f = t - static_cast<double>(i);
-  const double p0 = x[i - 1], p1 = x[i], p2 = x[i + 1], p3 = x[i + 2];
-  return p1 + 0.5 * f * (p2 - p0 + f * (2 * p0 - 5 * p1 + 4 * p2 - p3 + f * (3 * (p1 - p2) + p3 - p0)));
-}
-
 template <typename T>
 double CubicBetween(const T* x, int n, double t) {
-  if (t >= 1.0 && t < n - 2.0) return CubicInside(x, t);
+  // Inside the signal the four samples need no holding, and the whole part of a positive time is
+  // its truncation.
+  if (t >= 1.0 && t < n - 2.0) {
+    const int i = static_cast<int>(t);
+    const double f = t - static_cast<double>(i);
+    const double p0 = x[i - 1], p1 = x[i], p2 = x[i + 1], p3 = x[i + 2];
+    return p1 + 0.5 * f * (p2 - p0 + f * (2 * p0 - 5 * p1 + 4 * p2 - p3 + f * (3 * (p1 - p2) + p3 - p0)));
+  }
   if (n <= 0 || !std::isfinite(t)) return 0;
   // Beyond the ends the held end values are all there is.
   t = std::clamp(t, -2.0, static_cast<double>(n) + 1.0);
@@ -386,13 +383,20 @@ double CubicBetween(const T* x, int n, double t) {
   return p1 + 0.5 * f * (p2 - p0 + f * (2 * p0 - 5 * p1 + 4 * p2 - p3 + f * (3 * (p1 - p2) + p3 - p0)));
 }
 
-// Adds x interpolated at start + t to out[t - from] for every t of [from, to): the values
-// CubicBetween gives, with the check for the ends made once for the whole stretch where it can.
+// Adds x interpolated at start + t to out[t - from] for every t of [from, to). Where all four
+// samples each point needs lie inside x, the ends need no holding and the whole part of a
+// positive time is its truncation: the same sums as CubicBetween, without its checks per point.
 template <typename T>
 void AddBetween(const T* x, int n, double start, int from, int to, double* out) {
   if (from >= to) return;
   if (start + from >= 1.0 && start + (to - 1) < n - 2.0) {
-    for (int t = from; t < to; ++t) out[t - from] += CubicInside(x, start + t);
+    for (int t = from; t < to; ++t) {
+      const double u = start + t;
+      const int i = static_cast<int>(u);
+      const double f = u - static_cast<double>(i);
+      const double p0 = x[i - 1], p1 = x[i], p2 = x[i + 1], p3 = x[i + 2];
+      out[t - from] += p1 + 0.5 * f * (p2 - p0 + f * (2 * p0 - 5 * p1 + 4 * p2 - p3 + f * (3 * (p1 - p2) + p3 - p0)));
+    }
     return;
   }
   for (int t = from; t < to; ++t) out[t - from] += CubicBetween(x, n, start + t);
@@ -503,10 +507,10 @@ double AlignedBoundary(const T* x, int n, const std::vector<double>& b, int k, i
   const int centre = static_cast<int>(std::lround(here));
   if (to - from < 4 || centre - reach + from - 2 < 0 || centre + reach + to + 2 >= n) return here;
   const int length = to - from, shifts = 2 * reach + 1;
-  pattern.sums.resize(static_cast<std::size_t>(length + shifts));
+  pattern.sums.resize(static_cast<std::size_t>(length + shifts + 1));
   double* const sum = pattern.sums.data();
   double* const score = sum + length;
-  // The pattern: at each time, the neighbours' waveforms added in their order.
+  // The pattern: the neighbours' waveforms added in their order, each time at once.
   const double* parts[2 * kAlignNeighbours];
   int count = 0;
   for (int q = std::max(0, k - kAlignNeighbours); q <= std::min(m, k + kAlignNeighbours); ++q)
