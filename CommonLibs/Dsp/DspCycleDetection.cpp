@@ -507,10 +507,10 @@ double AlignedBoundary(const T* x, int n, const std::vector<double>& b, int k, i
   const int centre = static_cast<int>(std::lround(here));
   if (to - from < 4 || centre - reach + from - 2 < 0 || centre + reach + to + 2 >= n) return here;
   const int length = to - from, shifts = 2 * reach + 1;
-  pattern.sums.resize(static_cast<std::size_t>(length + shifts + 1));
+  pattern.sums.resize(static_cast<std::size_t>(length + shifts));
   double* const sum = pattern.sums.data();
   double* const score = sum + length;
-  // The pattern: the neighbours' waveforms added in their order, each time at once.
+  // The pattern: at each time, the neighbours' waveforms added in their order.
   const double* parts[2 * kAlignNeighbours];
   int count = 0;
   for (int q = std::max(0, k - kAlignNeighbours); q <= std::min(m, k + kAlignNeighbours); ++q)
