@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <new>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "Trace.h"
 
@@ -62,9 +65,38 @@ std::int32_t AmdfValue(const short* x, int start, int lag, int window, int grain
   const short* b = a + lag;
   std::int64_t sum = 0;
   if (grain == 1) {
+    int k = 0;
+#if defined(__SSE2__)
+    // Sixteen differences at a time. A difference d (16 unsigned bits) less 32768 fits 16 signed
+    // bits, so the multiply-add of neighbouring lanes by 1 sums them in pairs into 32 bits without
+    // widening first; the 32768 taken from each is given back at the end. Each 32-bit sum adds at
+    // most 4096 pairs of [-65536, 65534]: 2^28 at most.
+    const __m128i bias = _mm_set1_epi16(static_cast<short>(0x8000));
+    const __m128i ones = _mm_set1_epi16(1);
+    while (k + 16 <= window) {
+      const int end = window - k > 65536 ? k + 65536 : window - (window - k) % 16;
+      __m128i s0 = _mm_setzero_si128(), s1 = s0;
+      for (int j = k; j < end; j += 16) {
+        const __m128i p0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + j));
+        const __m128i q0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + j));
+        const __m128i p1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + j + 8));
+        const __m128i q1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + j + 8));
+        // |a - b| as 16 unsigned bits: the larger less the smaller.
+        const __m128i d0 = _mm_sub_epi16(_mm_max_epi16(p0, q0), _mm_min_epi16(p0, q0));
+        const __m128i d1 = _mm_sub_epi16(_mm_max_epi16(p1, q1), _mm_min_epi16(p1, q1));
+        s0 = _mm_add_epi32(s0, _mm_madd_epi16(_mm_xor_si128(d0, bias), ones));
+        s1 = _mm_add_epi32(s1, _mm_madd_epi16(_mm_xor_si128(d1, bias), ones));
+      }
+      alignas(16) std::int32_t lanes[8];
+      _mm_store_si128(reinterpret_cast<__m128i*>(lanes), s0);
+      _mm_store_si128(reinterpret_cast<__m128i*>(lanes + 4), s1);
+      for (const std::int32_t lane : lanes) sum += lane;
+      sum += std::int64_t{32768} * (end - k);
+      k = end;
+    }
+#else
     // Fixed-length runs of 16 let the compiler use vector instructions; 32-bit partial sums
     // of at most 4096 differences cannot overflow.
-    int k = 0;
     while (k + 16 <= window) {
       const int end = window - k > 4096 ? k + 4096 : window - (window - k) % 16;
       std::int32_t block = 0;
@@ -80,6 +112,7 @@ std::int32_t AmdfValue(const short* x, int start, int lag, int window, int grain
       sum += block;
       k = end;
     }
+#endif
     for (; k < window; ++k) sum += std::abs(a[k] - b[k]);
   } else {
     for (int k = 0; k < window; k += grain) sum += std::abs(a[k] - b[k]);

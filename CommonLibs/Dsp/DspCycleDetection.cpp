@@ -4,6 +4,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <new>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "DspCyclePeaks.h"
 #include "DspFiltering.h"
@@ -361,6 +364,14 @@ namespace {
 
 template <typename T>
 double CubicBetween(const T* x, int n, double t) {
+  // Inside the signal the four samples need no holding, and the whole part of a positive time is
+  // its truncation.
+  if (t >= 1.0 && t < n - 2.0) {
+    const int i = static_cast<int>(t);
+    const double f = t - static_cast<double>(i);
+    const double p0 = x[i - 1], p1 = x[i], p2 = x[i + 1], p3 = x[i + 2];
+    return p1 + 0.5 * f * (p2 - p0 + f * (2 * p0 - 5 * p1 + 4 * p2 - p3 + f * (3 * (p1 - p2) + p3 - p0)));
+  }
   if (n <= 0 || !std::isfinite(t)) return 0;
   // Beyond the ends the held end values are all there is.
   t = std::clamp(t, -2.0, static_cast<double>(n) + 1.0);
@@ -370,6 +381,25 @@ double CubicBetween(const T* x, int n, double t) {
   auto at = [&](int k) { return static_cast<double>(x[std::clamp(k, 0, n - 1)]); };
   const double p0 = at(i - 1), p1 = at(i), p2 = at(i + 1), p3 = at(i + 2);
   return p1 + 0.5 * f * (p2 - p0 + f * (2 * p0 - 5 * p1 + 4 * p2 - p3 + f * (3 * (p1 - p2) + p3 - p0)));
+}
+
+// Adds x interpolated at start + t to out[t - from] for every t of [from, to). Where all four
+// samples each point needs lie inside x, the ends need no holding and the whole part of a
+// positive time is its truncation: the same sums as CubicBetween, without its checks per point.
+template <typename T>
+void AddBetween(const T* x, int n, double start, int from, int to, double* out) {
+  if (from >= to) return;
+  if (start + from >= 1.0 && start + (to - 1) < n - 2.0) {
+    for (int t = from; t < to; ++t) {
+      const double u = start + t;
+      const int i = static_cast<int>(u);
+      const double f = u - static_cast<double>(i);
+      const double p0 = x[i - 1], p1 = x[i], p2 = x[i + 1], p3 = x[i + 2];
+      out[t - from] += p1 + 0.5 * f * (p2 - p0 + f * (2 * p0 - 5 * p1 + 4 * p2 - p3 + f * (3 * (p1 - p2) + p3 - p0)));
+    }
+    return;
+  }
+  for (int t = from; t < to; ++t) out[t - from] += CubicBetween(x, n, start + t);
 }
 
 }  // namespace
@@ -390,44 +420,182 @@ double PeriodAround(const std::vector<double>& b, int k) {
   return (b[static_cast<std::size_t>(hi)] - b[static_cast<std::size_t>(lo)]) / (hi - lo);
 }
 
+// The working memory of a pass of boundary matching. Every boundary's waveform is part of the
+// pattern of the 2 * kAlignNeighbours boundaries around it: it is interpolated once per pass and
+// kept, with the boundary position it was taken at, for all of them. A pass asks for its
+// boundaries from the first (k = 0) on, and neither the samples nor the boundaries change until
+// the next pass starts again from the first: that start clears what was kept.
+struct MatchScratch {
+  struct Window {
+    double at = 0;
+    int from = 0, to = 0;  // the interpolated times around `at`: [from, to)
+    std::vector<double> values;
+  };
+  std::vector<Window> windows;
+  std::vector<double> sums;  // the pattern, then the score of each shift
+  std::vector<double> line;  // the samples the shifts of one boundary look at
+  const void* samples = nullptr;
+  const double* boundaries = nullptr;
+
+  template <typename T>
+  void Start(const T* x, const std::vector<double>& b) {
+    samples = x;
+    boundaries = b.data();
+    windows.resize(b.size());
+    for (Window& w : windows) w.from = w.to = 0;
+  }
+
+  // x interpolated at b[q] + t for t in [from, to), as SampleBetween gives it.
+  template <typename T>
+  const double* Around(const T* x, int n, const std::vector<double>& b, int q, int from, int to) {
+    Window& w = windows[static_cast<std::size_t>(q)];
+    const double at = b[static_cast<std::size_t>(q)];
+    if (!(w.at == at && w.from <= from && to <= w.to)) {
+      // The neighbours' windows differ a little with their periods: a margin serves them all.
+      const int margin = 4 + (to - from) / 16;
+      const bool kept = w.at == at && w.to > w.from;
+      const int lo = (kept ? std::min(from, w.from) : from) - margin;
+      const int hi = (kept ? std::max(to, w.to) : to) + margin;
+      w.at = at;
+      w.from = lo;
+      w.to = hi;
+      w.values.assign(static_cast<std::size_t>(hi - lo), 0.0);
+      AddBetween(x, n, at, lo, hi, w.values.data());
+    }
+    return w.values.data() + (from - w.from);
+  }
+};
+
+#if defined(__SSE2__)
+// The products with the pattern and the energies of the 2 * kPairs shifts of line that start at
+// line[0], line[1], ...: two shifts to a register, every sum taken in the order of t.
+template <int kPairs>
+void ScoreShifts(const double* line, const double* pattern, int length, double* products, double* energies) {
+  static_assert(kPairs >= 1 && kPairs <= 4);
+  __m128d p0 = _mm_setzero_pd(), p1 = p0, p2 = p0, p3 = p0, e0 = p0, e1 = p0, e2 = p0, e3 = p0;
+  auto add = [](__m128d& p, __m128d& e, __m128d v, __m128d w) {
+    p = _mm_add_pd(p, _mm_mul_pd(v, w));
+    e = _mm_add_pd(e, _mm_mul_pd(v, v));
+  };
+  for (int t = 0; t < length; ++t) {
+    const __m128d w = _mm_set1_pd(pattern[t]);
+    const double* const y = line + t;
+    add(p0, e0, _mm_loadu_pd(y), w);
+    if constexpr (kPairs > 1) add(p1, e1, _mm_loadu_pd(y + 2), w);
+    if constexpr (kPairs > 2) add(p2, e2, _mm_loadu_pd(y + 4), w);
+    if constexpr (kPairs > 3) add(p3, e3, _mm_loadu_pd(y + 6), w);
+  }
+  const __m128d p[4] = {p0, p1, p2, p3}, e[4] = {e0, e1, e2, e3};
+  for (int i = 0; i < kPairs; ++i) {
+    _mm_storeu_pd(products + 2 * i, p[i]);
+    _mm_storeu_pd(energies + 2 * i, e[i]);
+  }
+}
+#endif
+
 // The best position of boundary k of b (samples): the shift within [-reach, reach] samples of its
 // whole-sample position at which the waveform over [from, to) samples around it correlates best
 // (normalised) with the average waveform around the neighbouring boundaries, refined between
 // samples by the parabola through the best correlation and its two neighbours.
 template <typename T>
 double AlignedBoundary(const T* x, int n, const std::vector<double>& b, int k, int reach, int from, int to,
-                       std::vector<double>& pattern, double* match = nullptr) {
+                       MatchScratch& pattern, double* match = nullptr) {
   const int m = static_cast<int>(b.size()) - 1;
+  if (k == 0 || pattern.samples != x || pattern.boundaries != b.data() || pattern.windows.size() != b.size())
+    pattern.Start(x, b);
   const double here = b[static_cast<std::size_t>(k)];
   const int centre = static_cast<int>(std::lround(here));
   if (to - from < 4 || centre - reach + from - 2 < 0 || centre + reach + to + 2 >= n) return here;
-  pattern.assign(static_cast<std::size_t>(to - from), 0.0);
-  for (int q = std::max(0, k - kAlignNeighbours); q <= std::min(m, k + kAlignNeighbours); ++q) {
-    if (q == k) continue;
-    for (int t = from; t < to; ++t)
-      pattern[static_cast<std::size_t>(t - from)] += SampleBetween(x, n, b[static_cast<std::size_t>(q)] + t);
+  const int length = to - from, shifts = 2 * reach + 1;
+  pattern.sums.resize(static_cast<std::size_t>(length + shifts));
+  double* const sum = pattern.sums.data();
+  double* const score = sum + length;
+  // The pattern: at each time, the neighbours' waveforms added in their order.
+  const double* parts[2 * kAlignNeighbours];
+  int count = 0;
+  for (int q = std::max(0, k - kAlignNeighbours); q <= std::min(m, k + kAlignNeighbours); ++q)
+    if (q != k) parts[count++] = pattern.Around(x, n, b, q, from, to);
+  int t = 0;
+#if defined(__SSE2__)
+  for (; t + 2 <= length; t += 2) {
+    __m128d total = _mm_setzero_pd();
+    for (int i = 0; i < count; ++i) total = _mm_add_pd(total, _mm_loadu_pd(parts[i] + t));
+    _mm_storeu_pd(sum + t, total);
+  }
+#endif
+  for (; t < length; ++t) {
+    double total = 0;
+    for (int i = 0; i < count; ++i) total += parts[i][t];
+    sum[t] = total;
   }
   double patternEnergy = 0;
-  for (const double v : pattern) patternEnergy += v * v;
+  for (t = 0; t < length; ++t) patternEnergy += sum[t] * sum[t];
   if (match != nullptr) *match = 0;
-  std::vector<double> score(static_cast<std::size_t>(2 * reach + 1), 0.0);
-  int best = -1;
-  for (int d = -reach; d <= reach; ++d) {
+  // Several shifts at a time, each with sums of its own taken in the same order as alone: their
+  // chains of additions run side by side.
+  const T* const window = x + (centre - reach + from);
+  auto scored = [](double product, double energy) { return energy > 0 ? product / std::sqrt(energy) : 0; };
+  int s = 0;
+#if defined(__SSE2__)
+  {
+    // The samples the shifts look at, as doubles once; two shifts to a register, up to eight at a
+    // time. An odd count takes one more shift (one sample further, inside the margin checked
+    // above), whose score is not used.
+    const int even = shifts + (shifts & 1);
+    pattern.line.assign(window, window + (length + even - 1));
+    const double* const line = pattern.line.data();
+    double products[8], energies[8];
+    for (; s < even;) {
+      const int pairs = std::min(4, (even - s) / 2);
+      switch (pairs) {
+        case 4: ScoreShifts<4>(line + s, sum, length, products, energies); break;
+        case 3: ScoreShifts<3>(line + s, sum, length, products, energies); break;
+        case 2: ScoreShifts<2>(line + s, sum, length, products, energies); break;
+        default: ScoreShifts<1>(line + s, sum, length, products, energies); break;
+      }
+      for (int l = 0; l < 2 * pairs && s + l < shifts; ++l) score[s + l] = scored(products[l], energies[l]);
+      s += 2 * pairs;
+    }
+    s = shifts;
+  }
+#endif
+  for (; s + 4 <= shifts; s += 4) {
+    double p0 = 0, p1 = 0, p2 = 0, p3 = 0, e0 = 0, e1 = 0, e2 = 0, e3 = 0;
+    const T* const y = window + s;
+    for (int t = 0; t < length; ++t) {
+      const double w = sum[t];
+      const double v0 = y[t], v1 = y[t + 1], v2 = y[t + 2], v3 = y[t + 3];
+      p0 += v0 * w;
+      e0 += v0 * v0;
+      p1 += v1 * w;
+      e1 += v1 * v1;
+      p2 += v2 * w;
+      e2 += v2 * v2;
+      p3 += v3 * w;
+      e3 += v3 * v3;
+    }
+    score[s] = scored(p0, e0);
+    score[s + 1] = scored(p1, e1);
+    score[s + 2] = scored(p2, e2);
+    score[s + 3] = scored(p3, e3);
+  }
+  for (; s < shifts; ++s) {
     double product = 0, energy = 0;
-    for (int t = from; t < to; ++t) {
-      const double v = x[centre + d + t];
-      product += v * pattern[static_cast<std::size_t>(t - from)];
+    const T* const y = window + s;
+    for (int t = 0; t < length; ++t) {
+      const double v = y[t];
+      product += v * sum[t];
       energy += v * v;
     }
-    const std::size_t i = static_cast<std::size_t>(d + reach);
-    score[i] = energy > 0 ? product / std::sqrt(energy) : 0;
-    if (best < 0 || score[i] > score[static_cast<std::size_t>(best)]) best = static_cast<int>(i);
+    score[s] = scored(product, energy);
   }
-  if (match != nullptr && patternEnergy > 0) *match = score[static_cast<std::size_t>(best)] / std::sqrt(patternEnergy);
+  int best = 0;
+  for (int i = 1; i < shifts; ++i)
+    if (score[i] > score[best]) best = i;
+  if (match != nullptr && patternEnergy > 0) *match = score[best] / std::sqrt(patternEnergy);
   // On the edge of the reach the boundary moves that far only: the next pass goes on from there.
   if (best <= 0 || best >= 2 * reach) return centre + (best - reach);
-  const double left = score[static_cast<std::size_t>(best - 1)], middle = score[static_cast<std::size_t>(best)],
-               right = score[static_cast<std::size_t>(best + 1)];
+  const double left = score[best - 1], middle = score[best], right = score[best + 1];
   const double curvature = left - 2 * middle + right;
   const double fraction = curvature < 0 ? std::clamp(0.5 * (left - right) / curvature, -0.5, 0.5) : 0.0;
   return centre + (best - reach) + fraction;
@@ -475,10 +643,11 @@ bool PredictionResidual(const short* x, int n, int fs, int from, int to, std::ve
   std::vector<float> frame(static_cast<std::size_t>(length)), r(terms), error(terms), a(terms);
   std::vector<double> sum(terms, 0.0);
   constexpr double kPi = 3.14159265358979323846;
+  std::vector<double> hamming(static_cast<std::size_t>(length));
+  for (int j = 0; j < length; ++j) hamming[static_cast<std::size_t>(j)] = 0.54 - 0.46 * std::cos(2 * kPi * j / (length - 1));
   for (int start = from; start + length <= to; start += length) {
     for (int j = 0; j < length; ++j)
-      frame[static_cast<std::size_t>(j)] =
-          static_cast<float>(emphasised(start + j) * (0.54 - 0.46 * std::cos(2 * kPi * j / (length - 1))));
+      frame[static_cast<std::size_t>(j)] = static_cast<float>(emphasised(start + j) * hamming[static_cast<std::size_t>(j)]);
     lpc.Autocorrelation(frame.data(), r.data());
     for (std::size_t i = 0; i < terms; ++i) sum[i] += r[i];
   }
@@ -489,7 +658,20 @@ bool PredictionResidual(const short* x, int n, int fs, int from, int to, std::ve
   std::vector<float> y(static_cast<std::size_t>(to - from + order));
   for (int k = from - order; k < to; ++k) y[static_cast<std::size_t>(k - from + order)] = emphasised(k);
   e.assign(static_cast<std::size_t>(to - from), 0.0f);
-  for (std::size_t k = 0; k < e.size(); ++k) {
+  // Eight outputs at a time, each summed in the same order as alone.
+  constexpr std::size_t kSide = 8;
+  std::size_t k = 0;
+  for (; k + kSide <= e.size(); k += kSide) {
+    const float* past = y.data() + k + static_cast<std::size_t>(order);
+    float v[kSide];
+    for (std::size_t l = 0; l < kSide; ++l) v[l] = past[l];
+    for (int i = 1; i <= order; ++i) {
+      const float c = a[static_cast<std::size_t>(i)];
+      for (std::size_t l = 0; l < kSide; ++l) v[l] += c * past[static_cast<std::ptrdiff_t>(l) - i];
+    }
+    for (std::size_t l = 0; l < kSide; ++l) e[k + l] = v[l];
+  }
+  for (; k < e.size(); ++k) {
     const float* past = y.data() + k + static_cast<std::size_t>(order);
     float v = past[0];
     for (int i = 1; i <= order; ++i) v += a[static_cast<std::size_t>(i)] * past[-i];
@@ -623,7 +805,7 @@ std::vector<double> CorrectedByResidual(const std::vector<double>& b, const std:
 // ringing. Of the two results, the one whose periods change less from cycle to cycle is kept: both
 // are freed of most of the pull, so the rougher one is the one noise moves more.
 void RefineOnResidual(const short* x, int n, int fs, double phase, std::vector<double>& b, std::vector<double>& next,
-                      std::vector<double>& pattern) {
+                      MatchScratch& pattern) {
   constexpr double kWidenings[2] = {0.0, 200.0};
   constexpr double kNone = 0.7, kWhole = 0.95;
   const double period = (b.back() - b.front()) / static_cast<double>(b.size() - 1);
@@ -785,7 +967,8 @@ void AlignCycleBoundaries(const short* x, int n, int fs, float f0Min, float f0Ma
                           int count) {
   if (x == nullptr || records == nullptr || n <= 0 || fs <= 0) return;
   const double perMs = fs / 1000.0;
-  std::vector<double> b, next, pattern;
+  std::vector<double> b, next;
+  MatchScratch pattern;
   for (int i = 0; i < count;) {
     if (!(records[i].f0 > 0)) {
       ++i;

@@ -48,16 +48,50 @@ float cCyclePeak::Peak(const short* x, int n, int from, int to, int* at) const {
   // The band-limited peak lies where the samples are large: the noise above the band would have
   // to reach a quarter of the peak to hide it below half the largest sample.
   const int m = static_cast<int>(half_.size()) - 1;
+  const double* const h = half_.data();
   auto sample = [&](int k) { return static_cast<double>(x[std::clamp(k, 0, n - 1)]); };
+  auto filtered = [&](int k) {
+    double y = h[0] * x[k];
+    for (int j = 1; j <= m; ++j) y += h[j] * (sample(k - j) + sample(k + j));
+    return y;
+  };
   double best = 0;
-  for (int k = from; k < to; ++k) {
-    if (2 * std::abs(x[k]) < largest) continue;
-    double y = half_[0] * x[k];
-    for (int j = 1; j <= m; ++j) y += half_[static_cast<std::size_t>(j)] * (sample(k - j) + sample(k + j));
+  auto consider = [&](int k, double y) {
     if (std::fabs(y) > best) {
       best = std::fabs(y);
       where = k;
     }
+  };
+  // The samples to filter, four at a time: each output is summed in the same order as alone, and
+  // the four chains of additions run side by side.
+  int group[4], count = 0;
+  for (int k = from; k <= to; ++k) {
+    if (k < to) {
+      if (2 * std::abs(x[k]) < largest) continue;
+      group[count++] = k;
+      if (count < 4) continue;
+    }
+    if (count == 4 && group[0] - m >= 0 && group[3] + m < n) {
+      const short* const x0 = x + group[0];
+      const short* const x1 = x + group[1];
+      const short* const x2 = x + group[2];
+      const short* const x3 = x + group[3];
+      double y0 = h[0] * x0[0], y1 = h[0] * x1[0], y2 = h[0] * x2[0], y3 = h[0] * x3[0];
+      for (int j = 1; j <= m; ++j) {
+        const double c = h[j];
+        y0 += c * (static_cast<double>(x0[-j]) + static_cast<double>(x0[j]));
+        y1 += c * (static_cast<double>(x1[-j]) + static_cast<double>(x1[j]));
+        y2 += c * (static_cast<double>(x2[-j]) + static_cast<double>(x2[j]));
+        y3 += c * (static_cast<double>(x3[-j]) + static_cast<double>(x3[j]));
+      }
+      consider(group[0], y0);
+      consider(group[1], y1);
+      consider(group[2], y2);
+      consider(group[3], y3);
+    } else {
+      for (int i = 0; i < count; ++i) consider(group[i], filtered(group[i]));
+    }
+    count = 0;
   }
   if (at != nullptr) *at = where;
   return static_cast<float>(best);

@@ -1,6 +1,10 @@
 #include "DspLpc.h"
 
 #include <algorithm>
+#include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "DspFourier.h"
 #include "Trace.h"
@@ -69,7 +73,54 @@ int cLPC::Stability(const float* e) const {
 }
 
 void cLPC::AutocorrelationOf(const float* x, double* r) const {
-  for (int i = 0; i <= p_; ++i) {
+  // Several lags at a time, each summed in the same order as alone: their chains of additions
+  // run side by side instead of one after the other.
+  int i = 0;
+#if defined(__SSE2__)
+  if (p_ >= 7 && n_ > 0) {
+    // Eight lags at a time, two to a register, on the frame as doubles.
+    const std::vector<double> v(x, x + n_);
+    const double* const d = v.data();
+    for (; i + 7 <= p_; i += 8) {
+      __m128d s0 = _mm_setzero_pd(), s1 = s0, s2 = s0, s3 = s0;
+      int j = 0;
+      for (; j + i + 7 < n_; ++j) {
+        const __m128d a = _mm_set1_pd(d[j]);
+        const double* const b = d + j + i;
+        s0 = _mm_add_pd(s0, _mm_mul_pd(a, _mm_loadu_pd(b)));
+        s1 = _mm_add_pd(s1, _mm_mul_pd(a, _mm_loadu_pd(b + 2)));
+        s2 = _mm_add_pd(s2, _mm_mul_pd(a, _mm_loadu_pd(b + 4)));
+        s3 = _mm_add_pd(s3, _mm_mul_pd(a, _mm_loadu_pd(b + 6)));
+      }
+      _mm_storeu_pd(r + i, s0);
+      _mm_storeu_pd(r + i + 2, s1);
+      _mm_storeu_pd(r + i + 4, s2);
+      _mm_storeu_pd(r + i + 6, s3);
+      // The last terms of the shorter lags, in order.
+      for (int l = 0; l < 7; ++l)
+        for (int k = j; k + i + l < n_; ++k) r[i + l] += d[k] * d[k + i + l];
+    }
+  }
+#endif
+  for (; i + 3 <= p_; i += 4) {
+    double s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+    int j = 0;
+    for (; j + i + 3 < n_; ++j) {
+      const double v = x[j];
+      s0 += v * x[j + i];
+      s1 += v * x[j + i + 1];
+      s2 += v * x[j + i + 2];
+      s3 += v * x[j + i + 3];
+    }
+    for (int k = j; k + i < n_; ++k) s0 += double(x[k]) * x[k + i];
+    for (int k = j; k + i + 1 < n_; ++k) s1 += double(x[k]) * x[k + i + 1];
+    for (int k = j; k + i + 2 < n_; ++k) s2 += double(x[k]) * x[k + i + 2];
+    r[i] = s0;
+    r[i + 1] = s1;
+    r[i + 2] = s2;
+    r[i + 3] = s3;
+  }
+  for (; i <= p_; ++i) {
     double sum = 0;
     for (int j = 0; j + i < n_; ++j) sum += double(x[j]) * x[j + i];
     r[i] = sum;

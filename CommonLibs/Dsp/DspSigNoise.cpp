@@ -7,6 +7,9 @@
 #include <memory>
 #include <new>
 #include <vector>
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
 
 #include "DspCycleDetection.h"
 #include "DspHnr.h"
@@ -114,7 +117,12 @@ float SplitCycle(const short* x, DWORD n, double samplesPerMs, const PitchPeriod
     const std::vector<float>* samples = run.Of(q);
     if (samples == nullptr) continue;
     const float* from = samples->data();
-    for (int64_t k = 0; k < own.length; ++k) acc[k] += from[k];
+    int64_t k = 0;
+#if defined(__SSE2__)
+    for (; k + 4 <= own.length; k += 4)
+      _mm_storeu_ps(acc.data() + k, _mm_add_ps(_mm_loadu_ps(acc.data() + k), _mm_loadu_ps(from + k)));
+#endif
+    for (; k < own.length; ++k) acc[k] += from[k];
     ++j;
   }
   if (j < kMinimumCycles) return CycleNoiseRatio::kTooFewCycles;

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 #include "DspAMDFunction.h"
@@ -79,6 +80,24 @@ TEST(AMDFunction, ValueSumsAbsoluteDifferencesOverTheGrain) {
   for (std::size_t i = 0; i < alternate.size(); ++i) alternate[i] = i % 2 ? -32768 : 32767;
   EXPECT_EQ(AmdfValue(alternate.data(), 0, 1, 4099, 1), 65535 * 4099);
   EXPECT_EQ(AmdfValue(alternate.data(), 1, 2, 4099, 1), 0);
+  // Differences of every size and sign, over more than one block of partial sums and with a tail
+  // shorter than a run: the plain sum's value.
+  std::vector<short> noise(70100);
+  std::uint32_t seed = 12345;
+  for (short& v : noise) {
+    seed = seed * 1664525u + 1013904223u;
+    v = static_cast<short>(seed >> 16);
+  }
+  std::int64_t direct = 0;
+  for (int k = 0; k < 70001; ++k) direct += std::abs(noise[k] - noise[k + 7]);
+  ASSERT_LT(direct, INT32_MAX);
+  EXPECT_EQ(AmdfValue(noise.data(), 0, 7, 70001, 1), direct);
+  // Every length of tail after the runs of 16.
+  for (int window = 16; window <= 48; ++window) {
+    std::int64_t part = 0;
+    for (int k = 0; k < window; ++k) part += std::abs(noise[k + 3] - noise[k + 3 + 5]);
+    EXPECT_EQ(AmdfValue(noise.data(), 3, 5, window, 1), part) << window;
+  }
 }
 
 namespace {
