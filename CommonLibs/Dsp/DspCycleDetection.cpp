@@ -533,57 +533,68 @@ constexpr double kClosedFromMs = 0.3, kClosedToPeriod = 0.35;
 // The closed stretch (ms) of a cycle of the given period (ms).
 double ClosedStretchMs(double periodMs) { return kClosedToPeriod * periodMs - kClosedFromMs; }
 
-// The prediction residual of x over [from, to) into e, as PredictionResidual gives it, but through
-// an all-pole model fitted only where the glottis is closed, from kClosedFromMs after each closure
-// to kClosedToPeriod of the period after it, the samples of all the run's closed stretches (b:
-// its boundaries, in samples) pooled by the covariance method (each sample predicted from its own
-// past, wherever that lies). While the glottis is open the tract is coupled to the trachea and its
-// formants are damped and moved; a model of whole frames takes them too wide, and its residual
-// keeps some of the first formant's ringing, which pulls the boundaries as it pulls the
-// waveform's. Closed, the tract rings freely, and a model of those stretches takes the ringing
-// away. The closure is where the plain residual's cycles, averaged on b, have their strongest
-// excitation; *closurePhase receives it as a fraction of the period after the boundaries.
-// widenHz as for PredictionResidual.
-bool ClosedPhaseResidual(const short* x, int n, int fs, int from, int to, const std::vector<double>& b,
-                         double widenHz, std::vector<float>& e, double* closurePhase) {
+// An all-pole model a (a[0] = 1) of x's pre-emphasised stretch [from, to) fitted only where the
+// glottis is closed, from kClosedFromMs after each closure to kClosedToPeriod of the period after
+// it, the samples of all the run's closed stretches (b: its boundaries, in samples) pooled by the
+// covariance method (each sample predicted from its own past, wherever that lies). While the
+// glottis is open the tract is coupled to the trachea and its formants are damped and moved; a
+// model of whole frames takes them too wide, and its residual keeps some of the first formant's
+// ringing, which pulls the boundaries as it pulls the waveform's. Closed, the tract rings freely,
+// and a model of those stretches takes the ringing away. The closure is where the cycles of the
+// plain residual (plain[0] belongs to sample from), averaged on b, have their strongest
+// excitation; closurePhase receives it as a fraction of the period after the boundaries.
+bool FitClosedPhaseModel(const short* x, int n, int fs, int from, int to, const std::vector<double>& b,
+                         const std::vector<float>& plain, std::vector<double>& a, double& closurePhase) {
   const int order = std::min(cLPC::kMaxOrder, fs / 1000 + 2);
   const int m = static_cast<int>(b.size()) - 1;
-  if (m < 2 || !PredictionResidual(x, n, fs, from, to, e, 0.0)) return false;
+  if (m < 2 || from < 1 || to > n || plain.size() != static_cast<std::size_t>(to - from)) return false;
   const double meanPeriod = (b.back() - b.front()) / m;
   const int h = static_cast<int>(meanPeriod / 2);
-  double strongest = 0, phase = 0;
+  double strongest = 0;
+  closurePhase = 0;
   for (int t = -h; t < h; ++t) {
     double sum = 0;
-    for (int k = 0; k <= m; ++k) sum += SampleBetween(e.data(), to - from, b[static_cast<std::size_t>(k)] - from + t);
+    for (int k = 0; k <= m; ++k) sum += SampleBetween(plain.data(), to - from, b[static_cast<std::size_t>(k)] - from + t);
     if (std::fabs(sum) > strongest) {
       strongest = std::fabs(sum);
-      phase = t / meanPeriod;
+      closurePhase = t / meanPeriod;
     }
   }
-  if (closurePhase != nullptr) *closurePhase = phase;
   auto emphasised = [&](int k) { return k >= 1 && k < n ? x[k] - 0.97 * x[k - 1] : 0.0; };
   const std::size_t terms = static_cast<std::size_t>(order) + 1;
-  // phi[i][j] (j >= i): the sum over the closed stretches' samples t of s(t - i) s(t - j).
-  std::vector<double> phi(terms * terms, 0.0), past(terms);
+  // phi[i][j] (j >= i): the sum over the closed stretches' samples t of s(t - i) s(t - j). Over
+  // one stretch [t0, t1) each diagonal follows from its first term: phi[i][j] = phi[i - 1][j - 1]
+  // + s(t0 - i) s(t0 - j) - s(t1 - i) s(t1 - j).
+  std::vector<double> phi(terms * terms, 0.0), local(terms * terms);
   const int skip = std::max(1, static_cast<int>(std::lround(kClosedFromMs * fs / 1000.0)));
   int samples = 0;
   for (int k = 0; k <= m; ++k) {
     const double period = PeriodAround(b, k);
-    const double closure = b[static_cast<std::size_t>(k)] + phase * period;
+    const double closure = b[static_cast<std::size_t>(k)] + closurePhase * period;
     const int t0 = std::max(from + order, static_cast<int>(std::ceil(closure)) + skip);
     const int t1 = std::min(to, static_cast<int>(std::floor(closure + kClosedToPeriod * period)));
-    for (int t = t0; t < t1; ++t) {
-      for (std::size_t i = 0; i < terms; ++i) past[i] = emphasised(t - static_cast<int>(i));
-      for (std::size_t i = 0; i < terms; ++i)
-        for (std::size_t j = i; j < terms; ++j) phi[i * terms + j] += past[i] * past[j];
-      ++samples;
+    if (t1 <= t0) continue;
+    for (std::size_t j = 0; j < terms; ++j) {
+      double sum = 0;
+      for (int t = t0; t < t1; ++t) sum += emphasised(t) * emphasised(t - static_cast<int>(j));
+      local[j] = sum;
     }
+    for (std::size_t i = 1; i < terms; ++i)
+      for (std::size_t j = i; j < terms; ++j) {
+        const int di = static_cast<int>(i), dj = static_cast<int>(j);
+        local[i * terms + j] = local[(i - 1) * terms + (j - 1)] + emphasised(t0 - di) * emphasised(t0 - dj) -
+                               emphasised(t1 - di) * emphasised(t1 - dj);
+      }
+    for (std::size_t i = 0; i < terms; ++i)
+      for (std::size_t j = i; j < terms; ++j) phi[i * terms + j] += local[i * terms + j];
+    samples += t1 - t0;
   }
   if (samples < 4 * order || !(phi[0] > 0)) return false;
   // The normal equations sum_j phi[i][j] a[j] = -phi[0][i], i, j = 1 .. order, by Cholesky; a
   // little added to the diagonal keeps them solvable where the stretches leave a direction unexcited.
   const std::size_t p = static_cast<std::size_t>(order);
-  std::vector<double> l(p * p, 0.0), z(p), a(terms, 0.0);
+  std::vector<double> l(p * p, 0.0), z(p);
+  a.assign(terms, 0.0);
   double trace = 0;
   for (std::size_t i = 1; i <= p; ++i) trace += phi[i * terms + i];
   const double loading = 1e-6 * trace / static_cast<double>(p);
@@ -611,6 +622,16 @@ bool ClosedPhaseResidual(const short* x, int n, int fs, int from, int to, const 
     a[i + 1] = v / l[i * p + i];
   }
   a[0] = 1;
+  return true;
+}
+
+// The prediction residual of x over [from, to) into e, as PredictionResidual gives it, through the
+// closed-phase model a (widenHz as there).
+bool ClosedPhaseResidual(const short* x, int n, int fs, int from, int to, const std::vector<double>& a,
+                         double widenHz, std::vector<float>& e) {
+  const std::size_t terms = a.size();
+  if (terms < 2 || from < 1 || to > n || to <= from) return false;
+  auto emphasised = [&](int k) { return k >= 1 && k < n ? x[k] - 0.97 * x[k - 1] : 0.0; };
   e.assign(static_cast<std::size_t>(to - from), 0.0f);
   for (int k = from; k < to; ++k) {
     double v = 0;
@@ -771,17 +792,22 @@ void RefineOnResidual(const short* x, int n, int fs, double phase, std::vector<d
   const int from = std::max(1, static_cast<int>(std::floor(b.front() - 2 * period)) - fs / 50);
   const int to = std::min(n, static_cast<int>(std::ceil(b.back() + 2 * period)) + fs / 50);
   const int length = to - from;
-  std::vector<double> best, refined, plain;
-  double bestRoughness = 0;
-  std::vector<float> e;
+  std::vector<double> best, refined, plain, model;
+  double bestRoughness = 0, closurePhase = phase;
+  std::vector<float> e, plainResidual;
+  bool fitted = false;
   for (const Residual& residual : lowVoice ? std::span<const Residual>(kClosedPhaseModel) : std::span<const Residual>(kFrameModel)) {
     const double widen = residual.widenHz;
     // Where the closed-phase model cannot be fitted, the frame model's residual is all there is.
     const bool probe = lowVoice && !residual.closedPhase;
-    double closure = phase;
-    const bool overClosed = residual.closedPhase && ClosedPhaseResidual(x, n, fs, from, to, b, widen, e, &closure);
+    if (residual.closedPhase && !fitted) {
+      fitted = true;
+      if (!FitClosedPhaseModel(x, n, fs, from, to, b, plainResidual, model, closurePhase)) model.clear();
+    }
+    const bool overClosed = residual.closedPhase && !model.empty() && ClosedPhaseResidual(x, n, fs, from, to, model, widen, e);
     if (!overClosed && !PredictionResidual(x, n, fs, from, to, e, widen)) return;
-    if (!overClosed) closure = phase;
+    if (probe) plainResidual = e;
+    const double closure = overClosed ? closurePhase : phase;
     // Boundaries counted from the start of the residual; a later residual starts where the
     // plain one settled, which leaves less to move.
     const bool settled = !plain.empty();
