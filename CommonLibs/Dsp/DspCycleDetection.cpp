@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <new>
+#include <span>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -706,6 +707,153 @@ bool PredictionResidual(const short* x, int n, int fs, int from, int to, std::ve
   return true;
 }
 
+// Where the closed phase of a cycle is taken to begin and end, after the closure: later than the
+// excitation's own spread, and earlier than the opening of any usual voice (open quotients of 0.5
+// to 0.7 leave a third of the period or more).
+constexpr double kClosedFromMs = 0.3, kClosedToPeriod = 0.35;
+
+// The closed stretch (ms) of a cycle of the given period (ms).
+double ClosedStretchMs(double periodMs) { return kClosedToPeriod * periodMs - kClosedFromMs; }
+
+// An all-pole model a (a[0] = 1) of x's pre-emphasised stretch [from, to) fitted only where the
+// glottis is closed, from kClosedFromMs after each closure to kClosedToPeriod of the period after
+// it, the samples of all the run's closed stretches (b: its boundaries, in samples) pooled by the
+// covariance method (each sample predicted from its own past, wherever that lies). While the
+// glottis is open the tract is coupled to the trachea and its formants are damped and moved; a
+// model of whole frames takes them too wide, and its residual keeps some of the first formant's
+// ringing, which pulls the boundaries as it pulls the waveform's. Closed, the tract rings freely,
+// and a model of those stretches takes the ringing away. The closure is where the cycles of the
+// plain residual (plain[0] belongs to sample from), averaged on b, have their strongest
+// excitation; closurePhase receives it as a fraction of the period after the boundaries.
+bool FitClosedPhaseModel(const short* x, int n, int fs, int from, int to, const std::vector<double>& b,
+                         const std::vector<float>& plain, std::vector<double>& a, double& closurePhase) {
+  const int order = std::min(cLPC::kMaxOrder, fs / 1000 + 2);
+  const int m = static_cast<int>(b.size()) - 1;
+  if (m < 2 || from < 1 || to > n || plain.size() != static_cast<std::size_t>(to - from)) return false;
+  const double meanPeriod = (b.back() - b.front()) / m;
+  const int h = static_cast<int>(meanPeriod / 2);
+  double strongest = 0;
+  closurePhase = 0;
+  for (int t = -h; t < h; ++t) {
+    double sum = 0;
+    for (int k = 0; k <= m; ++k) sum += SampleBetween(plain.data(), to - from, b[static_cast<std::size_t>(k)] - from + t);
+    if (std::fabs(sum) > strongest) {
+      strongest = std::fabs(sum);
+      closurePhase = t / meanPeriod;
+    }
+  }
+  auto emphasised = [&](int k) { return k >= 1 && k < n ? x[k] - 0.97 * x[k - 1] : 0.0; };
+  const std::size_t terms = static_cast<std::size_t>(order) + 1;
+  // phi[i][j] (j >= i): the sum over the closed stretches' samples t of s(t - i) s(t - j). Over
+  // one stretch [t0, t1) each diagonal follows from its first term: phi[i][j] = phi[i - 1][j - 1]
+  // + s(t0 - i) s(t0 - j) - s(t1 - i) s(t1 - j).
+  std::vector<double> phi(terms * terms, 0.0), local(terms * terms);
+  const int skip = std::max(1, static_cast<int>(std::lround(kClosedFromMs * fs / 1000.0)));
+  int samples = 0;
+  for (int k = 0; k <= m; ++k) {
+    const double period = PeriodAround(b, k);
+    const double closure = b[static_cast<std::size_t>(k)] + closurePhase * period;
+    const int t0 = std::max(from + order, static_cast<int>(std::ceil(closure)) + skip);
+    const int t1 = std::min(to, static_cast<int>(std::floor(closure + kClosedToPeriod * period)));
+    if (t1 <= t0) continue;
+    for (std::size_t j = 0; j < terms; ++j) {
+      double sum = 0;
+      for (int t = t0; t < t1; ++t) sum += emphasised(t) * emphasised(t - static_cast<int>(j));
+      local[j] = sum;
+    }
+    for (std::size_t i = 1; i < terms; ++i)
+      for (std::size_t j = i; j < terms; ++j) {
+        const int di = static_cast<int>(i), dj = static_cast<int>(j);
+        local[i * terms + j] = local[(i - 1) * terms + (j - 1)] + emphasised(t0 - di) * emphasised(t0 - dj) -
+                               emphasised(t1 - di) * emphasised(t1 - dj);
+      }
+    for (std::size_t i = 0; i < terms; ++i)
+      for (std::size_t j = i; j < terms; ++j) phi[i * terms + j] += local[i * terms + j];
+    samples += t1 - t0;
+  }
+  if (samples < 4 * order || !(phi[0] > 0)) return false;
+  // The normal equations sum_j phi[i][j] a[j] = -phi[0][i], i, j = 1 .. order, by Cholesky; a
+  // little added to the diagonal keeps them solvable where the stretches leave a direction unexcited.
+  const std::size_t p = static_cast<std::size_t>(order);
+  std::vector<double> l(p * p, 0.0), z(p);
+  a.assign(terms, 0.0);
+  double trace = 0;
+  for (std::size_t i = 1; i <= p; ++i) trace += phi[i * terms + i];
+  const double loading = 1e-6 * trace / static_cast<double>(p);
+  for (std::size_t i = 0; i < p; ++i) {
+    for (std::size_t j = 0; j <= i; ++j) {
+      double v = phi[(j + 1) * terms + (i + 1)] + (i == j ? loading : 0.0);
+      for (std::size_t q = 0; q < j; ++q) v -= l[i * p + q] * l[j * p + q];
+      if (i != j) {
+        l[i * p + j] = v / l[j * p + j];
+      } else if (v > 0) {
+        l[i * p + i] = std::sqrt(v);
+      } else {
+        return false;
+      }
+    }
+  }
+  for (std::size_t i = 0; i < p; ++i) {
+    double v = -phi[i + 1];
+    for (std::size_t q = 0; q < i; ++q) v -= l[i * p + q] * z[q];
+    z[i] = v / l[i * p + i];
+  }
+  for (std::size_t i = p; i-- > 0;) {
+    double v = z[i];
+    for (std::size_t q = i + 1; q < p; ++q) v -= l[q * p + i] * a[q + 1];
+    a[i + 1] = v / l[i * p + i];
+  }
+  a[0] = 1;
+  return true;
+}
+
+// The prediction residual of x over [from, to) into e, as PredictionResidual gives it, through the
+// closed-phase model a (widenHz as there).
+bool ClosedPhaseResidual(const short* x, int n, int fs, int from, int to, const std::vector<double>& a,
+                         double widenHz, std::vector<float>& e) {
+  const std::size_t terms = a.size();
+  if (terms < 2 || from < 1 || to > n || to <= from) return false;
+  auto emphasised = [&](int k) { return k >= 1 && k < n ? x[k] - 0.97 * x[k - 1] : 0.0; };
+  e.assign(static_cast<std::size_t>(to - from), 0.0f);
+  for (int k = from; k < to; ++k) {
+    double v = 0;
+    for (std::size_t i = 0; i < terms; ++i) v += a[i] * emphasised(k - static_cast<int>(i));
+    e[static_cast<std::size_t>(k - from)] = static_cast<float>(v);
+  }
+  if (widenHz > 0) {
+    // The covariance model is not sure to be stable: a synthesis that grows without bound is
+    // refused rather than used.
+    constexpr double kPi = 3.14159265358979323846;
+    const double g = std::exp(-kPi * widenHz / fs);
+    std::vector<double> damped(terms);
+    double power = 1;
+    for (std::size_t i = 0; i < terms; ++i, power *= g) damped[i] = a[i] * power;
+    std::vector<float> out(e.size());
+    double peakIn = 0, peakOut = 0;
+    for (std::size_t k = 0; k < e.size(); ++k) {
+      double v = e[k];
+      for (std::size_t i = 1; i < terms && i <= k; ++i) v -= damped[i] * out[k - i];
+      out[k] = static_cast<float>(v);
+      peakIn = std::max(peakIn, std::fabs(static_cast<double>(e[k])));
+      peakOut = std::max(peakOut, std::fabs(v));
+    }
+    if (!(peakOut < 1e4 * (peakIn + 1))) return false;
+    e.swap(out);
+  }
+  // The band above some 4 kHz dropped as from the plain residual.
+  const int span = static_cast<int>(0.2 * fs / 1000.0 + 0.5);
+  if (span > 1) {
+    const std::vector<float> copy = e;
+    double sum = 0;
+    for (int k = 0; k < static_cast<int>(copy.size()); ++k) {
+      sum += copy[static_cast<std::size_t>(k)];
+      if (k >= span) sum -= copy[static_cast<std::size_t>(k - span)];
+      if (k - span / 2 >= 0) e[static_cast<std::size_t>(k - span / 2)] = static_cast<float>(sum / std::min(k + 1, span));
+    }
+  }
+  return true;
+}
+
 // The waveform's boundaries b corrected by the linear function of the two periods around each one
 // (less their local mean) that best predicts, over the run, how far the residual's boundaries r lie
 // from them. The waveform's boundaries lean toward where their neighbours put them (the ringing of
@@ -804,19 +952,44 @@ std::vector<double> CorrectedByResidual(const std::vector<double>& b, const std:
 // high band of a dark vowel), and the widened one brings that down at the price of a little
 // ringing. Of the two results, the one whose periods change less from cycle to cycle is kept: both
 // are freed of most of the pull, so the rougher one is the one noise moves more.
+// Low voices, whose closed phases last 2 ms or more, keep the plain residual only where it is
+// clean enough to be taken whole; otherwise both residuals come from the closed-phase model, whose
+// residual is cleaner. Its unwidened residual is matched over the closure only (from 0.15 period
+// before it to 0.3 after): what it keeps of the open phase is the glottal pulse itself, whose shape
+// follows the period before. Higher voices leave the model too few samples free of the
+// excitation, and in noise its residual came out noisier than the plain one.
 void RefineOnResidual(const short* x, int n, int fs, double phase, std::vector<double>& b, std::vector<double>& next,
                       MatchScratch& pattern) {
-  constexpr double kWidenings[2] = {0.0, 200.0};
+  // Which model each residual comes from, and how far its formants are widened.
+  struct Residual {
+    bool closedPhase;
+    double widenHz;
+  };
+  constexpr Residual kFrameModel[2] = {{false, 0.0}, {false, 200.0}};
+  constexpr Residual kClosedPhaseModel[3] = {{false, 0.0}, {true, 0.0}, {true, 200.0}};
   constexpr double kNone = 0.7, kWhole = 0.95;
+  constexpr double kClosedMinMs = 2.0;
   const double period = (b.back() - b.front()) / static_cast<double>(b.size() - 1);
+  const bool lowVoice = ClosedStretchMs(1000.0 * period / fs) >= kClosedMinMs;
   const int from = std::max(1, static_cast<int>(std::floor(b.front() - 2 * period)) - fs / 50);
   const int to = std::min(n, static_cast<int>(std::ceil(b.back() + 2 * period)) + fs / 50);
   const int length = to - from;
-  std::vector<double> best, refined, plain;
-  double bestRoughness = 0;
-  std::vector<float> e;
-  for (const double widen : kWidenings) {
-    if (!PredictionResidual(x, n, fs, from, to, e, widen)) return;
+  std::vector<double> best, refined, plain, model;
+  double bestRoughness = 0, closurePhase = phase;
+  std::vector<float> e, plainResidual;
+  bool fitted = false;
+  for (const Residual& residual : lowVoice ? std::span<const Residual>(kClosedPhaseModel) : std::span<const Residual>(kFrameModel)) {
+    const double widen = residual.widenHz;
+    // Where the closed-phase model cannot be fitted, the frame model's residual is all there is.
+    const bool probe = lowVoice && !residual.closedPhase;
+    if (residual.closedPhase && !fitted) {
+      fitted = true;
+      if (!FitClosedPhaseModel(x, n, fs, from, to, b, plainResidual, model, closurePhase)) model.clear();
+    }
+    const bool overClosed = residual.closedPhase && !model.empty() && ClosedPhaseResidual(x, n, fs, from, to, model, widen, e);
+    if (!overClosed && !PredictionResidual(x, n, fs, from, to, e, widen)) return;
+    if (probe) plainResidual = e;
+    const double closure = overClosed ? closurePhase : phase;
     // Boundaries counted from the start of the residual; a later residual starts where the
     // plain one settled, which leaves less to move.
     const bool settled = !plain.empty();
@@ -831,9 +1004,11 @@ void RefineOnResidual(const short* x, int n, int fs, double phase, std::vector<d
         const double p = PeriodAround(refined, k);
         const int reach = std::max(2, static_cast<int>(p / 100));
         // The whole period around the closure: the residual carries little besides the
-        // excitation, so a long window adds no ringing, only more of the pulse's shape.
-        const int wFrom = static_cast<int>(std::lround((phase - 0.5) * p));
-        const int wTo = static_cast<int>(std::lround((phase + 0.5) * p));
+        // excitation, so a long window adds no ringing, only more of the pulse's shape (but see
+        // above for the closed-phase model's).
+        const bool overClosure = overClosed && widen == 0;
+        const int wFrom = static_cast<int>(std::lround((closure - (overClosure ? 0.15 : 0.5)) * p));
+        const int wTo = static_cast<int>(std::lround((closure + (overClosure ? 0.3 : 0.5)) * p));
         double match = 0;
         next[static_cast<std::size_t>(k)] = AlignedBoundary(e.data(), length, refined, k, reach, wFrom, wTo, pattern, &match);
         matchSum += match;
@@ -843,8 +1018,9 @@ void RefineOnResidual(const short* x, int n, int fs, double phase, std::vector<d
     }
     if (!ordered) continue;
     for (double& t : refined) t += from;
-    if (plain.empty()) plain = refined;
     const double quality = matchSum / static_cast<double>(b.size());
+    if (probe && quality < kWhole) continue;
+    if (plain.empty()) plain = refined;
     const double w = std::clamp((quality - kNone) / (kWhole - kNone), 0.0, 1.0);
     // How rough the plain blend of the two is (the correction would smooth away some noise and
     // hide the difference).

@@ -183,4 +183,26 @@ TEST(PrintedVoiceJitter, ANoisyResidualDoesNotAmplifyTheBoundariesScatter) {
   EXPECT_LE(error / std::size(seeds), 1.3) << "mean |jitter error|, points";
 }
 
+// A man's /u/ at 140 Hz in breath noise: the first formant rings on into the next cycle, the noise
+// leaves the frame model's residual too unclean to be trusted, and the boundaries, held mostly on
+// the waveform, leaned toward their neighbours: a jitter of 2 % read up to 0.36 point low, 0.22
+// on average over these voices. The residual of a model fitted on the closed phases is clean
+// enough to undo most of that.
+TEST(PrintedVoiceJitter, ADarkLowVowelInNoiseKeepsItsJitter) {
+  double error = 0;
+  int voices = 0;
+  for (const int rate : {22050, 44100}) {
+    for (const std::uint32_t seed : {3161u, 3262u, 3363u}) {
+      const VoiceSettings s =
+          Breathy(MaleVoice(Vowel::U), 140, 2.0, 4.0, 20, rate, seed + static_cast<std::uint32_t>(rate / 1000));
+      const torvi::test::PrintedReading r = torvi::test::ReadAsPrinted(torvi::test::MakeSyntheticVoice(s));
+      ASSERT_TRUE(r.opened) << rate << " Hz, seed " << seed;
+      EXPECT_EQ(r.grossCycles, 0) << rate << " Hz, seed " << seed;
+      error += std::fabs(r.jitter - r.trueJitter);
+      ++voices;
+    }
+  }
+  EXPECT_LE(error / voices, 0.12) << "mean |jitter error|, points";
+}
+
 }  // namespace
