@@ -624,6 +624,20 @@ double ExcitationPhase(const short* x, int n, const std::vector<double>& b, int 
   return phase;
 }
 
+// Above some 4 kHz a residual holds mostly noise (and the recording's quantisation): a centred
+// moving average over 0.2 ms keeps the excitation's timing and drops it.
+void SmoothResidual(int fs, std::vector<float>& e) {
+  const int span = static_cast<int>(0.2 * fs / 1000.0 + 0.5);
+  if (span <= 1) return;
+  const std::vector<float> copy = e;
+  double sum = 0;
+  for (int k = 0; k < static_cast<int>(copy.size()); ++k) {
+    sum += copy[static_cast<std::size_t>(k)];
+    if (k >= span) sum -= copy[static_cast<std::size_t>(k - span)];
+    if (k - span / 2 >= 0) e[static_cast<std::size_t>(k - span / 2)] = static_cast<float>(sum / std::min(k + 1, span));
+  }
+}
+
 // The prediction residual of x over [from, to) into e (e[0] belongs to sample from): the
 // pre-emphasised signal through the inverse of one all-pole model of the whole stretch (the
 // autocorrelations of its successive 40 ms frames summed). It keeps the excitation of each cycle and drops
@@ -692,18 +706,7 @@ bool PredictionResidual(const short* x, int n, int fs, int from, int to, std::ve
     }
     e.swap(out);
   }
-  // Above some 4 kHz the residual holds mostly noise (and the recording's quantisation): a
-  // centred moving average over 0.2 ms keeps the excitation's timing and drops it.
-  const int span = static_cast<int>(0.2 * fs / 1000.0 + 0.5);
-  if (span > 1) {
-    const std::vector<float> copy = e;
-    double sum = 0;
-    for (int k = 0; k < static_cast<int>(copy.size()); ++k) {
-      sum += copy[static_cast<std::size_t>(k)];
-      if (k >= span) sum -= copy[static_cast<std::size_t>(k - span)];
-      if (k - span / 2 >= 0) e[static_cast<std::size_t>(k - span / 2)] = static_cast<float>(sum / std::min(k + 1, span));
-    }
-  }
+  SmoothResidual(fs, e);
   return true;
 }
 
@@ -840,17 +843,7 @@ bool ClosedPhaseResidual(const short* x, int n, int fs, int from, int to, const 
     if (!(peakOut < 1e4 * (peakIn + 1))) return false;
     e.swap(out);
   }
-  // The band above some 4 kHz dropped as from the plain residual.
-  const int span = static_cast<int>(0.2 * fs / 1000.0 + 0.5);
-  if (span > 1) {
-    const std::vector<float> copy = e;
-    double sum = 0;
-    for (int k = 0; k < static_cast<int>(copy.size()); ++k) {
-      sum += copy[static_cast<std::size_t>(k)];
-      if (k >= span) sum -= copy[static_cast<std::size_t>(k - span)];
-      if (k - span / 2 >= 0) e[static_cast<std::size_t>(k - span / 2)] = static_cast<float>(sum / std::min(k + 1, span));
-    }
-  }
+  SmoothResidual(fs, e);
   return true;
 }
 

@@ -175,6 +175,15 @@ int cSigNoise::ExtractPeriodicAndNoiseWithTemporalMethod(int count, const PitchP
     torvi::TraceText("ExtractPeriodicAndNoiseWithTemporalMethod:: no F0 results available\n");
     return -1;
   }
+  // Nothing half-split is left behind when memory runs out.
+  auto outOfMemory = [this] {
+    periodic_.clear();
+    noise_.clear();
+    ratios_.clear();
+    ratioCount_ = 0;
+    torvi::TraceText("ExtractPeriodicAndNoiseWithTemporalMethod : N.E.M\n");
+    return -1;
+  };
   std::vector<float> acc;
   std::vector<double> average;  // the cycle's interpolated sum of its neighbours
   try {
@@ -185,12 +194,7 @@ int cSigNoise::ExtractPeriodicAndNoiseWithTemporalMethod(int count, const PitchP
     acc.resize(static_cast<size_t>(fs_ / kLowestF0 + 1));
     average.resize(acc.size());
   } catch (const std::bad_alloc&) {
-    periodic_.clear();
-    noise_.clear();
-    ratios_.clear();
-    ratioCount_ = 0;
-    torvi::TraceText("ExtractPeriodicAndNoiseWithTemporalMethod : N.E.M\n");
-    return -1;
+    return outOfMemory();
   }
   cycles_ = records;
   cycleCount_ = count;
@@ -210,12 +214,7 @@ int cSigNoise::ExtractPeriodicAndNoiseWithTemporalMethod(int count, const PitchP
     try {
       run.Read(samples_, n_, samplesPerMs, records, s, e, static_cast<int64_t>(acc.size()));
     } catch (const std::bad_alloc&) {
-      periodic_.clear();
-      noise_.clear();
-      ratios_.clear();
-      ratioCount_ = 0;
-      torvi::TraceText("ExtractPeriodicAndNoiseWithTemporalMethod : N.E.M\n");
-      return -1;
+      return outOfMemory();
     }
     for (int c = s; c < e; ++c) {
       const float ratio = SplitCycle(samples_, n_, samplesPerMs, records, run, s, e, c, acc, average,

@@ -85,21 +85,9 @@ TEST_F(CapturoClientProcess, ARecordingBecomesTheNewDocument) {
   ASSERT_TRUE(fifo.IsMade());
   auto previous = torvi::SetUserMessagePresenter([](const torvi::UserMessage&) { return torvi::IDNO; });
   SetPeerMode("play");
-  auto app = std::make_unique<CKalimoMFCApp>("EngineTest");
-  ASSERT_TRUE(app->InitInstance());
+  std::unique_ptr<CKalimoMFCApp> app;
+  ASSERT_NO_FATAL_FAILURE(RecordWithTheJoystick(fifo, 1500, app));
   auto* engine = dynamic_cast<TestEngine*>(KalimoEngine::Get());
-  auto* doc = dynamic_cast<CKalimoMFCDoc*>(app->GetDocTemplate()->GetDocument());
-  auto* frame = dynamic_cast<CMainFrame*>(app->GetDocTemplate()->GetFrame());
-  ASSERT_TRUE(engine && doc && frame);
-  EXPECT_TRUE(frame->OnCmdMsg(5001));
-  ASSERT_EQ(engine->IsRecorderActive(), 1);
-  ASSERT_TRUE(PumpUntil([] { return !torvi::audio::IsJoystickCaptured(); }));
-  ASSERT_TRUE(PressWhenHeld(fifo, 1));
-  Wait(1500);
-  ASSERT_TRUE(fifo.Write(JoystickFifo::Record(2, true) + JoystickFifo::Record(2, false)));
-  ASSERT_TRUE(PumpUntil([&] { return engine->GetSignalCount() == 3 && engine->IsRecorderActive() == 0; }))
-      << engine->GetErrorText();
-  EXPECT_EQ(doc->GetPathName(), "Record");
   DataSignal* wave = engine->GetSignal(FourCC("wave"));
   DataSignal* f0 = engine->GetSignal(FourCC("f0  "));
   ASSERT_TRUE(wave && f0 && engine->GetSignal(FourCC("int ")));

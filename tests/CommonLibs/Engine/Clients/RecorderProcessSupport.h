@@ -3,13 +3,21 @@
 // joystick pressed once the recorder holds it, and waits that keep the events running.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <QProcess>
 #include <QStringList>
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "CKalimoMFCApp.h"
+#include "CKalimoMFCDoc.h"
+#include "CMainFrame.h"
+#include "CSingleDocTemplate.h"
 #include "EngineTestSupport.h"
+#include "Joystick.h"
 #include "IpcTestSupport.h"
 #include "JoystickFifo.h"
 #include "MessageBus.h"
@@ -27,6 +35,27 @@ inline void Wait(int ms) { PumpUntil([] { return false; }, ms); }
 // The recorder holds the joystick once a press reaches someone: nobody else holds it.
 inline bool PressWhenHeld(const JoystickFifo& fifo, int button) {
   return PumpUntil([&] { return fifo.Write(JoystickFifo::Record(button, true) + JoystickFifo::Record(button, false)); });
+}
+
+// Starts the engine's program, records through the installed recorder with the joystick's Start
+// (button 1) and, `ms` later, its Stop (button 2), and waits until the recording is the new
+// document with its three channels. Run it under ASSERT_NO_FATAL_FAILURE.
+inline void RecordWithTheJoystick(const JoystickFifo& fifo, int ms, std::unique_ptr<CKalimoMFCApp>& app) {
+  app = std::make_unique<CKalimoMFCApp>("EngineTest");
+  ASSERT_TRUE(app->InitInstance());
+  auto* engine = dynamic_cast<TestEngine*>(KalimoEngine::Get());
+  auto* doc = dynamic_cast<CKalimoMFCDoc*>(app->GetDocTemplate()->GetDocument());
+  auto* frame = dynamic_cast<CMainFrame*>(app->GetDocTemplate()->GetFrame());
+  ASSERT_TRUE(engine && doc && frame);
+  EXPECT_TRUE(frame->OnCmdMsg(5001));
+  ASSERT_EQ(engine->IsRecorderActive(), 1);
+  ASSERT_TRUE(PumpUntil([] { return !torvi::audio::IsJoystickCaptured(); }));
+  ASSERT_TRUE(PressWhenHeld(fifo, 1));
+  Wait(ms);
+  ASSERT_TRUE(fifo.Write(JoystickFifo::Record(2, true) + JoystickFifo::Record(2, false)));
+  ASSERT_TRUE(PumpUntil([&] { return engine->GetSignalCount() == 3 && engine->IsRecorderActive() == 0; }))
+      << engine->GetErrorText();
+  EXPECT_EQ(doc->GetPathName(), "Record");
 }
 
 // A recorder started by the test itself, its status and what it wrote on its error output.
