@@ -7,7 +7,9 @@
 // noise-free cycles' peaks, HNR of the harmonic and noise power actually added.
 #pragma once
 
+#include <algorithm>
 #include <cfloat>
+#include <iterator>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -23,6 +25,7 @@ struct PrintedReading {
   double trueF0 = 0, trueJitter = 0, trueShimmerDb = 0, trueHnrDb = 0;
   double trueJitterRatio = 0;  // per thousand: mean |T(i) - T(i-1)| / mean T
   int cycles = 0, grossCycles = 0;  // voiced records in the zone; those off by more than 20 %
+  double radar[kRadarIndices] = {};  // the radar's indices as printed, DBL_MAX undefined
 };
 
 inline constexpr float kStandardZoneMs = 1000;
@@ -69,6 +72,7 @@ inline PrintedReading ReadAsPrinted(const SyntheticVoice& v) {
   r.jitter = out.f0[5];
   r.shimmerDb = out.intensity[3];
   r.hnrDb = out.noise[0];
+  std::copy(std::begin(out.radar), std::end(out.radar), std::begin(r.radar));
   int count = 0;
   const PitchPeriod* periods = measures.GetPeriods(&count);
   for (int i = 0; i < count; ++i) {

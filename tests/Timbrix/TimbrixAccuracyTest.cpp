@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "PrintedVoice.h"
+#include "TimbrixSettings.h"
 
 using torvi::test::SyntheticVoice;
 using torvi::test::VoiceSettings;
@@ -206,3 +207,27 @@ TEST(PrintedVoiceJitter, ADarkLowVowelInNoiseKeepsItsJitter) {
 }
 
 }  // namespace
+
+// The radar's norms were set for voices measured correctly: a clean voice (little jitter and
+// shimmer, 30 dB of breath) printed from a speech-only recording shows every index it draws on the
+// normal side of its norm (an index whose maximum lies below its norm is abnormal below it).
+TEST(PrintedVoiceRadar, ACleanVoiceStaysWithinEveryNorm) {
+  const VoiceSettings voices[] = {Breathy(MaleVoice(Vowel::A), 120, 0.3, 2, 30, 44100, 71),
+                                  Breathy(FemaleVoice(Vowel::A), 220, 0.3, 2, 30, 22050, 72),
+                                  Breathy(ChildVoice(Vowel::A), 300, 0.3, 2, 30, 44100, 73)};
+  for (const VoiceSettings& settings : voices) {
+    const torvi::test::PrintedReading r = torvi::test::ReadAsPrinted(torvi::test::MakeSyntheticVoice(settings));
+    ASSERT_TRUE(r.opened) << settings.f0Hz << " Hz";
+    for (int i = 0; i < kRadarIndices; ++i) {
+      double normality = 0, maximum = 0;
+      int display = 0;
+      ASSERT_TRUE(timbrix::ParseIndexValue(timbrix::RadarDefault(i).valueText, &normality, &maximum, &display));
+      if (display == 0 || r.radar[i] == DBL_MAX) continue;  // not drawn, or no airflow recorded
+      if (maximum > normality) {
+        EXPECT_LE(r.radar[i], normality) << kRadarNames[i] << ", " << settings.f0Hz << " Hz";
+      } else {
+        EXPECT_GE(r.radar[i], normality) << kRadarNames[i] << ", " << settings.f0Hz << " Hz";
+      }
+    }
+  }
+}
