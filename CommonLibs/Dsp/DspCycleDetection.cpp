@@ -624,6 +624,31 @@ double ExcitationPhase(const short* x, int n, const std::vector<double>& b, int 
   return phase;
 }
 
+constexpr double kPi = 3.14159265358979323846;
+
+// The residual e passed through the all-pole model a (a[0] = 1) again with every pole's bandwidth
+// widened by widenHz: the formants come back much damped. A model fitted by the covariance method
+// is not sure to be stable: a synthesis that grows without bound is refused (false, e unchanged).
+bool WidenFormants(const std::vector<double>& a, int fs, double widenHz, std::vector<float>& e) {
+  const std::size_t terms = a.size();
+  const double g = std::exp(-kPi * widenHz / fs);
+  std::vector<double> damped(terms);
+  double power = 1;
+  for (std::size_t i = 0; i < terms; ++i, power *= g) damped[i] = a[i] * power;
+  std::vector<float> out(e.size());
+  double peakIn = 0, peakOut = 0;
+  for (std::size_t k = 0; k < e.size(); ++k) {
+    double v = e[k];
+    for (std::size_t i = 1; i < terms && i <= k; ++i) v -= damped[i] * out[k - i];
+    out[k] = static_cast<float>(v);
+    peakIn = std::max(peakIn, std::fabs(static_cast<double>(e[k])));
+    peakOut = std::max(peakOut, std::fabs(v));
+  }
+  if (!(peakOut < 1e4 * (peakIn + 1))) return false;
+  e.swap(out);
+  return true;
+}
+
 // Above some 4 kHz a residual holds mostly noise (and the recording's quantisation): a centred
 // moving average over 0.2 ms keeps the excitation's timing and drops it.
 void SmoothResidual(int fs, std::vector<float>& e) {
@@ -657,7 +682,6 @@ bool PredictionResidual(const short* x, int n, int fs, int from, int to, std::ve
   const std::size_t terms = static_cast<std::size_t>(order) + 1;
   std::vector<float> frame(static_cast<std::size_t>(length)), r(terms), error(terms), a(terms);
   std::vector<double> sum(terms, 0.0);
-  constexpr double kPi = 3.14159265358979323846;
   std::vector<double> hamming(static_cast<std::size_t>(length));
   for (int j = 0; j < length; ++j) hamming[static_cast<std::size_t>(j)] = 0.54 - 0.46 * std::cos(2 * kPi * j / (length - 1));
   for (int start = from; start + length <= to; start += length) {
@@ -692,20 +716,7 @@ bool PredictionResidual(const short* x, int n, int fs, int from, int to, std::ve
     for (int i = 1; i <= order; ++i) v += a[static_cast<std::size_t>(i)] * past[-i];
     e[k] = v;
   }
-  if (widenHz > 0) {
-    constexpr double kPi = 3.14159265358979323846;
-    const double g = std::exp(-kPi * widenHz / fs);
-    std::vector<double> damped(terms);
-    double power = 1;
-    for (std::size_t i = 0; i < terms; ++i, power *= g) damped[i] = a[i] * power;
-    std::vector<float> out(e.size());
-    for (std::size_t k = 0; k < e.size(); ++k) {
-      double v = e[k];
-      for (std::size_t i = 1; i < terms && i <= k; ++i) v -= damped[i] * out[k - i];
-      out[k] = static_cast<float>(v);
-    }
-    e.swap(out);
-  }
+  if (widenHz > 0 && !WidenFormants(std::vector<double>(a.begin(), a.end()), fs, widenHz, e)) return false;
   SmoothResidual(fs, e);
   return true;
 }
@@ -823,26 +834,7 @@ bool ClosedPhaseResidual(const short* x, int n, int fs, int from, int to, const 
     for (std::size_t i = 0; i < terms; ++i) v += a[i] * emphasised(k - static_cast<int>(i));
     e[static_cast<std::size_t>(k - from)] = static_cast<float>(v);
   }
-  if (widenHz > 0) {
-    // The covariance model is not sure to be stable: a synthesis that grows without bound is
-    // refused rather than used.
-    constexpr double kPi = 3.14159265358979323846;
-    const double g = std::exp(-kPi * widenHz / fs);
-    std::vector<double> damped(terms);
-    double power = 1;
-    for (std::size_t i = 0; i < terms; ++i, power *= g) damped[i] = a[i] * power;
-    std::vector<float> out(e.size());
-    double peakIn = 0, peakOut = 0;
-    for (std::size_t k = 0; k < e.size(); ++k) {
-      double v = e[k];
-      for (std::size_t i = 1; i < terms && i <= k; ++i) v -= damped[i] * out[k - i];
-      out[k] = static_cast<float>(v);
-      peakIn = std::max(peakIn, std::fabs(static_cast<double>(e[k])));
-      peakOut = std::max(peakOut, std::fabs(v));
-    }
-    if (!(peakOut < 1e4 * (peakIn + 1))) return false;
-    e.swap(out);
-  }
+  if (widenHz > 0 && !WidenFormants(a, fs, widenHz, e)) return false;
   SmoothResidual(fs, e);
   return true;
 }

@@ -87,14 +87,7 @@ TEST_F(CapturoClientProcess, ARecordingBecomesTheNewDocument) {
   SetPeerMode("play");
   std::unique_ptr<CKalimoMFCApp> app;
   ASSERT_NO_FATAL_FAILURE(RecordWithTheJoystick(fifo, 1500, app));
-  auto* engine = dynamic_cast<TestEngine*>(KalimoEngine::Get());
-  DataSignal* wave = engine->GetSignal(FourCC("wave"));
-  DataSignal* f0 = engine->GetSignal(FourCC("f0  "));
-  ASSERT_TRUE(wave && f0 && engine->GetSignal(FourCC("int ")));
-  EXPECT_GT(wave->GetDuration(), 1000.0f);
-  EXPECT_LT(wave->GetDuration(), 5000.0f);
-  const float duration = f0->GetDuration();
-  EXPECT_NEAR(f0->GetMeanInRange(duration * 0.1f, duration * 0.9f, 50.0f, 1000.0f), truthF0_, truthF0_ * 0.02);
+  ASSERT_NO_FATAL_FAILURE(ExpectRecordedVoice(5000.0f, 0.1f, 0.9f, truthF0_));
   // The program has its joystick again; the recorder is gone.
   EXPECT_TRUE(PumpUntil([] { return torvi::audio::IsJoystickCaptured(); }));
   EXPECT_TRUE(PumpUntil([] { return !RecorderClient::BoardRecorderRuns(); }));

@@ -58,6 +58,20 @@ inline void RecordWithTheJoystick(const JoystickFifo& fifo, int ms, std::unique_
   EXPECT_EQ(doc->GetPathName(), "Record");
 }
 
+// The new document holds wave, F0 and intensity, its wave between 1 s and `longestMs` long, and
+// its F0 over the stretch [from, to] of its length (fractions) reads `truth` within 2 %.
+inline void ExpectRecordedVoice(float longestMs, float from, float to, double truth) {
+  KalimoEngine* engine = KalimoEngine::Get();
+  ASSERT_NE(engine, nullptr);
+  DataSignal* wave = engine->GetSignal(FourCC("wave"));
+  DataSignal* f0 = engine->GetSignal(FourCC("f0  "));
+  ASSERT_TRUE(wave && f0 && engine->GetSignal(FourCC("int ")));
+  EXPECT_GT(wave->GetDuration(), 1000.0f);
+  EXPECT_LT(wave->GetDuration(), longestMs);
+  const float duration = f0->GetDuration();
+  EXPECT_NEAR(f0->GetMeanInRange(duration * from, duration * to, 50.0f, 1000.0f), truth, truth * 0.02);
+}
+
 // A recorder started by the test itself, its status and what it wrote on its error output.
 class RecorderRun {
  public:

@@ -100,14 +100,7 @@ TEST_F(TapiroProcess, ARecordingBecomesTheNewDocument) {
   SetPeerMode("play");
   std::unique_ptr<CKalimoMFCApp> app;
   ASSERT_NO_FATAL_FAILURE(RecordWithTheJoystick(fifo, 1500, app));
-  auto* engine = dynamic_cast<TestEngine*>(KalimoEngine::Get());
-  DataSignal* wave = engine->GetSignal(FourCC("wave"));
-  DataSignal* f0 = engine->GetSignal(FourCC("f0  "));
-  ASSERT_TRUE(wave && f0 && engine->GetSignal(FourCC("int ")));
-  EXPECT_GT(wave->GetDuration(), 1000.0f);
-  EXPECT_LT(wave->GetDuration(), 4000.0f);
-  const float duration = f0->GetDuration();
-  EXPECT_NEAR(f0->GetMeanInRange(duration * 0.2f, duration * 0.8f, 50.0f, 1000.0f), sampleF0_, sampleF0_ * 0.02);
+  ASSERT_NO_FATAL_FAILURE(ExpectRecordedVoice(4000.0f, 0.2f, 0.8f, sampleF0_));
   // The program has its joystick again.
   EXPECT_TRUE(PumpUntil([] { return torvi::audio::IsJoystickCaptured(); }));
   app.reset();
