@@ -6,7 +6,6 @@
 #include <mutex>
 
 #include "ConfigText.h"
-#include "Cp1252.h"
 #include "FileLock.h"
 #include "SuiteFolders.h"
 #include "Trace.h"
@@ -60,19 +59,6 @@ bool LoadFile(const std::string& file, RegistryKey& root) {
   if (parsed == nullptr) return false;
   root.MergeFrom(*parsed);
   return true;
-}
-
-bool SamePath(const RegistryPath& a, const RegistryPath& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (a[i].size() != b[i].size() || Cp1252CompareNoCase(a[i], b[i]) != 0) return false;
-  return true;
-}
-
-// Whether setting a value under `key` can create it (RegistryKey::CreatePath).
-bool CreatablePath(const RegistryPath& key) {
-  if (key.size() > RegistryKey::kMaxDepth) return false;
-  return std::none_of(key.begin(), key.end(), [](const std::string& name) { return name.empty(); });
 }
 
 }  // namespace
@@ -216,8 +202,8 @@ bool Registry::Query(RegistryHive hive, const RegistryPath& key, std::string_vie
   // A value the thread keeps is read from what it keeps, the last write of it winning.
   const DeferredWrites::Pending* last = nullptr;
   VisitKept(hive, [&](const DeferredWrites::Pending& p) {
-    if (p.name.size() == name.size() && Cp1252CompareNoCase(p.name, name) == 0 && SamePath(p.key, key) &&
-        (p.removes || CreatablePath(key)))
+    if (RegistryKey::SameName(p.name, name) && RegistryKey::SamePath(p.key, key) &&
+        (p.removes || RegistryKey::IsCreatable(key)))
       last = &p;
   });
   if (last != nullptr) {

@@ -10,11 +10,6 @@
 namespace torvi::sys {
 namespace {
 
-// Case folding keeps every character one byte: names of different lengths never match.
-bool SameName(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && Cp1252CompareNoCase(a, b) == 0;
-}
-
 // Key names live in section headers, where '\' separates keys and ']' ends the header: those,
 // '[', '%' and control characters are written as %XX.
 std::string EscapeKeyName(std::string_view name) {
@@ -106,7 +101,8 @@ bool ParseValueLine(std::string_view line, std::string& name, RegistryValue& val
     return true;
   }
   constexpr std::string_view kDword = "dword:";
-  if (data.size() > kDword.size() && data.size() <= kDword.size() + 8 && SameName(data.substr(0, kDword.size()), kDword)) {
+  if (data.size() > kDword.size() && data.size() <= kDword.size() + 8 &&
+      RegistryKey::SameName(data.substr(0, kDword.size()), kDword)) {
     std::uint32_t number = 0;
     for (const char c : data.substr(kDword.size())) {
       const int digit = HexDigit(c);
@@ -152,6 +148,20 @@ RegistryKey* RegistryKey::FindOrCreate(std::string_view name) {
   return children_.back().get();
 }
 
+// Case folding keeps every character one byte: names of different lengths never match.
+bool RegistryKey::SameName(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && Cp1252CompareNoCase(a, b) == 0;
+}
+
+bool RegistryKey::SamePath(const RegistryPath& a, const RegistryPath& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), SameName);
+}
+
+bool RegistryKey::IsCreatable(const RegistryPath& path) {
+  return path.size() <= kMaxDepth &&
+         std::none_of(path.begin(), path.end(), [](const std::string& name) { return name.empty(); });
+}
+
 RegistryKey* RegistryKey::FindPath(const RegistryPath& path) {
   RegistryKey* key = this;
   for (const auto& name : path) {
@@ -166,11 +176,10 @@ const RegistryKey* RegistryKey::FindPath(const RegistryPath& path) const {
 }
 
 RegistryKey* RegistryKey::CreatePath(const RegistryPath& path) {
-  if (path.size() > kMaxDepth) {
-    TraceFormat("Registry, a key nested deeper than %zu levels is refused\n", kMaxDepth);
+  if (!IsCreatable(path)) {
+    if (path.size() > kMaxDepth) TraceFormat("Registry, a key nested deeper than %zu levels is refused\n", kMaxDepth);
     return nullptr;
   }
-  if (std::any_of(path.begin(), path.end(), [](const std::string& name) { return name.empty(); })) return nullptr;
   RegistryKey* key = this;
   for (const auto& name : path) key = key->FindOrCreate(name);
   return key;

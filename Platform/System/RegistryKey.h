@@ -42,6 +42,12 @@ class RegistryKey {
 
   const std::string& Name() const { return name_; }
 
+  // Whether two key or value names are one (names match without regard to case), and two paths.
+  static bool SameName(std::string_view a, std::string_view b);
+  static bool SamePath(const RegistryPath& a, const RegistryPath& b);
+  // Whether CreatePath can make the path: at most kMaxDepth names, none of them empty.
+  static bool IsCreatable(const RegistryPath& path);
+
   // Subkeys.
   RegistryKey* Find(std::string_view name);
   const RegistryKey* Find(std::string_view name) const;
