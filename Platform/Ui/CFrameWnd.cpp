@@ -162,9 +162,6 @@ struct CFrameWnd::Impl {
   std::vector<UINT> paneIds;
   QToolBar* toolBar = nullptr;
   std::vector<QAction*> buttons;
-  // The cell of the program's toolbar strip that belongs to each button: buttons are numbered
-  // in the strip with those that got no button (no name) counted.
-  std::vector<int> stripCells;
   std::vector<std::pair<QMenu*, CMenu*>> popups;
   std::unique_ptr<BusWindow> bus;
 };
@@ -227,7 +224,6 @@ BOOL CFrameWnd::DestroyWindow() {
   impl_->panes.clear();
   impl_->paneIds.clear();
   impl_->buttons.clear();
-  impl_->stripCells.clear();
   impl_->popups.clear();
   impl_->statusBar = nullptr;
   impl_->toolBar = nullptr;
@@ -455,6 +451,9 @@ BOOL CFrameWnd::CreateToolBar(const std::vector<UINT>& commands, UINT imagesId) 
   impl_->toolBar = impl_->window->addToolBar("Tools");
   impl_->toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
   impl_->toolBar->setMovable(true);
+  // The cell of the strip that belongs to each button: buttons are numbered in the strip with the
+  // commands that got no button (no name) counted.
+  std::vector<int> cells;
   int index = -1;
   for (UINT id : commands) {
     if (id == ID_SEPARATOR) {
@@ -471,9 +470,9 @@ BOOL CFrameWnd::CreateToolBar(const std::vector<UINT>& commands, UINT imagesId) 
     action->setStatusTip(FromCp1252(torvi::ui::PromptOf(text)));
     QObject::connect(action, &QAction::triggered, [this, id] { OnCmdMsg(id); });
     impl_->buttons.push_back(action);
-    impl_->stripCells.push_back(index);
+    cells.push_back(index);
   }
-  if (images) PutStripOnButtons(strip, kImageWidth, kImageHeight, impl_->stripCells, true);
+  if (images) PutStripOnButtons(strip, kImageWidth, kImageHeight, cells, true);
   return TRUE;
 }
 
