@@ -64,11 +64,7 @@ const CCapturoCommandLineInfo& RunningCommandLine() {
   return none;
 }
 
-std::string String(UINT id) {
-  std::string text;
-  torvi::ui::LoadResourceString(id, text);
-  return text;
-}
+std::string String(UINT id) { return torvi::ui::ResourceString(id); }
 
 LibRegistry& Registry() { return *LibRegistry::GetInstance(); }
 

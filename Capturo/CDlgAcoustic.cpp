@@ -10,11 +10,7 @@ namespace {
 
 using K = DialogControlKind;
 
-std::string Text(UINT id) {
-  std::string text;
-  torvi::ui::LoadResourceString(id, text);
-  return text;
-}
+std::string Text(UINT id) { return torvi::ui::ResourceString(id); }
 
 // The part after the line break of a command string ("Low F0 register\nLow" gives "Low").
 std::string ShortText(UINT id) {

@@ -10,11 +10,7 @@ namespace {
 
 using K = DialogControlKind;
 
-std::string Text(UINT id) {
-  std::string text;
-  torvi::ui::LoadResourceString(id, text);
-  return text;
-}
+std::string Text(UINT id) { return torvi::ui::ResourceString(id); }
 
 void RegisterTemplate() {
   if (torvi::ui::FindDialogTemplate(CDlgAirflow::kTemplateId)) return;

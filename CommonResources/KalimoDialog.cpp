@@ -156,8 +156,4 @@ void RegisterCommonDialogs() {
   torvi::ui::RegisterDialogTemplate(IDD_REGISTER_SELECT, RegisterSelect());
 }
 
-std::string CommonString(UINT id) {
-  std::string text;
-  torvi::ui::LoadResourceString(id, text);
-  return text;
-}
+std::string CommonString(UINT id) { return torvi::ui::ResourceString(id); }

@@ -98,11 +98,7 @@ void RegisterEditorDialogs() {
   torvi::ui::RegisterDialogTemplate(IDD_PROMPT, Prompt());
 }
 
-std::string EditorString(UINT id) {
-  std::string text;
-  if (!torvi::ui::LoadResourceString(id, text)) text.clear();
-  return text;
-}
+std::string EditorString(UINT id) { return torvi::ui::ResourceString(id); }
 
 std::string ProgramTitle() {
   const std::string text = EditorString(IDR_MAINFRAME);

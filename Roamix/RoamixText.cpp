@@ -4,10 +4,6 @@
 
 namespace roamix {
 
-std::string LoadText(UINT id) {
-  std::string text;
-  if (!torvi::ui::LoadResourceString(id, text)) text.clear();
-  return text;
-}
+std::string LoadText(UINT id) { return torvi::ui::ResourceString(id); }
 
 }  // namespace roamix

@@ -28,11 +28,7 @@ namespace {
 
 using tapiro::Command;
 
-std::string Text(UINT id) {
-  std::string text;
-  torvi::ui::LoadResourceString(id, text);
-  return text;
-}
+std::string Text(UINT id) { return torvi::ui::ResourceString(id); }
 
 void Message(const std::string& text) {
   torvi::ShowUserMessage(text, "Tapiro", torvi::MB_OK | torvi::MB_ICONEXCLAMATION);

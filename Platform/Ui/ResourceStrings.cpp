@@ -32,6 +32,12 @@ bool LoadResourceString(UINT id, std::string& out) {
   return true;
 }
 
+std::string ResourceString(UINT id) {
+  std::string text;
+  if (!LoadResourceString(id, text)) text.clear();
+  return text;
+}
+
 void SetStringTableLoader(StringTableLoader loader) { Loader() = std::move(loader); }
 
 }  // namespace torvi::ui

@@ -12,6 +12,8 @@ namespace torvi::ui {
 
 // The string of that id (CP1252); false when the table has none.
 bool LoadResourceString(UINT id, std::string& out);
+// The string of that id, empty when the table has none.
+std::string ResourceString(UINT id);
 // A loader in place of the executable's table; an empty one restores the executable's.
 using StringTableLoader = std::function<bool(UINT, std::string&)>;
 void SetStringTableLoader(StringTableLoader loader);
