@@ -22,6 +22,7 @@
 #include "IpcTestSupport.h"
 #include "MMaudio.h"
 #include "RiffConvert.h"
+#include "ScriptedPrompts.h"
 #include "TestHome.h"
 #include "UserMessage.h"
 #include "WindowEndpoint.h"
@@ -72,56 +73,7 @@ std::set<std::string> Names(const std::string& folder) {
 }
 
 // Boxes answered by a script (from any thread), and the prompts of the dialogs answered in turn.
-class Scripted {
- public:
-  using Answer = std::function<int(const torvi::UserMessage&)>;
-  explicit Scripted(Answer answer = nullptr) : answer_(std::move(answer)) {
-    previous_ = torvi::SetUserMessagePresenter([this](const torvi::UserMessage& m) {
-      std::lock_guard<std::mutex> lock(mutex_);
-      shown_.push_back(m.text);
-      return answer_ ? answer_(m) : torvi::DefaultUserMessageAnswer(m.style);
-    });
-    previousDialog_ = CDialog::SetModalHook([this](CDialog& d) {
-      prompts_.push_back(d.GetWindowText());
-      const std::string value = values_.empty() ? std::string("\x1b") : values_.front();
-      if (!values_.empty()) values_.erase(values_.begin());
-      if (value == "\x1b") {
-        d.ClickDlgButton(IDCANCEL);
-        return;
-      }
-      if (value != "=") d.SetDlgItemText(1000, value.c_str());
-      d.ClickDlgButton(IDOK);
-    });
-    previousPicker_ = torvi::ui::SetFolderPickerHook([this](const std::string&, std::string& folder) {
-      folder = folder_;
-      return !folder_.empty();
-    });
-  }
-  ~Scripted() {
-    torvi::SetUserMessagePresenter(previous_);
-    CDialog::SetModalHook(previousDialog_);
-    torvi::ui::SetFolderPickerHook(previousPicker_);
-  }
-  // What the prompts receive in turn: a text, "=" to accept the proposal, "\x1b" to cancel.
-  void Type(std::vector<std::string> values) { values_ = std::move(values); }
-  void PickFolder(const std::string& folder) { folder_ = folder; }
-  std::vector<std::string> Shown() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return shown_;
-  }
-  const std::vector<std::string>& Prompts() const { return prompts_; }
-
- private:
-  Answer answer_;
-  torvi::UserMessagePresenter previous_;
-  CDialog::ModalHook previousDialog_;
-  torvi::ui::FolderPickerHook previousPicker_;
-  std::mutex mutex_;
-  std::vector<std::string> shown_;
-  std::vector<std::string> values_;
-  std::vector<std::string> prompts_;
-  std::string folder_;
-};
+using Scripted = torvi::test::ScriptedPrompts;
 
 // The main window's side of a batch: the progress and end messages it receives.
 class BatchWindow {

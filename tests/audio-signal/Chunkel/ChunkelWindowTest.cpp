@@ -40,6 +40,7 @@
 #include "MMaudio.h"
 #include "MessageBoxPresenter.h"
 #include "RiffConvert.h"
+#include "ScriptedPrompts.h"
 #include "TestHome.h"
 #include "UserMessage.h"
 #include "WsigFixtures.h"
@@ -81,59 +82,7 @@ std::string Written(const std::string& folder, const std::string& name, const t:
 
 // Boxes answered by a script (from any thread), prompts answered in turn, the folder picker's
 // choice.
-class Scripted {
- public:
-  using Answer = std::function<int(const torvi::UserMessage&)>;
-  explicit Scripted(Answer answer = nullptr) : answer_(std::move(answer)) {
-    previous_ = torvi::SetUserMessagePresenter([this](const torvi::UserMessage& m) { return Answer_(m); });
-    previousDialog_ = CDialog::SetModalHook([this](CDialog& d) {
-      const std::string value = values_.empty() ? std::string("\x1b") : values_.front();
-      if (!values_.empty()) values_.erase(values_.begin());
-      if (value == "\x1b") {
-        d.ClickDlgButton(IDCANCEL);
-        return;
-      }
-      if (value != "=") d.SetDlgItemText(1000, value.c_str());
-      d.ClickDlgButton(IDOK);
-    });
-    previousPicker_ = torvi::ui::SetFolderPickerHook([this](const std::string&, std::string& folder) {
-      folder = folder_;
-      return !folder_.empty();
-    });
-  }
-  ~Scripted() {
-    torvi::SetUserMessagePresenter(previous_);
-    CDialog::SetModalHook(previousDialog_);
-    torvi::ui::SetFolderPickerHook(previousPicker_);
-  }
-  int Answer_(const torvi::UserMessage& m) {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      shown_.push_back(m.text);
-    }
-    return answer_ ? answer_(m) : torvi::DefaultUserMessageAnswer(m.style);
-  }
-  void Type(std::vector<std::string> values) { values_ = std::move(values); }
-  void PickFolder(const std::string& folder) { folder_ = folder; }
-  std::vector<std::string> Shown() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return shown_;
-  }
-  void Clear() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    shown_.clear();
-  }
-
- private:
-  Answer answer_;
-  torvi::UserMessagePresenter previous_;
-  CDialog::ModalHook previousDialog_;
-  torvi::ui::FolderPickerHook previousPicker_;
-  std::mutex mutex_;
-  std::vector<std::string> shown_;
-  std::vector<std::string> values_;
-  std::string folder_;
-};
+using Scripted = torvi::test::ScriptedPrompts;
 
 class ChunkelWindow : public ::testing::Test {
  protected:
