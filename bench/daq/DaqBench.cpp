@@ -9,28 +9,16 @@
 #include <random>
 #include <vector>
 
+#include "BenchHome.h"
 #include "DTBoard.h"
 #include "UserMessage.h"
 
 namespace {
 
-// The simulated workstation's settings come from a folder of the run's own, never the user's.
-void UseOwnHome() {
-  static const bool done = [] {
-    static char folder[] = "/tmp/tvbenchXXXXXX";
-    if (!::mkdtemp(folder)) return false;
-    ::setenv("TORVI_HOME", folder, 1);
-    std::atexit([] {
-      std::error_code error;
-      std::filesystem::remove_all(folder, error);
-    });
-    return true;
-  }();
-  (void)done;
-}
+using torvi::test::UseOwnBenchHome;
 
 void BM_StoreAndDemultiplex(benchmark::State& state) {
-  UseOwnHome();
+  UseOwnBenchHome();
   torvi::SetUserMessagePresenter([](const torvi::UserMessage&) { return torvi::IDOK; });
   DTBoard board;  // the simulated workstation's board; its type sets the list size
   board.AllocateBufferPool();

@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "BenchHome.h"
 #include "CKalimoMFCApp.h"
 #include "CommonStrings.h"
 #include "FileMapping.h"
@@ -32,23 +33,10 @@ constexpr unsigned kRate = 22050;
 constexpr std::uint32_t kBlockSamples = 1500;
 constexpr double kBlockPeriodUs = 1e6 * kBlockSamples / kRate;
 
-// The exchange files and the registry go to a folder of the run's own, never to the user's.
-void UseOwnHome() {
-  static const bool done = [] {
-    static char folder[] = "/tmp/tvbenchXXXXXX";
-    if (!::mkdtemp(folder)) return false;
-    ::setenv("TORVI_HOME", folder, 1);
-    std::atexit([] {
-      std::error_code error;
-      std::filesystem::remove_all(folder, error);
-    });
-    return true;
-  }();
-  (void)done;
-}
+using torvi::test::UseOwnBenchHome;
 
 void BM_BlockToRedrawnCharts(benchmark::State& state) {
-  UseOwnHome();
+  UseOwnBenchHome();
   torvi::test::OffscreenApplication("bench_matcher");
   LibRegistry registry("Kalimo");
   registry.SetMachineString("AppListener", "none");

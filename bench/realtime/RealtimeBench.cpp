@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchHome.h"
 #include "FileMapping.h"
 #include "NamedMutex.h"
 #include "RecordMap.h"
@@ -24,20 +25,7 @@ constexpr unsigned kRate = 22050;
 constexpr std::uint32_t kBlockSamples = 1500;
 constexpr double kBlockPeriodUs = 1e6 * kBlockSamples / kRate;
 
-// The exchange files go to a folder of the run's own, never to the user's.
-void UseOwnHome() {
-  static const bool done = [] {
-    static char folder[] = "/tmp/tvbenchXXXXXX";
-    if (!::mkdtemp(folder)) return false;
-    ::setenv("TORVI_HOME", folder, 1);
-    std::atexit([] {
-      std::error_code error;
-      std::filesystem::remove_all(folder, error);
-    });
-    return true;
-  }();
-  (void)done;
-}
+using torvi::test::UseOwnBenchHome;
 
 // The recorder's side: the map and its mutex, and one write of every enabled channel.
 class BlockRecorder {
@@ -69,7 +57,7 @@ class BlockRecorder {
 // Per block: the program's read of the map (mutex, walk, copy into the slots), in microseconds,
 // with the share of the 68 ms between two blocks it takes.
 void BM_ReadRecordMap(benchmark::State& state) {
-  UseOwnHome();
+  UseOwnBenchHome();
   const int channels = static_cast<int>(state.range(0));
   BlockRecorder recorder(channels);
   if (!recorder.Ready()) {
