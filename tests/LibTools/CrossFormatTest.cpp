@@ -9,16 +9,16 @@
 #include "DataWsig.h"
 #include "EditorBoxes.h"
 #include "TestHome.h"
+#include "EditorFiles.h"
 #include "WsigFixtures.h"
 
 using chunkel::DataSignalBase;
 using chunkel::DataWsig;
 using chunkel::test::RecordedBoxes;
+using chunkel::test::PathOf;
 namespace t = torvi::test;
 
 namespace {
-
-std::string PathOf(const std::string& name) { return t::Home() + "/" + name; }
 
 std::vector<short> Voice(std::size_t count, unsigned seed) {
   std::vector<short> v;
@@ -26,15 +26,9 @@ std::vector<short> Voice(std::size_t count, unsigned seed) {
   return v;
 }
 
-std::vector<short> SamplesOf(const DataSignalBase& signal) {
-  const short* s = signal.GetSamples();
-  return s ? std::vector<short>(s, s + signal.GetCount()) : std::vector<short>();
-}
-
-std::vector<short> SamplesOf(const DataSignal& signal) {
-  const short* s = signal.GetData();
-  return s ? std::vector<short>(s, s + signal.GetSampleCount()) : std::vector<short>();
-}
+// The samples of a signal of the suite, beside those of a signal of the editor.
+using chunkel::test::SamplesOf;
+std::vector<short> SamplesOf(const DataSignal& signal) { return SamplesOf(signal.GetData(), signal.GetSampleCount()); }
 
 TEST(CrossFormatTest, ASuiteWsigOpensInTheEditor) {
   RecordedBoxes boxes;

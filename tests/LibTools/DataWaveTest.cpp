@@ -11,6 +11,7 @@
 #include "FileIo.h"
 #include "LastError.h"
 #include "TestHome.h"
+#include "EditorFiles.h"
 #include "WsigFixtures.h"
 
 using chunkel::DataChunk;
@@ -19,21 +20,14 @@ using chunkel::DataSignalBase;
 using chunkel::DataWave;
 using chunkel::DataWsig;
 using chunkel::test::RecordedBoxes;
+using chunkel::test::PathOf;
+using chunkel::test::SamplesOf;
+using chunkel::test::Written;
 namespace io = torvi::io;
 namespace t = torvi::test;
 
 namespace {
 
-std::string PathOf(const std::string& name) { return t::Home() + "/" + name; }
-
-std::string Written(const std::string& name, const t::Bytes& bytes) {
-  const std::string path = PathOf(name);
-  EXPECT_TRUE(t::WriteFile(path, bytes));
-  return path;
-}
-
-std::vector<short> SamplesOf(const short* s, DWORD count) { return s ? std::vector<short>(s, s + count) : std::vector<short>(); }
-std::vector<short> SamplesOf(const DataSignalBase& signal) { return SamplesOf(signal.GetSamples(), signal.GetCount()); }
 
 // A WAVE file whose 'fmt ' chunk is given whole.
 t::Bytes WaveWithFormat(const t::Bytes& format, const t::Bytes& data) {

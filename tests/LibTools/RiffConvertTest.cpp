@@ -13,31 +13,20 @@
 #include "RiffConvert.h"
 #include "TestHome.h"
 #include "UserMessage.h"
+#include "EditorFiles.h"
 #include "WsigFixtures.h"
 
 using chunkel::DataSignalBase;
 using chunkel::DataWsig;
 using chunkel::RiffConvert;
 using chunkel::test::RecordedBoxes;
+using chunkel::test::PathOf;
+using chunkel::test::SamplesOf;
+using chunkel::test::Written;
 namespace io = torvi::io;
 namespace t = torvi::test;
 
 namespace {
-
-std::string PathOf(const std::string& name) { return t::Home() + "/" + name; }
-
-std::string Written(const std::string& name, const t::Bytes& bytes) {
-  const std::string path = PathOf(name);
-  EXPECT_TRUE(t::WriteFile(path, bytes));
-  return path;
-}
-
-std::string Written(const std::string& name, const std::string& text) { return Written(name, t::Bytes(text.begin(), text.end())); }
-
-std::vector<short> SamplesOf(const DataSignalBase& signal) {
-  const short* s = signal.GetSamples();
-  return s ? std::vector<short>(s, s + signal.GetCount()) : std::vector<short>();
-}
 
 // Answers Cancel to every box.
 class CancellingBoxes {

@@ -13,37 +13,24 @@
 #include "LastError.h"
 #include "ProgramName.h"
 #include "TestHome.h"
+#include "EditorFiles.h"
 #include "WsigFixtures.h"
 
 using chunkel::DataRichSignal;
 using chunkel::DataSignalBase;
 using chunkel::test::RecordedBoxes;
+using chunkel::test::PathOf;
+using chunkel::test::SamplesOf;
+using chunkel::test::Written;
 namespace io = torvi::io;
 namespace t = torvi::test;
 
 namespace {
 
-std::string PathOf(const std::string& name) { return t::Home() + "/" + name; }
-
-std::string Written(const std::string& name, const t::Bytes& bytes) {
-  const std::string path = PathOf(name);
-  EXPECT_TRUE(t::WriteFile(path, bytes));
-  return path;
-}
-
-std::string Written(const std::string& name, const std::string& text) {
-  return Written(name, t::Bytes(text.begin(), text.end()));
-}
-
 t::Bytes Samples16(const std::vector<int>& values) {
   t::Bytes b;
   for (int v : values) t::PutU16(b, static_cast<std::uint32_t>(v));
   return b;
-}
-
-std::vector<short> SamplesOf(const DataSignalBase& signal) {
-  const short* s = signal.GetSamples();
-  return s ? std::vector<short>(s, s + signal.GetCount()) : std::vector<short>();
 }
 
 std::string SystemText(DWORD code) { return torvi::SystemErrorText(code); }
