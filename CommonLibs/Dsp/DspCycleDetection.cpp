@@ -1213,16 +1213,29 @@ int cCycleDetection::pitchDetectionByCycle(int method) {
 int cCycleDetection::computeAmplitudes() {
   const float perMs = fs_ / 1000.0f;
   const cCyclePeak reader(fs_);
-  for (int i = 0; i < cycleCount_; ++i) {
-    PitchPeriod& c = cycles_[i];
-    if (c.f0 <= 0) continue;
-    // The samples of the cycle: from the first at or after its start (a start between samples, or
-    // one a rounding short of its sample, leaves the sample before to the previous cycle).
-    const int from = std::max(0, static_cast<int>(std::ceil(perMs * c.start - 1e-3f)));
-    const int to = std::min(n_ - 1, static_cast<int>(perMs * c.end));
-    int at = from;
-    c.amplitude = reader.Peak(x_, n_, from, to, &at);
-    c.peakTime = std::max(c.start, at / perMs);
+  for (int i = 0; i < cycleCount_;) {
+    if (!(cycles_[i].f0 > 0)) {
+      ++i;
+      continue;
+    }
+    int j = i + 1;
+    while (j < cycleCount_ && cycles_[j].f0 > 0 && cycles_[j].start == cycles_[j - 1].end) ++j;
+    // Each cycle's peak is read over the span of its own response: boundaries on the waveform's
+    // extremes would give the same sample to two neighbouring cycles.
+    const float shift = static_cast<float>(ResponseSpanOffset(x_, n_, perMs, cycles_.data(), i, j));
+    for (; i < j; ++i) {
+      PitchPeriod& c = cycles_[i];
+      // The samples of the span: from the first at or after its start (a start between samples,
+      // or one a rounding short of its sample, leaves the sample before to the previous cycle).
+      const float start = perMs * c.start + shift;
+      const int from = std::max(0, static_cast<int>(std::ceil(start - 1e-3f)));
+      const int to = std::min(n_ - 1, static_cast<int>(perMs * c.end + shift));
+      int at = from;
+      c.amplitude = reader.Peak(x_, n_, from, to, &at);
+      // The record keeps its peak's time within it: a peak read a little before the record's start
+      // (its boundary sits on the peak) is given the start.
+      c.peakTime = std::min(c.end, std::max(c.start, at / perMs));
+    }
   }
   return cycleCount_;
 }
