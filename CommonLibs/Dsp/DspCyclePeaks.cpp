@@ -16,7 +16,7 @@ constexpr double kEarliestPeak = 0.15;
 constexpr double kLatestPeak = 0.65;
 constexpr double kPeakAfterStart = 0.3;
 // The length of the mean of the peaks' phases as unit vectors under which they hold no common place.
-constexpr double kCommonPlace = 0.5;
+constexpr double kCommonPlace = 0.9;
 
 }  // namespace
 
