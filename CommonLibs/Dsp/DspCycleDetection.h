@@ -21,7 +21,8 @@ class cCycleDetection {
   int pitchDetectionByCycle(int method);
   PitchPeriod* GetCycles() { return cycles_.data(); }
   // Peak amplitude (raw magnitude, read on the voice's band: cCyclePeak) and peak time of every
-  // voiced cycle; returns the record count.
+  // voiced cycle, over the span of the cycle's own response (ResponseSpanOffset), the time kept
+  // within the record; returns the record count.
   int computeAmplitudes();
 
  private:
