@@ -86,6 +86,11 @@ int cCycleDetection::periodAt(int k, bool realStep) const {
   return f0 > 0 ? static_cast<int>(fs_ / f0) : 0;
 }
 
+int cCycleDetection::anchorEnd(int s, int e) const {
+  while (e > s && periodAt(e - 1, false) < 2) --e;
+  return e;
+}
+
 void cCycleDetection::mark(int k, int code, int fraction) {
   marks_[k] = static_cast<short>(10 * fraction + code);
 }
@@ -95,7 +100,9 @@ void cCycleDetection::setCode(int k, int code) {
 }
 
 void cCycleDetection::markByMinima(int s, int e) {
-  const int lowest = MinimumIn(x_, s, e);
+  // Marking walks from its anchor by the periods of the frames: an anchor where no period is
+  // read would lose the whole run.
+  const int lowest = MinimumIn(x_, s, anchorEnd(s, e));
   const int anchor = lowest >= 0 ? lowest : s;
   mark(anchor, kMarkCycle);
   // With no window before it, the anchor opens the run after an unvoiced stretch unless it is
@@ -253,8 +260,10 @@ void cCycleDetection::markByZeroCrossings(int s, int e) {
   }
   const short* y = filtered.data() - from;  // y[k] belongs to sample k
 
+  // The walks go from the largest value by the periods of the frames: a largest value where no
+  // period is read would lose the whole run.
   int peak = -1, largest = 0;
-  for (int k = s; k < e; ++k) {
+  for (int k = s, last = anchorEnd(s, e); k < last; ++k) {
     if (std::abs(y[k]) > largest) {
       largest = std::abs(y[k]);
       peak = k;
@@ -1083,9 +1092,19 @@ int JoinSplitCycles(std::vector<PitchPeriod>& records, int count, float f0Min, f
       for (int j = std::max(0, i - kAround); j <= std::min(count - 1, i + kAround); ++j)
         if (j != i && records[static_cast<std::size_t>(j)].f0 > 0) around.push_back(length(j));
       if (around.size() >= 4) {
-        const auto middle = around.begin() + static_cast<std::ptrdiff_t>(around.size() / 2);
-        std::nth_element(around.begin(), middle, around.end());
-        const double median = *middle;
+        // The period that holds most of the time around: a stretch of halved cycles is as many
+        // records as the whole cycles beside it but half their time, and would tip a plain median.
+        std::sort(around.begin(), around.end());
+        double total = 0;
+        for (const float a : around) total += a;
+        double median = around.back(), before = 0;
+        for (const float a : around) {
+          before += a;
+          if (2 * before >= total) {
+            median = a;
+            break;
+          }
+        }
         // Records each well short of a period that together make one, within 12 %.
         double sum = length(i);
         for (int j = i + 1; sum < 0.75 * median && j < std::min(count, i + kMostParts); ++j) {

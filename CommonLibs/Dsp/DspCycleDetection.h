@@ -32,6 +32,9 @@ class cCycleDetection {
   // The expected period (samples) at sample k, 0 where the frame is unvoiced; method 1 places
   // samples in frames by the real frame step, the others by the whole-sample step.
   int periodAt(int k, bool realStep) const;
+  // The end of [s, e) trimmed to the samples the whole-sample step places in voiced frames: past
+  // the run's last frame it reads frames that the real step leaves out of the run.
+  int anchorEnd(int s, int e) const;
   float frameF0(int frame) const;
   bool peakTest(int j, int period) const;
   int peakDepth(int j, int d) const;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "PrintedVoice.h"
@@ -150,10 +151,12 @@ TEST(PrintedVoiceJitter, AFrameReadAnOctaveLowSkipsNoCycle) {
 
 // Where a few frames' F0 reads an octave high, marking steps by half a period and cuts cycles in
 // two: a man's dark vowel with no noise at all, 2.3 % of jitter, was printed at 4 % with four
-// cycles off by half.
+// cycles off by half. At 20 dB the halves ran on for as many records as the whole cycles beside
+// them, and eight of them were left as cycles of 290 Hz (the mean F0 read 148 Hz for 140).
 TEST(PrintedVoiceJitter, AFrameReadAnOctaveHighCutsNoCycle) {
-  for (const double hnr : {200.0, 30.0}) {
-    VoiceSettings s = Breathy(MaleVoice(Vowel::U), 140, 2.0, 1.0, hnr, 22050, hnr > 100 ? 4806 : 3106);
+  const std::pair<double, std::uint32_t> voices[] = {{200.0, 4806}, {30.0, 3106}, {20.0, 2734}};
+  for (const auto& [hnr, seed] : voices) {
+    VoiceSettings s = Breathy(MaleVoice(Vowel::U), 140, 2.0, 1.0, hnr, 22050, seed);
     s.noiseColour = torvi::test::NoiseColour::White;
     s.pulse = torvi::test::GlottalPulse::Polynomial;
     s.openQuotient = 0.5;
@@ -164,6 +167,29 @@ TEST(PrintedVoiceJitter, AFrameReadAnOctaveHighCutsNoCycle) {
     if (hnr > 100) {
       EXPECT_NEAR(r.jitter, r.trueJitter, 0.1);
     }
+  }
+}
+
+// Marking walks from a run's largest value by the periods of the frames around it; where that
+// value lay in the run's last few milliseconds, past its last frame by the whole-sample frame
+// step, no period was read there and the whole run was lost: these vowels could not be printed.
+TEST(PrintedVoiceF0, ARunWhoseLargestValueEndsItIsStillMarked) {
+  struct Case {
+    VoiceSettings voice;
+    double f0, jitter, shimmer, hnr;
+    std::uint32_t seed;
+  };
+  const Case cases[] = {{FemaleVoice(Vowel::U), 260, 2.0, 1.0, 20, 2330},
+                        {MaleVoice(Vowel::I), 97.75, 0.8, 8.0, 15, 1179},
+                        {FemaleVoice(Vowel::I), 182.75, 0.8, 8.0, 15, 1280}};
+  for (const Case& c : cases) {
+    VoiceSettings s = Breathy(c.voice, c.f0, c.jitter, c.shimmer, c.hnr, 22050, c.seed);
+    s.noiseColour = torvi::test::NoiseColour::White;
+    s.pulse = torvi::test::GlottalPulse::Polynomial;
+    s.openQuotient = 0.5;
+    const torvi::test::PrintedReading r = torvi::test::ReadAsPrinted(torvi::test::MakeSyntheticVoice(s));
+    ASSERT_TRUE(r.opened) << c.f0 << " Hz";
+    EXPECT_NEAR(r.f0, r.trueF0, 0.005 * r.trueF0) << c.f0 << " Hz";
   }
 }
 

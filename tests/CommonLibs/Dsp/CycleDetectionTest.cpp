@@ -138,6 +138,10 @@ TEST(CycleDetection, JoinSplitCyclesTable) {
        {10, 10, 10, 10, 3, 8, 10, 10, 10}},
       {"an unvoiced record is no part", {10, 10, 10, 10, 5, -5, 10, 10, 10}, {10, 10, 10, 10, 5, -5, 10, 10, 10}},
       {"too few voiced records around", {5, 5, 10, -50}, {5, 5, 10, -50}},
+      // As many halves as whole cycles around them: the halves are half the time.
+      {"five cycles cut in halves",
+       {10, 10, 10, 10, 10, 10, 10, 10, 4.8f, 5.2f, 5, 5, 5.2f, 4.8f, 5, 5, 4.6f, 5.4f, 10, 10, 10, 10, 10, 10, 10, 10},
+       {10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10}},
       {"a whole below the lowest F0 stays", {11, 11, 11, 11, 5.5f, 5.5f, 11, 11, 11},
        {11, 11, 11, 11, 5.5f, 5.5f, 11, 11, 11}},
   };
