@@ -39,8 +39,7 @@ struct AccuracyGroup {
   const char* name;
   std::vector<VoiceSettings> voices;
   double jitterPoints;  // mean |jitter factor error|, percentage points
-  double shimmerDb;     // mean |absolute shimmer error|; the peaks of a breathy voice carry the part of
-                        // its noise that shares the formants' band, which no filter can part from them
+  double shimmerDb;     // mean |absolute shimmer error|, dB
 };
 
 class PrintedVoiceAccuracy : public testing::TestWithParam<AccuracyGroup> {};
@@ -88,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    Breathy(FemaleVoice(Vowel::E), 240, 1.5, 5, 30, 44100, 34),
                                    Breathy(ChildVoice(Vowel::A), 300, 0.5, 2, 30, 44100, 35),
                                    Breathy(ChildVoice(Vowel::E), 360, 1.0, 4, 30, 22050, 36)},
-                                  0.06, 0.06},
+                                  0.06, 0.03},
                     AccuracyGroup{"breathy",
                                   {Breathy(MaleVoice(Vowel::O), 100, 1.0, 5, 20, 22050, 41),
                                    Breathy(MaleVoice(Vowel::A), 130, 0.4, 2, 20, 44100, 42),
@@ -96,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    Breathy(FemaleVoice(Vowel::A), 230, 0.6, 3, 20, 22050, 44),
                                    Breathy(ChildVoice(Vowel::A), 350, 1.0, 4, 20, 22050, 45),
                                    Breathy(ChildVoice(Vowel::O), 280, 0.3, 8, 20, 44100, 46)},
-                                  0.05, 0.2}),
+                                  0.05, 0.08}),
     [](const testing::TestParamInfo<AccuracyGroup>& i) { return std::string(i.param.name); });
 
 // A low first formant under a pulse rich in its second harmonic: the half period leaves a deep
@@ -204,6 +203,31 @@ TEST(PrintedVoiceJitter, ADarkLowVowelInNoiseKeepsItsJitter) {
     }
   }
   EXPECT_LE(error / voices, 0.12) << "mean |jitter error|, points";
+}
+
+// Breath noise passes through the same formants as the voice: at each cycle's peak it adds what
+// looks like a change of that cycle's level, and the peaks of these vowels at 20 dB read their
+// shimmer 0.14 to 0.31 dB high (0.24 on average). Read on the flow the prediction residual brings
+// back, where the noise is weakest beside the voice, they stay within about 0.1 dB of the truth.
+TEST(PrintedVoiceShimmer, BreathNoiseIsNotReadAsAChangeOfLevel) {
+  struct Case {
+    VoiceSettings voice;
+    double f0, jitter, shimmer;
+    int rate;
+  };
+  const Case cases[] = {{MaleVoice(Vowel::A), 110, 0.5, 1.0, 22050},   {MaleVoice(Vowel::U), 135, 1.5, 4.0, 44100},
+                        {FemaleVoice(Vowel::I), 205, 0.3, 2.0, 44100}, {FemaleVoice(Vowel::O), 245, 1.0, 6.0, 22050},
+                        {ChildVoice(Vowel::E), 300, 0.8, 3.0, 44100},  {ChildVoice(Vowel::A), 370, 0.4, 1.5, 22050}};
+  double error = 0;
+  for (const Case& c : cases) {
+    const VoiceSettings s = Breathy(c.voice, c.f0, c.jitter, c.shimmer, 20, c.rate,
+                                    static_cast<std::uint32_t>(5003 + c.f0 + c.rate / 1000));
+    const torvi::test::PrintedReading r = torvi::test::ReadAsPrinted(torvi::test::MakeSyntheticVoice(s));
+    ASSERT_TRUE(r.opened) << c.f0 << " Hz";
+    EXPECT_NEAR(r.shimmerDb, r.trueShimmerDb, 0.12) << c.f0 << " Hz, " << c.rate << " Hz";
+    error += std::fabs(r.shimmerDb - r.trueShimmerDb);
+  }
+  EXPECT_LE(error / std::size(cases), 0.08) << "mean |shimmer error|, dB";
 }
 
 }  // namespace
