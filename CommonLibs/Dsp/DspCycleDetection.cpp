@@ -405,10 +405,10 @@ void AddBetween(const T* x, int n, double start, int from, int to, double* out) 
 
 // x interpolated at start, start + 1, ... into out[0 .. count): every point shares the fraction,
 // so the four weights of CubicBetween's cubic are reckoned once.
-void RowBetween(const float* x, int n, double start, int count, double* out) {
+void RowBetween(const float* x, int n, double start, int count, float* out) {
   if (count <= 0) return;
   if (!(start >= 1.0 && start + (count - 1) < n - 2.0)) {
-    for (int u = 0; u < count; ++u) out[u] = CubicBetween(x, n, start + u);
+    for (int u = 0; u < count; ++u) out[u] = static_cast<float>(CubicBetween(x, n, start + u));
     return;
   }
   const int i = static_cast<int>(start);
@@ -416,7 +416,7 @@ void RowBetween(const float* x, int n, double start, int count, double* out) {
   const double w0 = 0.5 * f * (-1 + f * (2 - f)), w1 = 1 + 0.5 * f * f * (-5 + 3 * f);
   const double w2 = 0.5 * f * (1 + f * (4 - 3 * f)), w3 = 0.5 * f * f * (f - 1);
   const float* p = x + i - 1;
-  for (int u = 0; u < count; ++u) out[u] = w0 * p[u] + w1 * p[u + 1] + w2 * p[u + 2] + w3 * p[u + 3];
+  for (int u = 0; u < count; ++u) out[u] = static_cast<float>(w0 * p[u] + w1 * p[u + 1] + w2 * p[u + 2] + w3 * p[u + 3]);
 }
 
 }  // namespace
@@ -687,9 +687,10 @@ void SmoothResidual(int fs, std::vector<float>& e) {
 // widenHz > 0 passes the residual through the model again with every pole's bandwidth widened
 // by that much: the formants come back much damped, so they ring little into the next cycle,
 // while noise the inverse filter raised far above the voice (where the voice has little energy)
-// is brought down with them. model, when given, receives the inverse filter (a[0] = 1).
+// is brought down with them. model, when given, receives the inverse filter (a[0] = 1);
+// mostFrames > 0 fits it on at most about that many frames spread over the stretch.
 bool PredictionResidual(const short* x, int n, int fs, int from, int to, std::vector<float>& e, double widenHz,
-                        std::vector<double>* model = nullptr) {
+                        std::vector<double>* model = nullptr, int mostFrames = 0) {
   const int order = std::min(cLPC::kMaxOrder, fs / 1000 + 2);
   const int hop = std::max(1, fs / 100), length = 4 * hop;
   if (from < 1 || to > n || to - from < length) return false;
@@ -701,7 +702,10 @@ bool PredictionResidual(const short* x, int n, int fs, int from, int to, std::ve
   std::vector<double> sum(terms, 0.0);
   std::vector<double> hamming(static_cast<std::size_t>(length));
   for (int j = 0; j < length; ++j) hamming[static_cast<std::size_t>(j)] = 0.54 - 0.46 * std::cos(2 * kPi * j / (length - 1));
-  for (int start = from; start + length <= to; start += length) {
+  // With a limit, every so many frames, spread over the whole stretch.
+  const int frames = (to - from) / length;
+  const int every = mostFrames > 0 && frames > mostFrames ? (frames + mostFrames - 1) / mostFrames : 1;
+  for (int start = from; start + length <= to; start += every * length) {
     for (int j = 0; j < length; ++j)
       frame[static_cast<std::size_t>(j)] = static_cast<float>(emphasised(start + j) * hamming[static_cast<std::size_t>(j)]);
     lpc.Autocorrelation(frame.data(), r.data());
@@ -1234,6 +1238,7 @@ namespace {
 // How each cycle's level is read again on the run's residual (LevelsFromResidual).
 constexpr int kLevelNeighbours = 4;     // on each side: the first gains, and the level's unit
 constexpr int kLevelFewestCycles = 12;  // a shorter run keeps its peaks
+constexpr int kLevelModelFrames = 25;   // the run's model from about a second of its frames
 constexpr int kLevelTails = 2;          // earlier pulses whose residual still reaches into a cycle
 constexpr int kLevelShapes = 2 + kLevelTails;
 constexpr double kLevelFlowHz = 200;    // corner of the two integrations that bring the flow back
@@ -1244,9 +1249,9 @@ constexpr double kLevelMostChange = 1.5;  // of the rebuilt peaks' changes to th
 constexpr double kPreEmphasis = 0.97;   // as PredictionResidual emphasises
 
 struct LevelScratch {
-  std::vector<double> b, plain, flow, window, gains, next, match, deviation, synth, shapes, flowShapes, rebuilt, speech;
+  std::vector<double> b, window, gains, next, match, deviation, synth, shapes, flowShapes, rebuilt;
   std::vector<double> model, offsets;
-  std::vector<float> e, f, output;
+  std::vector<float> e, f, plain, flow, speech;
 };
 
 // y[t] = x[t] - sum over i = 1 .. order of a[i] y[t - i] for t of [0, n), on zeros before x (a[0]
@@ -1281,7 +1286,7 @@ void AllPole(const std::vector<double>& a, const double* x, std::size_t n, std::
 // g(k - 2), g(k) d(k)): the cycle's own pulse, the tails of the two before it, and how its pulse
 // changes with the period before it (d: that period's relative deviation). False when the gains
 // leave the shapes undetermined.
-bool FitShapes(const std::vector<double>& segments, int m, int span, const std::vector<double>& g,
+bool FitShapes(const std::vector<float>& segments, int m, int span, const std::vector<double>& g,
                const std::vector<double>& d, std::vector<double>& out) {
   constexpr int R = kLevelShapes;
   auto regressors = [&](int k, double r[R]) {
@@ -1320,7 +1325,7 @@ bool FitShapes(const std::vector<double>& segments, int m, int span, const std::
   out.assign(static_cast<std::size_t>(R) * width, 0.0);
   for (int k = kLevelTails; k < m; ++k) {
     regressors(k, r);
-    const double* v = segments.data() + static_cast<std::size_t>(k) * width;
+    const float* v = segments.data() + static_cast<std::size_t>(k) * width;
     for (int j = 0; j < R; ++j) {
       double* t = out.data() + static_cast<std::size_t>(j) * width;
       for (std::size_t u = 0; u < width; ++u) t[u] += v[u] * r[j];
@@ -1370,7 +1375,7 @@ void LevelsFromResidual(const short* x, int n, int fs, PitchPeriod* records, int
   if (!(period >= 4)) return;
   const int from = std::max(1, static_cast<int>(std::floor(b.front() - period)) - fs / 50);
   const int to = std::min(n, static_cast<int>(std::ceil(b.back() + period)) + fs / 50);
-  if (!PredictionResidual(x, n, fs, from, to, s.e, 0, &s.model) || s.model.size() < 2) return;
+  if (!PredictionResidual(x, n, fs, from, to, s.e, 0, &s.model, kLevelModelFrames) || s.model.size() < 2) return;
   const int length = to - from;
   // The flow: two leaky integrations, each freed of its mean.
   s.f = s.e;
@@ -1427,14 +1432,14 @@ void LevelsFromResidual(const short* x, int n, int fs, PitchPeriod* records, int
   for (int k = 0; k < m; ++k) {
     const int wantLo = std::max(0, k - kLevelNeighbours), wantHi = std::min(m - 1, k + kLevelNeighbours);
     for (; hi < wantHi; ++hi) {
-      const double* v = s.flow.data() + static_cast<std::size_t>(hi + 1) * width;
+      const float* v = s.flow.data() + static_cast<std::size_t>(hi + 1) * width;
       for (std::size_t u = 0; u < width; ++u) s.window[u] += v[u];
     }
     for (; lo < wantLo; ++lo) {
-      const double* v = s.flow.data() + static_cast<std::size_t>(lo) * width;
+      const float* v = s.flow.data() + static_cast<std::size_t>(lo) * width;
       for (std::size_t u = 0; u < width; ++u) s.window[u] -= v[u];
     }
-    const double* own = s.flow.data() + static_cast<std::size_t>(k) * width;
+    const float* own = s.flow.data() + static_cast<std::size_t>(k) * width;
     double cross = 0, energy = 0, ownEnergy = 0;
     for (int u = 0; u < matchTo; ++u) {
       const double a = s.window[static_cast<std::size_t>(u)] - own[u];
@@ -1458,7 +1463,7 @@ void LevelsFromResidual(const short* x, int n, int fs, PitchPeriod* records, int
     const double* own0 = s.flowShapes.data();
     const double* change = s.flowShapes.data() + static_cast<std::size_t>(kLevelShapes - 1) * width;
     for (int k = 0; k < m; ++k) {
-      const double* v = s.flow.data() + static_cast<std::size_t>(k) * width;
+      const float* v = s.flow.data() + static_cast<std::size_t>(k) * width;
       double cross = 0, energy = 0;
       for (int u = 0; u < matchTo; ++u) {
         double rest = v[u];
@@ -1496,12 +1501,11 @@ void LevelsFromResidual(const short* x, int n, int fs, PitchPeriod* records, int
       s.rebuilt[static_cast<std::size_t>(t)] = s.window[i] + f * (s.window[i + 1] - s.window[i]);
     }
   }
-  AllPole(s.model, s.rebuilt.data(), static_cast<std::size_t>(length), s.output);
-  s.speech.assign(s.output.begin(), s.output.end());
+  AllPole(s.model, s.rebuilt.data(), static_cast<std::size_t>(length), s.speech);
   double previous = 0;
-  for (double& v : s.speech) {
-    v += kPreEmphasis * previous;
-    previous = v;
+  for (float& v : s.speech) {
+    previous = v + kPreEmphasis * previous;
+    v = static_cast<float>(previous);
   }
   // The rebuilt peaks, from half a period before each closure to half a period after.
   s.synth.assign(static_cast<std::size_t>(m), 0.0);
@@ -1510,7 +1514,7 @@ void LevelsFromResidual(const short* x, int n, int fs, PitchPeriod* records, int
     const double half = (b[static_cast<std::size_t>(k) + 1] - b[static_cast<std::size_t>(k)]) / 2;
     double largest = 0;
     for (int t = std::max(0, static_cast<int>(std::ceil(at - half))); t < std::min(length, static_cast<int>(std::ceil(at + half))); ++t)
-      largest = std::max(largest, std::fabs(s.speech[static_cast<std::size_t>(t)]));
+      largest = std::max(largest, static_cast<double>(std::fabs(s.speech[static_cast<std::size_t>(t)])));
     s.synth[static_cast<std::size_t>(k)] = largest;
   }
   // Noise adds to the measured peaks' changes from cycle to cycle, so a rebuild that changes
