@@ -867,47 +867,78 @@ bool ClosedPhaseResidual(const short* x, int n, int fs, int from, int to, const 
 // the cycle before lies later or earlier in the window as that period was longer or shorter), by
 // an amount the periods around each boundary tell; the residual's are not pulled so, and their
 // noise, independent of those periods, averages out over the run's cycles.
-std::vector<double> CorrectedByResidual(const std::vector<double>& b, const std::vector<double>& r) {
+// withOuter adds the next period out on each side to the function: where the residual is free of
+// the ringing (the closed-phase model's), it shows that the pull also follows the period before
+// last, whose ringing the pattern still holds, and the smoothing left by the two inner periods
+// alone is undone better. A residual that keeps some ringing or much noise (the frame model's at
+// high voices) gives the wider function more to follow of its own errors.
+// Boundaries among whose periods one lies far from the median of its neighbours' (a cycle marked
+// twice or skipped, as at the ends of a phonation) take no part: a period off by half its length
+// weighs in a least-squares fit as hundreds of ordinary ones, and set the run's correction alone.
+std::vector<double> CorrectedByResidual(const std::vector<double>& b, const std::vector<double>& r, bool withOuter) {
+  constexpr double kFarFromMedian = 0.25;
+  constexpr int kMostTerms = 5;
   const int m = static_cast<int>(b.size()) - 1;
+  const int outer = withOuter ? 1 : 0;
+  const int terms = 3 + 2 * outer;
   std::vector<double> corrected = b;
-  if (m < 10) return corrected;
+  if (m < 10 + 2 * outer) return corrected;
+  auto periodAt = [&](int q) { return b[static_cast<std::size_t>(q + 1)] - b[static_cast<std::size_t>(q)]; };
   auto localPeriod = [&](int k) {
     const int lo = std::max(0, k - kAlignNeighbours), hi = std::min(m, k + kAlignNeighbours);
     return (b[static_cast<std::size_t>(hi)] - b[static_cast<std::size_t>(lo)]) / (hi - lo);
   };
-  auto regressors = [&](int k, double u[3]) {
-    const std::size_t i = static_cast<std::size_t>(k);
+  // u[0] = 1; u[1], u[2]: the periods before and after boundary k; u[3], u[4]: the outer ones.
+  auto regressors = [&](int k, double u[kMostTerms]) {
     const double mean = localPeriod(k);
     u[0] = 1.0;
-    u[1] = b[i] - b[i - 1] - mean;
-    u[2] = b[i + 1] - b[i] - mean;
+    u[1] = periodAt(k - 1) - mean;
+    u[2] = periodAt(k) - mean;
+    if (outer > 0) {
+      u[3] = periodAt(k - 2) - mean;
+      u[4] = periodAt(k + 1) - mean;
+    }
   };
+  std::vector<char> regular(static_cast<std::size_t>(m + 1), 0);
+  for (int k = 1 + outer; k < m - outer; ++k) {
+    double around[2 * kAlignNeighbours];
+    int count = 0;
+    for (int q = std::max(0, k - kAlignNeighbours); q < std::min(m, k + kAlignNeighbours); ++q) around[count++] = periodAt(q);
+    std::nth_element(around, around + count / 2, around + count);
+    const double median = around[count / 2];
+    bool near = true;
+    for (int q = k - 1 - outer; q <= k + outer && near; ++q) near = std::fabs(periodAt(q) - median) <= kFarFromMedian * median;
+    regular[static_cast<std::size_t>(k)] = near;
+  }
   // Least squares through the normal equations, solved by elimination with partial pivoting.
-  double s[3][3] = {}, t[3] = {};
+  double s[kMostTerms][kMostTerms] = {}, t[kMostTerms] = {};
   for (int k = 1; k < m; ++k) {
-    double u[3];
+    if (!regular[static_cast<std::size_t>(k)]) continue;
+    double u[kMostTerms];
     regressors(k, u);
     const double d = r[static_cast<std::size_t>(k)] - b[static_cast<std::size_t>(k)];
-    for (int row = 0; row < 3; ++row) {
+    for (int row = 0; row < terms; ++row) {
       t[row] += u[row] * d;
-      for (int col = 0; col < 3; ++col) s[row][col] += u[row] * u[col];
+      for (int col = 0; col < terms; ++col) s[row][col] += u[row] * u[col];
     }
   }
-  for (int col = 0; col < 3; ++col) {
+  for (int col = 0; col < terms; ++col) {
     int pivot = col;
-    for (int row = col + 1; row < 3; ++row)
+    for (int row = col + 1; row < terms; ++row)
       if (std::fabs(s[row][col]) > std::fabs(s[pivot][col])) pivot = row;
     if (!(std::fabs(s[pivot][col]) > 1e-9)) return corrected;
     std::swap(s[col], s[pivot]);
     std::swap(t[col], t[pivot]);
-    for (int row = 0; row < 3; ++row) {
+    for (int row = 0; row < terms; ++row) {
       if (row == col) continue;
       const double f = s[row][col] / s[col][col];
-      for (int c = 0; c < 3; ++c) s[row][c] -= f * s[col][c];
+      for (int c = 0; c < terms; ++c) s[row][c] -= f * s[col][c];
       t[row] -= f * t[col];
     }
   }
-  const double c1 = t[1] / s[1][1], c2 = t[2] / s[2][2];
+  double coefficient[kMostTerms] = {};
+  for (int i = 1; i < terms; ++i) coefficient[i] = t[i] / s[i][i];
+  const double c1 = coefficient[1], c2 = coefficient[2];
   // The same correction written as alpha times the mean of the two periods (less the local mean)
   // plus gamma times half their difference (half the boundary's second difference: gamma > 0 draws
   // the boundary toward the midpoint of its neighbours, gamma < 0 pushes it away). A boundary's own
@@ -918,30 +949,37 @@ std::vector<double> CorrectedByResidual(const std::vector<double>& b, const std:
   // boundaries' scatter, and is taken only in the share of the half differences' variance that is
   // variation of the periods: with periods uncorrelated from cycle to cycle, a scatter of variance
   // v adds v / 2 to the variance of the mean and 3 v / 2 to that of the half difference. A
-  // gamma > 0 only smooths, and is kept whole.
+  // gamma > 0 only smooths, and is kept whole. The outer periods do not hold the boundary's own
+  // error either, and their terms are kept whole.
   const double alpha = c1 + c2;
   double gamma = c2 - c1;
   if (gamma < 0) {
     double sumS = 0, sumA = 0, sumS2 = 0, sumA2 = 0;
+    int rows = 0;
     for (int k = 1; k < m; ++k) {
-      double u[3];
+      if (!regular[static_cast<std::size_t>(k)]) continue;
+      double u[kMostTerms];
       regressors(k, u);
       const double sk = 0.5 * (u[1] + u[2]), ak = 0.5 * (u[2] - u[1]);
       sumS += sk;
       sumA += ak;
       sumS2 += sk * sk;
       sumA2 += ak * ak;
+      ++rows;
     }
-    const double count = m - 1;
+    const double count = std::max(1, rows);
     const double varS = sumS2 / count - (sumS / count) * (sumS / count);
     const double varA = sumA2 / count - (sumA / count) * (sumA / count);
     const double reliability = varA > 0 ? std::clamp((1.5 * varS - 0.5 * varA) / varA, 0.0, 1.0) : 0.0;
     gamma *= reliability;
   }
   for (int k = 1; k < m; ++k) {
-    double u[3];
+    if (!regular[static_cast<std::size_t>(k)]) continue;
+    double u[kMostTerms];
     regressors(k, u);
-    corrected[static_cast<std::size_t>(k)] += 0.5 * alpha * (u[1] + u[2]) + 0.5 * gamma * (u[2] - u[1]);
+    double shift = 0.5 * alpha * (u[1] + u[2]) + 0.5 * gamma * (u[2] - u[1]);
+    for (int i = 3; i < terms; ++i) shift += coefficient[i] * u[i];
+    corrected[static_cast<std::size_t>(k)] += shift;
   }
   return corrected;
 }
@@ -1035,7 +1073,7 @@ void RefineOnResidual(const short* x, int n, int fs, double phase, std::vector<d
     auto blended = [&](std::size_t k) { return b[k] + w * (refined[k] - b[k]); };
     for (std::size_t k = 1; k + 1 < b.size(); ++k) roughness += std::fabs(blended(k + 1) - 2 * blended(k) + blended(k - 1));
     if (best.empty() || roughness < bestRoughness) {
-      best = CorrectedByResidual(b, refined);
+      best = CorrectedByResidual(b, refined, overClosed);
       for (std::size_t k = 0; k < b.size(); ++k) best[k] += w * (refined[k] - best[k]);
       bestRoughness = roughness;
     }
@@ -1109,19 +1147,63 @@ int SplitSkippedCycles(std::vector<PitchPeriod>& records, int count, float f0Min
     torvi::TraceText("pitchDetectionByCycle: N.E.M");
     return -1;
   }
+  auto length = [&](int j) { return records[static_cast<std::size_t>(j)].end - records[static_cast<std::size_t>(j)].start; };
+  // The median length of up to kAround voiced records on each side of [i, last], 0 with fewer
+  // than four.
+  auto medianAround = [&](int i, int last) {
+    around.clear();
+    for (int j = std::max(0, i - kAround); j <= std::min(count - 1, last + kAround); ++j)
+      if ((j < i || j > last) && records[static_cast<std::size_t>(j)].f0 > 0) around.push_back(length(j));
+    if (around.size() < 4) return 0.0;
+    const auto middle = around.begin() + static_cast<std::ptrdiff_t>(around.size() / 2);
+    std::nth_element(around.begin(), middle, around.end());
+    return static_cast<double>(*middle);
+  };
+  // A stretch of records marked half a period off: its first record is one and a half periods
+  // long (or half of one), the records after it are whole periods each, and the last is half a
+  // period (or one and a half), so that the stretch spans as many periods as it holds records
+  // (a frame whose F0 read an octave off set the marking's step off by half a period, and the
+  // steps after it kept that phase). Its inner boundaries are all moved by what the first record
+  // has too much or too little; the alignment then finds the closures from there.
+  auto offWhole = [](double ratio) { return std::fabs(ratio - std::max(1.0, std::round(ratio))); };
+  for (int i = 0; i + 1 < count; ++i) {
+    if (!(records[static_cast<std::size_t>(i)].f0 > 0)) continue;
+    const double median = medianAround(i, i);
+    if (!(median > 0) || offWhole(length(i) / median) <= 1.0 / 3 || length(i) > 2 * median) continue;
+    double span = length(i);
+    for (int j = i + 1; j < std::min(count, i + 1 + kAround); ++j) {
+      const PitchPeriod& q = records[static_cast<std::size_t>(j)];
+      if (!(q.f0 > 0) || q.start != records[static_cast<std::size_t>(j - 1)].end) break;
+      span += length(j);
+      const bool whole = offWhole(length(j) / median) <= 1.0 / 3 && length(j) < 1.5 * median;
+      if (whole) continue;
+      const double shift = length(i) - median;
+      if (std::fabs(span - (j - i + 1) * median) < 0.12 * median && length(j) < 2 * median) {
+        bool inRange = true;
+        for (int k = i; k <= j && inRange; ++k) {
+          const double moved = length(k) - (k == i ? shift : 0) + (k == j ? shift : 0);
+          inRange = 1000.0 / moved <= f0Max && 1000.0 / moved >= f0Min;
+        }
+        if (inRange) {
+          for (int k = i; k < j; ++k) {
+            const float at = static_cast<float>(records[static_cast<std::size_t>(k)].end - shift);
+            records[static_cast<std::size_t>(k)].end = at;
+            records[static_cast<std::size_t>(k + 1)].start = at;
+          }
+          for (int k = i; k <= j; ++k) records[static_cast<std::size_t>(k)].f0 = 1000.0f / length(k);
+          i = j;
+        }
+      }
+      break;
+    }
+  }
   for (int i = 0; i < count; ++i) {
     const PitchPeriod& r = records[static_cast<std::size_t>(i)];
     int parts = 1;
     if (r.f0 > 0) {
-      around.clear();
-      for (int j = std::max(0, i - kAround); j <= std::min(count - 1, i + kAround); ++j) {
-        const PitchPeriod& q = records[static_cast<std::size_t>(j)];
-        if (j != i && q.f0 > 0) around.push_back(q.end - q.start);
-      }
-      if (around.size() >= 4) {
-        const auto middle = around.begin() + static_cast<std::ptrdiff_t>(around.size() / 2);
-        std::nth_element(around.begin(), middle, around.end());
-        const double ratio = (r.end - r.start) / static_cast<double>(*middle);
+      const double median = medianAround(i, i);
+      if (median > 0) {
+        const double ratio = length(i) / median;
         const int whole = static_cast<int>(std::lround(ratio));
         if (whole >= 2 && whole <= 3 && std::fabs(ratio / whole - 1) < 0.12) parts = whole;
       }
@@ -1410,7 +1492,10 @@ void LevelsFromResidual(const short* x, int n, int fs, PitchPeriod* records, int
   for (int k = 0; k < m; ++k) s.offsets.push_back(peakAt[static_cast<std::size_t>(first + k)] - b[static_cast<std::size_t>(k)]);
   const auto middle = s.offsets.begin() + m / 2;
   std::nth_element(s.offsets.begin(), middle, s.offsets.end());
-  if (closure > *middle + 0.1 * period) closure -= period;
+  // The spans may have been moved by up to half a period (ResponseSpanOffset): the closure is
+  // the one that starts the pulse of the span's own peak.
+  while (closure > *middle + 0.1 * period) closure -= period;
+  while (closure < *middle - 0.9 * period) closure += period;
   // Each cycle's segment, from kLevelLead period before its closure to where the next begins.
   const double lead = kLevelLead * period;
   const int span = static_cast<int>(std::ceil(longest)) + 2;
@@ -1552,36 +1637,42 @@ int cCycleDetection::computeAmplitudes() {
   const float perMs = fs_ / 1000.0f;
   const cCyclePeak reader(fs_);
   std::vector<int> peakAt(static_cast<std::size_t>(std::max(cycleCount_, 0)), 0);
-  for (int i = 0; i < cycleCount_; ++i) {
-    PitchPeriod& c = cycles_[i];
-    if (c.f0 <= 0) continue;
-    // The samples of the cycle: from the first at or after its start (a start between samples, or
-    // one a rounding short of its sample, leaves the sample before to the previous cycle).
-    const int from = std::max(0, static_cast<int>(std::ceil(perMs * c.start - 1e-3f)));
-    const int to = std::min(n_ - 1, static_cast<int>(perMs * c.end));
-    int at = from;
-    c.amplitude = reader.Peak(x_, n_, from, to, &at);
-    c.peakTime = std::max(c.start, at / perMs);
-    peakAt[static_cast<std::size_t>(i)] = at;
-  }
-  // Each voiced run's levels read again on its residual, where the cycles were marked on speech
-  // (a laryngograph's peaks carry no breath noise, and no formants to take away). A run that
-  // finds no memory for it keeps its peaks.
-  if (method_ != 0 && method_ != 2) return cycleCount_;
+  // Each voiced run's levels are read again on its residual where the cycles were marked on
+  // speech (a laryngograph's peaks carry no breath noise, and no formants to take away).
+  const bool rebuild = method_ == 0 || method_ == 2;
   LevelScratch scratch;
   for (int i = 0; i < cycleCount_;) {
     if (!(cycles_[i].f0 > 0)) {
       ++i;
       continue;
     }
-    int j = i;
-    while (j + 1 < cycleCount_ && cycles_[j + 1].f0 > 0 && cycles_[j + 1].start == cycles_[j].end) ++j;
+    int j = i + 1;
+    while (j < cycleCount_ && cycles_[j].f0 > 0 && cycles_[j].start == cycles_[j - 1].end) ++j;
+    // Each cycle's peak is read over the span of its own response: boundaries on the waveform's
+    // extremes would give the same sample to two neighbouring cycles.
+    const float shift = static_cast<float>(ResponseSpanOffset(x_, n_, perMs, cycles_.data(), i, j));
+    const int runStart = i;
+    for (; i < j; ++i) {
+      PitchPeriod& c = cycles_[i];
+      // The samples of the span: from the first at or after its start (a start between samples,
+      // or one a rounding short of its sample, leaves the sample before to the previous cycle).
+      const float start = perMs * c.start + shift;
+      const int from = std::max(0, static_cast<int>(std::ceil(start - 1e-3f)));
+      const int to = std::min(n_ - 1, static_cast<int>(perMs * c.end + shift));
+      int at = from;
+      c.amplitude = reader.Peak(x_, n_, from, to, &at);
+      // The record keeps its peak's time within it: a peak read a little before the record's start
+      // (its boundary sits on the peak) is given the start.
+      c.peakTime = std::min(c.end, std::max(c.start, at / perMs));
+      peakAt[static_cast<std::size_t>(i)] = at;
+    }
+    if (!rebuild) continue;
+    // A run that finds no memory for it keeps its peaks.
     try {
-      LevelsFromResidual(x_, n_, fs_, cycles_.data(), i, j, peakAt, scratch);
+      LevelsFromResidual(x_, n_, fs_, cycles_.data(), runStart, j - 1, peakAt, scratch);
     } catch (const std::bad_alloc&) {
       torvi::TraceText("computeAmplitudes : N.E.M");
     }
-    i = j + 1;
   }
   return cycleCount_;
 }

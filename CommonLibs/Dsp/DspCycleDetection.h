@@ -21,8 +21,9 @@ class cCycleDetection {
   int pitchDetectionByCycle(int method);
   PitchPeriod* GetCycles() { return cycles_.data(); }
   // Peak amplitude (raw magnitude, read on the voice's band: cCyclePeak) and peak time of every
-  // voiced cycle; returns the record count. Where the cycles were marked on speech (methods 0 and
-  // 2), the amplitudes of each run of a dozen cycles or more are read again on the run's
+  // voiced cycle, over the span of the cycle's own response (ResponseSpanOffset), the time kept
+  // within the record; returns the record count. Where the cycles were marked on speech (methods
+  // 0 and 2), the amplitudes of each run of a dozen cycles or more are read again on the run's
   // prediction residual, in the same unit, so that breath noise shaped like the voice does not
   // pass for changes of level (the peak times stay those of the peaks).
   int computeAmplitudes();
@@ -93,7 +94,12 @@ int JoinSplitCycles(std::vector<PitchPeriod>& records, int count, float f0Min, f
 // Cuts each voiced record that spans two or three periods of the voiced records around it (the
 // median of up to eight on each side, within 12 %) into as many equal records: the marking steps
 // from one cycle to the next by the frames' F0, and a frame read an octave low makes it step over
-// a cycle. Returns the new count of the first count records, -1 when memory runs out.
+// a cycle. Before that, a stretch of successive voiced records marked half a period out of phase
+// (the first one and a half periods long or half of one, those after it within a third of a
+// period of one each, the last again off by about half, and all of them together as many periods
+// as records, within 12 % of one) has its inner boundaries moved by what the first record
+// has too much or too little. Returns the new count of the first count records, -1 when memory
+// runs out.
 int SplitSkippedCycles(std::vector<PitchPeriod>& records, int count, float f0Min, float f0Max);
 
 // Moves the boundaries of every run of voiced cycle records (F0 > 0, each starting where the

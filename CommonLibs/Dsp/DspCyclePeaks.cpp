@@ -10,6 +10,14 @@ constexpr double kCutoffHz = 5000;
 constexpr double kTransitionHz = 1000;  // from 4.5 to 5.5 kHz
 constexpr double kPi = 3.14159265358979323846;
 
+// Where, as a fraction of the period after a span's start, the response's main peak may lie for
+// the span to be read as it is, and where a moved span puts it.
+constexpr double kEarliestPeak = 0.15;
+constexpr double kLatestPeak = 0.65;
+constexpr double kPeakAfterStart = 0.3;
+// The length of the mean of the peaks' phases as unit vectors under which they hold no common place.
+constexpr double kCommonPlace = 0.9;
+
 }  // namespace
 
 cCyclePeak::cCyclePeak(int fs) {
@@ -95,4 +103,41 @@ float cCyclePeak::Peak(const short* x, int n, int from, int to, int* at) const {
   }
   if (at != nullptr) *at = where;
   return static_cast<float>(best);
+}
+
+double ResponseSpanOffset(const short* x, int n, double samplesPerMs, const PitchPeriod* records, int s, int e) {
+  if (x == nullptr || records == nullptr || n <= 0 || !(samplesPerMs > 0)) return 0;
+  // The phases of the cycles' largest samples, averaged as angles: a peak a little before a
+  // boundary and one a little after it lie close together.
+  double sumCos = 0, sumSin = 0, samples = 0;
+  int count = 0;
+  for (int i = s; i < e; ++i) {
+    const PitchPeriod& r = records[i];
+    if (!(r.f0 > 0) || !(r.end > r.start)) continue;
+    const double a = samplesPerMs * r.start, b = samplesPerMs * r.end;
+    if (!(a >= 0) || !(b < n)) continue;
+    const int from = static_cast<int>(std::ceil(a)), to = static_cast<int>(b);
+    int largest = -1, at = from;
+    for (int k = from; k < to; ++k) {
+      if (std::abs(x[k]) > largest) {
+        largest = std::abs(x[k]);
+        at = k;
+      }
+    }
+    if (largest <= 0) continue;
+    const double angle = 2 * kPi * (at - a) / (b - a);
+    sumCos += std::cos(angle);
+    sumSin += std::sin(angle);
+    samples += b - a;
+    ++count;
+  }
+  if (count == 0 || std::hypot(sumCos, sumSin) < kCommonPlace * count) return 0;
+  double phase = std::atan2(sumSin, sumCos) / (2 * kPi);
+  if (phase < 0) phase += 1;
+  if (phase >= kEarliestPeak && phase <= kLatestPeak) return 0;
+  // The smaller move: a peak late in the span becomes the next span's.
+  double move = phase - kPeakAfterStart;
+  if (move >= 0.5) move -= 1;
+  if (move < -0.5) move += 1;
+  return move * samples / count;
 }

@@ -3,6 +3,8 @@
 
 #include <vector>
 
+#include "DataSignal.h"
+
 // A voice's response to each glottal closure is carried by its formants, all below some 4.5 kHz
 // (a child's fourth formant included); above them a recording holds mostly noise, which rides on
 // the largest sample of every cycle. The peak is read on a copy low-passed at 5 kHz (a linear-phase
@@ -19,3 +21,15 @@ class cCyclePeak {
  private:
   std::vector<double> half_;  // the filter's taps from the centre on; empty: no filtering
 };
+
+// Where a run of cycle records leaves each cycle's own response to its glottal closure. A
+// cycle's peak, and its waveform against its neighbours', belong to that response: it should lie
+// early in the cycle's span, its onset inside, the next cycle's onset beyond the end. Boundaries
+// placed on the waveform's extremes sit on the response itself: a cycle then holds the tail of
+// its own response and the start of the next, its largest sample lies on a boundary it shares
+// with its neighbour, and cycles aligned at their starts differ by their period changes right
+// where the waveform is largest. Returns the offset, in samples, that moves the spans of the
+// records [s, e) of one voiced run (each from start to end, in ms) so that the responses' main
+// peaks lie 0.3 period after the spans' starts; 0 when they already lie between 0.15 and 0.65
+// of a period after them, or hold no common place in the cycles.
+double ResponseSpanOffset(const short* x, int n, double samplesPerMs, const PitchPeriod* records, int s, int e);

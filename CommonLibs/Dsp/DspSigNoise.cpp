@@ -12,6 +12,7 @@
 #endif
 
 #include "DspCycleDetection.h"
+#include "DspCyclePeaks.h"
 #include "DspHnr.h"
 #include "DspSigfft.h"
 #include "Trace.h"
@@ -61,36 +62,66 @@ CycleSpan SpanOfCycle(const PitchPeriod& q, double samplesPerMs, DWORD n) {
 // start (to a fraction of a sample) onward, interpolated once for as many samples as the longest
 // cycle it is averaged into holds. Every cycle is averaged into up to 51 of its neighbours' splits:
 // interpolating it again for each would cost 51 times the run's samples.
+// Cycles aligned at their starts differ by their period changes towards their ends. Where the
+// boundaries sit on the voice's response to each closure (ResponseSpanOffset moves the spans), a
+// cycle ends on the next closure's response: from where its moved span would end (or, for a span
+// moved later, from where it would start) to its end, the cycle is compared with its neighbours
+// aligned at their ends, read backwards from there.
 struct RunCycles {
   int first = 0;                            // the run's first record
+  double offset = 0;                        // ResponseSpanOffset of the run, samples
   std::vector<std::vector<float>> samples;  // per record of the run
+  std::vector<std::vector<float>> tails;    // per record, backwards from its end; empty: offset 0
   std::vector<char> aligned;                // whether the record takes part
+
+  // Samples from a record's start after which it is aligned at its end; DBL_MAX: nowhere.
+  double TailFrom(double length) const {
+    if (offset == 0) return DBL_MAX;
+    return offset > 0 ? offset : length + offset;
+  }
+  // Samples of a record's tail that its split reads, interpolation included.
+  int64_t TailLength(double length) const {
+    const double from = TailFrom(length);
+    return from >= length ? 0 : static_cast<int64_t>(std::ceil(length - std::max(from, 0.0))) + 3;
+  }
 
   // Throws std::bad_alloc when the samples do not fit in memory.
   void Read(const short* x, DWORD n, double samplesPerMs, const PitchPeriod* cycles, int s, int e,
             int64_t capacity) {
     first = s;
+    const int total = static_cast<int>(std::min<DWORD>(n, INT32_MAX));
+    offset = ResponseSpanOffset(x, total, samplesPerMs, cycles, s, e);
     const int count = e - s;
-    std::vector<int64_t> lengths(static_cast<size_t>(count), -1);
+    std::vector<int64_t> lengths(static_cast<size_t>(count), -1), tailLengths(static_cast<size_t>(count), 0);
     for (int c = s; c < e; ++c) {
       const CycleSpan own = SpanOfCycle(cycles[c], samplesPerMs, n);
-      if (own.placed && own.length <= capacity) lengths[static_cast<size_t>(c - s)] = own.length;
+      if (own.placed && own.length <= capacity) {
+        lengths[static_cast<size_t>(c - s)] = own.length;
+        tailLengths[static_cast<size_t>(c - s)] = TailLength(samplesPerMs * (double(cycles[c].end) - double(cycles[c].start)));
+      }
     }
     samples.assign(static_cast<size_t>(count), {});
+    tails.assign(static_cast<size_t>(count), {});
     aligned.assign(static_cast<size_t>(count), 0);
-    const int total = static_cast<int>(std::min<DWORD>(n, INT32_MAX));
     for (int q = s; q < e; ++q) {
       const CycleSpan span = SpanOfCycle(cycles[q], samplesPerMs, n);
       if (!span.placed || span.length > capacity) continue;
       aligned[static_cast<size_t>(q - s)] = 1;
-      int64_t needed = 0;
-      for (int c = std::max(s, q - kNeighbourCycles); c <= std::min(e - 1, q + kNeighbourCycles); ++c)
+      int64_t needed = 0, tailNeeded = 0;
+      for (int c = std::max(s, q - kNeighbourCycles); c <= std::min(e - 1, q + kNeighbourCycles); ++c) {
         needed = std::max(needed, lengths[static_cast<size_t>(c - s)]);
+        tailNeeded = std::max(tailNeeded, tailLengths[static_cast<size_t>(c - s)]);
+      }
       std::vector<float>& own = samples[static_cast<size_t>(q - s)];
       own.resize(static_cast<size_t>(needed));
       const double from = samplesPerMs * cycles[q].start;
       for (int64_t k = 0; k < needed; ++k)
         own[static_cast<size_t>(k)] = static_cast<float>(SampleBetween(x, total, from + k));
+      std::vector<float>& tail = tails[static_cast<size_t>(q - s)];
+      tail.resize(static_cast<size_t>(tailNeeded));
+      const double end = samplesPerMs * cycles[q].end;
+      for (int64_t k = 0; k < tailNeeded; ++k)
+        tail[static_cast<size_t>(k)] = static_cast<float>(SampleBetween(x, total, end - k));
     }
   }
   // Record q's samples, or nullptr when it cannot be aligned with the others (F0 under 30 Hz).
@@ -98,6 +129,7 @@ struct RunCycles {
     const auto at = static_cast<size_t>(q - first);
     return aligned[at] ? &samples[at] : nullptr;
   }
+  const std::vector<float>& TailOf(int q) const { return tails[static_cast<size_t>(q - first)]; }
 };
 
 // Splits cycle c of the voiced run [s, e) into its periodic part (the average of up to 25 cycles
@@ -106,12 +138,16 @@ struct RunCycles {
 // samples as cycle c holds: a misalignment of half a sample, or an average whose last samples
 // lack the shorter cycles, would be counted as noise, and more so the higher the voice.
 float SplitCycle(const short* x, DWORD n, double samplesPerMs, const PitchPeriod* cycles, const RunCycles& run,
-                 int s, int e, int c, std::vector<float>& acc, std::vector<double>& average, short* periodic,
-                 short* noise) {
+                 int s, int e, int c, std::vector<float>& acc, std::vector<float>& tailAcc,
+                 std::vector<double>& average, short* periodic, short* noise) {
   std::fill(acc.begin(), acc.end(), 0.0f);
   const int64_t capacity = static_cast<int64_t>(acc.size());
   const CycleSpan own = SpanOfCycle(cycles[c], samplesPerMs, n);
   if (!own.placed || own.length > capacity) return CycleNoiseRatio::kTooFewCycles;
+  const double cycleLength = samplesPerMs * (double(cycles[c].end) - double(cycles[c].start));
+  const double tailFrom = run.TailFrom(cycleLength);
+  const int64_t tailLength = run.TailLength(cycleLength);
+  std::fill(tailAcc.begin(), tailAcc.begin() + tailLength, 0.0f);
   int j = 0;
   for (int q = std::max(s, c - kNeighbourCycles); q <= std::min(e - 1, c + kNeighbourCycles); ++q) {
     const std::vector<float>* samples = run.Of(q);
@@ -123,30 +159,41 @@ float SplitCycle(const short* x, DWORD n, double samplesPerMs, const PitchPeriod
       _mm_storeu_ps(acc.data() + k, _mm_add_ps(_mm_loadu_ps(acc.data() + k), _mm_loadu_ps(from + k)));
 #endif
     for (; k < own.length; ++k) acc[k] += from[k];
+    const float* tail = run.TailOf(q).data();
+    for (k = 0; k < tailLength; ++k) tailAcc[k] += tail[k];
     ++j;
   }
   if (j < kMinimumCycles) return CycleNoiseRatio::kTooFewCycles;
-  // Sample own.first + k lies k - shift after the cycle's start.
+  // Sample own.first + k lies k - shift after the cycle's start; from tailFrom on it is aligned at
+  // the cycle's end, cycleLength - (k - shift) before it.
   const double shift = samplesPerMs * cycles[c].start - static_cast<double>(own.first);
   const int length = static_cast<int>(own.length);
   // The average at the cycle's own level: the least-squares gain of the average over the cycle.
   // A voice's cycles differ in level (its shimmer) as well as in noise; left at the average's
   // level, every cycle louder or softer than its neighbours would count its difference as noise.
   // A cycle that is no louder or softer copy of the average (a gain outside [1/2, 2]) is split
-  // against the average itself.
-  double product = 0, averageEnergy = 0;
+  // against the average itself. The part aligned at the cycle's end belongs to the next closure's
+  // response, whose level is the next cycle's: it has its own gain.
+  double product[2] = {0, 0}, averageEnergy[2] = {0, 0};
   for (int64_t k = 0; k < own.length; ++k) {
-    const double a = SampleBetween(acc.data(), length, k - shift);
+    const double t = k - shift;
+    const bool tail = t >= tailFrom;
+    const double a = tail ? SampleBetween(tailAcc.data(), static_cast<int>(tailLength), cycleLength - t)
+                          : SampleBetween(acc.data(), length, t);
     average[static_cast<std::size_t>(k)] = a;
-    product += a * x[own.first + k];
-    averageEnergy += a * a;
+    product[tail] += a * x[own.first + k];
+    averageEnergy[tail] += a * a;
   }
-  const double fitted = averageEnergy > 0 ? j * product / averageEnergy : 1.0;
-  const double gain = fitted >= 0.5 && fitted <= 2.0 ? fitted : 1.0;
+  double gains[2];
+  for (int part = 0; part < 2; ++part) {
+    const double fitted = averageEnergy[part] > 0 ? j * product[part] / averageEnergy[part] : 1.0;
+    gains[part] = fitted >= 0.5 && fitted <= 2.0 ? fitted : 1.0;
+  }
   double periodicEnergy = 0;
   double noiseEnergy = 0;
   for (int64_t k = 0; k < own.length; ++k) {
     const int64_t at = own.first + k;
+    const double gain = gains[k - shift >= tailFrom];
     const int p = static_cast<int>(static_cast<float>(gain * average[static_cast<std::size_t>(k)]) / j + 0.5f);
     const int rest = x[at] - p;
     periodic[at] = static_cast<short>(p);
@@ -184,7 +231,7 @@ int cSigNoise::ExtractPeriodicAndNoiseWithTemporalMethod(int count, const PitchP
     torvi::TraceText("ExtractPeriodicAndNoiseWithTemporalMethod : N.E.M\n");
     return -1;
   };
-  std::vector<float> acc;
+  std::vector<float> acc, tailAcc;
   std::vector<double> average;  // the cycle's interpolated sum of its neighbours
   try {
     periodic_.assign(n_, 0);
@@ -193,6 +240,7 @@ int cSigNoise::ExtractPeriodicAndNoiseWithTemporalMethod(int count, const PitchP
     ratios_.assign(static_cast<size_t>(count) + 1, CycleNoiseRatio{});
     acc.resize(static_cast<size_t>(fs_ / kLowestF0 + 1));
     average.resize(acc.size());
+    tailAcc.resize(acc.size() + 4);
   } catch (const std::bad_alloc&) {
     return outOfMemory();
   }
@@ -217,7 +265,7 @@ int cSigNoise::ExtractPeriodicAndNoiseWithTemporalMethod(int count, const PitchP
       return outOfMemory();
     }
     for (int c = s; c < e; ++c) {
-      const float ratio = SplitCycle(samples_, n_, samplesPerMs, records, run, s, e, c, acc, average,
+      const float ratio = SplitCycle(samples_, n_, samplesPerMs, records, run, s, e, c, acc, tailAcc, average,
                                      periodic_.data(), noise_.data());
       store(records[c].start, records[c].end, ratio);
     }

@@ -205,6 +205,34 @@ TEST(PrintedVoiceJitter, ADarkLowVowelInNoiseKeepsItsJitter) {
   EXPECT_LE(error / voices, 0.12) << "mean |jitter error|, points";
 }
 
+// The same dark vowel from a sharper pulse in white noise, which floors the band above the first
+// formants: the closed-phase residual matches its cycles no better than about 0.75, and the
+// boundaries stay mostly where the waveform put them. Their correction was fitted over the whole
+// run, where the few cycles marked at half a period as the phonation fades outweighed all the
+// others, and on the two periods around each boundary only, while the ringing of the period
+// before last pulls too: a jitter of 2 % read 0.2 to 1.1 points low. And where a frame's F0 read
+// an octave off, the marking went on half a period out of phase for a few cycles, which the
+// alignment cannot bring back: two cycles off by half read as a jitter 1.3 points high.
+TEST(PrintedVoiceJitter, ADarkLowVowelInWhiteNoiseKeepsItsJitter) {
+  double error = 0;
+  int voices = 0;
+  for (const int rate : {22050, 44100}) {
+    for (const std::uint32_t seed : {2207u, 2218u, 2230u, 2244u}) {
+      VoiceSettings s =
+          Breathy(MaleVoice(Vowel::U), 140, 2.0, 1.0, 20, rate, seed + static_cast<std::uint32_t>(rate / 1000));
+      s.noiseColour = torvi::test::NoiseColour::White;
+      s.pulse = torvi::test::GlottalPulse::Polynomial;
+      s.openQuotient = 0.5;
+      const torvi::test::PrintedReading r = torvi::test::ReadAsPrinted(torvi::test::MakeSyntheticVoice(s));
+      ASSERT_TRUE(r.opened) << rate << " Hz, seed " << seed;
+      EXPECT_EQ(r.grossCycles, 0) << rate << " Hz, seed " << seed;
+      error += std::fabs(r.jitter - r.trueJitter);
+      ++voices;
+    }
+  }
+  EXPECT_LE(error / voices, 0.4) << "mean |jitter error|, points";
+}
+
 // Breath noise passes through the same formants as the voice: at each cycle's peak it adds what
 // looks like a change of that cycle's level, and the peaks of these vowels at 20 dB read their
 // shimmer 0.14 to 0.31 dB high (0.24 on average). Read on the flow the prediction residual brings

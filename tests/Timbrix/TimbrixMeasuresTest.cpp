@@ -197,6 +197,37 @@ TEST(TimbrixMeasures, FailedPeriodAnalysisLeavesEveryPeriodMeasureUndefined) {
   for (double x : r.radar) EXPECT_FALSE(IsDefined(x));
 }
 
+// A recorded F0 curve carries no cycles: the period measures come from cycles the program marks
+// on the speech's minima, whose boundaries sit on each cycle's largest excursion. Each cycle's
+// peak is still its own: the shimmer reads the voice's.
+TEST(TimbrixMeasures, AnF0CurveWithoutCyclesReadsTheVoicesShimmer) {
+  for (const VoiceSettings& settings : {Voice(110, 0.5, 3, 30, 44100), Voice(230, 1.0, 5, 30, 22050)}) {
+    OpenedVoice v(settings);
+    const float duration = v.speech->GetDuration();
+    DataCurve points;
+    for (float t = 0; t < duration; t += 10) points.AddPoint(t, static_cast<float>(v.voice.F0At(t)), 1);
+    v.f0 = std::make_unique<DataSignal>(FourCC("f0  "), 100, duration, &points, 0);
+    int records = 0;
+    ASSERT_EQ(v.f0->GetPitchPeriods(&records), nullptr);
+    v.Analyse();
+    ASSERT_TRUE(v.measures.HasJitterSet()) << settings.f0Hz;
+    const float s = static_cast<float>(v.voice.phonationStartMs + 150);
+    const float e = static_cast<float>(v.voice.phonationEndMs - 150);
+    const TimbrixResults r = v.Results(s, e - s);
+    double shimmerDb = 0;
+    int pairs = 0;
+    for (std::size_t i = 1; i < v.voice.cycles.size(); ++i) {
+      const torvi::test::GlottalCycle &a = v.voice.cycles[i - 1], &b = v.voice.cycles[i];
+      if (a.startMs < s || b.endMs > e) continue;
+      shimmerDb += std::fabs(20 * std::log10(b.peakAmplitude / a.peakAmplitude));
+      ++pairs;
+    }
+    ASSERT_GT(pairs, 100);
+    EXPECT_NEAR(r.intensity[3], shimmerDb / pairs, 0.05) << settings.f0Hz;
+    EXPECT_NEAR(r.f0[0], v.voice.MeanF0(s, e), 0.005 * v.voice.MeanF0(s, e)) << settings.f0Hz;
+  }
+}
+
 TEST(TimbrixMeasures, AirflowStatisticsOnKnownMeans) {
   OpenedVoice v(torvi::test::SampleVowel());
   v.airflow = Airflow(v.speech->GetDuration(), 0.2f, 0.05f);

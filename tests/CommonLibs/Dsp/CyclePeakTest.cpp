@@ -1,5 +1,6 @@
 // The peak of a cycle read on the voice's band: noise above the band does not ride on it, the
 // voice's own peaks stay as they are, and rates without room above the band read the samples.
+// Where a run's spans are moved to hold each cycle's own response.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -86,6 +87,62 @@ TEST(CyclePeak, RatesWithoutRoomAboveTheBandAndEmptyStretchesReadTheSamples) {
   const int n = static_cast<int>(x.size());
   EXPECT_GT(reader.Peak(x.data(), n, n - 50, n + 50, &at), 0.0f);
   EXPECT_LT(at, n);
+}
+
+// A train of responses, one every 294 samples (150 Hz at 44.1 kHz), each a damped ring whose
+// largest sample lies 10 samples after its onset, and records one period long whose starts lie
+// the given fraction of a period before each largest sample.
+struct ResponseTrain {
+  static constexpr int kPeriod = 294;
+  static constexpr int kPeakAfterOnset = 10;
+  static constexpr double kSamplesPerMs = 44.1;
+  std::vector<short> x;
+  std::vector<PitchPeriod> records;
+  explicit ResponseTrain(double peakPhase) {
+    const int cycles = 40;
+    x.assign(static_cast<std::size_t>((cycles + 2) * kPeriod), 0);
+    for (std::size_t k = 0; k < x.size(); ++k) {
+      const int t = static_cast<int>(k) % kPeriod;
+      x[k] = static_cast<short>(std::lround(20000 * std::exp(-t / 60.0) * std::sin(2 * kPi * t / 40.0)));
+    }
+    for (int c = 1; c <= cycles; ++c) {
+      const double start = c * kPeriod + kPeakAfterOnset - peakPhase * kPeriod;
+      records.push_back({static_cast<float>(start / kSamplesPerMs), static_cast<float>((start + kPeriod) / kSamplesPerMs),
+                         150.0f, 0.0f, 0.0f});
+    }
+  }
+  double Offset() const {
+    return ResponseSpanOffset(x.data(), static_cast<int>(x.size()), kSamplesPerMs, records.data(), 0,
+                              static_cast<int>(records.size()));
+  }
+};
+
+// Spans whose boundaries lie on the responses' extremes, or hold them at their very ends, are moved
+// so that each response's peak lies 0.3 period after the span's start; spans that already hold it
+// early and inside are read as they are, and so is a run whose peaks hold no common place.
+TEST(CyclePeak, SpansAreMovedOnlyWhereTheirBoundariesSitOnTheResponses) {
+  for (const double phase : {0.0, 0.05, 0.1, 0.7, 0.8, 0.95}) {
+    const ResponseTrain train(phase);
+    const double offset = train.Offset();
+    EXPECT_NE(offset, 0.0) << phase;
+    double after = (phase * ResponseTrain::kPeriod - offset) / ResponseTrain::kPeriod;
+    after -= std::floor(after);
+    EXPECT_NEAR(after, 0.3, 0.01) << phase;
+  }
+  for (const double phase : {0.2, 0.3, 0.45, 0.6}) EXPECT_EQ(ResponseTrain(phase).Offset(), 0.0) << phase;
+
+  ResponseTrain noise(0.0);
+  unsigned state = 1;
+  for (short& v : noise.x) {
+    state = state * 1664525u + 1013904223u;
+    v = static_cast<short>(static_cast<int>(state >> 17) - 16384);
+  }
+  EXPECT_EQ(noise.Offset(), 0.0);
+  // Unvoiced records and records past the samples take no part.
+  ResponseTrain unvoiced(0.0);
+  for (PitchPeriod& r : unvoiced.records) r.f0 = 0;
+  EXPECT_EQ(unvoiced.Offset(), 0.0);
+  EXPECT_EQ(ResponseSpanOffset(nullptr, 0, 44.1, unvoiced.records.data(), 0, 1), 0.0);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "DebugAssert.h"
 #include "DspPitch.h"
 #include "DspPitchJit.h"
+#include "DspSigNoise.h"
 #include "SyntheticVoice.h"
 #include "VoiceCycleRecords.h"
 
@@ -305,6 +306,78 @@ TEST(PitchJitterOnVoices, DetectorChainFollowsHighVoicesWithLowFormants) {
     const auto read = ReadWithDetectorChain(v, t1, t2);
     ASSERT_TRUE(read.has_value()) << c.name;
     EXPECT_NEAR(read->jitterPercent, TrueJitterPercent(v, t1, t2), 0.15) << c.name;
+  }
+}
+
+// The realised cycles' absolute shimmer (dB) over the cycles lying inside [t1, t2].
+double TrueShimmerDb(const SyntheticVoice& v, float t1, float t2) {
+  double sum = 0;
+  int pairs = 0;
+  for (size_t i = 1; i < v.cycles.size(); ++i) {
+    if (v.cycles[i - 1].startMs < t1 || v.cycles[i].endMs > t2) continue;
+    sum += std::fabs(20 * std::log10(v.cycles[i].peakAmplitude / v.cycles[i - 1].peakAmplitude));
+    ++pairs;
+  }
+  return sum / pairs;
+}
+
+// Boundaries marked on the speech's minima sit on each cycle's largest excursion: a cycle read
+// between two of them would hold the end of its own response and the start of the next: two
+// neighbours would take their peaks from the same stretch (shimmer read low), and cycles compared
+// at their starts would differ by their period changes right on the next closure (noise read high).
+TEST(PitchJitterOnVoices, DetectorChainReadsShimmerAndNoiseOfEachCyclesOwnResponse) {
+  using torvi::test::ChildVoice;
+  using torvi::test::FemaleVoice;
+  using torvi::test::MaleVoice;
+  struct Case {
+    const char* name;
+    VoiceSettings settings;
+    double jitter, shimmer, hnr;
+    double shimmerTolerance;  // dB
+  };
+  const Case cases[] = {
+      {"male a", MaleVoice(Vowel::A), 0.5, 3, 30, 0.05},
+      {"male o", MaleVoice(Vowel::O), 1.0, 5, 25, 0.05},
+      {"female i", FemaleVoice(Vowel::I), 1.5, 6, 20, 0.1},
+      {"child a", ChildVoice(Vowel::A), 0.8, 4, 25, 0.05},
+  };
+  unsigned seed = 71;
+  for (const Case& c : cases) {
+    VoiceSettings s = c.settings;
+    s.voicedMs = 2000;
+    s.jitterPercent = c.jitter;
+    s.shimmerPercent = c.shimmer;
+    s.hnrDb = c.hnr;
+    s.rampMs = 30;
+    s.seed = seed++;
+    const SyntheticVoice v = MakeSyntheticVoice(s);
+    const float t1 = static_cast<float>(v.phonationStartMs + 100);
+    const float t2 = static_cast<float>(v.phonationEndMs - 100);
+    cPitchDetector detector(v.sampleRate, static_cast<int>(v.speech.size()), v.speech.data(), short{0}, short{1},
+                            0.0f, 0.0f, short{1});
+    detector.SetDetectionMode(2);
+    detector.SetMedianSize(3);
+    detector.SetGrainSize(1);
+    ASSERT_EQ(detector.Run(), 0) << c.name;
+    const int count = detector.GetResultCount();
+    const PitchPeriod* records = detector.GetResults();
+    const cPitchJitter measures(count, records, static_cast<DWORD>(v.speech.size()),
+                                static_cast<DWORD>(v.sampleRate), v.speech.data());
+    EXPECT_NEAR(measures.GetShimmerAbsolute(t1, t2), TrueShimmerDb(v, t1, t2), c.shimmerTolerance) << c.name;
+
+    cSigNoise noise(static_cast<DWORD>(v.speech.size()), static_cast<DWORD>(v.sampleRate), v.speech.data());
+    ASSERT_EQ(noise.ExtractPeriodicAndNoiseWithTemporalMethod(count, records), 0) << c.name;
+    double sumDb = 0;
+    int measured = 0;
+    for (int i = 0; i < noise.GetCycleRatioCount(); ++i) {
+      const CycleNoiseRatio& r = noise.GetCycleRatios()[i];
+      const bool kept = r.ratio != CycleNoiseRatio::kTooFewCycles && r.ratio != CycleNoiseRatio::kRunEnd;
+      if (!kept || r.start < t1 || r.end > t2) continue;
+      sumDb += 10 * std::log10(r.ratio);
+      ++measured;
+    }
+    ASSERT_GT(measured, 100) << c.name;
+    EXPECT_NEAR(sumDb / measured, v.HnrDb(), 3) << c.name;
   }
 }
 
