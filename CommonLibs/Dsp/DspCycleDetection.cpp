@@ -1322,17 +1322,23 @@ constexpr int kLevelNeighbours = 4;     // on each side: the first gains, and th
 constexpr int kLevelFewestCycles = 12;  // a shorter run keeps its peaks
 constexpr int kLevelModelFrames = 25;   // the run's model from about a second of its frames
 constexpr int kLevelTails = 2;          // earlier pulses whose residual still reaches into a cycle
-constexpr int kLevelShapes = 2 + kLevelTails;
+constexpr int kLevelOwnChange = 1 + kLevelTails;  // the own pulse's change with the period before
+constexpr int kLevelTailChange = 2 + kLevelTails;  // each tail's move with the periods since its pulse
+constexpr int kLevelShapes = kLevelTailChange + kLevelTails;
 constexpr double kLevelFlowHz = 200;    // corner of the two integrations that bring the flow back
 constexpr double kLevelLead = 0.9;      // a cycle's residual starts 0.9 period before its closure
 constexpr double kLevelAfter = 0.1;     // and its gain is matched to 0.1 period after it
 constexpr double kLevelLeastMatch = 0.5;
-constexpr double kLevelMostChange = 1.5;  // of the rebuilt peaks' changes to the measured peaks'
+constexpr double kLevelQuietFrom = 0.3;   // the residual's noise is read from 0.3 period into a cycle's segment
+constexpr double kLevelQuietTo = 0.75;    // to 0.75, away from the closures
+constexpr double kLevelSpeechFrom = 0.4;  // the speech's, from 0.4 period after each peak
+constexpr double kLevelSpeechTo = 0.9;    // to 0.9
+constexpr double kLevelResidualShare = 0.25;  // of the residual's reading (see the mixing)
 constexpr double kPreEmphasis = 0.97;   // as PredictionResidual emphasises
 
 struct LevelScratch {
   std::vector<double> b, window, gains, next, match, deviation, synth, shapes, flowShapes, rebuilt;
-  std::vector<double> model, offsets;
+  std::vector<double> model, offsets, left;
   std::vector<float> e, f, plain, flow, speech;
 };
 
@@ -1363,6 +1369,18 @@ void AllPole(const std::vector<double>& a, const double* x, std::size_t n, std::
   y.resize(n);
 }
 
+// The weights of the shapes in cycle k (FitShapes).
+void LevelRegressors(const std::vector<double>& g, const std::vector<double>& d, int k, double r[kLevelShapes]) {
+  r[0] = g[static_cast<std::size_t>(k)];
+  for (int j = 1; j <= kLevelTails; ++j) r[j] = g[static_cast<std::size_t>(std::max(0, k - j))];
+  r[kLevelOwnChange] = r[0] * d[static_cast<std::size_t>(k)];
+  double since = 0;
+  for (int j = 1; j <= kLevelTails; ++j) {
+    since += d[static_cast<std::size_t>(std::max(0, k - j + 1))];
+    r[kLevelTailChange + j - 1] = r[j] * since;
+  }
+}
+
 // The shapes P_j (j = 0 .. kLevelShapes - 1, each of span samples, out[j * span + u]) that best
 // explain, over the run, every cycle's segment as sum_j r_j(k) P_j, with r(k) = (g(k), g(k - 1),
 // g(k - 2), g(k) d(k)): the cycle's own pulse, the tails of the two before it, and how its pulse
@@ -1371,11 +1389,7 @@ void AllPole(const std::vector<double>& a, const double* x, std::size_t n, std::
 bool FitShapes(const std::vector<float>& segments, int m, int span, const std::vector<double>& g,
                const std::vector<double>& d, std::vector<double>& out) {
   constexpr int R = kLevelShapes;
-  auto regressors = [&](int k, double r[R]) {
-    r[0] = g[static_cast<std::size_t>(k)];
-    for (int j = 1; j <= kLevelTails; ++j) r[j] = g[static_cast<std::size_t>(std::max(0, k - j))];
-    r[R - 1] = g[static_cast<std::size_t>(k)] * d[static_cast<std::size_t>(k)];
-  };
+  auto regressors = [&](int k, double r[R]) { LevelRegressors(g, d, k, r); };
   double s[R][R] = {}, inverse[R][R] = {}, r[R];
   for (int k = kLevelTails; k < m; ++k) {
     regressors(k, r);
@@ -1546,14 +1560,16 @@ void LevelsFromResidual(const short* x, int n, int fs, PitchPeriod* records, int
   for (int round = 0; round < 2; ++round) {
     if (!FitShapes(s.flow, m, span, s.gains, d, s.flowShapes)) return;
     const double* own0 = s.flowShapes.data();
-    const double* change = s.flowShapes.data() + static_cast<std::size_t>(kLevelShapes - 1) * width;
+    const double* change = s.flowShapes.data() + static_cast<std::size_t>(kLevelOwnChange) * width;
     for (int k = 0; k < m; ++k) {
       const float* v = s.flow.data() + static_cast<std::size_t>(k) * width;
+      double r[kLevelShapes];
+      LevelRegressors(s.gains, d, k, r);
       double cross = 0, energy = 0;
       for (int u = 0; u < matchTo; ++u) {
         double rest = v[u];
-        for (int j = 1; j <= kLevelTails; ++j)
-          rest -= s.gains[static_cast<std::size_t>(std::max(0, k - j))] * s.flowShapes[static_cast<std::size_t>(j) * width + static_cast<std::size_t>(u)];
+        for (int j = 1; j < kLevelShapes; ++j)
+          if (j != kLevelOwnChange) rest -= r[j] * s.flowShapes[static_cast<std::size_t>(j) * width + static_cast<std::size_t>(u)];
         const double a = own0[u] + d[static_cast<std::size_t>(k)] * change[u];
         cross += rest * a;
         energy += a * a;
@@ -1566,16 +1582,22 @@ void LevelsFromResidual(const short* x, int n, int fs, PitchPeriod* records, int
   // The residual rebuilt, back through the model and the emphasis.
   s.rebuilt.assign(static_cast<std::size_t>(length), 0.0);
   s.window.resize(width);
+  double misfit = 0, misfitSamples = 0;  // what the rebuild leaves of the residual, away from the closures
   for (int k = 0; k < m; ++k) {
     double r[kLevelShapes];
-    r[0] = s.gains[static_cast<std::size_t>(k)];
-    for (int j = 1; j <= kLevelTails; ++j) r[j] = s.gains[static_cast<std::size_t>(std::max(0, k - j))];
-    r[kLevelShapes - 1] = r[0] * d[static_cast<std::size_t>(k)];
+    LevelRegressors(s.gains, d, k, r);
     // The cycle's own mixture of the shapes, then read between its samples.
     for (std::size_t u = 0; u < width; ++u) {
       double v = 0;
       for (int j = 0; j < kLevelShapes; ++j) v += r[j] * s.shapes[static_cast<std::size_t>(j) * width + u];
       s.window[u] = v;
+    }
+    if (k >= kLevelTails) {
+      const float* v = s.plain.data() + static_cast<std::size_t>(k) * width;
+      const std::size_t u0 = static_cast<std::size_t>(kLevelQuietFrom * period);
+      const std::size_t u1 = std::min(width, static_cast<std::size_t>(kLevelQuietTo * period));
+      for (std::size_t u = u0; u < u1; ++u) misfit += (v[u] - s.window[u]) * (v[u] - s.window[u]);
+      misfitSamples += static_cast<double>(u1 - u0);
     }
     const double start = segmentStart(k), end = segmentStart(k + 1);
     const int t0 = std::max(0, static_cast<int>(std::ceil(start)));
@@ -1592,6 +1614,37 @@ void LevelsFromResidual(const short* x, int n, int fs, PitchPeriod* records, int
     previous = v + kPreEmphasis * previous;
     v = static_cast<float>(previous);
   }
+  // What the rebuild leaves of the speech, relative to the peaks, from one cycle to the next
+  // (half the mean square of the change): what it misses alike in every cycle is no noise.
+  double speechMisfit = 0;
+  {
+    s.left.resize(static_cast<std::size_t>(length));
+    for (int t = 0; t < length; ++t) s.left[static_cast<std::size_t>(t)] = s.e[static_cast<std::size_t>(t)] - s.rebuilt[static_cast<std::size_t>(t)];
+    AllPole(s.model, s.left.data(), s.left.size(), s.f);
+    double previous = 0;
+    for (float& v : s.f) {
+      previous = v + kPreEmphasis * previous;
+      v = static_cast<float>(previous);
+    }
+    int cycles = 0;
+    for (int k = 1; k < m; ++k) {
+      const double amplitude = records[first + k].amplitude;
+      if (!(amplitude > 0)) continue;
+      const int at = peakAt[static_cast<std::size_t>(first + k)] - from;
+      const int back = peakAt[static_cast<std::size_t>(first + k)] - peakAt[static_cast<std::size_t>(first + k - 1)];
+      const int t0 = std::max(back, at + static_cast<int>(kLevelSpeechFrom * period));
+      const int t1 = std::min(length, at + static_cast<int>(kLevelSpeechTo * period));
+      if (t1 <= t0 || back <= 0) continue;
+      double sum = 0;
+      for (int t = t0; t < t1; ++t) {
+        const double change = static_cast<double>(s.f[static_cast<std::size_t>(t)]) - s.f[static_cast<std::size_t>(t - back)];
+        sum += 0.5 * change * change;
+      }
+      speechMisfit += sum / (t1 - t0) / (amplitude * amplitude);
+      ++cycles;
+    }
+    if (cycles > 0) speechMisfit /= cycles;
+  }
   // The rebuilt peaks, from half a period before each closure to half a period after.
   s.synth.assign(static_cast<std::size_t>(m), 0.0);
   for (int k = 0; k < m; ++k) {
@@ -1602,19 +1655,6 @@ void LevelsFromResidual(const short* x, int n, int fs, PitchPeriod* records, int
       largest = std::max(largest, static_cast<double>(std::fabs(s.speech[static_cast<std::size_t>(t)])));
     s.synth[static_cast<std::size_t>(k)] = largest;
   }
-  // Noise adds to the measured peaks' changes from cycle to cycle, so a rebuild that changes
-  // half as much again as they do (on the mean) explains something else: gains that the noise
-  // under the flow made rougher than the peaks, or shapes the gains left undetermined. The run
-  // keeps its peaks.
-  double measuredChange = 0, rebuiltChange = 0;
-  for (int k = 1; k < m; ++k) {
-    const double a = records[first + k - 1].amplitude, z = records[first + k].amplitude;
-    const double ra = s.synth[static_cast<std::size_t>(k) - 1], rz = s.synth[static_cast<std::size_t>(k)];
-    if (!(a > 0 && z > 0 && ra > 0 && rz > 0)) continue;
-    measuredChange += std::fabs(std::log(z / a));
-    rebuiltChange += std::fabs(std::log(rz / ra));
-  }
-  if (!(rebuiltChange <= kLevelMostChange * measuredChange)) return;
   // In the peaks' unit, a cycle unlike its neighbours left as measured.
   std::vector<double>& level = s.next;
   for (int k = 0; k < m; ++k) {
@@ -1627,6 +1667,56 @@ void LevelsFromResidual(const short* x, int n, int fs, PitchPeriod* records, int
     const double v = rebuilt > 0 ? s.synth[static_cast<std::size_t>(k)] * measured / rebuilt : 0.0;
     level[static_cast<std::size_t>(k)] =
         s.match[static_cast<std::size_t>(k)] >= kLevelLeastMatch && v > 0 && std::isfinite(v) ? v : records[first + k].amplitude;
+  }
+  // The two readings mixed by what each gets wrong. With the measured peaks' error e and the
+  // rebuild's f independent, (1 - w) A + w B (of the logarithms) errs least at w = var(e) /
+  // (var(e) + var(f)), and var(e) + var(f) is what the two readings' changes from cycle to cycle
+  // differ by. The rebuild misses noise and voice alike (a dark vowel's ringing that carries the
+  // period changes into the peaks, the shapes of a high voice), so var(e) needs a reading of its
+  // own: the noise the rebuild leaves, taken where a cycle's own misses are smallest. In the
+  // speech, after each peak, but only its changes from cycle to cycle; in the residual, between
+  // the closures, brought to the speech through the model, which also holds what the rebuild
+  // misses of the voice there: a quarter of it bounds the first where a voice is clean. A clean
+  // voice keeps its peaks whatever the rebuild misses; a noisy one takes the rebuild as far as
+  // the two agree.
+  if (!(misfitSamples > 0)) return;
+  double response = 0;  // the energy of the model's impulse response, emphasis undone
+  {
+    s.left.assign(static_cast<std::size_t>(fs / 20), 0.0);
+    s.left[0] = 1;
+    AllPole(s.model, s.left.data(), s.left.size(), s.f);
+    double previous = 0;
+    for (const float v : s.f) {
+      previous = v + kPreEmphasis * previous;
+      response += previous * previous;
+    }
+  }
+  double inversePower = 0, differ = 0, differMean = 0;
+  int changes = 0;
+  for (int k = 0; k < m; ++k) {
+    const double a = records[first + k].amplitude;
+    if (a > 0) inversePower += 1 / (a * a);
+  }
+  inversePower /= m;
+  for (int k = 1; k < m; ++k) {
+    const double a0 = records[first + k - 1].amplitude, a1 = records[first + k].amplitude;
+    const double b0 = level[static_cast<std::size_t>(k) - 1], b1 = level[static_cast<std::size_t>(k)];
+    if (!(a0 > 0 && a1 > 0 && b0 > 0 && b1 > 0)) continue;
+    const double d = std::log(a1 / a0) - std::log(b1 / b0);
+    differ += d * d;
+    differMean += d;
+    ++changes;
+  }
+  if (changes < 2) return;
+  differMean /= changes;
+  differ = differ / changes - differMean * differMean;
+  // A change of level is the difference of two peaks: twice the noise of one.
+  const double residualNoise = kLevelResidualShare * misfit / misfitSamples * response * inversePower;
+  const double noise = 2 * std::min(speechMisfit, residualNoise);
+  const double w = differ > 0 ? std::clamp(noise / differ, 0.0, 1.0) : 1.0;
+  for (int k = 0; k < m; ++k) {
+    const double a = records[first + k].amplitude, b = level[static_cast<std::size_t>(k)];
+    level[static_cast<std::size_t>(k)] = a > 0 && b > 0 ? std::exp((1 - w) * std::log(a) + w * std::log(b)) : a;
   }
   for (int k = 0; k < m; ++k) records[first + k].amplitude = static_cast<float>(level[static_cast<std::size_t>(k)]);
 }

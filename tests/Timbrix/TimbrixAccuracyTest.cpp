@@ -258,6 +258,41 @@ TEST(PrintedVoiceShimmer, BreathNoiseIsNotReadAsAChangeOfLevel) {
   EXPECT_LE(error / std::size(cases), 0.08) << "mean |shimmer error|, dB";
 }
 
+// Without noise the measured peaks are right, and the rebuilt levels must not replace them where
+// they miss part of the voice: in a dark vowel the first formant rings into the next cycle, so a
+// period change moves the next peak, which pulses of fixed shapes did not follow (a jitter of 2 %
+// with 1 % of shimmer read 0.37 dB for 0.60).
+TEST(PrintedVoiceShimmer, ACleanDarkVowelKeepsItsMeasuredPeaks) {
+  for (const int rate : {22050, 44100}) {
+    VoiceSettings s = Breathy(MaleVoice(Vowel::U), 140, 2.0, 1.0, 200, rate, 4029 + static_cast<std::uint32_t>(rate / 22050));
+    s.noiseColour = torvi::test::NoiseColour::White;
+    s.pulse = torvi::test::GlottalPulse::Polynomial;
+    s.openQuotient = 0.5;
+    const torvi::test::PrintedReading r = torvi::test::ReadAsPrinted(torvi::test::MakeSyntheticVoice(s));
+    ASSERT_TRUE(r.opened) << rate << " Hz";
+    EXPECT_NEAR(r.shimmerDb, r.trueShimmerDb, 0.03) << rate << " Hz";
+  }
+}
+
+// Clean jittery voices with much shimmer, from both pulses: their rebuilt levels followed the
+// large changes of level only in part (0.04 to 0.11 dB low), where the peaks read them right.
+TEST(PrintedVoiceShimmer, CleanJitteryVoicesReadTheirShimmer) {
+  for (const bool polynomial : {false, true}) {
+    for (const Vowel vowel : {Vowel::E, Vowel::I, Vowel::U}) {
+      VoiceSettings s = Breathy(FemaleVoice(vowel), 220, 2.0, 8.0, 200, 22050, polynomial ? 4029 : 4022);
+      if (polynomial) {
+        s.noiseColour = torvi::test::NoiseColour::White;
+        s.pulse = torvi::test::GlottalPulse::Polynomial;
+        s.openQuotient = 0.5;
+      }
+      const torvi::test::PrintedReading r = torvi::test::ReadAsPrinted(torvi::test::MakeSyntheticVoice(s));
+      ASSERT_TRUE(r.opened);
+      EXPECT_NEAR(r.shimmerDb, r.trueShimmerDb, 0.03)
+          << (polynomial ? "polynomial" : "Rosenberg") << " pulse, vowel " << static_cast<int>(vowel);
+    }
+  }
+}
+
 }  // namespace
 
 // The radar's norms were set for voices measured correctly: a clean voice (little jitter and
