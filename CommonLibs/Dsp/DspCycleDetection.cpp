@@ -1449,13 +1449,15 @@ bool FitShapes(const std::vector<float>& segments, int m, int span, const std::v
 // matched over its whole pulse. The peak itself is more than that gain: the formants still
 // ring from the pulses before (more so in a high voice), and a pulse after a longer period
 // closes more slowly. So each residual cycle is taken as its own pulse, the tails of the two
-// before and its change with the period before, shapes fitted over the run; the gains are matched
-// again against them, the residual is rebuilt from gains and shapes, passed back through the
-// model, and the rebuilt cycle's peak is read around its closure. Brought to the peaks' unit by
+// before, its change with the period before and the tails' moves with the periods since their
+// pulses (which carry the period changes into a dark vowel's peaks), shapes fitted over the run;
+// the gains are matched again against them, the residual is rebuilt from gains and shapes,
+// passed back through the model, and the rebuilt cycle's peak is read around its closure. Brought to the peaks' unit by
 // the ratio of the measured peaks to the rebuilt ones over the cycles around it, it keeps slow
 // changes of level. A cycle unlike its neighbours (a flow pulse correlated under 0.5 with theirs)
-// keeps its measured peak, and so does every cycle of a run too short to fit the shapes, or whose
-// rebuilt peaks change more than the measured ones allow (below).
+// keeps its measured peak, and so does every cycle of a run too short to fit the shapes. The
+// rebuilt and the measured levels are then mixed by the noise each carries (below): a clean
+// voice keeps its peaks.
 void LevelsFromResidual(const short* x, int n, int fs, PitchPeriod* records, int first, int last,
                         const std::vector<int>& peakAt, LevelScratch& s) {
   const int m = last - first + 1;
