@@ -1333,6 +1333,7 @@ constexpr double kLevelQuietFrom = 0.3;   // the residual's noise is read from 0
 constexpr double kLevelQuietTo = 0.75;    // to 0.75, away from the closures
 constexpr double kLevelSpeechFrom = 0.4;  // the speech's, from 0.4 period after each peak
 constexpr double kLevelSpeechTo = 0.9;    // to 0.9
+constexpr int kLevelNoiseCycles = 80;     // the speech's noise is read on so many cycles at most
 constexpr double kLevelResidualShare = 0.25;  // of the residual's reading (see the mixing)
 constexpr double kPreEmphasis = 0.97;   // as PredictionResidual emphasises
 
@@ -1620,26 +1621,32 @@ void LevelsFromResidual(const short* x, int n, int fs, PitchPeriod* records, int
   // (half the mean square of the change): what it misses alike in every cycle is no noise.
   double speechMisfit = 0;
   {
-    s.left.resize(static_cast<std::size_t>(length));
-    for (int t = 0; t < length; ++t) s.left[static_cast<std::size_t>(t)] = s.e[static_cast<std::size_t>(t)] - s.rebuilt[static_cast<std::size_t>(t)];
-    AllPole(s.model, s.left.data(), s.left.size(), s.f);
-    double previous = 0;
-    for (float& v : s.f) {
-      previous = v + kPreEmphasis * previous;
-      v = static_cast<float>(previous);
+    // Over the cycles in the middle of the run, a few score at most: the reading needs no more.
+    const int k0 = std::max(1, m / 2 - kLevelNoiseCycles / 2), k1 = std::min(m, k0 + kLevelNoiseCycles);
+    const int begin = std::max(0, peakAt[static_cast<std::size_t>(first + k0 - 1)] - from - fs / 50);
+    const int end = std::min(length, peakAt[static_cast<std::size_t>(first + k1 - 1)] - from + static_cast<int>(period) + 1);
+    if (end > begin) {
+      s.left.resize(static_cast<std::size_t>(end - begin));
+      for (int t = begin; t < end; ++t) s.left[static_cast<std::size_t>(t - begin)] = s.e[static_cast<std::size_t>(t)] - s.rebuilt[static_cast<std::size_t>(t)];
+      AllPole(s.model, s.left.data(), s.left.size(), s.f);
+      double previous = 0;
+      for (float& v : s.f) {
+        previous = v + kPreEmphasis * previous;
+        v = static_cast<float>(previous);
+      }
     }
     int cycles = 0;
-    for (int k = 1; k < m; ++k) {
+    for (int k = k0; k < k1 && end > begin; ++k) {
       const double amplitude = records[first + k].amplitude;
       if (!(amplitude > 0)) continue;
       const int at = peakAt[static_cast<std::size_t>(first + k)] - from;
       const int back = peakAt[static_cast<std::size_t>(first + k)] - peakAt[static_cast<std::size_t>(first + k - 1)];
-      const int t0 = std::max(back, at + static_cast<int>(kLevelSpeechFrom * period));
-      const int t1 = std::min(length, at + static_cast<int>(kLevelSpeechTo * period));
+      const int t0 = std::max(begin + back, at + static_cast<int>(kLevelSpeechFrom * period));
+      const int t1 = std::min(end, at + static_cast<int>(kLevelSpeechTo * period));
       if (t1 <= t0 || back <= 0) continue;
       double sum = 0;
       for (int t = t0; t < t1; ++t) {
-        const double change = static_cast<double>(s.f[static_cast<std::size_t>(t)]) - s.f[static_cast<std::size_t>(t - back)];
+        const double change = static_cast<double>(s.f[static_cast<std::size_t>(t - begin)]) - s.f[static_cast<std::size_t>(t - begin - back)];
         sum += 0.5 * change * change;
       }
       speechMisfit += sum / (t1 - t0) / (amplitude * amplitude);
