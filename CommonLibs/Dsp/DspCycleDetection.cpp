@@ -412,6 +412,22 @@ void AddBetween(const T* x, int n, double start, int from, int to, double* out) 
   for (int t = from; t < to; ++t) out[t - from] += CubicBetween(x, n, start + t);
 }
 
+// x interpolated at start, start + 1, ... into out[0 .. count): every point shares the fraction,
+// so the four weights of CubicBetween's cubic are reckoned once.
+void RowBetween(const float* x, int n, double start, int count, float* out) {
+  if (count <= 0) return;
+  if (!(start >= 1.0 && start + (count - 1) < n - 2.0)) {
+    for (int u = 0; u < count; ++u) out[u] = static_cast<float>(CubicBetween(x, n, start + u));
+    return;
+  }
+  const int i = static_cast<int>(start);
+  const double f = start - static_cast<double>(i);
+  const double w0 = 0.5 * f * (-1 + f * (2 - f)), w1 = 1 + 0.5 * f * f * (-5 + 3 * f);
+  const double w2 = 0.5 * f * (1 + f * (4 - 3 * f)), w3 = 0.5 * f * f * (f - 1);
+  const float* p = x + i - 1;
+  for (int u = 0; u < count; ++u) out[u] = static_cast<float>(w0 * p[u] + w1 * p[u + 1] + w2 * p[u + 2] + w3 * p[u + 3]);
+}
+
 }  // namespace
 
 double SampleBetween(const short* x, int n, double t) { return CubicBetween(x, n, t); }
@@ -680,8 +696,10 @@ void SmoothResidual(int fs, std::vector<float>& e) {
 // widenHz > 0 passes the residual through the model again with every pole's bandwidth widened
 // by that much: the formants come back much damped, so they ring little into the next cycle,
 // while noise the inverse filter raised far above the voice (where the voice has little energy)
-// is brought down with them.
-bool PredictionResidual(const short* x, int n, int fs, int from, int to, std::vector<float>& e, double widenHz) {
+// is brought down with them. model, when given, receives the inverse filter (a[0] = 1);
+// mostFrames > 0 fits it on at most about that many frames spread over the stretch.
+bool PredictionResidual(const short* x, int n, int fs, int from, int to, std::vector<float>& e, double widenHz,
+                        std::vector<double>* model = nullptr, int mostFrames = 0) {
   const int order = std::min(cLPC::kMaxOrder, fs / 1000 + 2);
   const int hop = std::max(1, fs / 100), length = 4 * hop;
   if (from < 1 || to > n || to - from < length) return false;
@@ -693,7 +711,10 @@ bool PredictionResidual(const short* x, int n, int fs, int from, int to, std::ve
   std::vector<double> sum(terms, 0.0);
   std::vector<double> hamming(static_cast<std::size_t>(length));
   for (int j = 0; j < length; ++j) hamming[static_cast<std::size_t>(j)] = 0.54 - 0.46 * std::cos(2 * kPi * j / (length - 1));
-  for (int start = from; start + length <= to; start += length) {
+  // With a limit, every so many frames, spread over the whole stretch.
+  const int frames = (to - from) / length;
+  const int every = mostFrames > 0 && frames > mostFrames ? (frames + mostFrames - 1) / mostFrames : 1;
+  for (int start = from; start + length <= to; start += every * length) {
     for (int j = 0; j < length; ++j)
       frame[static_cast<std::size_t>(j)] = static_cast<float>(emphasised(start + j) * hamming[static_cast<std::size_t>(j)]);
     lpc.Autocorrelation(frame.data(), r.data());
@@ -727,6 +748,7 @@ bool PredictionResidual(const short* x, int n, int fs, int from, int to, std::ve
   }
   if (widenHz > 0 && !WidenFormants(std::vector<double>(a.begin(), a.end()), fs, widenHz, e)) return false;
   SmoothResidual(fs, e);
+  if (model != nullptr) model->assign(a.begin(), a.end());
   return true;
 }
 
@@ -1283,6 +1305,7 @@ void AlignCycleBoundaries(const short* x, int n, int fs, float f0Min, float f0Ma
 
 int cCycleDetection::pitchDetectionByCycle(int method) {
   if (!valid_) return -1;
+  method_ = method;
   std::fill(marks_.begin(), marks_.end(), 0);
   std::fill(cycles_.begin(), cycles_.end(), PitchPeriod{});
   // Voiced runs: maximal stretches of frame records with F0 > 0.
@@ -1311,9 +1334,431 @@ int cCycleDetection::pitchDetectionByCycle(int method) {
   return cycleCount_;
 }
 
+namespace {
+
+// How each cycle's level is read again on the run's residual (LevelsFromResidual).
+constexpr int kLevelNeighbours = 4;     // on each side: the first gains, and the level's unit
+constexpr int kLevelFewestCycles = 12;  // a shorter run keeps its peaks
+constexpr int kLevelModelFrames = 25;   // the run's model from about a second of its frames
+constexpr int kLevelTails = 2;          // earlier pulses whose residual still reaches into a cycle
+constexpr int kLevelOwnChange = 1 + kLevelTails;  // the own pulse's change with the period before
+constexpr int kLevelTailChange = 2 + kLevelTails;  // each tail's move with the periods since its pulse
+constexpr int kLevelShapes = kLevelTailChange + kLevelTails;
+constexpr double kLevelFlowHz = 200;    // corner of the two integrations that bring the flow back
+constexpr double kLevelLead = 0.9;      // a cycle's residual starts 0.9 period before its closure
+constexpr double kLevelAfter = 0.1;     // and its gain is matched to 0.1 period after it
+constexpr double kLevelLeastMatch = 0.5;
+constexpr double kLevelQuietFrom = 0.3;   // the residual's noise is read from 0.3 period into a cycle's segment
+constexpr double kLevelQuietTo = 0.75;    // to 0.75, away from the closures
+constexpr double kLevelSpeechFrom = 0.4;  // the speech's, from 0.4 period after each peak
+constexpr double kLevelSpeechTo = 0.9;    // to 0.9
+constexpr int kLevelNoiseCycles = 80;     // the speech's noise is read on so many cycles at most
+constexpr double kLevelResidualShare = 0.25;  // of the residual's reading (see the mixing)
+constexpr double kPreEmphasis = 0.97;   // as PredictionResidual emphasises
+
+struct LevelScratch {
+  std::vector<double> b, window, gains, next, match, deviation, synth, shapes, flowShapes, rebuilt;
+  std::vector<double> model, offsets, left;
+  std::vector<float> e, f, plain, flow, speech;
+};
+
+// y[t] = x[t] - sum over i = 1 .. order of a[i] y[t - i] for t of [0, n), on zeros before x (a[0]
+// = 1). Eight outputs at a time: first every tap for all eight side by side, the eight themselves
+// still zero, then what the eight add to one another, one output after the other, the tap of the
+// output just before last (the others are ready sooner).
+void AllPole(const std::vector<double>& a, const double* x, std::size_t n, std::vector<float>& y) {
+  constexpr std::size_t kSide = 8;
+  const std::size_t order = a.size() - 1, lead = order;
+  y.assign(n + lead + kSide, 0.0f);
+  float* const out = y.data() + lead;
+  std::vector<float> c(a.begin(), a.end());
+  for (std::size_t t0 = 0; t0 < n; t0 += kSide) {
+    float v[kSide];
+    for (std::size_t l = 0; l < kSide; ++l) v[l] = t0 + l < n ? static_cast<float>(x[t0 + l]) : 0.0f;
+    const float* past = out + t0;
+    for (std::size_t i = 1; i <= order; ++i) {
+      const float ci = c[i];
+      for (std::size_t l = 0; l < kSide; ++l) v[l] -= ci * past[static_cast<std::ptrdiff_t>(l) - static_cast<std::ptrdiff_t>(i)];
+    }
+    for (std::size_t l = 0; l < kSide; ++l) {
+      for (std::size_t i = std::min(l, order); i >= 1; --i) v[l] -= c[i] * out[t0 + l - i];
+      out[t0 + l] = v[l];
+    }
+  }
+  y.erase(y.begin(), y.begin() + static_cast<std::ptrdiff_t>(lead));
+  y.resize(n);
+}
+
+// The weights of the shapes in cycle k (FitShapes).
+void LevelRegressors(const std::vector<double>& g, const std::vector<double>& d, int k, double r[kLevelShapes]) {
+  r[0] = g[static_cast<std::size_t>(k)];
+  for (int j = 1; j <= kLevelTails; ++j) r[j] = g[static_cast<std::size_t>(std::max(0, k - j))];
+  r[kLevelOwnChange] = r[0] * d[static_cast<std::size_t>(k)];
+  double since = 0;
+  for (int j = 1; j <= kLevelTails; ++j) {
+    since += d[static_cast<std::size_t>(std::max(0, k - j + 1))];
+    r[kLevelTailChange + j - 1] = r[j] * since;
+  }
+}
+
+// The shapes P_j (j = 0 .. kLevelShapes - 1, each of span samples, out[j * span + u]) that best
+// explain, over the run, every cycle's segment as sum_j r_j(k) P_j, with r(k) = (g(k), g(k - 1),
+// g(k - 2), g(k) d(k)): the cycle's own pulse, the tails of the two before it, and how its pulse
+// changes with the period before it (d: that period's relative deviation). False when the gains
+// leave the shapes undetermined.
+bool FitShapes(const std::vector<float>& segments, int m, int span, const std::vector<double>& g,
+               const std::vector<double>& d, std::vector<double>& out) {
+  constexpr int R = kLevelShapes;
+  auto regressors = [&](int k, double r[R]) { LevelRegressors(g, d, k, r); };
+  double s[R][R] = {}, inverse[R][R] = {}, r[R];
+  for (int k = kLevelTails; k < m; ++k) {
+    regressors(k, r);
+    for (int i = 0; i < R; ++i)
+      for (int j = 0; j < R; ++j) s[i][j] += r[i] * r[j];
+  }
+  // The inverse by elimination with partial pivoting.
+  for (int i = 0; i < R; ++i) inverse[i][i] = 1;
+  for (int c = 0; c < R; ++c) {
+    int pivot = c;
+    for (int row = c + 1; row < R; ++row)
+      if (std::fabs(s[row][c]) > std::fabs(s[pivot][c])) pivot = row;
+    if (!(std::fabs(s[pivot][c]) > 1e-9 * (std::fabs(s[0][0]) + 1e-30))) return false;
+    std::swap(s[c], s[pivot]);
+    std::swap(inverse[c], inverse[pivot]);
+    for (int row = 0; row < R; ++row) {
+      if (row == c) continue;
+      const double f = s[row][c] / s[c][c];
+      for (int j = 0; j < R; ++j) {
+        s[row][j] -= f * s[c][j];
+        inverse[row][j] -= f * inverse[c][j];
+      }
+    }
+  }
+  for (int i = 0; i < R; ++i)
+    for (int j = 0; j < R; ++j) inverse[i][j] /= s[i][i];
+  // The right-hand sides of every sample of the segment at once, then the shapes.
+  const std::size_t width = static_cast<std::size_t>(span);
+  out.assign(static_cast<std::size_t>(R) * width, 0.0);
+  for (int k = kLevelTails; k < m; ++k) {
+    regressors(k, r);
+    const float* v = segments.data() + static_cast<std::size_t>(k) * width;
+    for (int j = 0; j < R; ++j) {
+      double* t = out.data() + static_cast<std::size_t>(j) * width;
+      for (std::size_t u = 0; u < width; ++u) t[u] += v[u] * r[j];
+    }
+  }
+  std::vector<double> t(static_cast<std::size_t>(R));
+  for (std::size_t u = 0; u < width; ++u) {
+    for (int j = 0; j < R; ++j) t[static_cast<std::size_t>(j)] = out[static_cast<std::size_t>(j) * width + u];
+    for (int i = 0; i < R; ++i) {
+      double v = 0;
+      for (int j = 0; j < R; ++j) v += inverse[i][j] * t[static_cast<std::size_t>(j)];
+      out[static_cast<std::size_t>(i) * width + u] = v;
+    }
+  }
+  return true;
+}
+
+// The level of every cycle of a voiced run (records first .. last), read again where the breath
+// noise does not look like a change of level. Breath noise passes through the same formants as
+// the voice, so at a cycle's peak it adds what looks like that cycle's own gain; and the few
+// samples around a peak carry it all, the formants' ringing making them move together. The
+// run's prediction residual takes the formants away, and integrated twice (above 200 Hz) it
+// brings back the glottal flow, whose pulse lies in the lowest harmonics, where breath noise, and
+// white noise after the inverse filter, is weakest beside the voice. There each cycle's gain is
+// matched over its whole pulse. The peak itself is more than that gain: the formants still
+// ring from the pulses before (more so in a high voice), and a pulse after a longer period
+// closes more slowly. So each residual cycle is taken as its own pulse, the tails of the two
+// before, its change with the period before and the tails' moves with the periods since their
+// pulses (which carry the period changes into a dark vowel's peaks), shapes fitted over the run;
+// the gains are matched again against them, the residual is rebuilt from gains and shapes,
+// passed back through the model, and the rebuilt cycle's peak is read around its closure. Brought to the peaks' unit by
+// the ratio of the measured peaks to the rebuilt ones over the cycles around it, it keeps slow
+// changes of level. A cycle unlike its neighbours (a flow pulse correlated under 0.5 with theirs)
+// keeps its measured peak, and so does every cycle of a run too short to fit the shapes. The
+// rebuilt and the measured levels are then mixed by the noise each carries (below): a clean
+// voice keeps its peaks.
+void LevelsFromResidual(const short* x, int n, int fs, PitchPeriod* records, int first, int last,
+                        const std::vector<int>& peakAt, LevelScratch& s) {
+  const int m = last - first + 1;
+  if (m < kLevelFewestCycles || x == nullptr) return;
+  const double perMs = fs / 1000.0;
+  std::vector<double>& b = s.b;
+  b.resize(static_cast<std::size_t>(m) + 1);
+  for (int k = 0; k < m; ++k) b[static_cast<std::size_t>(k)] = records[first + k].start * perMs;
+  b[static_cast<std::size_t>(m)] = records[last].end * perMs;
+  const double period = (b.back() - b.front()) / m;
+  double longest = 0;
+  for (int k = 0; k < m; ++k) longest = std::max(longest, b[static_cast<std::size_t>(k) + 1] - b[static_cast<std::size_t>(k)]);
+  if (!(period >= 4)) return;
+  const int from = std::max(1, static_cast<int>(std::floor(b.front() - period)) - fs / 50);
+  const int to = std::min(n, static_cast<int>(std::ceil(b.back() + period)) + fs / 50);
+  if (!PredictionResidual(x, n, fs, from, to, s.e, 0, &s.model, kLevelModelFrames) || s.model.size() < 2) return;
+  const int length = to - from;
+  // The flow: two leaky integrations, each freed of its mean.
+  s.f = s.e;
+  const double leak = std::exp(-2 * kPi * kLevelFlowHz / fs);
+  for (int pass = 0; pass < 2; ++pass) {
+    double sum = 0, mean = 0;
+    for (float& v : s.f) {
+      sum = v + leak * sum;
+      v = static_cast<float>(sum);
+      mean += sum;
+    }
+    mean /= length;
+    for (float& v : s.f) v = static_cast<float>(v - mean);
+  }
+  // The closure: the strongest excitation of the residual's average cycle, taken at or before
+  // where the cycles' peaks mostly lie.
+  const int whole = static_cast<int>(period);
+  s.window.assign(static_cast<std::size_t>(whole), 0.0);
+  for (int k = 0; k < m; ++k) {
+    const int at = static_cast<int>(std::lround(b[static_cast<std::size_t>(k)])) - from;
+    for (int t = std::max(0, -at); t < std::min(whole, length - at); ++t)
+      s.window[static_cast<std::size_t>(t)] += s.e[static_cast<std::size_t>(at + t)];
+  }
+  double strongest = 0, closure = 0;
+  for (int t = 0; t < whole; ++t) {
+    if (std::fabs(s.window[static_cast<std::size_t>(t)]) > strongest) {
+      strongest = std::fabs(s.window[static_cast<std::size_t>(t)]);
+      closure = t;
+    }
+  }
+  s.offsets.clear();
+  for (int k = 0; k < m; ++k) s.offsets.push_back(peakAt[static_cast<std::size_t>(first + k)] - b[static_cast<std::size_t>(k)]);
+  const auto middle = s.offsets.begin() + m / 2;
+  std::nth_element(s.offsets.begin(), middle, s.offsets.end());
+  // The spans may have been moved by up to half a period (ResponseSpanOffset): the closure is
+  // the one that starts the pulse of the span's own peak.
+  while (closure > *middle + 0.1 * period) closure -= period;
+  while (closure < *middle - 0.9 * period) closure += period;
+  // Each cycle's segment, from kLevelLead period before its closure to where the next begins.
+  const double lead = kLevelLead * period;
+  const int span = static_cast<int>(std::ceil(longest)) + 2;
+  const int matchTo = std::min(span, static_cast<int>(std::lround((kLevelLead + kLevelAfter) * period)) + 1);
+  const std::size_t width = static_cast<std::size_t>(span);
+  s.plain.resize(static_cast<std::size_t>(m) * width);
+  s.flow.resize(static_cast<std::size_t>(m) * width);
+  auto segmentStart = [&](int k) { return b[static_cast<std::size_t>(k)] - from + closure - lead; };
+  for (int k = 0; k < m; ++k) {
+    const double at = segmentStart(k);
+    RowBetween(s.e.data(), length, at, span, s.plain.data() + static_cast<std::size_t>(k) * width);
+    RowBetween(s.f.data(), length, at, span, s.flow.data() + static_cast<std::size_t>(k) * width);
+  }
+  // First gains: each flow pulse against the average of its neighbours' (itself left out).
+  s.gains.assign(static_cast<std::size_t>(m), 1.0);
+  s.match.assign(static_cast<std::size_t>(m), 0.0);
+  s.window.assign(width, 0.0);  // the sum of the flow segments around a cycle
+  int lo = 0, hi = -1;
+  for (int k = 0; k < m; ++k) {
+    const int wantLo = std::max(0, k - kLevelNeighbours), wantHi = std::min(m - 1, k + kLevelNeighbours);
+    for (; hi < wantHi; ++hi) {
+      const float* v = s.flow.data() + static_cast<std::size_t>(hi + 1) * width;
+      for (std::size_t u = 0; u < width; ++u) s.window[u] += v[u];
+    }
+    for (; lo < wantLo; ++lo) {
+      const float* v = s.flow.data() + static_cast<std::size_t>(lo) * width;
+      for (std::size_t u = 0; u < width; ++u) s.window[u] -= v[u];
+    }
+    const float* own = s.flow.data() + static_cast<std::size_t>(k) * width;
+    double cross = 0, energy = 0, ownEnergy = 0;
+    for (int u = 0; u < matchTo; ++u) {
+      const double a = s.window[static_cast<std::size_t>(u)] - own[u];
+      cross += own[u] * a;
+      energy += a * a;
+      ownEnergy += own[u] * own[u];
+    }
+    if (!(energy > 0 && ownEnergy > 0)) continue;
+    const double others = hi - lo;
+    s.gains[static_cast<std::size_t>(k)] = cross / energy * others;
+    s.match[static_cast<std::size_t>(k)] = cross / std::sqrt(energy * ownEnergy);
+  }
+  // The period before each closure, relative to the run's.
+  s.next.assign(static_cast<std::size_t>(m), 0.0);
+  std::vector<double>& d = s.deviation;
+  d.assign(static_cast<std::size_t>(m), 0.0);
+  for (int k = 1; k < m; ++k) d[static_cast<std::size_t>(k)] = (b[static_cast<std::size_t>(k)] - b[static_cast<std::size_t>(k) - 1]) / period - 1;
+  // The shapes and the gains matched against them, twice.
+  for (int round = 0; round < 2; ++round) {
+    if (!FitShapes(s.flow, m, span, s.gains, d, s.flowShapes)) return;
+    const double* own0 = s.flowShapes.data();
+    const double* change = s.flowShapes.data() + static_cast<std::size_t>(kLevelOwnChange) * width;
+    for (int k = 0; k < m; ++k) {
+      const float* v = s.flow.data() + static_cast<std::size_t>(k) * width;
+      double r[kLevelShapes];
+      LevelRegressors(s.gains, d, k, r);
+      double cross = 0, energy = 0;
+      for (int u = 0; u < matchTo; ++u) {
+        double rest = v[u];
+        for (int j = 1; j < kLevelShapes; ++j)
+          if (j != kLevelOwnChange) rest -= r[j] * s.flowShapes[static_cast<std::size_t>(j) * width + static_cast<std::size_t>(u)];
+        const double a = own0[u] + d[static_cast<std::size_t>(k)] * change[u];
+        cross += rest * a;
+        energy += a * a;
+      }
+      s.next[static_cast<std::size_t>(k)] = energy > 0 ? cross / energy : s.gains[static_cast<std::size_t>(k)];
+    }
+    s.gains.swap(s.next);
+  }
+  if (!FitShapes(s.plain, m, span, s.gains, d, s.shapes)) return;
+  // The residual rebuilt, back through the model and the emphasis.
+  s.rebuilt.assign(static_cast<std::size_t>(length), 0.0);
+  s.window.resize(width);
+  double misfit = 0, misfitSamples = 0;  // what the rebuild leaves of the residual, away from the closures
+  for (int k = 0; k < m; ++k) {
+    double r[kLevelShapes];
+    LevelRegressors(s.gains, d, k, r);
+    // The cycle's own mixture of the shapes, then read between its samples.
+    for (std::size_t u = 0; u < width; ++u) {
+      double v = 0;
+      for (int j = 0; j < kLevelShapes; ++j) v += r[j] * s.shapes[static_cast<std::size_t>(j) * width + u];
+      s.window[u] = v;
+    }
+    if (k >= kLevelTails) {
+      const float* v = s.plain.data() + static_cast<std::size_t>(k) * width;
+      const std::size_t u0 = static_cast<std::size_t>(kLevelQuietFrom * period);
+      const std::size_t u1 = std::min(width, static_cast<std::size_t>(kLevelQuietTo * period));
+      for (std::size_t u = u0; u < u1; ++u) misfit += (v[u] - s.window[u]) * (v[u] - s.window[u]);
+      misfitSamples += static_cast<double>(u1 - u0);
+    }
+    const double start = segmentStart(k), end = segmentStart(k + 1);
+    const int t0 = std::max(0, static_cast<int>(std::ceil(start)));
+    const int t1 = std::min({length, static_cast<int>(std::ceil(end)), static_cast<int>(std::floor(start)) + span - 1});
+    const double f = t0 - start - std::floor(t0 - start);
+    for (int t = t0; t < t1; ++t) {
+      const std::size_t i = static_cast<std::size_t>(t - t0) + static_cast<std::size_t>(t0 - start - f + 0.5);
+      s.rebuilt[static_cast<std::size_t>(t)] = s.window[i] + f * (s.window[i + 1] - s.window[i]);
+    }
+  }
+  AllPole(s.model, s.rebuilt.data(), static_cast<std::size_t>(length), s.speech);
+  double previous = 0;
+  for (float& v : s.speech) {
+    previous = v + kPreEmphasis * previous;
+    v = static_cast<float>(previous);
+  }
+  // What the rebuild leaves of the speech, relative to the peaks, from one cycle to the next
+  // (half the mean square of the change): what it misses alike in every cycle is no noise.
+  double speechMisfit = 0;
+  {
+    // Over the cycles in the middle of the run, a few score at most: the reading needs no more.
+    const int k0 = std::max(1, m / 2 - kLevelNoiseCycles / 2), k1 = std::min(m, k0 + kLevelNoiseCycles);
+    const int begin = std::max(0, peakAt[static_cast<std::size_t>(first + k0 - 1)] - from - fs / 50);
+    const int end = std::min(length, peakAt[static_cast<std::size_t>(first + k1 - 1)] - from + static_cast<int>(period) + 1);
+    if (end > begin) {
+      s.left.resize(static_cast<std::size_t>(end - begin));
+      for (int t = begin; t < end; ++t) s.left[static_cast<std::size_t>(t - begin)] = s.e[static_cast<std::size_t>(t)] - s.rebuilt[static_cast<std::size_t>(t)];
+      AllPole(s.model, s.left.data(), s.left.size(), s.f);
+      double previous = 0;
+      for (float& v : s.f) {
+        previous = v + kPreEmphasis * previous;
+        v = static_cast<float>(previous);
+      }
+    }
+    int cycles = 0;
+    for (int k = k0; k < k1 && end > begin; ++k) {
+      const double amplitude = records[first + k].amplitude;
+      if (!(amplitude > 0)) continue;
+      const int at = peakAt[static_cast<std::size_t>(first + k)] - from;
+      const int back = peakAt[static_cast<std::size_t>(first + k)] - peakAt[static_cast<std::size_t>(first + k - 1)];
+      const int t0 = std::max(begin + back, at + static_cast<int>(kLevelSpeechFrom * period));
+      const int t1 = std::min(end, at + static_cast<int>(kLevelSpeechTo * period));
+      if (t1 <= t0 || back <= 0) continue;
+      double sum = 0;
+      for (int t = t0; t < t1; ++t) {
+        const double change = static_cast<double>(s.f[static_cast<std::size_t>(t - begin)]) - s.f[static_cast<std::size_t>(t - begin - back)];
+        sum += 0.5 * change * change;
+      }
+      speechMisfit += sum / (t1 - t0) / (amplitude * amplitude);
+      ++cycles;
+    }
+    if (cycles > 0) speechMisfit /= cycles;
+  }
+  // The rebuilt peaks, from half a period before each closure to half a period after.
+  s.synth.assign(static_cast<std::size_t>(m), 0.0);
+  for (int k = 0; k < m; ++k) {
+    const double at = b[static_cast<std::size_t>(k)] - from + closure;
+    const double half = (b[static_cast<std::size_t>(k) + 1] - b[static_cast<std::size_t>(k)]) / 2;
+    double largest = 0;
+    for (int t = std::max(0, static_cast<int>(std::ceil(at - half))); t < std::min(length, static_cast<int>(std::ceil(at + half))); ++t)
+      largest = std::max(largest, static_cast<double>(std::fabs(s.speech[static_cast<std::size_t>(t)])));
+    s.synth[static_cast<std::size_t>(k)] = largest;
+  }
+  // In the peaks' unit, a cycle unlike its neighbours left as measured.
+  std::vector<double>& level = s.next;
+  for (int k = 0; k < m; ++k) {
+    const int a = std::max(0, k - kLevelNeighbours), z = std::min(m - 1, k + kLevelNeighbours);
+    double measured = 0, rebuilt = 0;
+    for (int q = a; q <= z; ++q) {
+      measured += records[first + q].amplitude;
+      rebuilt += s.synth[static_cast<std::size_t>(q)];
+    }
+    const double v = rebuilt > 0 ? s.synth[static_cast<std::size_t>(k)] * measured / rebuilt : 0.0;
+    level[static_cast<std::size_t>(k)] =
+        s.match[static_cast<std::size_t>(k)] >= kLevelLeastMatch && v > 0 && std::isfinite(v) ? v : records[first + k].amplitude;
+  }
+  // The two readings mixed by what each gets wrong. With the measured peaks' error e and the
+  // rebuild's f independent, (1 - w) A + w B (of the logarithms) errs least at w = var(e) /
+  // (var(e) + var(f)), and var(e) + var(f) is what the two readings' changes from cycle to cycle
+  // differ by. The rebuild misses noise and voice alike (a dark vowel's ringing that carries the
+  // period changes into the peaks, the shapes of a high voice), so var(e) needs a reading of its
+  // own: the noise the rebuild leaves, taken where a cycle's own misses are smallest. In the
+  // speech, after each peak, but only its changes from cycle to cycle; in the residual, between
+  // the closures, brought to the speech through the model, which also holds what the rebuild
+  // misses of the voice there: a quarter of it bounds the first where a voice is clean. A clean
+  // voice keeps its peaks whatever the rebuild misses; a noisy one takes the rebuild as far as
+  // the two agree.
+  if (!(misfitSamples > 0)) return;
+  double response = 0;  // the energy of the model's impulse response, emphasis undone
+  {
+    s.left.assign(static_cast<std::size_t>(fs / 20), 0.0);
+    s.left[0] = 1;
+    AllPole(s.model, s.left.data(), s.left.size(), s.f);
+    double previous = 0;
+    for (const float v : s.f) {
+      previous = v + kPreEmphasis * previous;
+      response += previous * previous;
+    }
+  }
+  double inversePower = 0, differ = 0, differMean = 0;
+  int changes = 0;
+  for (int k = 0; k < m; ++k) {
+    const double a = records[first + k].amplitude;
+    if (a > 0) inversePower += 1 / (a * a);
+  }
+  inversePower /= m;
+  for (int k = 1; k < m; ++k) {
+    const double a0 = records[first + k - 1].amplitude, a1 = records[first + k].amplitude;
+    const double b0 = level[static_cast<std::size_t>(k) - 1], b1 = level[static_cast<std::size_t>(k)];
+    if (!(a0 > 0 && a1 > 0 && b0 > 0 && b1 > 0)) continue;
+    const double d = std::log(a1 / a0) - std::log(b1 / b0);
+    differ += d * d;
+    differMean += d;
+    ++changes;
+  }
+  if (changes < 2) return;
+  differMean /= changes;
+  differ = differ / changes - differMean * differMean;
+  // A change of level is the difference of two peaks: twice the noise of one.
+  const double residualNoise = kLevelResidualShare * misfit / misfitSamples * response * inversePower;
+  const double noise = 2 * std::min(speechMisfit, residualNoise);
+  const double w = differ > 0 ? std::clamp(noise / differ, 0.0, 1.0) : 1.0;
+  for (int k = 0; k < m; ++k) {
+    const double a = records[first + k].amplitude, b = level[static_cast<std::size_t>(k)];
+    level[static_cast<std::size_t>(k)] = a > 0 && b > 0 ? std::exp((1 - w) * std::log(a) + w * std::log(b)) : a;
+  }
+  for (int k = 0; k < m; ++k) records[first + k].amplitude = static_cast<float>(level[static_cast<std::size_t>(k)]);
+}
+
+}  // namespace
+
 int cCycleDetection::computeAmplitudes() {
   const float perMs = fs_ / 1000.0f;
   const cCyclePeak reader(fs_);
+  std::vector<int> peakAt(static_cast<std::size_t>(std::max(cycleCount_, 0)), 0);
+  // Each voiced run's levels are read again on its residual where the cycles were marked on
+  // speech (a laryngograph's peaks carry no breath noise, and no formants to take away).
+  const bool rebuild = method_ == 0 || method_ == 2;
+  LevelScratch scratch;
   for (int i = 0; i < cycleCount_;) {
     if (!(cycles_[i].f0 > 0)) {
       ++i;
@@ -1324,6 +1769,7 @@ int cCycleDetection::computeAmplitudes() {
     // Each cycle's peak is read over the span of its own response: boundaries on the waveform's
     // extremes would give the same sample to two neighbouring cycles.
     const float shift = static_cast<float>(ResponseSpanOffset(x_, n_, perMs, cycles_.data(), i, j));
+    const int runStart = i;
     for (; i < j; ++i) {
       PitchPeriod& c = cycles_[i];
       // The samples of the span: from the first at or after its start (a start between samples,
@@ -1336,6 +1782,14 @@ int cCycleDetection::computeAmplitudes() {
       // The record keeps its peak's time within it: a peak read a little before the record's start
       // (its boundary sits on the peak) is given the start.
       c.peakTime = std::min(c.end, std::max(c.start, at / perMs));
+      peakAt[static_cast<std::size_t>(i)] = at;
+    }
+    if (!rebuild) continue;
+    // A run that finds no memory for it keeps its peaks.
+    try {
+      LevelsFromResidual(x_, n_, fs_, cycles_.data(), runStart, j - 1, peakAt, scratch);
+    } catch (const std::bad_alloc&) {
+      torvi::TraceText("computeAmplitudes : N.E.M");
     }
   }
   return cycleCount_;

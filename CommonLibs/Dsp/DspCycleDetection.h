@@ -22,7 +22,10 @@ class cCycleDetection {
   PitchPeriod* GetCycles() { return cycles_.data(); }
   // Peak amplitude (raw magnitude, read on the voice's band: cCyclePeak) and peak time of every
   // voiced cycle, over the span of the cycle's own response (ResponseSpanOffset), the time kept
-  // within the record; returns the record count.
+  // within the record; returns the record count. Where the cycles were marked on speech (methods
+  // 0 and 2), the amplitudes of each run of a dozen cycles or more are read again on the run's
+  // prediction residual, in the same unit, so that breath noise shaped like the voice does not
+  // pass for changes of level (the peak times stay those of the peaks).
   int computeAmplitudes();
 
  private:
@@ -52,6 +55,7 @@ class cCycleDetection {
   int frameCount_ = 0;
   std::vector<PitchPeriod> cycles_;
   int cycleCount_ = 0;
+  int method_ = -1;  // the last marking method
   int minLag_ = 0;
   int maxLag_ = 0;
   std::vector<short> marks_;

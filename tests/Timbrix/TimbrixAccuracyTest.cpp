@@ -40,8 +40,7 @@ struct AccuracyGroup {
   const char* name;
   std::vector<VoiceSettings> voices;
   double jitterPoints;  // mean |jitter factor error|, percentage points
-  double shimmerDb;     // mean |absolute shimmer error|; the peaks of a breathy voice carry the part of
-                        // its noise that shares the formants' band, which no filter can part from them
+  double shimmerDb;     // mean |absolute shimmer error|, dB
 };
 
 class PrintedVoiceAccuracy : public testing::TestWithParam<AccuracyGroup> {};
@@ -89,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    Breathy(FemaleVoice(Vowel::E), 240, 1.5, 5, 30, 44100, 34),
                                    Breathy(ChildVoice(Vowel::A), 300, 0.5, 2, 30, 44100, 35),
                                    Breathy(ChildVoice(Vowel::E), 360, 1.0, 4, 30, 22050, 36)},
-                                  0.06, 0.06},
+                                  0.06, 0.03},
                     AccuracyGroup{"breathy",
                                   {Breathy(MaleVoice(Vowel::O), 100, 1.0, 5, 20, 22050, 41),
                                    Breathy(MaleVoice(Vowel::A), 130, 0.4, 2, 20, 44100, 42),
@@ -97,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    Breathy(FemaleVoice(Vowel::A), 230, 0.6, 3, 20, 22050, 44),
                                    Breathy(ChildVoice(Vowel::A), 350, 1.0, 4, 20, 22050, 45),
                                    Breathy(ChildVoice(Vowel::O), 280, 0.3, 8, 20, 44100, 46)},
-                                  0.05, 0.2}),
+                                  0.05, 0.08}),
     [](const testing::TestParamInfo<AccuracyGroup>& i) { return std::string(i.param.name); });
 
 // A low first formant under a pulse rich in its second harmonic: the half period leaves a deep
@@ -258,6 +257,66 @@ TEST(PrintedVoiceJitter, ADarkLowVowelInWhiteNoiseKeepsItsJitter) {
     }
   }
   EXPECT_LE(error / voices, 0.4) << "mean |jitter error|, points";
+}
+
+// Breath noise passes through the same formants as the voice: at each cycle's peak it adds what
+// looks like a change of that cycle's level, and the peaks of these vowels at 20 dB read their
+// shimmer 0.14 to 0.31 dB high (0.24 on average). Read on the flow the prediction residual brings
+// back, where the noise is weakest beside the voice, they stay within about 0.1 dB of the truth.
+TEST(PrintedVoiceShimmer, BreathNoiseIsNotReadAsAChangeOfLevel) {
+  struct Case {
+    VoiceSettings voice;
+    double f0, jitter, shimmer;
+    int rate;
+  };
+  const Case cases[] = {{MaleVoice(Vowel::A), 110, 0.5, 1.0, 22050},   {MaleVoice(Vowel::U), 135, 1.5, 4.0, 44100},
+                        {FemaleVoice(Vowel::I), 205, 0.3, 2.0, 44100}, {FemaleVoice(Vowel::O), 245, 1.0, 6.0, 22050},
+                        {ChildVoice(Vowel::E), 300, 0.8, 3.0, 44100},  {ChildVoice(Vowel::A), 370, 0.4, 1.5, 22050}};
+  double error = 0;
+  for (const Case& c : cases) {
+    const VoiceSettings s = Breathy(c.voice, c.f0, c.jitter, c.shimmer, 20, c.rate,
+                                    static_cast<std::uint32_t>(5003 + c.f0 + c.rate / 1000));
+    const torvi::test::PrintedReading r = torvi::test::ReadAsPrinted(torvi::test::MakeSyntheticVoice(s));
+    ASSERT_TRUE(r.opened) << c.f0 << " Hz";
+    EXPECT_NEAR(r.shimmerDb, r.trueShimmerDb, 0.12) << c.f0 << " Hz, " << c.rate << " Hz";
+    error += std::fabs(r.shimmerDb - r.trueShimmerDb);
+  }
+  EXPECT_LE(error / std::size(cases), 0.08) << "mean |shimmer error|, dB";
+}
+
+// Without noise the measured peaks are right, and the rebuilt levels must not replace them where
+// they miss part of the voice: in a dark vowel the first formant rings into the next cycle, so a
+// period change moves the next peak, which pulses of fixed shapes did not follow (a jitter of 2 %
+// with 1 % of shimmer read 0.37 dB for 0.60).
+TEST(PrintedVoiceShimmer, ACleanDarkVowelKeepsItsMeasuredPeaks) {
+  for (const int rate : {22050, 44100}) {
+    VoiceSettings s = Breathy(MaleVoice(Vowel::U), 140, 2.0, 1.0, 200, rate, 4029 + static_cast<std::uint32_t>(rate / 22050));
+    s.noiseColour = torvi::test::NoiseColour::White;
+    s.pulse = torvi::test::GlottalPulse::Polynomial;
+    s.openQuotient = 0.5;
+    const torvi::test::PrintedReading r = torvi::test::ReadAsPrinted(torvi::test::MakeSyntheticVoice(s));
+    ASSERT_TRUE(r.opened) << rate << " Hz";
+    EXPECT_NEAR(r.shimmerDb, r.trueShimmerDb, 0.03) << rate << " Hz";
+  }
+}
+
+// Clean jittery voices with much shimmer, from both pulses: their rebuilt levels followed the
+// large changes of level only in part (0.04 to 0.11 dB low), where the peaks read them right.
+TEST(PrintedVoiceShimmer, CleanJitteryVoicesReadTheirShimmer) {
+  for (const bool polynomial : {false, true}) {
+    for (const Vowel vowel : {Vowel::E, Vowel::I, Vowel::U}) {
+      VoiceSettings s = Breathy(FemaleVoice(vowel), 220, 2.0, 8.0, 200, 22050, polynomial ? 4029 : 4022);
+      if (polynomial) {
+        s.noiseColour = torvi::test::NoiseColour::White;
+        s.pulse = torvi::test::GlottalPulse::Polynomial;
+        s.openQuotient = 0.5;
+      }
+      const torvi::test::PrintedReading r = torvi::test::ReadAsPrinted(torvi::test::MakeSyntheticVoice(s));
+      ASSERT_TRUE(r.opened);
+      EXPECT_NEAR(r.shimmerDb, r.trueShimmerDb, 0.03)
+          << (polynomial ? "polynomial" : "Rosenberg") << " pulse, vowel " << static_cast<int>(vowel);
+    }
+  }
 }
 
 }  // namespace
