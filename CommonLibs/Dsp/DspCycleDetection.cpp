@@ -651,6 +651,15 @@ double ExcitationPhase(const short* x, int n, const std::vector<double>& b, int 
 
 constexpr double kPi = 3.14159265358979323846;
 
+// The speech is pre-emphasised (one zero at 0.97) before any all-pole model is fitted to it or
+// its residual is read.
+constexpr double kPreEmphasis = 0.97;
+
+template <typename T>
+T Emphasised(const short* x, int n, int k) {
+  return k >= 1 && k < n ? x[k] - static_cast<T>(kPreEmphasis) * x[k - 1] : T(0);
+}
+
 // The residual e passed through the all-pole model a (a[0] = 1) again with every pole's bandwidth
 // widened by widenHz: the formants come back much damped. A model fitted by the covariance method
 // is not sure to be stable: a synthesis that grows without bound is refused (false, e unchanged).
@@ -705,7 +714,7 @@ bool PredictionResidual(const short* x, int n, int fs, int from, int to, std::ve
   if (from < 1 || to > n || to - from < length) return false;
   cLPC lpc(length, order);
   if (lpc.IsNotValid()) return false;
-  auto emphasised = [&](int k) { return k >= 1 && k < n ? x[k] - 0.97f * x[k - 1] : 0.0f; };
+  auto emphasised = [&](int k) { return Emphasised<float>(x, n, k); };
   const std::size_t terms = static_cast<std::size_t>(order) + 1;
   std::vector<float> frame(static_cast<std::size_t>(length)), r(terms), error(terms), a(terms);
   std::vector<double> sum(terms, 0.0);
@@ -787,7 +796,7 @@ bool FitClosedPhaseModel(const short* x, int n, int fs, int from, int to, const 
       closurePhase = t / meanPeriod;
     }
   }
-  auto emphasised = [&](int k) { return k >= 1 && k < n ? x[k] - 0.97 * x[k - 1] : 0.0; };
+  auto emphasised = [&](int k) { return Emphasised<double>(x, n, k); };
   const std::size_t terms = static_cast<std::size_t>(order) + 1;
   // phi[i][j] (j >= i): the sum over the closed stretches' samples t of s(t - i) s(t - j). Over
   // one stretch [t0, t1) each diagonal follows from its first term: phi[i][j] = phi[i - 1][j - 1]
@@ -858,7 +867,7 @@ bool ClosedPhaseResidual(const short* x, int n, int fs, int from, int to, const 
                          double widenHz, std::vector<float>& e) {
   const std::size_t terms = a.size();
   if (terms < 2 || from < 1 || to > n || to <= from) return false;
-  auto emphasised = [&](int k) { return k >= 1 && k < n ? x[k] - 0.97 * x[k - 1] : 0.0; };
+  auto emphasised = [&](int k) { return Emphasised<double>(x, n, k); };
   e.assign(static_cast<std::size_t>(to - from), 0.0f);
   for (int k = from; k < to; ++k) {
     double v = 0;
@@ -881,6 +890,29 @@ bool ClosedPhaseResidual(const short* x, int n, int fs, int from, int to, const 
 // last, whose ringing the pattern still holds, and the smoothing left by the two inner periods
 // alone is undone better. A residual that keeps some ringing or much noise (the frame model's at
 // high voices) gives the wider function more to follow of its own errors.
+// Gauss-Jordan elimination with partial pivoting of the first n rows and columns of s, each row
+// operation carried into the same row of rhs (its first columns entries): s ends diagonal, and the
+// solution's row i is rhs[i] / s[i][i]. False when a column's pivot is not above least(s), read as
+// the column is reached: the data leave the system undetermined.
+template <std::size_t N, std::size_t C, typename Least>
+bool Eliminate(double (&s)[N][N], int n, double (&rhs)[N][C], int columns, Least least) {
+  for (int col = 0; col < n; ++col) {
+    int pivot = col;
+    for (int row = col + 1; row < n; ++row)
+      if (std::fabs(s[row][col]) > std::fabs(s[pivot][col])) pivot = row;
+    if (!(std::fabs(s[pivot][col]) > least(s))) return false;
+    std::swap(s[col], s[pivot]);
+    std::swap(rhs[col], rhs[pivot]);
+    for (int row = 0; row < n; ++row) {
+      if (row == col) continue;
+      const double f = s[row][col] / s[col][col];
+      for (int c = 0; c < n; ++c) s[row][c] -= f * s[col][c];
+      for (int c = 0; c < columns; ++c) rhs[row][c] -= f * rhs[col][c];
+    }
+  }
+  return true;
+}
+
 // Boundaries among whose periods one lies far from the median of its neighbours' (a cycle marked
 // twice or skipped, as at the ends of a phonation) take no part: a period off by half its length
 // weighs in a least-squares fit as hundreds of ordinary ones, and set the run's correction alone.
@@ -919,34 +951,21 @@ std::vector<double> CorrectedByResidual(const std::vector<double>& b, const std:
     for (int q = k - 1 - outer; q <= k + outer && near; ++q) near = std::fabs(periodAt(q) - median) <= kFarFromMedian * median;
     regular[static_cast<std::size_t>(k)] = near;
   }
-  // Least squares through the normal equations, solved by elimination with partial pivoting.
-  double s[kMostTerms][kMostTerms] = {}, t[kMostTerms] = {};
+  // Least squares through the normal equations.
+  double s[kMostTerms][kMostTerms] = {}, t[kMostTerms][1] = {};
   for (int k = 1; k < m; ++k) {
     if (!regular[static_cast<std::size_t>(k)]) continue;
     double u[kMostTerms];
     regressors(k, u);
     const double d = r[static_cast<std::size_t>(k)] - b[static_cast<std::size_t>(k)];
     for (int row = 0; row < terms; ++row) {
-      t[row] += u[row] * d;
+      t[row][0] += u[row] * d;
       for (int col = 0; col < terms; ++col) s[row][col] += u[row] * u[col];
     }
   }
-  for (int col = 0; col < terms; ++col) {
-    int pivot = col;
-    for (int row = col + 1; row < terms; ++row)
-      if (std::fabs(s[row][col]) > std::fabs(s[pivot][col])) pivot = row;
-    if (!(std::fabs(s[pivot][col]) > 1e-9)) return corrected;
-    std::swap(s[col], s[pivot]);
-    std::swap(t[col], t[pivot]);
-    for (int row = 0; row < terms; ++row) {
-      if (row == col) continue;
-      const double f = s[row][col] / s[col][col];
-      for (int c = 0; c < terms; ++c) s[row][c] -= f * s[col][c];
-      t[row] -= f * t[col];
-    }
-  }
+  if (!Eliminate(s, terms, t, 1, [](const auto&) { return 1e-9; })) return corrected;
   double coefficient[kMostTerms] = {};
-  for (int i = 1; i < terms; ++i) coefficient[i] = t[i] / s[i][i];
+  for (int i = 1; i < terms; ++i) coefficient[i] = t[i][0] / s[i][i];
   const double c1 = coefficient[1], c2 = coefficient[2];
   // The same correction written as alpha times the mean of the two periods (less the local mean)
   // plus gamma times half their difference (half the boundary's second difference: gamma > 0 draws
@@ -1354,7 +1373,6 @@ constexpr double kLevelSpeechFrom = 0.4;  // the speech's, from 0.4 period after
 constexpr double kLevelSpeechTo = 0.9;    // to 0.9
 constexpr int kLevelNoiseCycles = 80;     // the speech's noise is read on so many cycles at most
 constexpr double kLevelResidualShare = 0.25;  // of the residual's reading (see the mixing)
-constexpr double kPreEmphasis = 0.97;   // as PredictionResidual emphasises
 
 struct LevelScratch {
   std::vector<double> b, window, gains, next, match, deviation, synth, shapes, flowShapes, rebuilt;
@@ -1389,6 +1407,19 @@ void AllPole(const std::vector<double>& a, const double* x, std::size_t n, std::
   y.resize(n);
 }
 
+// x through the all-pole model a and the pre-emphasis undone: the speech that the residual x
+// stands for. Returns the energy of y (reckoned before y is rounded to floats).
+double ThroughModel(const std::vector<double>& a, const double* x, std::size_t n, std::vector<float>& y) {
+  AllPole(a, x, n, y);
+  double previous = 0, energy = 0;
+  for (float& v : y) {
+    previous = v + kPreEmphasis * previous;
+    energy += previous * previous;
+    v = static_cast<float>(previous);
+  }
+  return energy;
+}
+
 // The weights of the shapes in cycle k (FitShapes).
 void LevelRegressors(const std::vector<double>& g, const std::vector<double>& d, int k, double r[kLevelShapes]) {
   r[0] = g[static_cast<std::size_t>(k)];
@@ -1416,24 +1447,9 @@ bool FitShapes(const std::vector<float>& segments, int m, int span, const std::v
     for (int i = 0; i < R; ++i)
       for (int j = 0; j < R; ++j) s[i][j] += r[i] * r[j];
   }
-  // The inverse by elimination with partial pivoting.
+  // The inverse: the elimination carried into the identity.
   for (int i = 0; i < R; ++i) inverse[i][i] = 1;
-  for (int c = 0; c < R; ++c) {
-    int pivot = c;
-    for (int row = c + 1; row < R; ++row)
-      if (std::fabs(s[row][c]) > std::fabs(s[pivot][c])) pivot = row;
-    if (!(std::fabs(s[pivot][c]) > 1e-9 * (std::fabs(s[0][0]) + 1e-30))) return false;
-    std::swap(s[c], s[pivot]);
-    std::swap(inverse[c], inverse[pivot]);
-    for (int row = 0; row < R; ++row) {
-      if (row == c) continue;
-      const double f = s[row][c] / s[c][c];
-      for (int j = 0; j < R; ++j) {
-        s[row][j] -= f * s[c][j];
-        inverse[row][j] -= f * inverse[c][j];
-      }
-    }
-  }
+  if (!Eliminate(s, R, inverse, R, [](const auto& now) { return 1e-9 * (std::fabs(now[0][0]) + 1e-30); })) return false;
   for (int i = 0; i < R; ++i)
     for (int j = 0; j < R; ++j) inverse[i][j] /= s[i][i];
   // The right-hand sides of every sample of the segment at once, then the shapes.
@@ -1630,12 +1646,7 @@ void LevelsFromResidual(const short* x, int n, int fs, PitchPeriod* records, int
       s.rebuilt[static_cast<std::size_t>(t)] = s.window[i] + f * (s.window[i + 1] - s.window[i]);
     }
   }
-  AllPole(s.model, s.rebuilt.data(), static_cast<std::size_t>(length), s.speech);
-  double previous = 0;
-  for (float& v : s.speech) {
-    previous = v + kPreEmphasis * previous;
-    v = static_cast<float>(previous);
-  }
+  ThroughModel(s.model, s.rebuilt.data(), static_cast<std::size_t>(length), s.speech);
   // What the rebuild leaves of the speech, relative to the peaks, from one cycle to the next
   // (half the mean square of the change): what it misses alike in every cycle is no noise.
   double speechMisfit = 0;
@@ -1647,12 +1658,7 @@ void LevelsFromResidual(const short* x, int n, int fs, PitchPeriod* records, int
     if (end > begin) {
       s.left.resize(static_cast<std::size_t>(end - begin));
       for (int t = begin; t < end; ++t) s.left[static_cast<std::size_t>(t - begin)] = s.e[static_cast<std::size_t>(t)] - s.rebuilt[static_cast<std::size_t>(t)];
-      AllPole(s.model, s.left.data(), s.left.size(), s.f);
-      double previous = 0;
-      for (float& v : s.f) {
-        previous = v + kPreEmphasis * previous;
-        v = static_cast<float>(previous);
-      }
+      ThroughModel(s.model, s.left.data(), s.left.size(), s.f);
     }
     int cycles = 0;
     for (int k = k0; k < k1 && end > begin; ++k) {
@@ -1708,17 +1714,10 @@ void LevelsFromResidual(const short* x, int n, int fs, PitchPeriod* records, int
   // voice keeps its peaks whatever the rebuild misses; a noisy one takes the rebuild as far as
   // the two agree.
   if (!(misfitSamples > 0)) return;
-  double response = 0;  // the energy of the model's impulse response, emphasis undone
-  {
-    s.left.assign(static_cast<std::size_t>(fs / 20), 0.0);
-    s.left[0] = 1;
-    AllPole(s.model, s.left.data(), s.left.size(), s.f);
-    double previous = 0;
-    for (const float v : s.f) {
-      previous = v + kPreEmphasis * previous;
-      response += previous * previous;
-    }
-  }
+  // The energy of the model's impulse response, emphasis undone.
+  s.left.assign(static_cast<std::size_t>(fs / 20), 0.0);
+  s.left[0] = 1;
+  const double response = ThroughModel(s.model, s.left.data(), s.left.size(), s.f);
   double inversePower = 0, differ = 0, differMean = 0;
   int changes = 0;
   for (int k = 0; k < m; ++k) {

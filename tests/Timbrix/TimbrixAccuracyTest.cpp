@@ -35,6 +35,14 @@ VoiceSettings Breathy(VoiceSettings s, double f0, double jitter, double shimmer,
   return s;
 }
 
+// The cross-check's source: a polynomial glottal pulse with white aspiration noise.
+VoiceSettings CrossCheckSource(VoiceSettings s) {
+  s.noiseColour = torvi::test::NoiseColour::White;
+  s.pulse = torvi::test::GlottalPulse::Polynomial;
+  s.openQuotient = 0.5;
+  return s;
+}
+
 // A group of voices at one breath noise level and the mean absolute errors allowed over it.
 struct AccuracyGroup {
   const char* name;
@@ -104,11 +112,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(PrintedVoiceOctave, ADominantSecondHarmonicIsNotTakenForF0) {
   for (const double hnr : {15.0, 30.0}) {
     for (const int rate : {22050, 44100}) {
-      VoiceSettings s = Breathy(MaleVoice(Vowel::U), 140, 2.0, 1.0, hnr, rate,
-                                static_cast<std::uint32_t>(2007 + 10 * hnr + rate / 1000));
-      s.noiseColour = torvi::test::NoiseColour::White;
-      s.pulse = torvi::test::GlottalPulse::Polynomial;
-      s.openQuotient = 0.5;
+      const VoiceSettings s = CrossCheckSource(Breathy(MaleVoice(Vowel::U), 140, 2.0, 1.0, hnr, rate,
+                                                       static_cast<std::uint32_t>(2007 + 10 * hnr + rate / 1000)));
       const torvi::test::PrintedReading r = torvi::test::ReadAsPrinted(torvi::test::MakeSyntheticVoice(s));
       ASSERT_TRUE(r.opened) << hnr << " dB, " << rate << " Hz";
       EXPECT_NEAR(r.f0, r.trueF0, 0.005 * r.trueF0) << hnr << " dB, " << rate << " Hz";
@@ -155,10 +160,7 @@ TEST(PrintedVoiceJitter, AFrameReadAnOctaveLowSkipsNoCycle) {
 TEST(PrintedVoiceJitter, AFrameReadAnOctaveHighCutsNoCycle) {
   const std::pair<double, std::uint32_t> voices[] = {{200.0, 4806}, {30.0, 3106}, {20.0, 2734}};
   for (const auto& [hnr, seed] : voices) {
-    VoiceSettings s = Breathy(MaleVoice(Vowel::U), 140, 2.0, 1.0, hnr, 22050, seed);
-    s.noiseColour = torvi::test::NoiseColour::White;
-    s.pulse = torvi::test::GlottalPulse::Polynomial;
-    s.openQuotient = 0.5;
+    const VoiceSettings s = CrossCheckSource(Breathy(MaleVoice(Vowel::U), 140, 2.0, 1.0, hnr, 22050, seed));
     const torvi::test::PrintedReading r = torvi::test::ReadAsPrinted(torvi::test::MakeSyntheticVoice(s));
     ASSERT_TRUE(r.opened) << hnr << " dB";
     EXPECT_EQ(r.grossCycles, 0) << hnr << " dB";
@@ -182,10 +184,7 @@ TEST(PrintedVoiceF0, ARunWhoseLargestValueEndsItIsStillMarked) {
                         {MaleVoice(Vowel::I), 97.75, 0.8, 8.0, 15, 1179},
                         {FemaleVoice(Vowel::I), 182.75, 0.8, 8.0, 15, 1280}};
   for (const Case& c : cases) {
-    VoiceSettings s = Breathy(c.voice, c.f0, c.jitter, c.shimmer, c.hnr, 22050, c.seed);
-    s.noiseColour = torvi::test::NoiseColour::White;
-    s.pulse = torvi::test::GlottalPulse::Polynomial;
-    s.openQuotient = 0.5;
+    const VoiceSettings s = CrossCheckSource(Breathy(c.voice, c.f0, c.jitter, c.shimmer, c.hnr, 22050, c.seed));
     const torvi::test::PrintedReading r = torvi::test::ReadAsPrinted(torvi::test::MakeSyntheticVoice(s));
     ASSERT_TRUE(r.opened) << c.f0 << " Hz";
     EXPECT_NEAR(r.f0, r.trueF0, 0.005 * r.trueF0) << c.f0 << " Hz";
@@ -244,11 +243,8 @@ TEST(PrintedVoiceJitter, ADarkLowVowelInWhiteNoiseKeepsItsJitter) {
   int voices = 0;
   for (const int rate : {22050, 44100}) {
     for (const std::uint32_t seed : {2207u, 2218u, 2230u, 2244u}) {
-      VoiceSettings s =
-          Breathy(MaleVoice(Vowel::U), 140, 2.0, 1.0, 20, rate, seed + static_cast<std::uint32_t>(rate / 1000));
-      s.noiseColour = torvi::test::NoiseColour::White;
-      s.pulse = torvi::test::GlottalPulse::Polynomial;
-      s.openQuotient = 0.5;
+      const VoiceSettings s = CrossCheckSource(
+          Breathy(MaleVoice(Vowel::U), 140, 2.0, 1.0, 20, rate, seed + static_cast<std::uint32_t>(rate / 1000)));
       const torvi::test::PrintedReading r = torvi::test::ReadAsPrinted(torvi::test::MakeSyntheticVoice(s));
       ASSERT_TRUE(r.opened) << rate << " Hz, seed " << seed;
       EXPECT_EQ(r.grossCycles, 0) << rate << " Hz, seed " << seed;
@@ -290,10 +286,8 @@ TEST(PrintedVoiceShimmer, BreathNoiseIsNotReadAsAChangeOfLevel) {
 // with 1 % of shimmer read 0.37 dB for 0.60).
 TEST(PrintedVoiceShimmer, ACleanDarkVowelKeepsItsMeasuredPeaks) {
   for (const int rate : {22050, 44100}) {
-    VoiceSettings s = Breathy(MaleVoice(Vowel::U), 140, 2.0, 1.0, 200, rate, 4029 + static_cast<std::uint32_t>(rate / 22050));
-    s.noiseColour = torvi::test::NoiseColour::White;
-    s.pulse = torvi::test::GlottalPulse::Polynomial;
-    s.openQuotient = 0.5;
+    const VoiceSettings s = CrossCheckSource(
+        Breathy(MaleVoice(Vowel::U), 140, 2.0, 1.0, 200, rate, 4029 + static_cast<std::uint32_t>(rate / 22050)));
     const torvi::test::PrintedReading r = torvi::test::ReadAsPrinted(torvi::test::MakeSyntheticVoice(s));
     ASSERT_TRUE(r.opened) << rate << " Hz";
     EXPECT_NEAR(r.shimmerDb, r.trueShimmerDb, 0.03) << rate << " Hz";
@@ -307,9 +301,7 @@ TEST(PrintedVoiceShimmer, CleanJitteryVoicesReadTheirShimmer) {
     for (const Vowel vowel : {Vowel::E, Vowel::I, Vowel::U}) {
       VoiceSettings s = Breathy(FemaleVoice(vowel), 220, 2.0, 8.0, 200, 22050, polynomial ? 4029 : 4022);
       if (polynomial) {
-        s.noiseColour = torvi::test::NoiseColour::White;
-        s.pulse = torvi::test::GlottalPulse::Polynomial;
-        s.openQuotient = 0.5;
+        s = CrossCheckSource(s);
       }
       const torvi::test::PrintedReading r = torvi::test::ReadAsPrinted(torvi::test::MakeSyntheticVoice(s));
       ASSERT_TRUE(r.opened);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "DspCycleDetection.h"
@@ -65,16 +66,49 @@ TEST(CycleDetection, DecodingGrowsTheRecords) {
   EXPECT_FLOAT_EQ(records[600].f0, 125);
 }
 
+namespace {
+
+// A run of records given by their durations (ms; a negative one is an unvoiced record of that
+// length) and the durations a regrouping must leave; a record above 500 Hz carries no F0.
+struct RegroupCase {
+  const char* name;
+  std::vector<float> durations;
+  std::vector<float> expected;
+};
+
+float F0OfDuration(float d) { return d > 0 && 1000 / d <= 500 ? 1000 / d : 0; }
+
+void ExpectRegrouped(const RegroupCase& c, const std::function<int(std::vector<PitchPeriod>&, int)>& regroup) {
+  std::vector<PitchPeriod> records(c.durations.size() + 3);
+  float t = 0;
+  for (std::size_t i = 0; i < c.durations.size(); ++i) {
+    const float d = std::fabs(c.durations[i]);
+    records[i].start = t;
+    records[i].end = t + d;
+    records[i].f0 = F0OfDuration(c.durations[i]);
+    t += d;
+  }
+  const int count = regroup(records, static_cast<int>(c.durations.size()));
+  ASSERT_EQ(count, static_cast<int>(c.expected.size())) << c.name;
+  ASSERT_GE(records.size(), c.durations.size() + 3) << c.name;
+  float at = 0;
+  for (int i = 0; i < count; ++i) {
+    const float d = std::fabs(c.expected[static_cast<std::size_t>(i)]);
+    EXPECT_NEAR(records[i].start, at, 1e-3) << c.name << " record " << i;
+    EXPECT_NEAR(records[i].end, at + d, 1e-3) << c.name << " record " << i;
+    const float f0 = F0OfDuration(c.expected[static_cast<std::size_t>(i)]);
+    EXPECT_NEAR(records[i].f0, f0, 1e-2) << c.name << " record " << i;
+    at += d;
+  }
+}
+
+}  // namespace
+
 // Records of a run of 10 ms periods (100 Hz) with one record spanning several, or a stretch marked
 // half a period out of phase, as marking leaves them when a frame's F0 read an octave off; limits
 // 50 to 500 Hz.
 TEST(CycleDetection, SplitSkippedCyclesTable) {
-  struct Case {
-    const char* name;
-    std::vector<float> durations;  // ms; a negative one is an unvoiced record of that length
-    std::vector<float> expected;   // the durations after
-  };
-  const std::vector<Case> cases = {
+  const std::vector<RegroupCase> cases = {
       {"a record of two periods in a run", {10, 10, 10, 10, 20, 10, 10, 10, 10},
        {10, 10, 10, 10, 10, 10, 10, 10, 10, 10}},
       {"three periods, within 12 %", {10, 10, 10, 10.5f, 32, 9.5f, 10, 10},
@@ -94,40 +128,17 @@ TEST(CycleDetection, SplitSkippedCyclesTable) {
       {"a stretch not making whole periods stays", {10, 10, 10, 10, 15, 10, 6.5f, 10, 10, 10},
        {10, 10, 10, 10, 15, 10, 6.5f, 10, 10, 10}},
   };
-  for (const Case& c : cases) {
-    std::vector<PitchPeriod> records(c.durations.size() + 3);
-    float t = 0;
-    for (std::size_t i = 0; i < c.durations.size(); ++i) {
-      const float d = std::fabs(c.durations[i]);
-      records[i].start = t;
-      records[i].end = t + d;
-      records[i].f0 = c.durations[i] > 0 && 1000 / d <= 500 ? 1000 / d : 0;
-      t += d;
-    }
-    const int count = SplitSkippedCycles(records, static_cast<int>(c.durations.size()), 50, 500);
-    ASSERT_EQ(count, static_cast<int>(c.expected.size())) << c.name;
-    ASSERT_GE(records.size(), c.durations.size() + 3) << c.name;
-    float at = 0;
-    for (int i = 0; i < count; ++i) {
-      const float d = std::fabs(c.expected[static_cast<std::size_t>(i)]);
-      EXPECT_NEAR(records[i].start, at, 1e-3) << c.name << " record " << i;
-      EXPECT_NEAR(records[i].end, at + d, 1e-3) << c.name << " record " << i;
-      const float f0 = c.expected[static_cast<std::size_t>(i)] > 0 && 1000 / d <= 500 ? 1000 / d : 0;
-      EXPECT_NEAR(records[i].f0, f0, 1e-2) << c.name << " record " << i;
-      at += d;
-    }
+  for (const RegroupCase& c : cases) {
+    ExpectRegrouped(c, [](std::vector<PitchPeriod>& records, int count) {
+      return SplitSkippedCycles(records, count, 50, 500);
+    });
   }
 }
 
 // Records of a run of 10 ms periods (100 Hz) with some cycles cut in parts, as marking leaves them
 // when a frame's F0 read an octave high; limits 50 to 500 Hz.
 TEST(CycleDetection, JoinSplitCyclesTable) {
-  struct Case {
-    const char* name;
-    std::vector<float> durations;  // ms; a negative one is an unvoiced record of that length
-    std::vector<float> expected;   // the durations after
-  };
-  const std::vector<Case> cases = {
+  const std::vector<RegroupCase> cases = {
       {"two halves in a run", {10, 10, 10, 10, 4.5f, 5.5f, 10, 10, 10}, {10, 10, 10, 10, 10, 10, 10, 10}},
       {"two cycles cut in halves", {10, 10, 10, 5, 5, 4.8f, 5.4f, 10, 10, 10},
        {10, 10, 10, 10, 10.2f, 10, 10, 10}},
@@ -145,29 +156,11 @@ TEST(CycleDetection, JoinSplitCyclesTable) {
       {"a whole below the lowest F0 stays", {11, 11, 11, 11, 5.5f, 5.5f, 11, 11, 11},
        {11, 11, 11, 11, 5.5f, 5.5f, 11, 11, 11}},
   };
-  for (const Case& c : cases) {
-    std::vector<PitchPeriod> records(c.durations.size() + 3);
-    float t = 0;
-    for (std::size_t i = 0; i < c.durations.size(); ++i) {
-      const float d = std::fabs(c.durations[i]);
-      records[i].start = t;
-      records[i].end = t + d;
-      records[i].f0 = c.durations[i] > 0 ? 1000 / d : 0;
-      t += d;
-    }
+  for (const RegroupCase& c : cases) {
     const float lowest = c.durations.front() == 11 ? 95 : 50;
-    const int count = JoinSplitCycles(records, static_cast<int>(c.durations.size()), lowest, 500);
-    ASSERT_EQ(count, static_cast<int>(c.expected.size())) << c.name;
-    ASSERT_GE(records.size(), c.durations.size() + 3) << c.name;
-    float at = 0;
-    for (int i = 0; i < count; ++i) {
-      const float d = std::fabs(c.expected[static_cast<std::size_t>(i)]);
-      EXPECT_NEAR(records[i].start, at, 1e-3) << c.name << " record " << i;
-      EXPECT_NEAR(records[i].end, at + d, 1e-3) << c.name << " record " << i;
-      const float f0 = c.expected[static_cast<std::size_t>(i)] > 0 ? 1000 / d : 0;
-      EXPECT_NEAR(records[i].f0, f0, 1e-2) << c.name << " record " << i;
-      at += d;
-    }
+    ExpectRegrouped(c, [lowest](std::vector<PitchPeriod>& records, int count) {
+      return JoinSplitCycles(records, count, lowest, 500);
+    });
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -197,9 +198,8 @@ using torvi::test::SyntheticVoice;
 using torvi::test::VoiceSettings;
 using torvi::test::Vowel;
 
-SyntheticVoice Voice(double f0, double jitter, double shimmer, double hnr, unsigned seed) {
-  VoiceSettings s = torvi::test::MaleVoice(Vowel::A);
-  s.f0Hz = f0;
+// A 2 s sustained vowel of the given speaker with its jitter, shimmer and noise.
+SyntheticVoice SustainedVowel(VoiceSettings s, double jitter, double shimmer, double hnr, unsigned seed) {
   s.voicedMs = 2000;
   s.jitterPercent = jitter;
   s.shimmerPercent = shimmer;
@@ -207,6 +207,12 @@ SyntheticVoice Voice(double f0, double jitter, double shimmer, double hnr, unsig
   s.rampMs = 30;
   s.seed = seed;
   return MakeSyntheticVoice(s);
+}
+
+SyntheticVoice Voice(double f0, double jitter, double shimmer, double hnr, unsigned seed) {
+  VoiceSettings s = torvi::test::MaleVoice(Vowel::A);
+  s.f0Hz = f0;
+  return SustainedVowel(s, jitter, shimmer, hnr, seed);
 }
 
 TEST(PitchJitterOnVoices, MeasuresFollowTheRealisedCycles) {
@@ -251,14 +257,21 @@ struct ChainReading {
   double jitterPercent = 0;
   double meanF0 = 0;
 };
+// The chain's detector run on the voice's speech (cycles marked on its minima); null if it fails.
+std::unique_ptr<cPitchDetector> RunDetectorChain(const SyntheticVoice& v) {
+  auto detector = std::make_unique<cPitchDetector>(v.sampleRate, static_cast<int>(v.speech.size()), v.speech.data(),
+                                                   short{0}, short{1}, 0.0f, 0.0f, short{1});
+  detector->SetDetectionMode(2);
+  detector->SetMedianSize(3);
+  detector->SetGrainSize(1);
+  if (detector->Run() != 0) return nullptr;
+  return detector;
+}
+
 std::optional<ChainReading> ReadWithDetectorChain(const SyntheticVoice& v, float t1, float t2) {
-  cPitchDetector detector(v.sampleRate, static_cast<int>(v.speech.size()), v.speech.data(), short{0}, short{1},
-                          0.0f, 0.0f, short{1});
-  detector.SetDetectionMode(2);
-  detector.SetMedianSize(3);
-  detector.SetGrainSize(1);
-  if (detector.Run() != 0) return std::nullopt;
-  const cPitchJitter measures(&detector, static_cast<DWORD>(v.speech.size()), static_cast<DWORD>(v.sampleRate),
+  const std::unique_ptr<cPitchDetector> detector = RunDetectorChain(v);
+  if (!detector) return std::nullopt;
+  const cPitchJitter measures(detector.get(), static_cast<DWORD>(v.speech.size()), static_cast<DWORD>(v.sampleRate),
                               v.speech.data());
   return ChainReading{measures.GetJitterRatio(t1, t2) / 10, measures.GetMeanF0(t1, t2)};
 }
@@ -293,14 +306,7 @@ TEST(PitchJitterOnVoices, DetectorChainFollowsHighVoicesWithLowFormants) {
   };
   unsigned seed = 61;
   for (const Case& c : cases) {
-    VoiceSettings s = c.settings;
-    s.voicedMs = 2000;
-    s.jitterPercent = c.jitter;
-    s.shimmerPercent = c.shimmer;
-    s.hnrDb = c.hnr;
-    s.rampMs = 30;
-    s.seed = seed++;
-    const SyntheticVoice v = MakeSyntheticVoice(s);
+    const SyntheticVoice v = SustainedVowel(c.settings, c.jitter, c.shimmer, c.hnr, seed++);
     const float t1 = static_cast<float>(v.phonationStartMs + 100);
     const float t2 = static_cast<float>(v.phonationEndMs - 100);
     const auto read = ReadWithDetectorChain(v, t1, t2);
@@ -343,24 +349,13 @@ TEST(PitchJitterOnVoices, DetectorChainReadsShimmerAndNoiseOfEachCyclesOwnRespon
   };
   unsigned seed = 71;
   for (const Case& c : cases) {
-    VoiceSettings s = c.settings;
-    s.voicedMs = 2000;
-    s.jitterPercent = c.jitter;
-    s.shimmerPercent = c.shimmer;
-    s.hnrDb = c.hnr;
-    s.rampMs = 30;
-    s.seed = seed++;
-    const SyntheticVoice v = MakeSyntheticVoice(s);
+    const SyntheticVoice v = SustainedVowel(c.settings, c.jitter, c.shimmer, c.hnr, seed++);
     const float t1 = static_cast<float>(v.phonationStartMs + 100);
     const float t2 = static_cast<float>(v.phonationEndMs - 100);
-    cPitchDetector detector(v.sampleRate, static_cast<int>(v.speech.size()), v.speech.data(), short{0}, short{1},
-                            0.0f, 0.0f, short{1});
-    detector.SetDetectionMode(2);
-    detector.SetMedianSize(3);
-    detector.SetGrainSize(1);
-    ASSERT_EQ(detector.Run(), 0) << c.name;
-    const int count = detector.GetResultCount();
-    const PitchPeriod* records = detector.GetResults();
+    const std::unique_ptr<cPitchDetector> detector = RunDetectorChain(v);
+    ASSERT_TRUE(detector) << c.name;
+    const int count = detector->GetResultCount();
+    const PitchPeriod* records = detector->GetResults();
     const cPitchJitter measures(count, records, static_cast<DWORD>(v.speech.size()),
                                 static_cast<DWORD>(v.sampleRate), v.speech.data());
     EXPECT_NEAR(measures.GetShimmerAbsolute(t1, t2), TrueShimmerDb(v, t1, t2), c.shimmerTolerance) << c.name;
