@@ -8,12 +8,17 @@
 // actually produced. A second table measures voices built differently (polynomial glottal pulse,
 // white noise) to show that the figures do not hold for one generator only. The same voices without
 // any noise (HNR "none") show what the measures read on the voice alone.
+// Three voices per group make each figure a small sample: to see how the measures read beyond these
+// voices, TRUTH_SEED_OFFSET adds to every voice's noise and perturbation seed and TRUTH_F0_SCALE
+// scales every F0 (0.85 and 1.15 reach 72 and 460 Hz); TRUTH_PER_VOICE prints each voice's readings
+// (measured/truth).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -68,6 +73,8 @@ struct Speaker {
   double f0s[3];
 };
 
+const char* const kVowelNames[3] = {"/a/", "/i/", "/u/"};
+
 VoiceSettings Voice(const Speaker& who, int k, double hnr, int rate, bool otherBuild) {
   static const Vowel kVowels[3] = {Vowel::A, Vowel::I, Vowel::U};
   static const double kJitter[3] = {0.2, 0.8, 2.0};
@@ -86,6 +93,8 @@ VoiceSettings Voice(const Speaker& who, int k, double hnr, int rate, bool otherB
   s.pulse = otherBuild ? GlottalPulse::Polynomial : GlottalPulse::Rosenberg;
   s.openQuotient = otherBuild ? 0.5 : 0.6;
   s.seed = static_cast<std::uint32_t>(1000 * k + 10 * hnr + rate / 1000 + (otherBuild ? 7 : 0));
+  if (const char* o = std::getenv("TRUTH_SEED_OFFSET")) s.seed += static_cast<std::uint32_t>(std::atoi(o));
+  if (const char* f = std::getenv("TRUTH_F0_SCALE")) s.f0Hz = s.f0EndHz = s.f0Hz * std::atof(f);
   return s;
 }
 
@@ -109,6 +118,11 @@ void PrintTable(bool otherBuild) {
         for (int k = 0; k < 3; ++k) {
           const SyntheticVoice v = torvi::test::MakeSyntheticVoice(Voice(who, k, hnr, rate, otherBuild));
           const torvi::test::PrintedReading r = torvi::test::ReadAsPrinted(v);
+          if (std::getenv("TRUTH_PER_VOICE") != nullptr && r.opened)
+            std::printf("voice %s %s %s %.2f %s F0 %.2f/%.2f jitter %.3f/%.3f shimmer %.3f/%.3f HNR %.2f/%.2f\n",
+                        otherBuild ? "cross" : "breath", who.name, NoiseName(hnr).c_str(), rate / 1000.0,
+                        kVowelNames[k], r.f0, r.trueF0, r.jitter, r.trueJitter, r.shimmerDb, r.trueShimmerDb, r.hnrDb,
+                        r.trueHnrDb);
           for (Group* into : {&g, &total}) {
             ++into->voices;
             if (!r.opened) {
