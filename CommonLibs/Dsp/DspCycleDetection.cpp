@@ -706,9 +706,10 @@ void SmoothResidual(int fs, std::vector<float>& e) {
 // by that much: the formants come back much damped, so they ring little into the next cycle,
 // while noise the inverse filter raised far above the voice (where the voice has little energy)
 // is brought down with them. model, when given, receives the inverse filter (a[0] = 1);
-// mostFrames > 0 fits it on at most about that many frames spread over the stretch.
+// mostFrames > 0 fits it on at most about that many frames spread over the stretch. smooth = false
+// leaves out the smoothing, for a caller that weighs the residual's bands itself.
 bool PredictionResidual(const short* x, int n, int fs, int from, int to, std::vector<float>& e, double widenHz,
-                        std::vector<double>* model = nullptr, int mostFrames = 0) {
+                        std::vector<double>* model = nullptr, int mostFrames = 0, bool smooth = true) {
   const int order = std::min(cLPC::kMaxOrder, fs / 1000 + 2);
   const int hop = std::max(1, fs / 100), length = 4 * hop;
   if (from < 1 || to > n || to - from < length) return false;
@@ -756,7 +757,7 @@ bool PredictionResidual(const short* x, int n, int fs, int from, int to, std::ve
     e[k] = v;
   }
   if (widenHz > 0 && !WidenFormants(std::vector<double>(a.begin(), a.end()), fs, widenHz, e)) return false;
-  SmoothResidual(fs, e);
+  if (smooth) SmoothResidual(fs, e);
   if (model != nullptr) model->assign(a.begin(), a.end());
   return true;
 }
@@ -876,6 +877,155 @@ bool ClosedPhaseResidual(const short* x, int n, int fs, int from, int to, const 
   }
   if (widenHz > 0 && !WidenFormants(a, fs, widenHz, e)) return false;
   SmoothResidual(fs, e);
+  return true;
+}
+
+// The power spectra of a residual's noise and of the residual itself over a run, as autocorrelations
+// (lags 0 .. order) summed over its cycles: y holds len samples and bb the run's boundaries counted
+// in them. Each cycle is read from half a period before its closure (closure: a fraction of the
+// period after the boundary) to half a period after it, where the boundaries were matched; its
+// noise is what is left when the average of its neighbours over the same span, brought to the
+// cycle's own level, is taken away, as the cycle noise measure splits a cycle. At most 80 cycles
+// in the middle of the run are read; each span is tapered. False where fewer than 8 spans could be
+// read or one of the two is empty.
+bool CycleSpectra(const float* y, int len, const std::vector<double>& bb, double closure, int order,
+                  std::vector<double>& noise, std::vector<double>& total) {
+  constexpr int kMostCycles = 80, kFewestCycles = 8;
+  const int m = static_cast<int>(bb.size()) - 1;
+  if (m < 2 * kAlignNeighbours + kFewestCycles || order < 1) return false;
+  const std::size_t terms = static_cast<std::size_t>(order) + 1;
+  noise.assign(terms, 0.0);
+  total.assign(terms, 0.0);
+  std::vector<double> own, around;
+  const int first = std::max(kAlignNeighbours, m / 2 - kMostCycles / 2);
+  const int last = std::min(m - kAlignNeighbours, first + kMostCycles);
+  int used = 0;
+  for (int k = first; k < last; ++k) {
+    const double period = PeriodAround(bb, k);
+    const int from = static_cast<int>(std::lround((closure - 0.5) * period));
+    const int to = static_cast<int>(std::lround((closure + 0.5) * period));
+    const int span = to - from;
+    if (span < 2 * order || span < 8) continue;
+    bool inside = true;
+    for (int q = k - kAlignNeighbours; q <= k + kAlignNeighbours && inside; ++q) {
+      const double at = bb[static_cast<std::size_t>(q)];
+      inside = at + from - 2 >= 0 && at + to + 2 < len;
+    }
+    if (!inside) continue;
+    own.assign(static_cast<std::size_t>(span), 0.0);
+    around.assign(static_cast<std::size_t>(span), 0.0);
+    for (int q = k - kAlignNeighbours; q <= k + kAlignNeighbours; ++q) {
+      const double at = bb[static_cast<std::size_t>(q)];
+      std::vector<double>& into = q == k ? own : around;
+      for (int t = 0; t < span; ++t) into[static_cast<std::size_t>(t)] += SampleBetween(y, len, at + from + t);
+    }
+    double product = 0, energy = 0;
+    for (std::size_t t = 0; t < own.size(); ++t) {
+      product += own[t] * around[t];
+      energy += around[t] * around[t];
+    }
+    const double gain = energy > 0 ? product / energy : 0;
+    for (int t = 0; t < span; ++t) {
+      const double taper = 0.54 - 0.46 * std::cos(2 * kPi * t / (span - 1));
+      const double value = own[static_cast<std::size_t>(t)];
+      own[static_cast<std::size_t>(t)] = (value - gain * around[static_cast<std::size_t>(t)]) * taper;
+      around[static_cast<std::size_t>(t)] = value * taper;
+    }
+    for (std::size_t i = 0; i < terms; ++i) {
+      double r = 0, rt = 0;
+      for (std::size_t t = i; t < own.size(); ++t) {
+        r += own[t] * own[t - i];
+        rt += around[t] * around[t - i];
+      }
+      noise[i] += r;
+      total[i] += rt;
+    }
+    ++used;
+  }
+  return used >= kFewestCycles && noise[0] > 0 && total[0] > 0;
+}
+
+// An all-pole spectrum fitted to autocorrelations r (lags 0 .. order): power at a frequency given as
+// a fraction of the sampling rate.
+struct AllPoleSpectrum {
+  std::vector<double> a;
+  double gain = 0;
+
+  bool Fit(const std::vector<double>& r) {
+    const int order = static_cast<int>(r.size()) - 1;
+    if (order < 1 || order > cLPC::kMaxOrder || !(r[0] > 0)) return false;
+    const std::size_t terms = r.size();
+    std::vector<float> normalised(terms), error(terms), c(terms);
+    for (std::size_t i = 0; i < terms; ++i) normalised[i] = static_cast<float>(r[i] / r[0]);
+    cLPC lpc(order + 1, order);
+    if (lpc.IsNotValid()) return false;
+    lpc.Durbin(normalised.data(), error.data(), c.data());
+    a.assign(c.begin(), c.end());
+    gain = std::max(0.0, static_cast<double>(error[static_cast<std::size_t>(order)])) * r[0];
+    return gain > 0;
+  }
+  double PowerAt(double f) const {
+    double re = 0, im = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      re += a[i] * std::cos(2 * kPi * f * static_cast<double>(i));
+      im -= a[i] * std::sin(2 * kPi * f * static_cast<double>(i));
+    }
+    return gain / std::max(1e-30, re * re + im * im);
+  }
+};
+
+// The prediction residual of x over [from, to) into e, each band weighted by how much of it is
+// voice (b: the run's boundaries in samples, closure: where the closure lies, a fraction of the
+// period after them). The inverse filter whitens the voice and so lifts the noise where the voice
+// is weak (the high band of a dark vowel) far above it. A boundary matched on such a residual is
+// timed mostly by noise there; the fixed smoothing the other residuals get only guesses where that
+// is. Here the residual's noise and total spectra are read over the run's cycles (CycleSpectra)
+// and the residual passes through a zero-phase filter of 1 ms whose gain at each frequency is
+// (1 - noise / total)^2: bands the voice holds keep their weight, bands below a signal-to-noise
+// ratio of about 1 drop out, and the excitation's timing stays where it is. The gain is not raised
+// above 1 where the voice stands far above the noise (the matched filter's 1 / noise weighting
+// would): there a cycle's low band, which also holds the glottal pulse's change of shape with the
+// periods around it, would time the boundary. False where the run gives no spectra.
+bool VoiceWeightedResidual(const short* x, int n, int fs, int from, int to, const std::vector<double>& b,
+                           double closure, std::vector<float>& e) {
+  constexpr int kSpectrumOrder = 12;
+  constexpr double kFilterMs = 1.0;
+  constexpr int kBins = 256;
+  if (!PredictionResidual(x, n, fs, from, to, e, 0.0, nullptr, 0, false)) return false;
+  std::vector<double> bb = b;
+  for (double& t : bb) t -= from;
+  std::vector<double> noiseR, totalR;
+  AllPoleSpectrum noise, total;
+  if (!CycleSpectra(e.data(), static_cast<int>(e.size()), bb, closure, kSpectrumOrder, noiseR, totalR) ||
+      !noise.Fit(noiseR) || !total.Fit(totalR))
+    return false;
+  // The neighbours' average keeps an eighth of their noise, which the split counts as the cycle's.
+  noise.gain *= 2.0 * kAlignNeighbours / (2.0 * kAlignNeighbours + 1.0);
+  std::vector<double> weight(kBins + 1);
+  for (int j = 0; j <= kBins; ++j) {
+    const double f = 0.5 * j / kBins;
+    const double share = std::clamp(1.0 - noise.PowerAt(f) / total.PowerAt(f), 0.0, 1.0);
+    weight[static_cast<std::size_t>(j)] = share * share;
+  }
+  // The filter's taps: the gains' cosine series, tapered to the filter's length.
+  const int half = std::max(1, static_cast<int>(kFilterMs * fs / 1000.0 / 2));
+  std::vector<double> taps(static_cast<std::size_t>(2 * half + 1));
+  for (int t = -half; t <= half; ++t) {
+    double v = 0;
+    for (int j = 0; j <= kBins; ++j)
+      v += (j == 0 || j == kBins ? 0.5 : 1.0) * weight[static_cast<std::size_t>(j)] * std::cos(kPi * j * t / kBins);
+    const double taper = 0.5 + 0.5 * std::cos(kPi * t / (half + 1));
+    taps[static_cast<std::size_t>(t + half)] = v * taper / kBins;
+  }
+  std::vector<float> out(e.size(), 0.0f);
+  const int count = static_cast<int>(e.size());
+  for (int k = 0; k < count; ++k) {
+    double v = 0;
+    const int lo = std::max(-half, -k), hi = std::min(half, count - 1 - k);
+    for (int t = lo; t <= hi; ++t) v += taps[static_cast<std::size_t>(t + half)] * e[static_cast<std::size_t>(k + t)];
+    out[static_cast<std::size_t>(k)] = static_cast<float>(v);
+  }
+  e.swap(out);
   return true;
 }
 
@@ -1020,11 +1170,13 @@ std::vector<double> CorrectedByResidual(const std::vector<double>& b, const std:
 // residual's as far as its cycles match one another (the mean normalised correlation with their
 // neighbours' average): not at all at 0.7 or less, where its noise scatters the boundaries more
 // than what is left of the pull, all the way at 0.95.
-// The plain residual comes first. Where it is not clean enough to be taken whole, one with widened
-// formants is tried too: the inverse filter raises the noise most where the voice is weakest (the
-// high band of a dark vowel), and the widened one brings that down at the price of a little
-// ringing. Of the two results, the one whose periods change less from cycle to cycle is kept: both
-// are freed of most of the pull, so the rougher one is the one noise moves more.
+// The plain residual comes first. Where it is not clean enough to be taken whole, the same residual
+// weighted band by band by its share of voice (VoiceWeightedResidual) and one with widened formants
+// are tried too: the inverse filter raises the noise most where the voice is weakest (the high
+// band of a dark vowel); the weighted one drops the bands where the run's noise outweighs the
+// voice, the widened one brings them down at the price of a little ringing. Of the results, the one
+// whose periods change least from cycle to cycle is kept: all are freed of most of the pull, so the
+// rougher one is the one noise moves more.
 // Low voices, whose closed phases last 2 ms or more, keep the plain residual only where it is
 // clean enough to be taken whole; otherwise both residuals come from the closed-phase model, whose
 // residual is cleaner. Its unwidened residual is matched over the closure only (from 0.15 period
@@ -1037,9 +1189,10 @@ void RefineOnResidual(const short* x, int n, int fs, double phase, std::vector<d
   struct Residual {
     bool closedPhase;
     double widenHz;
+    bool voiceWeighted;  // VoiceWeightedResidual's
   };
-  constexpr Residual kFrameModel[2] = {{false, 0.0}, {false, 200.0}};
-  constexpr Residual kClosedPhaseModel[3] = {{false, 0.0}, {true, 0.0}, {true, 200.0}};
+  constexpr Residual kFrameModel[3] = {{false, 0.0, false}, {false, 0.0, true}, {false, 200.0, false}};
+  constexpr Residual kClosedPhaseModel[3] = {{false, 0.0, false}, {true, 0.0, false}, {true, 200.0, false}};
   constexpr double kNone = 0.7, kWhole = 0.95;
   constexpr double kClosedMinMs = 2.0;
   const double period = (b.back() - b.front()) / static_cast<double>(b.size() - 1);
@@ -1060,7 +1213,11 @@ void RefineOnResidual(const short* x, int n, int fs, double phase, std::vector<d
       if (!FitClosedPhaseModel(x, n, fs, from, to, b, plainResidual, model, closurePhase)) model.clear();
     }
     const bool overClosed = residual.closedPhase && !model.empty() && ClosedPhaseResidual(x, n, fs, from, to, model, widen, e);
-    if (!overClosed && !PredictionResidual(x, n, fs, from, to, e, widen)) return;
+    if (residual.voiceWeighted) {
+      if (!VoiceWeightedResidual(x, n, fs, from, to, plain.empty() ? b : plain, phase, e)) continue;
+    } else if (!overClosed && !PredictionResidual(x, n, fs, from, to, e, widen)) {
+      return;
+    }
     if (probe) plainResidual = e;
     const double closure = overClosed ? closurePhase : phase;
     // Boundaries counted from the start of the residual; a later residual starts where the
@@ -1105,7 +1262,7 @@ void RefineOnResidual(const short* x, int n, int fs, double phase, std::vector<d
       for (std::size_t k = 0; k < b.size(); ++k) best[k] += w * (refined[k] - best[k]);
       bestRoughness = roughness;
     }
-    if (quality >= kWhole) break;
+    if (quality >= kWhole && !residual.voiceWeighted) break;
   }
   bool ordered = !best.empty();
   for (std::size_t k = 1; k < best.size() && ordered; ++k) ordered = best[k] > best[k - 1];

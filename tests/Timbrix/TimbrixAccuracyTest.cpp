@@ -230,6 +230,30 @@ TEST(PrintedVoiceJitter, ADarkLowVowelInNoiseKeepsItsJitter) {
   EXPECT_LE(error / voices, 0.12) << "mean |jitter error|, points";
 }
 
+// A woman's /i/ at 183 Hz in breath noise: its voice is weak between the first formant and the
+// high ones, where the noise passes the same formants and the inverse filter lifts it far above
+// the voice. The residual's cycles matched too poorly to be taken whole, and the boundaries, held
+// partly on the waveform, leaned toward their neighbours: a jitter of 0.8 % read 0.10 to 0.28 point
+// low on every one of these voices (0.21 on average). A residual weighted band by band by its share
+// of voice keeps the noisy bands out of the matching.
+TEST(PrintedVoiceJitter, NoiseAboveAWeakBandDoesNotTimeTheBoundaries) {
+  double error = 0;
+  int voices = 0;
+  for (const int rate : {22050, 44100}) {
+    for (const std::uint32_t seed : {1200u, 1301u, 1402u}) {
+      const VoiceSettings s =
+          Breathy(FemaleVoice(Vowel::I), 182.75, 0.8, 8.0, 20, rate, seed + static_cast<std::uint32_t>(rate / 1000));
+      const torvi::test::PrintedReading r = torvi::test::ReadAsPrinted(torvi::test::MakeSyntheticVoice(s));
+      ASSERT_TRUE(r.opened) << rate << " Hz, seed " << seed;
+      EXPECT_EQ(r.grossCycles, 0) << rate << " Hz, seed " << seed;
+      EXPECT_NEAR(r.jitter, r.trueJitter, 0.15) << rate << " Hz, seed " << seed;
+      error += std::fabs(r.jitter - r.trueJitter);
+      ++voices;
+    }
+  }
+  EXPECT_LE(error / voices, 0.1) << "mean |jitter error|, points";
+}
+
 // The same dark vowel from a sharper pulse in white noise, which floors the band above the first
 // formants: the closed-phase residual matches its cycles no better than about 0.75, and the
 // boundaries stay mostly where the waveform put them. Their correction was fitted over the whole
