@@ -150,7 +150,7 @@ TEST_F(LibErrorMsgTest, ErrorAndQuestionFormatIntoBoundedBoxes) {
   EXPECT_EQ(shown[1].text, "Replace out.wav?");
   EXPECT_EQ(shown[1].style, torvi::MB_YESNO | torvi::MB_ICONQUESTION | torvi::MB_SETFOREGROUND);
   EXPECT_EQ(shown[2].text, std::string(511, 'x'));
-  EXPECT_EQ(shown[3].text, "Replace " + std::string(503, 'x'));
+  EXPECT_EQ(shown[3].text, std::string("Replace ").append(503, 'x'));
   EXPECT_TRUE(trace.Contains(" >>>>>>>>>>>>>>>>> Unable to open rec%s.wav (3)\n"));
   EXPECT_FALSE(trace.Contains("Replace out.wav?")) << "questions leave no debugger line";
 }
