@@ -1226,8 +1226,7 @@ void RefineOnResidual(const short* x, int n, int fs, double phase, std::vector<d
     refined = settled ? plain : b;
     for (double& t : refined) t -= from;
     double matchSum = 0;
-    bool ordered = true;
-    for (int pass = settled ? 1 : 0; pass < 3 && ordered; ++pass) {
+    for (int pass = settled ? 1 : 0; pass < 3; ++pass) {
       next = refined;
       matchSum = 0;
       for (int k = 0; k < static_cast<int>(b.size()); ++k) {
@@ -1243,10 +1242,22 @@ void RefineOnResidual(const short* x, int n, int fs, double phase, std::vector<d
         next[static_cast<std::size_t>(k)] = AlignedBoundary(e.data(), length, refined, k, reach, wFrom, wTo, pattern, &match);
         matchSum += match;
       }
-      for (std::size_t k = 1; k < next.size() && ordered; ++k) ordered = next[k] > next[k - 1];
-      if (ordered) refined.swap(next);
+      // A boundary never overtakes its neighbours. Where two would cross (a cycle marked twice
+      // as the phonation fades leaves two boundaries a few samples apart, which the residual may
+      // place the other way round), both keep their places from before the pass, and so on
+      // outward until all are in order again: dropping the whole pass for them left every other
+      // boundary of the run where the waveform put it, pulled toward its neighbours.
+      for (bool crossed = true; crossed;) {
+        crossed = false;
+        for (std::size_t k = 1; k < next.size(); ++k) {
+          if (next[k] > next[k - 1]) continue;
+          next[k] = refined[k];
+          next[k - 1] = refined[k - 1];
+          crossed = true;
+        }
+      }
+      refined.swap(next);
     }
-    if (!ordered) continue;
     for (double& t : refined) t += from;
     const double quality = matchSum / static_cast<double>(b.size());
     if (probe && quality < kWhole) continue;

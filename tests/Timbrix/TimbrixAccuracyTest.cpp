@@ -279,6 +279,19 @@ TEST(PrintedVoiceJitter, ADarkLowVowelInWhiteNoiseKeepsItsJitter) {
   EXPECT_LE(error / voices, 0.4) << "mean |jitter error|, points";
 }
 
+// A man's /u/ at 161 Hz from the sharper pulse in white noise at 30 dB: as the phonation fades, a
+// cycle marked twice leaves two boundaries a few samples apart, and the residual placed them the
+// other way round. Every residual's pass was then dropped for the whole run, whose boundaries
+// stayed where the waveform put them, leaning toward their neighbours: a jitter of 2.2 % was
+// printed as 1.3 %.
+TEST(PrintedVoiceJitter, TwoBoundariesThatCrossDoNotHoldTheRunOnTheWaveform) {
+  const VoiceSettings s = CrossCheckSource(Breathy(MaleVoice(Vowel::U), 161, 2.0, 1.0, 30, 22050, 2329));
+  const torvi::test::PrintedReading r = torvi::test::ReadAsPrinted(torvi::test::MakeSyntheticVoice(s));
+  ASSERT_TRUE(r.opened);
+  EXPECT_EQ(r.grossCycles, 0);
+  EXPECT_NEAR(r.jitter, r.trueJitter, 0.35);
+}
+
 // Breath noise passes through the same formants as the voice: at each cycle's peak it adds what
 // looks like a change of that cycle's level, and the peaks of these vowels at 20 dB read their
 // shimmer 0.14 to 0.31 dB high (0.24 on average). Read on the flow the prediction residual brings
