@@ -439,6 +439,24 @@ namespace {
 // Neighbours on each side whose average waveform a boundary is matched against.
 constexpr int kAlignNeighbours = 4;
 
+// A boundary never overtakes its neighbours. Where two of a pass's boundaries next would cross (a
+// cycle marked twice as the phonation fades leaves two boundaries a few samples apart, which a pass
+// may place the other way round), both keep their places from before the pass, and so on outward
+// until all are in order again; the rest of the run keeps the pass. Dropping the whole pass for them
+// left every other boundary of the run where it was, pulled toward its neighbours. A pair already
+// back at its places is left as it is, so the loop ends even if before were out of order.
+void KeepInOrder(const std::vector<double>& before, std::vector<double>& next) {
+  for (bool crossed = true; crossed;) {
+    crossed = false;
+    for (std::size_t k = 1; k < next.size(); ++k) {
+      if (next[k] > next[k - 1] || (next[k] == before[k] && next[k - 1] == before[k - 1])) continue;
+      next[k] = before[k];
+      next[k - 1] = before[k - 1];
+      crossed = true;
+    }
+  }
+}
+
 // The local period (samples) around boundary k of b.
 double PeriodAround(const std::vector<double>& b, int k) {
   const int m = static_cast<int>(b.size()) - 1;
@@ -1242,20 +1260,7 @@ void RefineOnResidual(const short* x, int n, int fs, double phase, std::vector<d
         next[static_cast<std::size_t>(k)] = AlignedBoundary(e.data(), length, refined, k, reach, wFrom, wTo, pattern, &match);
         matchSum += match;
       }
-      // A boundary never overtakes its neighbours. Where two would cross (a cycle marked twice
-      // as the phonation fades leaves two boundaries a few samples apart, which the residual may
-      // place the other way round), both keep their places from before the pass, and so on
-      // outward until all are in order again: dropping the whole pass for them left every other
-      // boundary of the run where the waveform put it, pulled toward its neighbours.
-      for (bool crossed = true; crossed;) {
-        crossed = false;
-        for (std::size_t k = 1; k < next.size(); ++k) {
-          if (next[k] > next[k - 1]) continue;
-          next[k] = refined[k];
-          next[k - 1] = refined[k - 1];
-          crossed = true;
-        }
-      }
+      KeepInOrder(refined, next);
       refined.swap(next);
     }
     for (double& t : refined) t += from;
@@ -1467,10 +1472,7 @@ void AlignCycleBoundaries(const short* x, int n, int fs, float f0Min, float f0Ma
           const int to = static_cast<int>(std::lround((phase + 0.4) * period));
           next[static_cast<std::size_t>(k)] = AlignedBoundary(x, n, b, k, reach, from, to, pattern);
         }
-        // A boundary never overtakes its neighbours.
-        bool ordered = true;
-        for (std::size_t k = 1; k < next.size(); ++k) ordered = ordered && next[k] > next[k - 1];
-        if (!ordered) break;
+        KeepInOrder(b, next);
         b.swap(next);
       }
       RefineOnResidual(x, n, fs, phase, b, next, pattern);
