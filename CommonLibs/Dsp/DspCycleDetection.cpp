@@ -934,8 +934,7 @@ bool CycleSpectra(const float* y, int len, const std::vector<double>& bb, double
     around.assign(static_cast<std::size_t>(span), 0.0);
     for (int q = k - kAlignNeighbours; q <= k + kAlignNeighbours; ++q) {
       const double at = bb[static_cast<std::size_t>(q)];
-      std::vector<double>& into = q == k ? own : around;
-      for (int t = 0; t < span; ++t) into[static_cast<std::size_t>(t)] += SampleBetween(y, len, at + from + t);
+      AddBetween(y, len, at, from, to, (q == k ? own : around).data());
     }
     double product = 0, energy = 0;
     for (std::size_t t = 0; t < own.size(); ++t) {

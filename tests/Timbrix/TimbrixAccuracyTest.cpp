@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <initializer_list>
 #include <iterator>
 #include <string>
 #include <utility>
@@ -208,26 +210,43 @@ TEST(PrintedVoiceJitter, ANoisyResidualDoesNotAmplifyTheBoundariesScatter) {
   EXPECT_LE(error / std::size(seeds), 1.3) << "mean |jitter error|, points";
 }
 
+// Reads as printed the voice make(rate, seed) gives at both rates for each seed (offset by the
+// rate in kHz, so that the two rates hear different noise): every voice opens without a gross
+// cycle and, with eachWithin > 0, reads its jitter within that many points. Returns the mean
+// |jitter error| in points.
+template <class Make>
+double MeanJitterError(std::initializer_list<std::uint32_t> seeds, Make make, double eachWithin = 0) {
+  double error = 0;
+  int voices = 0;
+  for (const int rate : {22050, 44100}) {
+    for (const std::uint32_t seed : seeds) {
+      const VoiceSettings s = make(rate, seed + static_cast<std::uint32_t>(rate / 1000));
+      const torvi::test::PrintedReading r = torvi::test::ReadAsPrinted(torvi::test::MakeSyntheticVoice(s));
+      if (!r.opened) {
+        ADD_FAILURE() << rate << " Hz, seed " << seed << ": not opened";
+        continue;
+      }
+      EXPECT_EQ(r.grossCycles, 0) << rate << " Hz, seed " << seed;
+      if (eachWithin > 0) {
+        EXPECT_NEAR(r.jitter, r.trueJitter, eachWithin) << rate << " Hz, seed " << seed;
+      }
+      error += std::fabs(r.jitter - r.trueJitter);
+      ++voices;
+    }
+  }
+  return voices > 0 ? error / voices : 0;
+}
+
 // A man's /u/ at 140 Hz in breath noise: the first formant rings on into the next cycle, the noise
 // leaves the frame model's residual too unclean to be trusted, and the boundaries, held mostly on
 // the waveform, leaned toward their neighbours: a jitter of 2 % read up to 0.36 point low, 0.22
 // on average over these voices. The residual of a model fitted on the closed phases is clean
 // enough to undo most of that.
 TEST(PrintedVoiceJitter, ADarkLowVowelInNoiseKeepsItsJitter) {
-  double error = 0;
-  int voices = 0;
-  for (const int rate : {22050, 44100}) {
-    for (const std::uint32_t seed : {3161u, 3262u, 3363u}) {
-      const VoiceSettings s =
-          Breathy(MaleVoice(Vowel::U), 140, 2.0, 4.0, 20, rate, seed + static_cast<std::uint32_t>(rate / 1000));
-      const torvi::test::PrintedReading r = torvi::test::ReadAsPrinted(torvi::test::MakeSyntheticVoice(s));
-      ASSERT_TRUE(r.opened) << rate << " Hz, seed " << seed;
-      EXPECT_EQ(r.grossCycles, 0) << rate << " Hz, seed " << seed;
-      error += std::fabs(r.jitter - r.trueJitter);
-      ++voices;
-    }
-  }
-  EXPECT_LE(error / voices, 0.12) << "mean |jitter error|, points";
+  const double error = MeanJitterError({3161u, 3262u, 3363u}, [](int rate, std::uint32_t seed) {
+    return Breathy(MaleVoice(Vowel::U), 140, 2.0, 4.0, 20, rate, seed);
+  });
+  EXPECT_LE(error, 0.12) << "mean |jitter error|, points";
 }
 
 // A woman's /i/ at 183 Hz in breath noise: its voice is weak between the first formant and the
@@ -237,21 +256,11 @@ TEST(PrintedVoiceJitter, ADarkLowVowelInNoiseKeepsItsJitter) {
 // low on every one of these voices (0.21 on average). A residual weighted band by band by its share
 // of voice keeps the noisy bands out of the matching.
 TEST(PrintedVoiceJitter, NoiseAboveAWeakBandDoesNotTimeTheBoundaries) {
-  double error = 0;
-  int voices = 0;
-  for (const int rate : {22050, 44100}) {
-    for (const std::uint32_t seed : {1200u, 1301u, 1402u}) {
-      const VoiceSettings s =
-          Breathy(FemaleVoice(Vowel::I), 182.75, 0.8, 8.0, 20, rate, seed + static_cast<std::uint32_t>(rate / 1000));
-      const torvi::test::PrintedReading r = torvi::test::ReadAsPrinted(torvi::test::MakeSyntheticVoice(s));
-      ASSERT_TRUE(r.opened) << rate << " Hz, seed " << seed;
-      EXPECT_EQ(r.grossCycles, 0) << rate << " Hz, seed " << seed;
-      EXPECT_NEAR(r.jitter, r.trueJitter, 0.15) << rate << " Hz, seed " << seed;
-      error += std::fabs(r.jitter - r.trueJitter);
-      ++voices;
-    }
-  }
-  EXPECT_LE(error / voices, 0.1) << "mean |jitter error|, points";
+  const double error = MeanJitterError(
+      {1200u, 1301u, 1402u},
+      [](int rate, std::uint32_t seed) { return Breathy(FemaleVoice(Vowel::I), 182.75, 0.8, 8.0, 20, rate, seed); },
+      0.15);
+  EXPECT_LE(error, 0.1) << "mean |jitter error|, points";
 }
 
 // The same dark vowel from a sharper pulse in white noise, which floors the band above the first
@@ -263,20 +272,10 @@ TEST(PrintedVoiceJitter, NoiseAboveAWeakBandDoesNotTimeTheBoundaries) {
 // an octave off, the marking went on half a period out of phase for a few cycles, which the
 // alignment cannot bring back: two cycles off by half read as a jitter 1.3 points high.
 TEST(PrintedVoiceJitter, ADarkLowVowelInWhiteNoiseKeepsItsJitter) {
-  double error = 0;
-  int voices = 0;
-  for (const int rate : {22050, 44100}) {
-    for (const std::uint32_t seed : {2207u, 2218u, 2230u, 2244u}) {
-      const VoiceSettings s = CrossCheckSource(
-          Breathy(MaleVoice(Vowel::U), 140, 2.0, 1.0, 20, rate, seed + static_cast<std::uint32_t>(rate / 1000)));
-      const torvi::test::PrintedReading r = torvi::test::ReadAsPrinted(torvi::test::MakeSyntheticVoice(s));
-      ASSERT_TRUE(r.opened) << rate << " Hz, seed " << seed;
-      EXPECT_EQ(r.grossCycles, 0) << rate << " Hz, seed " << seed;
-      error += std::fabs(r.jitter - r.trueJitter);
-      ++voices;
-    }
-  }
-  EXPECT_LE(error / voices, 0.4) << "mean |jitter error|, points";
+  const double error = MeanJitterError({2207u, 2218u, 2230u, 2244u}, [](int rate, std::uint32_t seed) {
+    return CrossCheckSource(Breathy(MaleVoice(Vowel::U), 140, 2.0, 1.0, 20, rate, seed));
+  });
+  EXPECT_LE(error, 0.4) << "mean |jitter error|, points";
 }
 
 // A man's /u/ at 161 Hz from the sharper pulse in white noise at 30 dB: as the phonation fades, a
