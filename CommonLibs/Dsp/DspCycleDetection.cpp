@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cfloat>
 #include <cstdlib>
 #include <new>
 #include <span>
@@ -14,6 +15,28 @@
 #include "DspLpc.h"
 #include "Trace.h"
 
+
+// DEBUGTRACE begin
+#include <cstdlib>
+static void DebugStage(const char* name, const PitchPeriod* r, int count) {
+  if (std::getenv("CYCLE_TRACE") == nullptr) return;
+  double sum = 0, sq = 0, jit = 0; int n = 0, pairs = 0; double prev = 0;
+  for (int i = 0; i < count; ++i) {
+    static const double from = std::getenv("CYCLE_FROM") ? std::atof(std::getenv("CYCLE_FROM")) : 500;
+    static const double to = std::getenv("CYCLE_TO") ? std::atof(std::getenv("CYCLE_TO")) : 2500;
+    if (r[i].start < from || r[i].start > to) continue;
+    if (std::getenv("CYCLE_DUMP") && std::strstr(std::getenv("CYCLE_DUMP"), name)) std::fprintf(stderr, "  %s %.2f %.2f %.2f\n", name, r[i].start, r[i].end - r[i].start, r[i].f0);
+    if (!(r[i].f0 > 0)) { prev = 0; continue; }
+    sum += r[i].f0; sq += r[i].f0 * r[i].f0; ++n;
+    if (prev > 0) { jit += std::fabs(r[i].f0 - prev); ++pairs; }
+    prev = r[i].f0;
+  }
+  const double m = n ? sum / n : 0;
+  std::fprintf(stderr, "STAGE %-10s voiced %4d mean %7.2f sd %7.2f jitter%% %6.3f\n", name, n, m,
+               n ? std::sqrt(std::max(0.0, sq / n - m * m)) : 0.0, pairs && m > 0 ? 100 * jit / pairs / m : 0.0);
+}
+static bool DebugSkip(const char* what) { const char* s = std::getenv("CYCLE_SKIP"); return s && std::strstr(s, what); }
+// DEBUGTRACE end
 namespace {
 
 constexpr int kGrowth = 256;
@@ -97,6 +120,118 @@ void cCycleDetection::mark(int k, int code, int fraction) {
 
 void cCycleDetection::setCode(int k, int code) {
   marks_[k] = static_cast<short>(marks_[k] / 10 * 10 + code);
+}
+
+namespace {
+
+// Normalised correlation of x[a .. a + length) with x[b .. b + length).
+double PeriodMatch(const short* x, int a, int b, int length) {
+  double product = 0, ea = 0, eb = 0;
+  for (int t = 0; t < length; ++t) {
+    const double u = x[a + t], v = x[b + t];
+    product += u * v;
+    ea += u * u;
+    eb += v * v;
+  }
+  return ea > 0 && eb > 0 ? product / std::sqrt(ea * eb) : 0;
+}
+
+}  // namespace
+
+double cCycleDetection::runPeriod(int k) const {
+  // The median F0 of the voiced frames within kRunPeriodFrames of k's: a few frames read at a
+  // harmonic or an octave off do not move it.
+  const int frame = k / stepI_;
+  float values[2 * kRunPeriodFrames + 1];
+  int count = 0;
+  for (int f = std::max(0, frame - kRunPeriodFrames); f <= std::min(frameCount_ - 1, frame + kRunPeriodFrames); ++f)
+    if (frames_[f].f0 > 0) values[count++] = frames_[f].f0;
+  if (count == 0) return 0;
+  std::nth_element(values, values + count / 2, values + count);
+  return fs_ / static_cast<double>(values[count / 2]);
+}
+
+double cCycleDetection::markingRoughness(int s, int e) const {
+  // The marks of the run and of its margins.
+  const int margin = fs_ / 50;
+  int previous = -1, cycles = 0, wrong = 0, changes = 0;
+  int before = 0;
+  double change = 0;
+  long covered = 0;
+  for (int k = std::max(0, s - margin); k < std::min(n_, e + margin); ++k) {
+    if (marks_[k] == 0) continue;
+    if (previous >= 0 && code(k) != kMarkAfterGap) {
+      const double expected = runPeriod((previous + k) / 2);
+      const int length = k - previous;
+      ++cycles;
+      covered += length;
+      if (expected > 0 && std::fabs(length / expected - 1) > 0.2) ++wrong;
+      if (before > 0 && expected > 0) {
+        change += std::abs(length - before) / expected;
+        ++changes;
+      }
+      before = length;
+    } else {
+      before = 0;
+    }
+    previous = k;
+  }
+  if (cycles == 0 || covered < 0.8 * (e - s) || wrong > 0.03 * cycles || changes == 0) return DBL_MAX;
+  return change / changes;
+}
+
+void cCycleDetection::markByPeriodMatching(int s, int e) {
+  // Clears what the run's first marking left, margins included, and walks from the run's
+  // largest trough one whole period at a time: each boundary is where the period after it best
+  // matches the period after the boundary before. A whole period of waveform holds the cycle's
+  // shape, which noise and a formant's ringing do not imitate; the alignment then settles every
+  // boundary on the average of its neighbours.
+  const int margin = fs_ / 50;
+  for (int k = std::max(0, s - margin); k < std::min(n_, e + margin); ++k) marks_[k] = 0;
+  const int anchorTo = anchorEnd(s, e);
+  const double p0 = runPeriod((s + anchorTo) / 2);
+  if (!(p0 >= 2)) return;
+  const int h = static_cast<int>(p0 / 2);
+  const int lowest = MinimumIn(x_, std::min(anchorTo - 1, s + h), std::max(s + h + 1, anchorTo - h));
+  if (lowest < 0) return;
+  auto step = [&](int k, int direction) {
+    const double p = runPeriod(k);
+    if (!(p >= 2)) return -1;
+    const int length = static_cast<int>(p);
+    const int half = length / 2;
+    const int lo = static_cast<int>(0.8 * p), hi = static_cast<int>(std::ceil(1.2 * p));
+    int best = -1;
+    double bestMatch = -2;
+    for (int l = lo; l <= hi; ++l) {
+      const int next = k + direction * l;
+      if (next - half < 0 || next + length - half > n_ || k - half < 0 || k + length - half > n_) continue;
+      const double m = PeriodMatch(x_, k - half, next - half, length);
+      if (m > bestMatch) {
+        bestMatch = m;
+        best = next;
+      }
+    }
+    return best;
+  };
+  int earliest = lowest;
+  mark(lowest, kMarkCycle);
+  for (int k = lowest; k > s;) {
+    const int b = step(k, -1);
+    if (b < 0) break;
+    mark(b, kMarkCycle);
+    earliest = k = b;
+  }
+  setCode(earliest, earliest > 0 ? kMarkAfterGap : kMarkOnset);
+  int last = lowest;
+  for (int k = lowest; k < e;) {
+    const int b = step(k, 1);
+    if (b < 0) {
+      if (last != earliest) setCode(last, kMarkLast);
+      break;
+    }
+    mark(b, kMarkCycle);
+    last = k = b;
+  }
 }
 
 void cCycleDetection::markByMinima(int s, int e) {
@@ -1461,6 +1596,19 @@ void AlignCycleBoundaries(const short* x, int n, int fs, float f0Min, float f0Ma
       // into the opening of the next pulse, which follows the period before and smooths the
       // periods into one another. A wide first reach takes in the scatter of the first placement;
       // the later ones settle on a pattern that the first pass has sharpened.
+      if (!DebugSkip("whole")) {
+        for (int pass = 0; pass < 3; ++pass) {
+          next = b;
+          for (int k = 0; k < static_cast<int>(b.size()); ++k) {
+            const double period = PeriodAround(b, k);
+            const int reach = std::max(2, static_cast<int>(period / (pass == 0 ? 4 : pass == 1 ? 10 : 40)));
+            const int half = static_cast<int>(std::lround(0.5 * period));
+            next[static_cast<std::size_t>(k)] = AlignedBoundary(x, n, b, k, reach, -half, half, pattern);
+          }
+          KeepInOrder(b, next);
+          b.swap(next);
+        }
+      }
       const double phase = ExcitationPhase(x, n, b, static_cast<int>(b.size()) / 2);
       for (int pass = 0; pass < 8; ++pass) {
         next = b;
@@ -1474,7 +1622,12 @@ void AlignCycleBoundaries(const short* x, int n, int fs, float f0Min, float f0Ma
         KeepInOrder(b, next);
         b.swap(next);
       }
-      RefineOnResidual(x, n, fs, phase, b, next, pattern);
+      if (std::getenv("CYCLE_TRACE")) {
+        std::vector<PitchPeriod> tmp(b.size() - 1);
+        for (std::size_t q = 0; q + 1 < b.size(); ++q) { tmp[q].start = b[q] * 1000.0 / fs; tmp[q].end = b[q + 1] * 1000.0 / fs; tmp[q].f0 = fs / (b[q + 1] - b[q]); }
+        DebugStage("aligned", tmp.data(), static_cast<int>(tmp.size()));
+      }
+      if (!DebugSkip("residual")) RefineOnResidual(x, n, fs, phase, b, next, pattern);
       const float msPerSample = static_cast<float>(1000.0 / fs);
       if (i > 0 && records[i - 1].end == records[i].start) records[i - 1].end = static_cast<float>(b[0]) * msPerSample;
       if (j + 1 < count && records[j + 1].start == records[j].end)
@@ -1508,17 +1661,37 @@ int cCycleDetection::pitchDetectionByCycle(int method) {
     if (s >= e) continue;
     if (method == 0) markByMinima(s, e);
     if (method == 1) markByPeaks(s, e);
-    if (method == 2) markByZeroCrossings(s, e);
+    if (method == 2) {
+      markByZeroCrossings(s, e);
+      // In noise the low-passed copy's crossings may follow the noise: a run whose marks leave
+      // much of it uncovered or whose cycles stray from the frames' period is marked again.
+      const double rough = DebugSkip("fallback") ? 0 : markingRoughness(s, e);
+      if (rough > kSmoothMarking) {
+        const int from = std::max(0, s - fs_ / 50), to = std::min(n_, e + fs_ / 50);
+        std::vector<short> kept(marks_.begin() + from, marks_.begin() + to);
+        markByPeriodMatching(s, e);
+        if (!(markingRoughness(s, e) < rough)) std::copy(kept.begin(), kept.end(), marks_.begin() + from);
+      }
+    }
+  }
+  {
+    std::vector<PitchPeriod> fr(frames_, frames_ + frameCount_);
+    for (int f = 0; f < frameCount_; ++f) { fr[f].start = f * grid_->frameStep; fr[f].end = fr[f].start + grid_->frameStep; }
+    DebugStage("frames", fr.data(), frameCount_);
   }
   cycleCount_ = DecodeCycleMarks(marks_.data(), n_, fs_, params_->f0Min, params_->f0Max, cycles_);
-  if (method == 2 && cycleCount_ > 0) cycleCount_ = JoinSplitCycles(cycles_, cycleCount_, params_->f0Min, params_->f0Max);
-  if (method == 2 && cycleCount_ > 0) cycleCount_ = SplitSkippedCycles(cycles_, cycleCount_, params_->f0Min, params_->f0Max);
+  DebugStage("decoded", cycles_.data(), cycleCount_);
+  if (method == 2 && cycleCount_ > 0 && !DebugSkip("join")) cycleCount_ = JoinSplitCycles(cycles_, cycleCount_, params_->f0Min, params_->f0Max);
+  DebugStage("joined", cycles_.data(), cycleCount_);
+  if (method == 2 && cycleCount_ > 0 && !DebugSkip("split")) cycleCount_ = SplitSkippedCycles(cycles_, cycleCount_, params_->f0Min, params_->f0Max);
+  DebugStage("split", cycles_.data(), cycleCount_);
   // The crossings of the low-passed copy follow the noise within its band as much as the voice,
   // and the minima of the speech fall on whole samples and move with the noise and with a low
   // formant's ringing: both are aligned on the voice's own cycles. The peaks of method 1 mark a
   // laryngograph's closures, whose edges are already sharp.
   if ((method == 0 || method == 2) && cycleCount_ > 0)
-    AlignCycleBoundaries(x_, n_, fs_, params_->f0Min, params_->f0Max, cycles_.data(), cycleCount_);
+    if (!DebugSkip("align")) AlignCycleBoundaries(x_, n_, fs_, params_->f0Min, params_->f0Max, cycles_.data(), cycleCount_);
+  DebugStage("final", cycles_.data(), cycleCount_);
   return cycleCount_;
 }
 

@@ -32,6 +32,20 @@ class cCycleDetection {
   void markByMinima(int s, int e);
   void markByPeaks(int s, int e);
   void markByZeroCrossings(int s, int e);
+  // How the marks of the voiced run [s, e) (and of its margins) change from cycle to cycle: the
+  // mean |T(i) - T(i-1)| relative to the frames' period there. DBL_MAX where they leave a fifth
+  // of the run uncovered or more than 3 % of the cycles stray by over 20 % from that period.
+  double markingRoughness(int s, int e) const;
+  // Roughness (see above) up to which the first marking of a run is kept without trying another:
+  // beyond the perturbation of most voices.
+  static constexpr double kSmoothMarking = 0.015;
+  // Marks the run [s, e) again, its margins cleared, one whole period at a time: each boundary
+  // where the period of waveform after it best matches the one after the boundary before.
+  void markByPeriodMatching(int s, int e);
+  // The period (samples, real) the frames give around sample k: the median F0 of the voiced
+  // frames within kRunPeriodFrames of its frame; 0 when none is voiced.
+  double runPeriod(int k) const;
+  static constexpr int kRunPeriodFrames = 10;
   // The expected period (samples) at sample k, 0 where the frame is unvoiced; method 1 places
   // samples in frames by the real frame step, the others by the whole-sample step.
   int periodAt(int k, bool realStep) const;
