@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "DataSignal.h"
+#include "DspCycleRefine.h"
 #include "DspPitchParams.h"
 
 class cCycleDetection {
@@ -96,11 +97,6 @@ int DecodeCycleMarks(const short* marks, int n, int fs, float f0Min, float f0Max
 // successive values a and b; 0 when they do not cross.
 int CrossingFraction(int a, int b);
 
-// The signal between samples: cubic (Catmull-Rom) interpolation of x[0 .. n) at the real
-// position t, the ends held.
-double SampleBetween(const short* x, int n, double t);
-double SampleBetween(const float* x, int n, double t);
-
 // Joins two or three successive voiced records, each shorter than 3/4 of the period of the voiced
 // records around it (the median of up to eight on each side) and together that period within
 // 12 %, into one record: a frame whose F0 reads an octave high makes the marking step by half a
@@ -118,13 +114,3 @@ int JoinSplitCycles(std::vector<PitchPeriod>& records, int count, float f0Min, f
 // has too much or too little. Returns the new count of the first count records, -1 when memory
 // runs out.
 int SplitSkippedCycles(std::vector<PitchPeriod>& records, int count, float f0Min, float f0Max);
-
-// Moves the boundaries of every run of voiced cycle records (F0 > 0, each starting where the
-// previous one ends) to where the waveform around each one best matches the average waveform
-// around its neighbouring boundaries, to a fraction of a sample, then gives each record its F0
-// again (0 outside [f0Min, f0Max]); the records next to a run keep sharing its outer boundaries.
-// A boundary placed on a band-limited copy of a noisy voice scatters by a good part of a
-// millisecond; matched on the whole waveform of the cycles around it, it follows the voice's
-// own period to a few microseconds.
-void AlignCycleBoundaries(const short* x, int n, int fs, float f0Min, float f0Max, PitchPeriod* records,
-                          int count);
