@@ -152,12 +152,11 @@ double cCycleDetection::runPeriod(int k) const {
   return fs_ / static_cast<double>(values[count / 2]);
 }
 
-double cCycleDetection::markingRoughness(int s, int e) const {
+double cCycleDetection::markingRoughness(int s, int e, double* alternation) const {
   // The marks of the run and of its margins.
   const int margin = fs_ / 50;
   int previous = -1, cycles = 0, wrong = 0, changes = 0;
-  int before = 0;
-  double change = 0;
+  double before = 0, change = 0, together = 0, alone = 0;
   long covered = 0;
   for (int k = std::max(0, s - margin); k < std::min(n_, e + margin); ++k) {
     if (marks_[k] == 0) continue;
@@ -166,17 +165,21 @@ double cCycleDetection::markingRoughness(int s, int e) const {
       const int length = k - previous;
       ++cycles;
       covered += length;
-      if (expected > 0 && std::fabs(length / expected - 1) > 0.2) ++wrong;
-      if (before > 0 && expected > 0) {
-        change += std::abs(length - before) / expected;
+      const double deviation = expected > 0 ? length / expected - 1 : 0;
+      if (std::fabs(deviation) > 0.2) ++wrong;
+      if (before != 0 || changes > 0) {
+        change += std::fabs(deviation - before);
+        together += deviation * before;
         ++changes;
       }
-      before = length;
+      alone += deviation * deviation;
+      before = deviation;
     } else {
       before = 0;
     }
     previous = k;
   }
+  if (alternation != nullptr) *alternation = alone > 0 ? together / alone : 0;
   if (cycles == 0 || covered < 0.8 * (e - s) || wrong > 0.03 * cycles || changes == 0) return DBL_MAX;
   return change / changes;
 }
@@ -678,9 +681,13 @@ int cCycleDetection::pitchDetectionByCycle(int method) {
     if (method == 2) {
       markByZeroCrossings(s, e);
       // In noise the low-passed copy's crossings may follow the noise: a run whose marks leave
-      // much of it uncovered or whose cycles stray from the frames' period is marked again.
-      const double rough = DebugSkip("fallback") ? 0 : markingRoughness(s, e);
-      if (rough > kSmoothMarking) {
+      // much of it uncovered, whose cycles stray from the frames' period, or whose periods change
+      // much and in turn (a boundary placed off lengthens one period and shortens the next, where
+      // a voice's own periods change independently) is marked again, and the new marks are kept
+      // where they change less.
+      double alternation = 0;
+      const double rough = DebugSkip("fallback") ? 0 : markingRoughness(s, e, &alternation);
+      if (rough > kRoughMarking || (rough > kSmoothMarking && alternation < kAlternating)) {
         const int from = std::max(0, s - fs_ / 50), to = std::min(n_, e + fs_ / 50);
         std::vector<short> kept(marks_.begin() + from, marks_.begin() + to);
         markByPeriodMatching(s, e);

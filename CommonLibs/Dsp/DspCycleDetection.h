@@ -36,10 +36,17 @@ class cCycleDetection {
   // How the marks of the voiced run [s, e) (and of its margins) change from cycle to cycle: the
   // mean |T(i) - T(i-1)| relative to the frames' period there. DBL_MAX where they leave a fifth
   // of the run uncovered or more than 3 % of the cycles stray by over 20 % from that period.
-  double markingRoughness(int s, int e) const;
-  // Roughness (see above) up to which the first marking of a run is kept without trying another:
-  // beyond the perturbation of most voices.
+  // alternation, when given, receives the correlation of each period's deviation from the frames'
+  // period with the next one's: about -0.5 where misplaced boundaries make the deviations, about 0
+  // where the voice's own perturbation does.
+  double markingRoughness(int s, int e, double* alternation = nullptr) const;
+  // Roughness (see above) up to which the first marking of a run is kept without trying another,
+  // beyond the perturbation of most voices, and the alternation below which the roughness is
+  // taken for misplaced boundaries; beyond kRoughMarking, another marking is tried whatever the
+  // alternation (a marking half a period out of phase for a few cycles does not alternate).
   static constexpr double kSmoothMarking = 0.015;
+  static constexpr double kAlternating = -0.3;
+  static constexpr double kRoughMarking = 0.05;
   // Marks the run [s, e) again, its margins cleared, one whole period at a time: each boundary
   // where the period of waveform after it best matches the one after the boundary before.
   void markByPeriodMatching(int s, int e);

@@ -436,6 +436,124 @@ bool PredictionResidual(const short* x, int n, int fs, int from, int to, std::ve
 
 namespace {
 
+// Where the closed phase of a cycle is taken to begin and end, after the closure: later than the
+// excitation's own spread, and earlier than the opening of any usual voice (open quotients of 0.5
+// to 0.7 leave a third of the period or more).
+constexpr double kClosedFromMs = 0.3, kClosedToPeriod = 0.35;
+
+// The closed stretch (ms) of a cycle of the given period (ms).
+double ClosedStretchMs(double periodMs) { return kClosedToPeriod * periodMs - kClosedFromMs; }
+
+// An all-pole model a (a[0] = 1) of x's pre-emphasised stretch [from, to) fitted only where the
+// glottis is closed, from kClosedFromMs after each closure to kClosedToPeriod of the period after
+// it, the samples of all the run's closed stretches (b: its boundaries, in samples) pooled by the
+// covariance method (each sample predicted from its own past, wherever that lies). While the
+// glottis is open the tract is coupled to the trachea and its formants are damped and moved; a
+// model of whole frames takes them too wide, and its residual keeps some of the first formant's
+// ringing, which pulls the boundaries as it pulls the waveform's. Closed, the tract rings freely,
+// and a model of those stretches takes the ringing away. The closure is where the cycles of the
+// plain residual (plain[0] belongs to sample from), averaged on b, have their strongest
+// excitation; closurePhase receives it as a fraction of the period after the boundaries.
+bool FitClosedPhaseModel(const short* x, int n, int fs, int from, int to, const std::vector<double>& b,
+                         const std::vector<float>& plain, std::vector<double>& a, double& closurePhase) {
+  const int order = std::min(cLPC::kMaxOrder, fs / 1000 + 2);
+  const int m = static_cast<int>(b.size()) - 1;
+  if (m < 2 || from < 1 || to > n || plain.size() != static_cast<std::size_t>(to - from)) return false;
+  const double meanPeriod = (b.back() - b.front()) / m;
+  const int h = static_cast<int>(meanPeriod / 2);
+  double strongest = 0;
+  closurePhase = 0;
+  for (int t = -h; t < h; ++t) {
+    double sum = 0;
+    for (int k = 0; k <= m; ++k) sum += SampleBetween(plain.data(), to - from, b[static_cast<std::size_t>(k)] - from + t);
+    if (std::fabs(sum) > strongest) {
+      strongest = std::fabs(sum);
+      closurePhase = t / meanPeriod;
+    }
+  }
+  auto emphasised = [&](int k) { return Emphasised<double>(x, n, k); };
+  const std::size_t terms = static_cast<std::size_t>(order) + 1;
+  // phi[i][j] (j >= i): the sum over the closed stretches' samples t of s(t - i) s(t - j). Over
+  // one stretch [t0, t1) each diagonal follows from its first term: phi[i][j] = phi[i - 1][j - 1]
+  // + s(t0 - i) s(t0 - j) - s(t1 - i) s(t1 - j).
+  std::vector<double> phi(terms * terms, 0.0), local(terms * terms);
+  const int skip = std::max(1, static_cast<int>(std::lround(kClosedFromMs * fs / 1000.0)));
+  int samples = 0;
+  for (int k = 0; k <= m; ++k) {
+    const double period = PeriodAround(b, k);
+    const double closure = b[static_cast<std::size_t>(k)] + closurePhase * period;
+    const int t0 = std::max(from + order, static_cast<int>(std::ceil(closure)) + skip);
+    const int t1 = std::min(to, static_cast<int>(std::floor(closure + kClosedToPeriod * period)));
+    if (t1 <= t0) continue;
+    for (std::size_t j = 0; j < terms; ++j) {
+      double sum = 0;
+      for (int t = t0; t < t1; ++t) sum += emphasised(t) * emphasised(t - static_cast<int>(j));
+      local[j] = sum;
+    }
+    for (std::size_t i = 1; i < terms; ++i)
+      for (std::size_t j = i; j < terms; ++j) {
+        const int di = static_cast<int>(i), dj = static_cast<int>(j);
+        local[i * terms + j] = local[(i - 1) * terms + (j - 1)] + emphasised(t0 - di) * emphasised(t0 - dj) -
+                               emphasised(t1 - di) * emphasised(t1 - dj);
+      }
+    for (std::size_t i = 0; i < terms; ++i)
+      for (std::size_t j = i; j < terms; ++j) phi[i * terms + j] += local[i * terms + j];
+    samples += t1 - t0;
+  }
+  if (samples < 4 * order || !(phi[0] > 0)) return false;
+  // The normal equations sum_j phi[i][j] a[j] = -phi[0][i], i, j = 1 .. order, by Cholesky; a
+  // little added to the diagonal keeps them solvable where the stretches leave a direction unexcited.
+  const std::size_t p = static_cast<std::size_t>(order);
+  std::vector<double> l(p * p, 0.0), z(p);
+  a.assign(terms, 0.0);
+  double trace = 0;
+  for (std::size_t i = 1; i <= p; ++i) trace += phi[i * terms + i];
+  const double loading = 1e-6 * trace / static_cast<double>(p);
+  for (std::size_t i = 0; i < p; ++i) {
+    for (std::size_t j = 0; j <= i; ++j) {
+      double v = phi[(j + 1) * terms + (i + 1)] + (i == j ? loading : 0.0);
+      for (std::size_t q = 0; q < j; ++q) v -= l[i * p + q] * l[j * p + q];
+      if (i != j) {
+        l[i * p + j] = v / l[j * p + j];
+      } else if (v > 0) {
+        l[i * p + i] = std::sqrt(v);
+      } else {
+        return false;
+      }
+    }
+  }
+  for (std::size_t i = 0; i < p; ++i) {
+    double v = -phi[i + 1];
+    for (std::size_t q = 0; q < i; ++q) v -= l[i * p + q] * z[q];
+    z[i] = v / l[i * p + i];
+  }
+  for (std::size_t i = p; i-- > 0;) {
+    double v = z[i];
+    for (std::size_t q = i + 1; q < p; ++q) v -= l[q * p + i] * a[q + 1];
+    a[i + 1] = v / l[i * p + i];
+  }
+  a[0] = 1;
+  return true;
+}
+
+// The prediction residual of x over [from, to) into e, as PredictionResidual gives it, through the
+// closed-phase model a (widenHz as there).
+bool ClosedPhaseResidual(const short* x, int n, int fs, int from, int to, const std::vector<double>& a,
+                         double widenHz, std::vector<float>& e) {
+  const std::size_t terms = a.size();
+  if (terms < 2 || from < 1 || to > n || to <= from) return false;
+  auto emphasised = [&](int k) { return Emphasised<double>(x, n, k); };
+  e.assign(static_cast<std::size_t>(to - from), 0.0f);
+  for (int k = from; k < to; ++k) {
+    double v = 0;
+    for (std::size_t i = 0; i < terms; ++i) v += a[i] * emphasised(k - static_cast<int>(i));
+    e[static_cast<std::size_t>(k - from)] = static_cast<float>(v);
+  }
+  if (widenHz > 0 && !WidenFormants(a, fs, widenHz, e)) return false;
+  SmoothResidual(fs, e);
+  return true;
+}
+
 // The power spectra of a residual's noise and of the residual itself over a run, as autocorrelations
 // (lags 0 .. order) summed over its cycles: y holds len samples and bb the run's boundaries counted
 // in them. Each cycle is read from half a period before its closure (closure: a fraction of the
@@ -590,38 +708,48 @@ bool VoiceWeightedResidual(const short* x, int n, int fs, int from, int to, cons
 // the cycle before lies later or earlier in the window as that period was longer or shorter), by
 // an amount the periods around each boundary tell; the residual's are not pulled so, and their
 // noise, independent of those periods, averages out over the run's cycles.
+// withOuter adds the next period out on each side to the function: where the residual is free of
+// the ringing (the closed-phase model's), it shows that the pull also follows the period before
+// last, whose ringing the pattern still holds, and the smoothing left by the two inner periods
+// alone is undone better. A residual that keeps some ringing or much noise (the frame model's at
+// high voices) gives the wider function more to follow of its own errors.
 
 // Boundaries among whose periods one lies far from the median of its neighbours' (a cycle marked
 // twice or skipped, as at the ends of a phonation) take no part: a period off by half its length
 // weighs in a least-squares fit as hundreds of ordinary ones, and set the run's correction alone.
-std::vector<double> CorrectedByResidual(const std::vector<double>& b, const std::vector<double>& r) {
+std::vector<double> CorrectedByResidual(const std::vector<double>& b, const std::vector<double>& r, bool withOuter) {
   constexpr double kFarFromMedian = 0.25;
-  constexpr int kMostTerms = 3;
+  constexpr int kMostTerms = 5;
   const int m = static_cast<int>(b.size()) - 1;
-  const int terms = 3;
+  const int outer = withOuter ? 1 : 0;
+  const int terms = 3 + 2 * outer;
   std::vector<double> corrected = b;
-  if (m < 10) return corrected;
+  if (m < 10 + 2 * outer) return corrected;
   auto periodAt = [&](int q) { return b[static_cast<std::size_t>(q + 1)] - b[static_cast<std::size_t>(q)]; };
   auto localPeriod = [&](int k) {
     const int lo = std::max(0, k - kAlignNeighbours), hi = std::min(m, k + kAlignNeighbours);
     return (b[static_cast<std::size_t>(hi)] - b[static_cast<std::size_t>(lo)]) / (hi - lo);
   };
-  // u[0] = 1; u[1], u[2]: the periods before and after boundary k.
+  // u[0] = 1; u[1], u[2]: the periods before and after boundary k; u[3], u[4]: the outer ones.
   auto regressors = [&](int k, double u[kMostTerms]) {
     const double mean = localPeriod(k);
     u[0] = 1.0;
     u[1] = periodAt(k - 1) - mean;
     u[2] = periodAt(k) - mean;
+    if (outer > 0) {
+      u[3] = periodAt(k - 2) - mean;
+      u[4] = periodAt(k + 1) - mean;
+    }
   };
   std::vector<char> regular(static_cast<std::size_t>(m + 1), 0);
-  for (int k = 1; k < m; ++k) {
+  for (int k = 1 + outer; k < m - outer; ++k) {
     double around[2 * kAlignNeighbours];
     int count = 0;
     for (int q = std::max(0, k - kAlignNeighbours); q < std::min(m, k + kAlignNeighbours); ++q) around[count++] = periodAt(q);
     std::nth_element(around, around + count / 2, around + count);
     const double median = around[count / 2];
     bool near = true;
-    for (int q = k - 1; q <= k && near; ++q) near = std::fabs(periodAt(q) - median) <= kFarFromMedian * median;
+    for (int q = k - 1 - outer; q <= k + outer && near; ++q) near = std::fabs(periodAt(q) - median) <= kFarFromMedian * median;
     regular[static_cast<std::size_t>(k)] = near;
   }
   // Least squares through the normal equations.
@@ -678,7 +806,9 @@ std::vector<double> CorrectedByResidual(const std::vector<double>& b, const std:
     if (!regular[static_cast<std::size_t>(k)]) continue;
     double u[kMostTerms];
     regressors(k, u);
-    corrected[static_cast<std::size_t>(k)] += 0.5 * alpha * (u[1] + u[2]) + 0.5 * gamma * (u[2] - u[1]);
+    double shift = 0.5 * alpha * (u[1] + u[2]) + 0.5 * gamma * (u[2] - u[1]);
+    for (int i = 3; i < terms; ++i) shift += coefficient[i] * u[i];
+    corrected[static_cast<std::size_t>(k)] += shift;
   }
   return corrected;
 }
@@ -698,31 +828,49 @@ std::vector<double> CorrectedByResidual(const std::vector<double>& b, const std:
 // voice, the widened one brings them down at the price of a little ringing. Of the results, the one
 // whose periods change least from cycle to cycle is kept: all are freed of most of the pull, so the
 // rougher one is the one noise moves more.
+// Low voices, whose closed phases last 2 ms or more, keep the plain residual only where it is
+// clean enough to be taken whole; otherwise both residuals come from the closed-phase model, whose
+// residual is cleaner. Its unwidened residual is matched over the closure only (from 0.15 period
+// before it to 0.3 after): what it keeps of the open phase is the glottal pulse itself, whose shape
+// follows the period before. Higher voices leave the model too few samples free of the
+// excitation, and in noise its residual came out noisier than the plain one.
 void RefineOnResidual(const short* x, int n, int fs, double phase, std::vector<double>& b, std::vector<double>& next,
                       MatchScratch& pattern) {
-  // How far each residual's formants are widened, and whether it is VoiceWeightedResidual's.
+  // Which model each residual comes from, and how far its formants are widened.
   struct Residual {
+    bool closedPhase;
     double widenHz;
-    bool voiceWeighted;
+    bool voiceWeighted;  // VoiceWeightedResidual's
   };
-  constexpr Residual kResiduals[3] = {{0.0, false}, {0.0, true}, {200.0, false}};
+  constexpr Residual kFrameModel[3] = {{false, 0.0, false}, {false, 0.0, true}, {false, 200.0, false}};
+  constexpr Residual kClosedPhaseModel[3] = {{false, 0.0, false}, {true, 0.0, false}, {true, 200.0, false}};
   constexpr double kNone = 0.7, kWhole = 0.95;
+  constexpr double kClosedMinMs = 2.0;
   const double period = (b.back() - b.front()) / static_cast<double>(b.size() - 1);
+  const bool lowVoice = ClosedStretchMs(1000.0 * period / fs) >= kClosedMinMs;
   const int from = std::max(1, static_cast<int>(std::floor(b.front() - 2 * period)) - fs / 50);
   const int to = std::min(n, static_cast<int>(std::ceil(b.back() + 2 * period)) + fs / 50);
   const int length = to - from;
-  std::vector<double> best, refined, plain;
-  double bestRoughness = 0;
-  std::vector<float> e;
-  for (const Residual& residual : kResiduals) {
+  std::vector<double> best, refined, plain, model;
+  double bestRoughness = 0, closurePhase = phase;
+  std::vector<float> e, plainResidual;
+  bool fitted = false;
+  for (const Residual& residual : lowVoice ? std::span<const Residual>(kClosedPhaseModel) : std::span<const Residual>(kFrameModel)) {
     const double widen = residual.widenHz;
-    if (DebugSkip("weighted") && residual.voiceWeighted) continue;
-    if (DebugSkip("widen") && widen > 0) continue;
+    // Where the closed-phase model cannot be fitted, the frame model's residual is all there is.
+    const bool probe = lowVoice && !residual.closedPhase;
+    if (residual.closedPhase && !fitted) {
+      fitted = true;
+      if (!FitClosedPhaseModel(x, n, fs, from, to, b, plainResidual, model, closurePhase)) model.clear();
+    }
+    const bool overClosed = residual.closedPhase && !model.empty() && ClosedPhaseResidual(x, n, fs, from, to, model, widen, e);
     if (residual.voiceWeighted) {
       if (!VoiceWeightedResidual(x, n, fs, from, to, plain.empty() ? b : plain, phase, e)) continue;
-    } else if (!PredictionResidual(x, n, fs, from, to, e, widen)) {
+    } else if (!overClosed && !PredictionResidual(x, n, fs, from, to, e, widen)) {
       return;
     }
+    if (probe) plainResidual = e;
+    const double closure = overClosed ? closurePhase : phase;
     // Boundaries counted from the start of the residual; a later residual starts where the
     // plain one settled, which leaves less to move.
     const bool settled = !plain.empty();
@@ -736,9 +884,11 @@ void RefineOnResidual(const short* x, int n, int fs, double phase, std::vector<d
         const double p = PeriodAround(refined, k);
         const int reach = std::max(2, static_cast<int>(p / 100));
         // The whole period around the closure: the residual carries little besides the
-        // excitation, so a long window adds no ringing, only more of the pulse's shape.
-        const int wFrom = static_cast<int>(std::lround((phase - 0.5) * p));
-        const int wTo = static_cast<int>(std::lround((phase + 0.5) * p));
+        // excitation, so a long window adds no ringing, only more of the pulse's shape (but see
+        // above for the closed-phase model's).
+        const bool overClosure = overClosed && widen == 0;
+        const int wFrom = static_cast<int>(std::lround((closure - (overClosure ? 0.15 : 0.5)) * p));
+        const int wTo = static_cast<int>(std::lround((closure + (overClosure ? 0.3 : 0.5)) * p));
         double match = 0;
         next[static_cast<std::size_t>(k)] = AlignedBoundary(e.data(), length, refined, k, reach, wFrom, wTo, pattern, &match);
         matchSum += match;
@@ -748,6 +898,7 @@ void RefineOnResidual(const short* x, int n, int fs, double phase, std::vector<d
     }
     for (double& t : refined) t += from;
     const double quality = matchSum / static_cast<double>(b.size());
+    if (probe && quality < kWhole) continue;
     if (plain.empty()) plain = refined;
     const double w = std::clamp((quality - kNone) / (kWhole - kNone), 0.0, 1.0);
     // How rough the plain blend of the two is (the correction would smooth away some noise and
@@ -756,7 +907,7 @@ void RefineOnResidual(const short* x, int n, int fs, double phase, std::vector<d
     auto blended = [&](std::size_t k) { return b[k] + w * (refined[k] - b[k]); };
     for (std::size_t k = 1; k + 1 < b.size(); ++k) roughness += std::fabs(blended(k + 1) - 2 * blended(k) + blended(k - 1));
     if (best.empty() || roughness < bestRoughness) {
-      best = CorrectedByResidual(b, refined);
+      best = CorrectedByResidual(b, refined, overClosed);
       for (std::size_t k = 0; k < b.size(); ++k) best[k] += w * (refined[k] - best[k]);
       bestRoughness = roughness;
     }
