@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <vector>
 
 #include "DataF0Signal.h"
+#include "DspCycleRefine.h"
 #include "DspHnr.h"
 #include "DspPitch.h"
 #include "DspPitchJit.h"
@@ -20,13 +20,13 @@ constexpr double kUndefined = DBL_MAX;
 // A ratio of two measures, undefined when either is or the divisor is 0.
 // Whether the cycles marked over [s, e] ms can be trusted for the perturbation and cycle-noise
 // measures. For every two voiced records that share a boundary and start in the span, the two
-// cycles' samples are correlated (normalised), each read from its own start over the shorter of
-// the two, and their periods compared. The marking is trusted when the median correlation is at
+// cycles are correlated (normalised), each read from its own start (between samples) over the
+// shorter of the two, and their periods compared. The marking is trusted when the median correlation is at
 // least kLeastCycleMatch and at most kMostStrayPairs of the pairs have periods more than 20 %
-// apart. Below that match, noise carries more than about 7 % of a cycle's energy (an HNR under
-// some 11 dB over the whole band) and moves each boundary by as much as the perturbation being
-// read; periods that far apart are cycles cut in two, merged or skipped. No pair: not trusted.
-constexpr double kLeastCycleMatch = 0.93;
+// apart. Below that match, noise carries more than about a tenth of a cycle's energy (an HNR
+// under some 10 dB over the whole band) and moves each boundary by as much as the perturbation
+// being read; periods that far apart are cycles cut in two, merged or skipped. No pair: not trusted.
+constexpr double kLeastCycleMatch = 0.9;
 constexpr double kMostStrayPairs = 0.05;
 
 bool CyclesTrusted(const short* x, int n, int fs, const PitchPeriod* r, int count, float s, float e) {
@@ -38,15 +38,15 @@ bool CyclesTrusted(const short* x, int n, int fs, const PitchPeriod* r, int coun
     const PitchPeriod& a = r[i];
     const PitchPeriod& b = r[i + 1];
     if (!(a.f0 > 0) || !(b.f0 > 0) || a.end != b.start || a.start < s || b.start > e) continue;
-    const int p = static_cast<int>(std::lround(a.start * perMs));
-    const int q = static_cast<int>(std::lround(b.start * perMs));
-    const int length = std::min(q - p, static_cast<int>(std::lround(b.end * perMs)) - q);
-    if (p < 0 || length < 2 || q + length > n) continue;
+    const double p = a.start * perMs, q = b.start * perMs;
+    const int length = static_cast<int>(std::min(q - p, b.end * perMs - q));
+    if (p < 0 || length < 2 || q + length + 2 > n) continue;
     double product = 0, ea = 0, eb = 0;
     for (int t = 0; t < length; ++t) {
-      product += static_cast<double>(x[p + t]) * x[q + t];
-      ea += static_cast<double>(x[p + t]) * x[p + t];
-      eb += static_cast<double>(x[q + t]) * x[q + t];
+      const double u = SampleBetween(x, n, p + t), v = SampleBetween(x, n, q + t);
+      product += u * v;
+      ea += u * u;
+      eb += v * v;
     }
     matches.push_back(ea > 0 && eb > 0 ? product / std::sqrt(ea * eb) : 0);
     if (std::fabs(a.f0 / b.f0 - 1) > 0.2) ++stray;

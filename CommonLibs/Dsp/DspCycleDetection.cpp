@@ -16,28 +16,6 @@
 #include "DspLpc.h"
 #include "Trace.h"
 
-
-// DEBUGTRACE begin
-#include <cstdlib>
-static void DebugStage(const char* name, const PitchPeriod* r, int count) {
-  if (std::getenv("CYCLE_TRACE") == nullptr) return;
-  double sum = 0, sq = 0, jit = 0; int n = 0, pairs = 0; double prev = 0;
-  for (int i = 0; i < count; ++i) {
-    static const double from = std::getenv("CYCLE_FROM") ? std::atof(std::getenv("CYCLE_FROM")) : 500;
-    static const double to = std::getenv("CYCLE_TO") ? std::atof(std::getenv("CYCLE_TO")) : 2500;
-    if (r[i].start < from || r[i].start > to) continue;
-    if (std::getenv("CYCLE_DUMP") && std::strstr(std::getenv("CYCLE_DUMP"), name)) std::fprintf(stderr, "  %s %.2f %.2f %.2f\n", name, r[i].start, r[i].end - r[i].start, r[i].f0);
-    if (!(r[i].f0 > 0)) { prev = 0; continue; }
-    sum += r[i].f0; sq += r[i].f0 * r[i].f0; ++n;
-    if (prev > 0) { jit += std::fabs(r[i].f0 - prev); ++pairs; }
-    prev = r[i].f0;
-  }
-  const double m = n ? sum / n : 0;
-  std::fprintf(stderr, "STAGE %-10s voiced %4d mean %7.2f sd %7.2f jitter%% %6.3f\n", name, n, m,
-               n ? std::sqrt(std::max(0.0, sq / n - m * m)) : 0.0, pairs && m > 0 ? 100 * jit / pairs / m : 0.0);
-}
-static bool DebugSkip(const char* what) { const char* s = std::getenv("CYCLE_SKIP"); return s && std::strstr(s, what); }
-// DEBUGTRACE end
 namespace {
 
 constexpr int kGrowth = 256;
@@ -686,7 +664,7 @@ int cCycleDetection::pitchDetectionByCycle(int method) {
       // a voice's own periods change independently) is marked again, and the new marks are kept
       // where they change less.
       double alternation = 0;
-      const double rough = DebugSkip("fallback") ? 0 : markingRoughness(s, e, &alternation);
+      const double rough = markingRoughness(s, e, &alternation);
       if (rough > kRoughMarking || (rough > kSmoothMarking && alternation < kAlternating)) {
         const int from = std::max(0, s - fs_ / 50), to = std::min(n_, e + fs_ / 50);
         std::vector<short> kept(marks_.begin() + from, marks_.begin() + to);
@@ -695,24 +673,15 @@ int cCycleDetection::pitchDetectionByCycle(int method) {
       }
     }
   }
-  {
-    std::vector<PitchPeriod> fr(frames_, frames_ + frameCount_);
-    for (int f = 0; f < frameCount_; ++f) { fr[f].start = f * grid_->frameStep; fr[f].end = fr[f].start + grid_->frameStep; }
-    DebugStage("frames", fr.data(), frameCount_);
-  }
   cycleCount_ = DecodeCycleMarks(marks_.data(), n_, fs_, params_->f0Min, params_->f0Max, cycles_);
-  DebugStage("decoded", cycles_.data(), cycleCount_);
-  if (method == 2 && cycleCount_ > 0 && !DebugSkip("join")) cycleCount_ = JoinSplitCycles(cycles_, cycleCount_, params_->f0Min, params_->f0Max);
-  DebugStage("joined", cycles_.data(), cycleCount_);
-  if (method == 2 && cycleCount_ > 0 && !DebugSkip("split")) cycleCount_ = SplitSkippedCycles(cycles_, cycleCount_, params_->f0Min, params_->f0Max);
-  DebugStage("split", cycles_.data(), cycleCount_);
+  if (method == 2 && cycleCount_ > 0) cycleCount_ = JoinSplitCycles(cycles_, cycleCount_, params_->f0Min, params_->f0Max);
+  if (method == 2 && cycleCount_ > 0) cycleCount_ = SplitSkippedCycles(cycles_, cycleCount_, params_->f0Min, params_->f0Max);
   // The crossings of the low-passed copy follow the noise within its band as much as the voice,
   // and the minima of the speech fall on whole samples and move with the noise and with a low
   // formant's ringing: both are aligned on the voice's own cycles. The peaks of method 1 mark a
   // laryngograph's closures, whose edges are already sharp.
   if ((method == 0 || method == 2) && cycleCount_ > 0)
-    if (!DebugSkip("align")) AlignCycleBoundaries(x_, n_, fs_, params_->f0Min, params_->f0Max, cycles_.data(), cycleCount_);
-  DebugStage("final", cycles_.data(), cycleCount_);
+    AlignCycleBoundaries(x_, n_, fs_, params_->f0Min, params_->f0Max, cycles_.data(), cycleCount_);
   return cycleCount_;
 }
 

@@ -11,10 +11,6 @@
 #include "DspLpc.h"
 #include "Trace.h"
 
-// DEBUGTRACE begin
-#include <cstdlib>
-static bool DebugSkip(const char* what) { const char* s = std::getenv("CYCLE_SKIP"); return s && std::strstr(s, what); }
-// DEBUGTRACE end
 namespace {
 
 template <typename T>
@@ -963,11 +959,10 @@ void RefineCycleBoundaries(const short* x, int n, int fs, std::vector<double>& b
     KeepInOrder(b, next);
     b.swap(next);
   }
-  if (!DebugSkip("residual")) RefineOnResidual(x, n, fs, phase, b, next, pattern);
+  RefineOnResidual(x, n, fs, phase, b, next, pattern);
   // The closure's window is short and its match may peak on a formant's ringing instead: no
   // boundary leaves its whole-period place by more than its uncertainty allows, beyond what the
   // run's boundaries move together (the closure lies a fixed way into the cycle).
-  if (DebugSkip("bound")) return;
   std::vector<double> moves(b.size());
   for (std::size_t k = 0; k < b.size(); ++k) moves[k] = b[k] - whole[k];
   const auto middle = moves.begin() + static_cast<std::ptrdiff_t>(moves.size() / 2);
