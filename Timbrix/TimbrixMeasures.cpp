@@ -285,14 +285,14 @@ void TimbrixMeasures::ComputeResults(float s, float w, int meanFFTwinsize, Timbr
     if (kIntensityTable[k].radarIndex >= 0) out.radar[kIntensityTable[k].radarIndex] = out.intensity[k];
 
   ComputeNoiseStatistics(s, w, out);
-  // Where the cycles cannot be marked reliably, the perturbation and cycle-noise cells would show
-  // the marking's errors: they stay undefined.
+  // Where the cycles cannot be marked reliably, the perturbation and cycle-noise cells, and the
+  // spread of the cycles' F0, would show the marking's errors: they stay undefined.
   {
     int count = 0;
     const PitchPeriod* records = GetPeriods(&count);
     if (jitter_ && !CyclesTrusted(speech_->GetData(), static_cast<int>(speech_->GetSampleCount()),
                                   static_cast<int>(speech_->GetSamplingRate()), records, count, s, e)) {
-      for (const int k : {3, 4, 5, 6}) out.f0[k] = kUndefined;
+      for (const int k : {1, 2, 3, 4, 5, 6}) out.f0[k] = kUndefined;
       for (const int k : {3, 4, 5}) out.intensity[k] = kUndefined;
       out.noise[0] = kUndefined;
       for (int k = 0; k < kF0Rows; ++k)
