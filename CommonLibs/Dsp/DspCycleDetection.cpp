@@ -195,11 +195,12 @@ void cCycleDetection::markByPeriodMatching(int s, int e) {
     }
     return best;
   };
+  // The walks stay within the margins cleared above: a marking that is not kept is undone there.
   int earliest = lowest;
   mark(lowest, kMarkCycle);
   for (int k = lowest; k > s;) {
     const int b = step(k, -1);
-    if (b < 0) break;
+    if (b < std::max(0, s - margin)) break;
     mark(b, kMarkCycle);
     earliest = k = b;
   }
@@ -207,8 +208,9 @@ void cCycleDetection::markByPeriodMatching(int s, int e) {
   int last = lowest;
   for (int k = lowest; k < e;) {
     const int b = step(k, 1);
-    if (b < 0) {
-      if (last != earliest) setCode(last, kMarkLast);
+    if (b < 0 || b >= std::min(n_, e + margin)) {
+      // A run that reaches the end of the signal closes its last cycle without opening another.
+      if (last != earliest && b < 0 && k + 2 * runPeriod(k) >= n_) setCode(last, kMarkLast);
       break;
     }
     mark(b, kMarkCycle);
