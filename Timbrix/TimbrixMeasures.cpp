@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "DataF0Signal.h"
+#include "DspCycleRefine.h"
 #include "DspHnr.h"
 #include "DspPitch.h"
 #include "DspPitchJit.h"
@@ -16,6 +18,45 @@ namespace {
 constexpr double kUndefined = DBL_MAX;
 
 // A ratio of two measures, undefined when either is or the divisor is 0.
+// Whether the cycles marked over [s, e] ms can be trusted for the perturbation and cycle-noise
+// measures. For every two voiced records that share a boundary and start in the span, the two
+// cycles are correlated (normalised), each read from its own start (between samples) over the
+// shorter of the two, and their periods compared. The marking is trusted when the median correlation is at
+// least kLeastCycleMatch and at most kMostStrayPairs of the pairs have periods more than 20 %
+// apart. Below that match, noise carries more than about a tenth of a cycle's energy (an HNR
+// under some 10 dB over the whole band) and moves each boundary by as much as the perturbation
+// being read; periods that far apart are cycles cut in two, merged or skipped. No pair: not trusted.
+constexpr double kLeastCycleMatch = 0.9;
+constexpr double kMostStrayPairs = 0.05;
+
+bool CyclesTrusted(const short* x, int n, int fs, const PitchPeriod* r, int count, float s, float e) {
+  if (x == nullptr || r == nullptr) return false;
+  std::vector<double> matches;
+  int stray = 0;
+  const double perMs = fs / 1000.0;
+  for (int i = 0; i + 1 < count; ++i) {
+    const PitchPeriod& a = r[i];
+    const PitchPeriod& b = r[i + 1];
+    if (!(a.f0 > 0) || !(b.f0 > 0) || a.end != b.start || a.start < s || b.start > e) continue;
+    const double p = a.start * perMs, q = b.start * perMs;
+    const int length = static_cast<int>(std::min(q - p, b.end * perMs - q));
+    if (p < 0 || length < 2 || q + length + 2 > n) continue;
+    double product = 0, ea = 0, eb = 0;
+    for (int t = 0; t < length; ++t) {
+      const double u = SampleBetween(x, n, p + t), v = SampleBetween(x, n, q + t);
+      product += u * v;
+      ea += u * u;
+      eb += v * v;
+    }
+    matches.push_back(ea > 0 && eb > 0 ? product / std::sqrt(ea * eb) : 0);
+    if (std::fabs(a.f0 / b.f0 - 1) > 0.2) ++stray;
+  }
+  if (matches.empty()) return false;
+  const auto middle = matches.begin() + static_cast<std::ptrdiff_t>(matches.size() / 2);
+  std::nth_element(matches.begin(), middle, matches.end());
+  return *middle >= kLeastCycleMatch && stray <= kMostStrayPairs * static_cast<double>(matches.size());
+}
+
 double Ratio(double numerator, double denominator, double factor) {
   if (!IsDefined(numerator) || !IsDefined(denominator) || denominator == 0) return kUndefined;
   return numerator / denominator * factor;
@@ -244,6 +285,24 @@ void TimbrixMeasures::ComputeResults(float s, float w, int meanFFTwinsize, Timbr
     if (kIntensityTable[k].radarIndex >= 0) out.radar[kIntensityTable[k].radarIndex] = out.intensity[k];
 
   ComputeNoiseStatistics(s, w, out);
+  // Where the cycles cannot be marked reliably, the perturbation and cycle-noise cells, and the
+  // spread of the cycles' F0, would show the marking's errors: they stay undefined.
+  {
+    int count = 0;
+    const PitchPeriod* records = GetPeriods(&count);
+    if (jitter_ && !CyclesTrusted(speech_->GetData(), static_cast<int>(speech_->GetSampleCount()),
+                                  static_cast<int>(speech_->GetSamplingRate()), records, count, s, e)) {
+      for (const int k : {1, 2, 3, 4, 5, 6}) out.f0[k] = kUndefined;
+      for (const int k : {3, 4, 5}) out.intensity[k] = kUndefined;
+      out.noise[0] = kUndefined;
+      for (int k = 0; k < kF0Rows; ++k)
+        if (kF0Table[k].radarIndex >= 0) out.radar[kF0Table[k].radarIndex] = out.f0[k];
+      for (int k = 0; k < kIntensityRows; ++k)
+        if (kIntensityTable[k].radarIndex >= 0) out.radar[kIntensityTable[k].radarIndex] = out.intensity[k];
+      for (int k = 0; k < kNoiseRows; ++k)
+        if (kNoiseTable[k].radarIndex >= 0) out.radar[kNoiseTable[k].radarIndex] = out.noise[k];
+    }
+  }
   ComputeAirflowStatistics(s, w, out);
   int count = 0;
   const PitchPeriod* records = GetPeriods(&count);

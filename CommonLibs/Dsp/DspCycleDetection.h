@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "DataSignal.h"
+#include "DspCycleRefine.h"
 #include "DspPitchParams.h"
 
 class cCycleDetection {
@@ -32,6 +33,27 @@ class cCycleDetection {
   void markByMinima(int s, int e);
   void markByPeaks(int s, int e);
   void markByZeroCrossings(int s, int e);
+  // How the marks of the voiced run [s, e) (and of its margins) change from cycle to cycle: the
+  // mean |T(i) - T(i-1)| relative to the frames' period there. DBL_MAX where they leave a fifth
+  // of the run uncovered or more than 3 % of the cycles stray by over 20 % from that period.
+  // alternation, when given, receives the correlation of each period's deviation from the frames'
+  // period with the next one's: about -0.5 where misplaced boundaries make the deviations, about 0
+  // where the voice's own perturbation does.
+  double markingRoughness(int s, int e, double* alternation = nullptr) const;
+  // Roughness (see above) up to which the first marking of a run is kept without trying another,
+  // beyond the perturbation of most voices, and the alternation below which the roughness is
+  // taken for misplaced boundaries; beyond kRoughMarking, another marking is tried whatever the
+  // alternation (a marking half a period out of phase for a few cycles does not alternate).
+  static constexpr double kSmoothMarking = 0.015;
+  static constexpr double kAlternating = -0.3;
+  static constexpr double kRoughMarking = 0.05;
+  // Marks the run [s, e) again, its margins cleared, one whole period at a time: each boundary
+  // where the period of waveform after it best matches the one after the boundary before.
+  void markByPeriodMatching(int s, int e);
+  // The period (samples, real) the frames give around sample k: the median F0 of the voiced
+  // frames within kRunPeriodFrames of its frame; 0 when none is voiced.
+  double runPeriod(int k) const;
+  static constexpr int kRunPeriodFrames = 10;
   // The expected period (samples) at sample k, 0 where the frame is unvoiced; method 1 places
   // samples in frames by the real frame step, the others by the whole-sample step.
   int periodAt(int k, bool realStep) const;
@@ -82,11 +104,6 @@ int DecodeCycleMarks(const short* marks, int n, int fs, float f0Min, float f0Max
 // successive values a and b; 0 when they do not cross.
 int CrossingFraction(int a, int b);
 
-// The signal between samples: cubic (Catmull-Rom) interpolation of x[0 .. n) at the real
-// position t, the ends held.
-double SampleBetween(const short* x, int n, double t);
-double SampleBetween(const float* x, int n, double t);
-
 // Joins two or three successive voiced records, each shorter than 3/4 of the period of the voiced
 // records around it (the median of up to eight on each side) and together that period within
 // 12 %, into one record: a frame whose F0 reads an octave high makes the marking step by half a
@@ -104,13 +121,3 @@ int JoinSplitCycles(std::vector<PitchPeriod>& records, int count, float f0Min, f
 // has too much or too little. Returns the new count of the first count records, -1 when memory
 // runs out.
 int SplitSkippedCycles(std::vector<PitchPeriod>& records, int count, float f0Min, float f0Max);
-
-// Moves the boundaries of every run of voiced cycle records (F0 > 0, each starting where the
-// previous one ends) to where the waveform around each one best matches the average waveform
-// around its neighbouring boundaries, to a fraction of a sample, then gives each record its F0
-// again (0 outside [f0Min, f0Max]); the records next to a run keep sharing its outer boundaries.
-// A boundary placed on a band-limited copy of a noisy voice scatters by a good part of a
-// millisecond; matched on the whole waveform of the cycles around it, it follows the voice's
-// own period to a few microseconds.
-void AlignCycleBoundaries(const short* x, int n, int fs, float f0Min, float f0Max, PitchPeriod* records,
-                          int count);

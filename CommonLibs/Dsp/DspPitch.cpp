@@ -389,6 +389,21 @@ float ZeroCrossingRate(const short* x, int count) {
   return static_cast<float>(changes) / count;
 }
 
+float SettledCrossingRate(const short* x, int count) {
+  if (count <= 0) return 0;
+  double sum = 0;
+  for (int k = 0; k < count; ++k) sum += static_cast<double>(x[k]) * x[k];
+  const double band = 0.5 * std::sqrt(sum / count);
+  int side = 0, changes = 0;
+  for (int k = 0; k < count; ++k) {
+    const int now = x[k] > band ? 1 : x[k] < -band ? -1 : 0;
+    if (now == 0) continue;
+    if (side != 0 && now != side) ++changes;
+    side = now;
+  }
+  return static_cast<float>(changes) / count;
+}
+
 float FrameEnergy(const short* x, int count) {
   if (count <= 0) return 0;
   double sum = 0;
@@ -406,7 +421,7 @@ int cPitchDetector::voicingDecision() {
   while (t + step < duration && static_cast<int>(zcr.size()) < capacity) {
     const int rawStart = std::min(raw_.n, static_cast<int>(t * raw_.fs / 1000));
     const int filteredStart = std::min(filtered_.n, static_cast<int>(t * filtered_.fs / 1000));
-    zcr.push_back(ZeroCrossingRate(raw_.samples.data() + rawStart, std::min(rawFrameSamples_, raw_.n - rawStart)));
+    zcr.push_back(SettledCrossingRate(raw_.samples.data() + rawStart, std::min(rawFrameSamples_, raw_.n - rawStart)));
     energy.push_back(FrameEnergy(filtered_.samples.data() + filteredStart, std::min(filteredFrameSamples_, filtered_.n - filteredStart)));
     largest = std::max(largest, energy.back());
     t += step;

@@ -114,6 +114,11 @@ class cPitchDetector {
 // Sign changes over count samples divided by count; a sample <= 0 is non-positive and the state
 // before the first sample is positive.
 float ZeroCrossingRate(const short* x, int count);
+// Sign changes per sample that carry the signal across a band of half its RMS on either side of
+// zero: a voice with noise riding on it changes sign often within the band, while noise alone
+// crosses the band about as often as it crosses zero. The voicing decision counts these, so that
+// a noisy vowel is not taken for a fricative.
+float SettledCrossingRate(const short* x, int count);
 // Square root of the sum of squares, divided by count (not the RMS).
 float FrameEnergy(const short* x, int count);
 // Running median of odd length over the F0 of the records; the first and last length / 2 keep

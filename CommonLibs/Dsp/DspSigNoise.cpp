@@ -11,7 +11,7 @@
 #include <xmmintrin.h>
 #endif
 
-#include "DspCycleDetection.h"
+#include "DspCycleRefine.h"
 #include "DspCyclePeaks.h"
 #include "DspHnr.h"
 #include "DspSigfft.h"

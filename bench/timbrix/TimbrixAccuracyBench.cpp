@@ -1,17 +1,21 @@
 // Accuracy of the voice quality profile's printed measures on generated sustained vowels: each
 // voice is opened as printing opens a speech-only recording (F0 derived in the register used when
 // no one can choose, intensity derived, periods, cycle noise) and measured over the standard zone
-// centred on the recording. Per group of voices (speaker, breath noise level, sampling rate) the
-// mean absolute error of mean F0 (%), the gross F0 errors (voices whose mean F0 is off by more
-// than 20 %, and cycles off by more than 20 %), jitter factor (percentage points), absolute
-// shimmer (dB) and HNR (dB), each against the same measure taken on the cycles the generator
-// actually produced. A second table measures voices built differently (polynomial glottal pulse,
-// white noise) to show that the figures do not hold for one generator only. The same voices without
-// any noise (HNR "none") show what the measures read on the voice alone.
-// Three voices per group make each figure a small sample: to see how the measures read beyond these
-// voices, TRUTH_SEED_OFFSET adds to every voice's noise and perturbation seed and TRUTH_F0_SCALE
-// scales every F0 (0.85 and 1.15 reach 72 and 460 Hz); TRUTH_PER_VOICE prints each voice's readings
-// (measured/truth).
+// centred on the recording. Per noise colour and level, over twelve voices (a man, a woman and a
+// child, F0 70 to 500 Hz, vowels /a/, /i/, /u/ and /e/, 22.05 and 44.1 kHz in turn): the mean
+// absolute error of mean F0 (%), the gross F0 errors (voices whose mean F0 is off by more than
+// 20 %, and cycles off by more than 20 %), jitter factor (percentage points: mean and largest
+// error, and how many voices print it undefined), absolute shimmer (dB) and HNR (dB), each against
+// the same measure taken on the cycles the generator actually produced. Four noise colours:
+// breath (modulated by the glottis, shaped by the tract), white, tilted upward by 6 dB per octave
+// and shaped by the vowel's own formants; the white and tilted voices have a polynomial glottal
+// pulse, the others Rosenberg's. The same voices without noise (HNR "none") show what the measures
+// read on the voice alone.
+// Every table is printed for two sets of voices: the seeds as they are, and a second set whose
+// seeds are offset and whose F0 is scaled (TRUTH_SEED_OFFSET and TRUTH_F0_SCALE choose it,
+// 7919 and 0.93 by default), so that no figure holds for one draw of voices only.
+// TRUTH_PER_VOICE prints each voice's readings (measured/truth); TRUTH_COLOURS (e.g. "tw") and
+// TRUTH_LEVELS (e.g. "15,10") limit the table to some colours (b, w, t, f) and levels.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -19,6 +23,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -50,6 +55,7 @@ struct Group {
   std::string name;
   double hnr = 0;
   Mean f0Percent, jitter, shimmer, hnrError;
+  double worstJitter = 0;
   double hnrMeasured = 0, hnrTruth = 0;
   int hnrReadings = 0;
   int voices = 0, grossVoices = 0, cycles = 0, grossCycles = 0, failed = 0;
@@ -70,108 +76,137 @@ std::string NoiseName(double hnr) { return hnr >= kNoNoise ? "none" : Figure(hnr
 struct Speaker {
   const char* name;
   VoiceSettings (*make)(Vowel);
-  double f0s[3];
+  double f0s[4];
 };
 
-const char* const kVowelNames[3] = {"/a/", "/i/", "/u/"};
+constexpr int kVoicesPerSpeaker = 4;
+const char* const kVowelNames[kVoicesPerSpeaker] = {"/a/", "/i/", "/u/", "/e/"};
 
-VoiceSettings Voice(const Speaker& who, int k, double hnr, int rate, bool otherBuild) {
-  static const Vowel kVowels[3] = {Vowel::A, Vowel::I, Vowel::U};
-  static const double kJitter[3] = {0.2, 0.8, 2.0};
-  static const double kShimmer[3] = {1.0, 4.0, 8.0};
+struct Colour {
+  NoiseColour colour;
+  const char* name;
+  char key;
+};
+constexpr Colour kColours[4] = {{NoiseColour::Breath, "breath", 'b'},
+                                {NoiseColour::White, "white", 'w'},
+                                {NoiseColour::Tilted, "tilted", 't'},
+                                {NoiseColour::Formant, "formant", 'f'}};
+
+struct VoiceSet {
+  const char* name;
+  int seedOffset;
+  double f0Scale;
+};
+
+VoiceSettings Voice(const Speaker& who, int k, double hnr, const Colour& colour, const VoiceSet& set) {
+  static const Vowel kVowels[kVoicesPerSpeaker] = {Vowel::A, Vowel::I, Vowel::U, Vowel::E};
+  static const double kJitter[kVoicesPerSpeaker] = {0.2, 0.8, 2.0, 0.5};
+  static const double kShimmer[kVoicesPerSpeaker] = {4.0, 8.0, 1.0, 2.0};
+  const bool polynomial = colour.colour == NoiseColour::White || colour.colour == NoiseColour::Tilted;
   VoiceSettings s = who.make(kVowels[k]);
-  s.sampleRate = rate;
-  s.f0Hz = s.f0EndHz = who.f0s[k];
+  s.sampleRate = (k + (who.f0s[0] > 150)) % 2 == 0 ? 22050 : 44100;
+  s.f0Hz = s.f0EndHz = who.f0s[k] * set.f0Scale;
   s.silenceBeforeMs = 200;
   s.voicedMs = 2000;
   s.silenceAfterMs = 200;
   s.rampMs = 30;
   s.jitterPercent = kJitter[k];
-  s.shimmerPercent = kShimmer[(k + 1) % 3];
+  s.shimmerPercent = kShimmer[k];
   s.hnrDb = hnr;
-  s.noiseColour = otherBuild ? NoiseColour::White : NoiseColour::Breath;
-  s.pulse = otherBuild ? GlottalPulse::Polynomial : GlottalPulse::Rosenberg;
-  s.openQuotient = otherBuild ? 0.5 : 0.6;
-  s.seed = static_cast<std::uint32_t>(1000 * k + 10 * hnr + rate / 1000 + (otherBuild ? 7 : 0));
-  if (const char* o = std::getenv("TRUTH_SEED_OFFSET")) s.seed += static_cast<std::uint32_t>(std::atoi(o));
-  if (const char* f = std::getenv("TRUTH_F0_SCALE")) s.f0Hz = s.f0EndHz = s.f0Hz * std::atof(f);
+  s.noiseColour = colour.colour;
+  s.pulse = polynomial ? GlottalPulse::Polynomial : GlottalPulse::Rosenberg;
+  s.openQuotient = polynomial ? 0.5 : 0.6;
+  s.seed = static_cast<std::uint32_t>(1000 * k + 10 * hnr + 100 * static_cast<int>(colour.colour) + who.f0s[0] +
+                                      set.seedOffset);
   return s;
 }
 
-void PrintTable(bool otherBuild) {
-  const Speaker speakers[3] = {{"male", torvi::test::MaleVoice, {85, 115, 140}},
-                               {"female", torvi::test::FemaleVoice, {180, 215, 260}},
-                               {"child", torvi::test::ChildVoice, {280, 330, 400}}};
-  std::printf("\n%s voices: %s glottal pulse, %s aspiration noise; 3 voices per group (jitter 0.2/0.8/2 %%, "
-              "shimmer 4/8/1 %%)\n",
-              otherBuild ? "Cross-check" : "Benchmark", otherBuild ? "polynomial" : "Rosenberg",
-              otherBuild ? "white" : "breath-like");
-  std::printf("%-8s %4s %6s | %8s %6s %8s | %9s %9s | %8s %8s %8s\n", "speaker", "HNR", "kHz", "F0 err%",
-              "gross", "cycles", "jitter pt", "shimmer", "HNR err", "HNR", "truth");
-  std::vector<Group> byHnr(4);
-  for (const double hnr : {15.0, 20.0, 30.0, kNoNoise}) {
-    Group& total = byHnr[hnr == 15 ? 0 : hnr == 20 ? 1 : hnr == 30 ? 2 : 3];
-    total.hnr = hnr;
-    for (const Speaker& who : speakers) {
-      for (const int rate : {22050, 44100}) {
-        Group g;
-        for (int k = 0; k < 3; ++k) {
-          const SyntheticVoice v = torvi::test::MakeSyntheticVoice(Voice(who, k, hnr, rate, otherBuild));
-          const torvi::test::PrintedReading r = torvi::test::ReadAsPrinted(v);
-          if (std::getenv("TRUTH_PER_VOICE") != nullptr && r.opened)
-            std::printf("voice %s %s %s %.2f %s F0 %.2f/%.2f jitter %.3f/%.3f shimmer %.3f/%.3f HNR %.2f/%.2f\n",
-                        otherBuild ? "cross" : "breath", who.name, NoiseName(hnr).c_str(), rate / 1000.0,
-                        kVowelNames[k], r.f0, r.trueF0, r.jitter, r.trueJitter, r.shimmerDb, r.trueShimmerDb, r.hnrDb,
-                        r.trueHnrDb);
-          for (Group* into : {&g, &total}) {
-            ++into->voices;
-            if (!r.opened) {
-              ++into->failed;
-              ++into->grossVoices;
-              continue;
-            }
-            into->f0Percent.Add(r.f0, r.trueF0, 100 / r.trueF0);
-            if (!IsDefined(r.f0) || std::fabs(r.f0 - r.trueF0) > 0.2 * r.trueF0) ++into->grossVoices;
-            into->cycles += r.cycles;
-            into->grossCycles += r.grossCycles;
-            into->jitter.Add(r.jitter, r.trueJitter);
-            into->shimmer.Add(r.shimmerDb, r.trueShimmerDb);
-            // Without noise there is no HNR to be within some dB of: what it reads is shown alone.
-            if (hnr < kNoNoise) into->hnrError.Add(r.hnrDb, r.trueHnrDb);
-            if (IsDefined(r.hnrDb)) {
-              into->hnrMeasured += r.hnrDb;
-              ++into->hnrReadings;
-            }
-            into->hnrTruth += r.trueHnrDb;
-          }
-        }
-        std::printf("%-8s %4s %6.2f | %8s %2d/%-3d %4d/%-4d| %9s %9s | %8s %8s %8s\n", who.name, NoiseName(hnr).c_str(),
-                    rate / 1000.0,
-                    Figure(g.f0Percent.Value(), "%.3f").c_str(), g.grossVoices, g.voices, g.grossCycles, g.cycles,
-                    Figure(g.jitter.Value(), "%.3f").c_str(), Figure(g.shimmer.Value(), "%.3f").c_str(),
-                    Figure(g.hnrError.Value(), "%.2f").c_str(),
-                    Figure(g.hnrReadings ? g.hnrMeasured / g.hnrReadings : DBL_MAX, "%.2f").c_str(),
-                    Figure(hnr < kNoNoise ? g.hnrTruth / g.voices : DBL_MAX, "%.2f").c_str());
-      }
+void AddReading(Group& into, const torvi::test::PrintedReading& r, double hnr) {
+  ++into.voices;
+  if (!r.opened) {
+    ++into.failed;
+    ++into.grossVoices;
+    return;
+  }
+  into.f0Percent.Add(r.f0, r.trueF0, 100 / r.trueF0);
+  if (!IsDefined(r.f0) || std::fabs(r.f0 - r.trueF0) > 0.2 * r.trueF0) ++into.grossVoices;
+  into.cycles += r.cycles;
+  into.grossCycles += r.grossCycles;
+  into.jitter.Add(r.jitter, r.trueJitter);
+  if (IsDefined(r.jitter)) into.worstJitter = std::max(into.worstJitter, std::fabs(r.jitter - r.trueJitter));
+  into.shimmer.Add(r.shimmerDb, r.trueShimmerDb);
+  // Without noise there is no HNR to be within some dB of: what it reads is shown alone.
+  if (hnr < kNoNoise) into.hnrError.Add(r.hnrDb, r.trueHnrDb);
+  if (IsDefined(r.hnrDb)) {
+    into.hnrMeasured += r.hnrDb;
+    ++into.hnrReadings;
+  }
+  into.hnrTruth += r.trueHnrDb;
+}
+
+void PrintTable(const VoiceSet& set) {
+  const Speaker speakers[3] = {{"male", torvi::test::MaleVoice, {70, 95, 120, 145}},
+                               {"female", torvi::test::FemaleVoice, {175, 210, 250, 290}},
+                               {"child", torvi::test::ChildVoice, {330, 380, 440, 500}}};
+  const char* colours = std::getenv("TRUTH_COLOURS");
+  std::vector<double> levels = {5, 10, 15, 20, 30, kNoNoise};
+  if (const char* l = std::getenv("TRUTH_LEVELS")) {
+    levels.clear();
+    for (const char* p = l; *p != 0;) {
+      char* end = nullptr;
+      levels.push_back(std::strtod(p, &end));
+      if (end == p) break;
+      p = *end == ',' ? end + 1 : end;
     }
   }
-  std::printf("By noise level (targets: F0 err < 0.5 %%, 0 gross; jitter <= 0.1 pt at HNR >= 20, <= 0.3 at 15; "
-              "shimmer <= 0.1 dB at HNR >= 20; HNR within 3 dB at 15 and 20, >= 20 dB at 30):\n");
-  for (const Group& g : byHnr) {
-    std::printf("  HNR %4s dB: F0 err %s %%, gross %d/%d voices %d/%d cycles, jitter %s pt, shimmer %s dB, "
-                "HNR err %s dB (reads %s)%s\n",
-                NoiseName(g.hnr).c_str(), Figure(g.f0Percent.Value(), "%.3f").c_str(), g.grossVoices, g.voices, g.grossCycles, g.cycles,
-                Figure(g.jitter.Value(), "%.3f").c_str(), Figure(g.shimmer.Value(), "%.3f").c_str(),
-                Figure(g.hnrError.Value(), "%.2f").c_str(),
-                Figure(g.hnrReadings ? g.hnrMeasured / g.hnrReadings : DBL_MAX, "%.2f").c_str(),
-                g.failed ? " (some voices not opened)" : "");
+  std::printf("\n%s voices (seeds + %d, F0 x %.2f): 12 voices per line (F0 70-500 Hz x %.2f; jitter "
+              "0.2/0.8/2/0.5 %%, shimmer 4/8/1/2 %%)\n",
+              set.name, set.seedOffset, set.f0Scale, set.f0Scale);
+  std::printf("%-8s %4s | %8s %6s %9s | %9s %9s %5s | %9s | %8s %8s %8s\n", "noise", "HNR", "F0 err%", "gross",
+              "cycles", "jitter pt", "worst pt", "undef", "shimmer", "HNR err", "HNR", "truth");
+  for (const double hnr : levels) {
+    for (const Colour& colour : kColours) {
+      if (hnr >= kNoNoise && colour.colour != NoiseColour::Breath) continue;
+      if (colours != nullptr && hnr < kNoNoise && std::strchr(colours, colour.key) == nullptr) continue;
+      Group g;
+      for (const Speaker& who : speakers) {
+        for (int k = 0; k < kVoicesPerSpeaker; ++k) {
+          const VoiceSettings settings = Voice(who, k, hnr, colour, set);
+          const SyntheticVoice v = torvi::test::MakeSyntheticVoice(settings);
+          const torvi::test::PrintedReading r = torvi::test::ReadAsPrinted(v);
+          if (std::getenv("TRUTH_PER_VOICE") != nullptr)
+            std::printf("voice %s %s %s %.2f %s F0 %.2f/%.2f sd %s/%.2f jitter %s/%.3f shimmer %s/%.3f HNR %s/%.2f "
+                        "gross cycles %d/%d\n",
+                        colour.name, who.name, NoiseName(hnr).c_str(), settings.sampleRate / 1000.0, kVowelNames[k],
+                        r.f0, r.trueF0, Figure(r.f0StdDev, "%.2f").c_str(), r.trueF0StdDev,
+                        Figure(r.jitter, "%.3f").c_str(), r.trueJitter, Figure(r.shimmerDb, "%.3f").c_str(),
+                        r.trueShimmerDb, Figure(r.hnrDb, "%.2f").c_str(), r.trueHnrDb, r.grossCycles, r.cycles);
+          AddReading(g, r, hnr);
+        }
+      }
+      std::printf("%-8s %4s | %8s %2d/%-3d %4d/%-4d | %9s %9s %2d/%-2d | %9s | %8s %8s %8s%s\n",
+                  hnr < kNoNoise ? colour.name : "-", NoiseName(hnr).c_str(),
+                  Figure(g.f0Percent.Value(), "%.3f").c_str(), g.grossVoices, g.voices, g.grossCycles, g.cycles,
+                  Figure(g.jitter.Value(), "%.3f").c_str(), Figure(g.jitter.n > 0 ? g.worstJitter : DBL_MAX, "%.3f").c_str(),
+                  g.jitter.undefined, g.voices, Figure(g.shimmer.Value(), "%.3f").c_str(),
+                  Figure(g.hnrError.Value(), "%.2f").c_str(),
+                  Figure(g.hnrReadings ? g.hnrMeasured / g.hnrReadings : DBL_MAX, "%.2f").c_str(),
+                  Figure(hnr < kNoNoise ? g.hnrTruth / g.voices : DBL_MAX, "%.2f").c_str(),
+                  g.failed ? " (some voices not opened)" : "");
+      std::fflush(stdout);
+    }
   }
+  std::printf("Targets: F0 err < 0.5 %%, no gross voice; jitter <= 0.1 pt and shimmer <= 0.1 dB at HNR >= 20; at 15 dB "
+              "jitter <= 0.3 pt, worst <= 1 pt, HNR within 3 dB; at 10 dB jitter <= 0.6 pt or undefined; at 5 dB "
+              "jitter within 1.5 pt or undefined.\n");
 }
 
 void BM_PrintedMeasuresAgainstTruth(benchmark::State& state) {
   for (auto _ : state) {
-    PrintTable(false);
-    PrintTable(true);
+    const char* offset = std::getenv("TRUTH_SEED_OFFSET");
+    const char* scale = std::getenv("TRUTH_F0_SCALE");
+    PrintTable({"Benchmark", 0, 1.0});
+    PrintTable({"Second", offset != nullptr ? std::atoi(offset) : 7919, scale != nullptr ? std::atof(scale) : 0.93});
     std::printf("\n");
   }
 }

@@ -22,7 +22,9 @@ namespace torvi::test {
 struct PrintedReading {
   bool opened = false;
   double f0 = DBL_MAX, jitter = DBL_MAX, shimmerDb = DBL_MAX, hnrDb = DBL_MAX;  // as printed
+  double f0StdDev = DBL_MAX;                                                    // Hz, as printed
   double trueF0 = 0, trueJitter = 0, trueShimmerDb = 0, trueHnrDb = 0;
+  double trueF0StdDev = 0;  // Hz, population form over the cycles
   double trueJitterRatio = 0;  // per thousand: mean |T(i) - T(i-1)| / mean T
   int cycles = 0, grossCycles = 0;  // voiced records in the zone; those off by more than 20 %
   double radar[kRadarIndices] = {};  // the radar's indices as printed, DBL_MAX undefined
@@ -45,6 +47,8 @@ inline void TruthInZone(const SyntheticVoice& v, double s, double w, PrintedRead
       periodChange += std::fabs((in[i]->endMs - in[i]->startMs) - (in[i - 1]->endMs - in[i - 1]->startMs));
       r.trueShimmerDb += std::fabs(20 * std::log10(in[i]->peakAmplitude / in[i - 1]->peakAmplitude));
     }
+    for (const GlottalCycle* c : in) r.trueF0StdDev += (c->f0Hz - r.trueF0) * (c->f0Hz - r.trueF0);
+    r.trueF0StdDev = std::sqrt(r.trueF0StdDev / static_cast<double>(in.size()));
     r.trueJitter = 100 * r.trueJitter / static_cast<double>(in.size() - 1) / r.trueF0;
     r.trueJitterRatio = 1000 * periodChange / static_cast<double>(in.size() - 1) / period;
     r.trueShimmerDb /= static_cast<double>(in.size() - 1);
@@ -69,6 +73,7 @@ inline PrintedReading ReadAsPrinted(const SyntheticVoice& v) {
   measures.ComputeResults(s, kStandardZoneMs, 1024, out);
   r.opened = true;
   r.f0 = out.f0[0];
+  r.f0StdDev = out.f0[1];
   r.jitter = out.f0[5];
   r.shimmerDb = out.intensity[3];
   r.hnrDb = out.noise[0];

@@ -372,3 +372,38 @@ TEST(PrintedVoiceRadar, ACleanVoiceStaysWithinEveryNorm) {
     }
   }
 }
+
+// Voices at 15 dB in each colour of noise, read through the print: breath, white, noise rising by
+// 6 dB per octave and noise shaped by the vowel's own formants. Noise that rises with frequency
+// crossed zero often enough within every frame for a plainly voiced vowel to be taken for a
+// fricative (a single voiced record in two seconds), and the low-passed copy's zero crossings
+// followed the noise: cycles were cut in two, merged or placed a formant period away, and a jitter
+// of 0.2 % printed as several percent with an F0 spread of 5 to 80 Hz. Each must print a jitter
+// within half a point of its cycles' and an F0 spread near theirs, and its HNR within 3 dB.
+TEST(PrintedVoiceNoise, EveryColourAt15DbKeepsItsCycles) {
+  struct Case {
+    torvi::test::NoiseColour colour;
+    VoiceSettings voice;
+    double f0;
+    double jitter;
+  };
+  using torvi::test::NoiseColour;
+  const Case cases[] = {
+      {NoiseColour::Breath, MaleVoice(Vowel::A), 110, 0.3},   {NoiseColour::Breath, FemaleVoice(Vowel::E), 220, 0.8},
+      {NoiseColour::White, MaleVoice(Vowel::A), 110, 0.3},    {NoiseColour::White, FemaleVoice(Vowel::E), 220, 0.8},
+      {NoiseColour::Tilted, MaleVoice(Vowel::A), 110, 0.3},   {NoiseColour::Tilted, FemaleVoice(Vowel::E), 220, 0.8},
+      {NoiseColour::Formant, MaleVoice(Vowel::A), 110, 0.3},  {NoiseColour::Formant, FemaleVoice(Vowel::E), 220, 0.8},
+  };
+  std::uint32_t seed = 4711;
+  for (const Case& c : cases) {
+    VoiceSettings s = Breathy(c.voice, c.f0, c.jitter, 3.0, 15, 44100, seed++);
+    s.noiseColour = c.colour;
+    const torvi::test::PrintedReading r = torvi::test::ReadAsPrinted(torvi::test::MakeSyntheticVoice(s));
+    SCOPED_TRACE(testing::Message() << "noise " << static_cast<int>(c.colour) << ", F0 " << c.f0);
+    ASSERT_TRUE(r.opened);
+    EXPECT_EQ(r.grossCycles, 0);
+    EXPECT_NEAR(r.jitter, r.trueJitter, 0.5);
+    EXPECT_NEAR(r.f0StdDev, r.trueF0StdDev, 0.3 * r.trueF0StdDev + 0.3);
+    EXPECT_NEAR(r.hnrDb, r.trueHnrDb, 3);
+  }
+}

@@ -1,0 +1,1013 @@
+#include "DspCycleRefine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+#include <span>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "DspLpc.h"
+#include "Trace.h"
+
+namespace {
+
+template <typename T>
+double CubicBetween(const T* x, int n, double t) {
+  // Inside the signal the four samples need no holding, and the whole part of a positive time is
+  // its truncation.
+  if (t >= 1.0 && t < n - 2.0) {
+    const int i = static_cast<int>(t);
+    const double f = t - static_cast<double>(i);
+    const double p0 = x[i - 1], p1 = x[i], p2 = x[i + 1], p3 = x[i + 2];
+    return p1 + 0.5 * f * (p2 - p0 + f * (2 * p0 - 5 * p1 + 4 * p2 - p3 + f * (3 * (p1 - p2) + p3 - p0)));
+  }
+  if (n <= 0 || !std::isfinite(t)) return 0;
+  // Beyond the ends the held end values are all there is.
+  t = std::clamp(t, -2.0, static_cast<double>(n) + 1.0);
+  const double floorT = std::floor(t);
+  const int i = static_cast<int>(floorT);
+  const double f = t - floorT;
+  auto at = [&](int k) { return static_cast<double>(x[std::clamp(k, 0, n - 1)]); };
+  const double p0 = at(i - 1), p1 = at(i), p2 = at(i + 1), p3 = at(i + 2);
+  return p1 + 0.5 * f * (p2 - p0 + f * (2 * p0 - 5 * p1 + 4 * p2 - p3 + f * (3 * (p1 - p2) + p3 - p0)));
+}
+
+// Adds x interpolated at start + t to out[t - from] for every t of [from, to). Where all four
+// samples each point needs lie inside x, the ends need no holding and the whole part of a
+// positive time is its truncation: the same sums as CubicBetween, without its checks per point.
+template <typename T>
+void AddBetween(const T* x, int n, double start, int from, int to, double* out) {
+  if (from >= to) return;
+  if (start + from >= 1.0 && start + (to - 1) < n - 2.0) {
+    for (int t = from; t < to; ++t) {
+      const double u = start + t;
+      const int i = static_cast<int>(u);
+      const double f = u - static_cast<double>(i);
+      const double p0 = x[i - 1], p1 = x[i], p2 = x[i + 1], p3 = x[i + 2];
+      out[t - from] += p1 + 0.5 * f * (p2 - p0 + f * (2 * p0 - 5 * p1 + 4 * p2 - p3 + f * (3 * (p1 - p2) + p3 - p0)));
+    }
+    return;
+  }
+  for (int t = from; t < to; ++t) out[t - from] += CubicBetween(x, n, start + t);
+}
+
+}  // namespace
+
+// x interpolated at start, start + 1, ... into out[0 .. count): every point shares the fraction,
+// so the four weights of CubicBetween's cubic are reckoned once.
+void RowBetween(const float* x, int n, double start, int count, float* out) {
+  if (count <= 0) return;
+  if (!(start >= 1.0 && start + (count - 1) < n - 2.0)) {
+    for (int u = 0; u < count; ++u) out[u] = static_cast<float>(CubicBetween(x, n, start + u));
+    return;
+  }
+  const int i = static_cast<int>(start);
+  const double f = start - static_cast<double>(i);
+  const double w0 = 0.5 * f * (-1 + f * (2 - f)), w1 = 1 + 0.5 * f * f * (-5 + 3 * f);
+  const double w2 = 0.5 * f * (1 + f * (4 - 3 * f)), w3 = 0.5 * f * f * (f - 1);
+  const float* p = x + i - 1;
+  for (int u = 0; u < count; ++u) out[u] = static_cast<float>(w0 * p[u] + w1 * p[u + 1] + w2 * p[u + 2] + w3 * p[u + 3]);
+}
+
+double SampleBetween(const short* x, int n, double t) { return CubicBetween(x, n, t); }
+double SampleBetween(const float* x, int n, double t) { return CubicBetween(x, n, t); }
+
+namespace {
+
+
+// Neighbours on each side whose average waveform a boundary is matched against.
+constexpr int kAlignNeighbours = 4;
+// How many times its uncertainty a boundary may move from its whole-period place.
+constexpr double kMostMove = 3;
+
+// A boundary never overtakes its neighbours. Where two of a pass's boundaries next would cross (a
+// cycle marked twice as the phonation fades leaves two boundaries a few samples apart, which a pass
+// may place the other way round), both keep their places from before the pass, and so on outward
+// until all are in order again; the rest of the run keeps the pass. Dropping the whole pass for them
+// left every other boundary of the run where it was, pulled toward its neighbours. A pair already
+// back at its places is left as it is, so the loop ends even if before were out of order.
+void KeepInOrder(const std::vector<double>& before, std::vector<double>& next) {
+  for (bool crossed = true; crossed;) {
+    crossed = false;
+    for (std::size_t k = 1; k < next.size(); ++k) {
+      if (next[k] > next[k - 1] || (next[k] == before[k] && next[k - 1] == before[k - 1])) continue;
+      next[k] = before[k];
+      next[k - 1] = before[k - 1];
+      crossed = true;
+    }
+  }
+}
+
+// The local period (samples) around boundary k of b.
+double PeriodAround(const std::vector<double>& b, int k) {
+  const int m = static_cast<int>(b.size()) - 1;
+  const int lo = std::max(0, k - 1), hi = std::min(m, k + 1);
+  return (b[static_cast<std::size_t>(hi)] - b[static_cast<std::size_t>(lo)]) / (hi - lo);
+}
+
+// The working memory of a pass of boundary matching. Every boundary's waveform is part of the
+// pattern of the 2 * kAlignNeighbours boundaries around it: it is interpolated once per pass and
+// kept, with the boundary position it was taken at, for all of them. A pass asks for its
+// boundaries from the first (k = 0) on, and neither the samples nor the boundaries change until
+// the next pass starts again from the first: that start clears what was kept.
+struct MatchScratch {
+  struct Window {
+    double at = 0;
+    int from = 0, to = 0;  // the interpolated times around `at`: [from, to)
+    std::vector<double> values;
+  };
+  std::vector<Window> windows;
+  std::vector<double> sums;  // the pattern, then the score of each shift
+  std::vector<double> line;  // the samples the shifts of one boundary look at
+  const void* samples = nullptr;
+  const double* boundaries = nullptr;
+
+  template <typename T>
+  void Start(const T* x, const std::vector<double>& b) {
+    samples = x;
+    boundaries = b.data();
+    windows.resize(b.size());
+    for (Window& w : windows) w.from = w.to = 0;
+  }
+
+  // x interpolated at b[q] + t for t in [from, to), as SampleBetween gives it.
+  template <typename T>
+  const double* Around(const T* x, int n, const std::vector<double>& b, int q, int from, int to) {
+    Window& w = windows[static_cast<std::size_t>(q)];
+    const double at = b[static_cast<std::size_t>(q)];
+    if (!(w.at == at && w.from <= from && to <= w.to)) {
+      // The neighbours' windows differ a little with their periods: a margin serves them all.
+      const int margin = 4 + (to - from) / 16;
+      const bool kept = w.at == at && w.to > w.from;
+      const int lo = (kept ? std::min(from, w.from) : from) - margin;
+      const int hi = (kept ? std::max(to, w.to) : to) + margin;
+      w.at = at;
+      w.from = lo;
+      w.to = hi;
+      w.values.assign(static_cast<std::size_t>(hi - lo), 0.0);
+      AddBetween(x, n, at, lo, hi, w.values.data());
+    }
+    return w.values.data() + (from - w.from);
+  }
+};
+
+#if defined(__SSE2__)
+// The products with the pattern and the energies of the 2 * kPairs shifts of line that start at
+// line[0], line[1], ...: two shifts to a register, every sum taken in the order of t.
+template <int kPairs>
+void ScoreShifts(const double* line, const double* pattern, int length, double* products, double* energies) {
+  static_assert(kPairs >= 1 && kPairs <= 4);
+  __m128d p0 = _mm_setzero_pd(), p1 = p0, p2 = p0, p3 = p0, e0 = p0, e1 = p0, e2 = p0, e3 = p0;
+  auto add = [](__m128d& p, __m128d& e, __m128d v, __m128d w) {
+    p = _mm_add_pd(p, _mm_mul_pd(v, w));
+    e = _mm_add_pd(e, _mm_mul_pd(v, v));
+  };
+  for (int t = 0; t < length; ++t) {
+    const __m128d w = _mm_set1_pd(pattern[t]);
+    const double* const y = line + t;
+    add(p0, e0, _mm_loadu_pd(y), w);
+    if constexpr (kPairs > 1) add(p1, e1, _mm_loadu_pd(y + 2), w);
+    if constexpr (kPairs > 2) add(p2, e2, _mm_loadu_pd(y + 4), w);
+    if constexpr (kPairs > 3) add(p3, e3, _mm_loadu_pd(y + 6), w);
+  }
+  const __m128d p[4] = {p0, p1, p2, p3}, e[4] = {e0, e1, e2, e3};
+  for (int i = 0; i < kPairs; ++i) {
+    _mm_storeu_pd(products + 2 * i, p[i]);
+    _mm_storeu_pd(energies + 2 * i, e[i]);
+  }
+}
+#endif
+
+// The best position of boundary k of b (samples): the shift within [-reach, reach] samples of its
+// whole-sample position at which the waveform over [from, to) samples around it correlates best
+// (normalised) with the average waveform around the neighbouring boundaries, refined between
+// samples by the parabola through the best correlation and its two neighbours.
+template <typename T>
+double AlignedBoundary(const T* x, int n, const std::vector<double>& b, int k, int reach, int from, int to,
+                       MatchScratch& pattern, double* match = nullptr, double* spread = nullptr) {
+  const int m = static_cast<int>(b.size()) - 1;
+  if (k == 0 || pattern.samples != x || pattern.boundaries != b.data() || pattern.windows.size() != b.size())
+    pattern.Start(x, b);
+  const double here = b[static_cast<std::size_t>(k)];
+  const int centre = static_cast<int>(std::lround(here));
+  if (to - from < 4 || centre - reach + from - 2 < 0 || centre + reach + to + 2 >= n) return here;
+  const int length = to - from, shifts = 2 * reach + 1;
+  pattern.sums.resize(static_cast<std::size_t>(length + shifts));
+  double* const sum = pattern.sums.data();
+  double* const score = sum + length;
+  // The pattern: at each time, the neighbours' waveforms added in their order.
+  const double* parts[2 * kAlignNeighbours];
+  int count = 0;
+  for (int q = std::max(0, k - kAlignNeighbours); q <= std::min(m, k + kAlignNeighbours); ++q)
+    if (q != k) parts[count++] = pattern.Around(x, n, b, q, from, to);
+  int t = 0;
+#if defined(__SSE2__)
+  for (; t + 2 <= length; t += 2) {
+    __m128d total = _mm_setzero_pd();
+    for (int i = 0; i < count; ++i) total = _mm_add_pd(total, _mm_loadu_pd(parts[i] + t));
+    _mm_storeu_pd(sum + t, total);
+  }
+#endif
+  for (; t < length; ++t) {
+    double total = 0;
+    for (int i = 0; i < count; ++i) total += parts[i][t];
+    sum[t] = total;
+  }
+  double patternEnergy = 0;
+  for (t = 0; t < length; ++t) patternEnergy += sum[t] * sum[t];
+  if (match != nullptr) *match = 0;
+  // Several shifts at a time, each with sums of its own taken in the same order as alone: their
+  // chains of additions run side by side.
+  const T* const window = x + (centre - reach + from);
+  auto scored = [](double product, double energy) { return energy > 0 ? product / std::sqrt(energy) : 0; };
+  int s = 0;
+#if defined(__SSE2__)
+  {
+    // The samples the shifts look at, as doubles once; two shifts to a register, up to eight at a
+    // time. An odd count takes one more shift (one sample further, inside the margin checked
+    // above), whose score is not used.
+    const int even = shifts + (shifts & 1);
+    pattern.line.assign(window, window + (length + even - 1));
+    const double* const line = pattern.line.data();
+    double products[8], energies[8];
+    for (; s < even;) {
+      const int pairs = std::min(4, (even - s) / 2);
+      switch (pairs) {
+        case 4: ScoreShifts<4>(line + s, sum, length, products, energies); break;
+        case 3: ScoreShifts<3>(line + s, sum, length, products, energies); break;
+        case 2: ScoreShifts<2>(line + s, sum, length, products, energies); break;
+        default: ScoreShifts<1>(line + s, sum, length, products, energies); break;
+      }
+      for (int l = 0; l < 2 * pairs && s + l < shifts; ++l) score[s + l] = scored(products[l], energies[l]);
+      s += 2 * pairs;
+    }
+    s = shifts;
+  }
+#endif
+  for (; s + 4 <= shifts; s += 4) {
+    double p0 = 0, p1 = 0, p2 = 0, p3 = 0, e0 = 0, e1 = 0, e2 = 0, e3 = 0;
+    const T* const y = window + s;
+    for (int t = 0; t < length; ++t) {
+      const double w = sum[t];
+      const double v0 = y[t], v1 = y[t + 1], v2 = y[t + 2], v3 = y[t + 3];
+      p0 += v0 * w;
+      e0 += v0 * v0;
+      p1 += v1 * w;
+      e1 += v1 * v1;
+      p2 += v2 * w;
+      e2 += v2 * v2;
+      p3 += v3 * w;
+      e3 += v3 * v3;
+    }
+    score[s] = scored(p0, e0);
+    score[s + 1] = scored(p1, e1);
+    score[s + 2] = scored(p2, e2);
+    score[s + 3] = scored(p3, e3);
+  }
+  for (; s < shifts; ++s) {
+    double product = 0, energy = 0;
+    const T* const y = window + s;
+    for (int t = 0; t < length; ++t) {
+      const double v = y[t];
+      product += v * sum[t];
+      energy += v * v;
+    }
+    score[s] = scored(product, energy);
+  }
+  int best = 0;
+  for (int i = 1; i < shifts; ++i)
+    if (score[i] > score[best]) best = i;
+  if (match != nullptr && patternEnergy > 0) *match = score[best] / std::sqrt(patternEnergy);
+  if (spread != nullptr) *spread = reach;
+  // On the edge of the reach the boundary moves that far only: the next pass goes on from there.
+  if (best <= 0 || best >= 2 * reach) return centre + (best - reach);
+  const double left = score[best - 1], middle = score[best], right = score[best + 1];
+  const double curvature = left - 2 * middle + right;
+  // The match falls off around its peak as the waveform changes within a sample; what the
+  // match misses of 1 (noise, a cycle unlike its neighbours) moves the peak by about the shift
+  // that loses as much.
+  if (spread != nullptr && curvature < 0 && patternEnergy > 0) {
+    const double norm = std::sqrt(patternEnergy);
+    *spread = std::min<double>(reach, std::sqrt(std::max(0.0, 1 - middle / norm) / (-curvature / norm)));
+  }
+  const double fraction = curvature < 0 ? std::clamp(0.5 * (left - right) / curvature, -0.5, 0.5) : 0.0;
+  return centre + (best - reach) + fraction;
+}
+
+// Where, as a fraction of the period after boundary k of b, the glottal closure lies: the
+// steepest slope of the waveform averaged over the boundaries around k, in [-1/2, 1/2). The
+// closure is the sharpest event of a cycle; the largest level may belong to the opening, which
+// follows the period before.
+double ExcitationPhase(const short* x, int n, const std::vector<double>& b, int k) {
+  const int m = static_cast<int>(b.size()) - 1;
+  const double period = PeriodAround(b, k);
+  const int h = static_cast<int>(period / 2);
+  double best = 0, phase = 0;
+  for (int t = -h; t < h; ++t) {
+    double sum = 0;
+    for (int q = std::max(0, k - kAlignNeighbours); q <= std::min(m, k + kAlignNeighbours); ++q)
+      sum += SampleBetween(x, n, b[static_cast<std::size_t>(q)] + t + 0.5) -
+             SampleBetween(x, n, b[static_cast<std::size_t>(q)] + t - 0.5);
+    if (std::fabs(sum) > best) {
+      best = std::fabs(sum);
+      phase = t / period;
+    }
+  }
+  return phase;
+}
+
+constexpr double kPi = 3.14159265358979323846;
+
+
+template <typename T>
+T Emphasised(const short* x, int n, int k) {
+  return k >= 1 && k < n ? x[k] - static_cast<T>(kResidualPreEmphasis) * x[k - 1] : T(0);
+}
+
+// The residual e passed through the all-pole model a (a[0] = 1) again with every pole's bandwidth
+// widened by widenHz: the formants come back much damped. A model fitted by the covariance method
+// is not sure to be stable: a synthesis that grows without bound is refused (false, e unchanged).
+bool WidenFormants(const std::vector<double>& a, int fs, double widenHz, std::vector<float>& e) {
+  const std::size_t terms = a.size();
+  const double g = std::exp(-kPi * widenHz / fs);
+  std::vector<double> damped(terms);
+  double power = 1;
+  for (std::size_t i = 0; i < terms; ++i, power *= g) damped[i] = a[i] * power;
+  std::vector<float> out(e.size());
+  double peakIn = 0, peakOut = 0;
+  for (std::size_t k = 0; k < e.size(); ++k) {
+    double v = e[k];
+    for (std::size_t i = 1; i < terms && i <= k; ++i) v -= damped[i] * out[k - i];
+    out[k] = static_cast<float>(v);
+    peakIn = std::max(peakIn, std::fabs(static_cast<double>(e[k])));
+    peakOut = std::max(peakOut, std::fabs(v));
+  }
+  if (!(peakOut < 1e4 * (peakIn + 1))) return false;
+  e.swap(out);
+  return true;
+}
+
+// Above some 4 kHz a residual holds mostly noise (and the recording's quantisation): a centred
+// moving average over 0.2 ms keeps the excitation's timing and drops it.
+void SmoothResidual(int fs, std::vector<float>& e) {
+  const int span = static_cast<int>(0.2 * fs / 1000.0 + 0.5);
+  if (span <= 1) return;
+  const std::vector<float> copy = e;
+  double sum = 0;
+  for (int k = 0; k < static_cast<int>(copy.size()); ++k) {
+    sum += copy[static_cast<std::size_t>(k)];
+    if (k >= span) sum -= copy[static_cast<std::size_t>(k - span)];
+    if (k - span / 2 >= 0) e[static_cast<std::size_t>(k - span / 2)] = static_cast<float>(sum / std::min(k + 1, span));
+  }
+}
+
+}  // namespace
+
+// The prediction residual of x over [from, to) into e (e[0] belongs to sample from): the
+// pre-emphasised signal through the inverse of one all-pole model of the whole stretch (the
+// autocorrelations of its successive 40 ms frames summed). It keeps the excitation of each cycle and drops
+// the formants' ringing, which carries one cycle into the next. A model that changed along the
+// stretch would move the residual's shape, and the boundaries with it, from frame to frame.
+// widenHz > 0 passes the residual through the model again with every pole's bandwidth widened
+// by that much: the formants come back much damped, so they ring little into the next cycle,
+// while noise the inverse filter raised far above the voice (where the voice has little energy)
+// is brought down with them. model, when given, receives the inverse filter (a[0] = 1);
+// mostFrames > 0 fits it on at most about that many frames spread over the stretch. smooth = false
+// leaves out the smoothing, for a caller that weighs the residual's bands itself.
+bool PredictionResidual(const short* x, int n, int fs, int from, int to, std::vector<float>& e, double widenHz,
+                        std::vector<double>* model, int mostFrames, bool smooth) {
+  const int order = std::min(cLPC::kMaxOrder, fs / 1000 + 2);
+  const int hop = std::max(1, fs / 100), length = 4 * hop;
+  if (from < 1 || to > n || to - from < length) return false;
+  cLPC lpc(length, order);
+  if (lpc.IsNotValid()) return false;
+  auto emphasised = [&](int k) { return Emphasised<float>(x, n, k); };
+  const std::size_t terms = static_cast<std::size_t>(order) + 1;
+  std::vector<float> frame(static_cast<std::size_t>(length)), r(terms), error(terms), a(terms);
+  std::vector<double> sum(terms, 0.0);
+  std::vector<double> hamming(static_cast<std::size_t>(length));
+  for (int j = 0; j < length; ++j) hamming[static_cast<std::size_t>(j)] = 0.54 - 0.46 * std::cos(2 * kPi * j / (length - 1));
+  // With a limit, every so many frames, spread over the whole stretch.
+  const int frames = (to - from) / length;
+  const int every = mostFrames > 0 && frames > mostFrames ? (frames + mostFrames - 1) / mostFrames : 1;
+  for (int start = from; start + length <= to; start += every * length) {
+    for (int j = 0; j < length; ++j)
+      frame[static_cast<std::size_t>(j)] = static_cast<float>(emphasised(start + j) * hamming[static_cast<std::size_t>(j)]);
+    lpc.Autocorrelation(frame.data(), r.data());
+    for (std::size_t i = 0; i < terms; ++i) sum[i] += r[i];
+  }
+  if (!(sum[0] > 0)) return false;
+  for (std::size_t i = 0; i < terms; ++i) r[i] = static_cast<float>(sum[i] / sum[0]);
+  lpc.Durbin(r.data(), error.data(), a.data());
+  // The emphasised stretch with the order's samples before it, then the inverse filter.
+  std::vector<float> y(static_cast<std::size_t>(to - from + order));
+  for (int k = from - order; k < to; ++k) y[static_cast<std::size_t>(k - from + order)] = emphasised(k);
+  e.assign(static_cast<std::size_t>(to - from), 0.0f);
+  // Eight outputs at a time, each summed in the same order as alone.
+  constexpr std::size_t kSide = 8;
+  std::size_t k = 0;
+  for (; k + kSide <= e.size(); k += kSide) {
+    const float* past = y.data() + k + static_cast<std::size_t>(order);
+    float v[kSide];
+    for (std::size_t l = 0; l < kSide; ++l) v[l] = past[l];
+    for (int i = 1; i <= order; ++i) {
+      const float c = a[static_cast<std::size_t>(i)];
+      for (std::size_t l = 0; l < kSide; ++l) v[l] += c * past[static_cast<std::ptrdiff_t>(l) - i];
+    }
+    for (std::size_t l = 0; l < kSide; ++l) e[k + l] = v[l];
+  }
+  for (; k < e.size(); ++k) {
+    const float* past = y.data() + k + static_cast<std::size_t>(order);
+    float v = past[0];
+    for (int i = 1; i <= order; ++i) v += a[static_cast<std::size_t>(i)] * past[-i];
+    e[k] = v;
+  }
+  if (widenHz > 0 && !WidenFormants(std::vector<double>(a.begin(), a.end()), fs, widenHz, e)) return false;
+  if (smooth) SmoothResidual(fs, e);
+  if (model != nullptr) model->assign(a.begin(), a.end());
+  return true;
+}
+
+namespace {
+
+// Where the closed phase of a cycle is taken to begin and end, after the closure: later than the
+// excitation's own spread, and earlier than the opening of any usual voice (open quotients of 0.5
+// to 0.7 leave a third of the period or more).
+constexpr double kClosedFromMs = 0.3, kClosedToPeriod = 0.35;
+
+// The closed stretch (ms) of a cycle of the given period (ms).
+double ClosedStretchMs(double periodMs) { return kClosedToPeriod * periodMs - kClosedFromMs; }
+
+// An all-pole model a (a[0] = 1) of x's pre-emphasised stretch [from, to) fitted only where the
+// glottis is closed, from kClosedFromMs after each closure to kClosedToPeriod of the period after
+// it, the samples of all the run's closed stretches (b: its boundaries, in samples) pooled by the
+// covariance method (each sample predicted from its own past, wherever that lies). While the
+// glottis is open the tract is coupled to the trachea and its formants are damped and moved; a
+// model of whole frames takes them too wide, and its residual keeps some of the first formant's
+// ringing, which pulls the boundaries as it pulls the waveform's. Closed, the tract rings freely,
+// and a model of those stretches takes the ringing away. The closure is where the cycles of the
+// plain residual (plain[0] belongs to sample from), averaged on b, have their strongest
+// excitation; closurePhase receives it as a fraction of the period after the boundaries.
+bool FitClosedPhaseModel(const short* x, int n, int fs, int from, int to, const std::vector<double>& b,
+                         const std::vector<float>& plain, std::vector<double>& a, double& closurePhase) {
+  const int order = std::min(cLPC::kMaxOrder, fs / 1000 + 2);
+  const int m = static_cast<int>(b.size()) - 1;
+  if (m < 2 || from < 1 || to > n || plain.size() != static_cast<std::size_t>(to - from)) return false;
+  const double meanPeriod = (b.back() - b.front()) / m;
+  const int h = static_cast<int>(meanPeriod / 2);
+  double strongest = 0;
+  closurePhase = 0;
+  for (int t = -h; t < h; ++t) {
+    double sum = 0;
+    for (int k = 0; k <= m; ++k) sum += SampleBetween(plain.data(), to - from, b[static_cast<std::size_t>(k)] - from + t);
+    if (std::fabs(sum) > strongest) {
+      strongest = std::fabs(sum);
+      closurePhase = t / meanPeriod;
+    }
+  }
+  auto emphasised = [&](int k) { return Emphasised<double>(x, n, k); };
+  const std::size_t terms = static_cast<std::size_t>(order) + 1;
+  // phi[i][j] (j >= i): the sum over the closed stretches' samples t of s(t - i) s(t - j). Over
+  // one stretch [t0, t1) each diagonal follows from its first term: phi[i][j] = phi[i - 1][j - 1]
+  // + s(t0 - i) s(t0 - j) - s(t1 - i) s(t1 - j).
+  std::vector<double> phi(terms * terms, 0.0), local(terms * terms);
+  const int skip = std::max(1, static_cast<int>(std::lround(kClosedFromMs * fs / 1000.0)));
+  int samples = 0;
+  for (int k = 0; k <= m; ++k) {
+    const double period = PeriodAround(b, k);
+    const double closure = b[static_cast<std::size_t>(k)] + closurePhase * period;
+    const int t0 = std::max(from + order, static_cast<int>(std::ceil(closure)) + skip);
+    const int t1 = std::min(to, static_cast<int>(std::floor(closure + kClosedToPeriod * period)));
+    if (t1 <= t0) continue;
+    for (std::size_t j = 0; j < terms; ++j) {
+      double sum = 0;
+      for (int t = t0; t < t1; ++t) sum += emphasised(t) * emphasised(t - static_cast<int>(j));
+      local[j] = sum;
+    }
+    for (std::size_t i = 1; i < terms; ++i)
+      for (std::size_t j = i; j < terms; ++j) {
+        const int di = static_cast<int>(i), dj = static_cast<int>(j);
+        local[i * terms + j] = local[(i - 1) * terms + (j - 1)] + emphasised(t0 - di) * emphasised(t0 - dj) -
+                               emphasised(t1 - di) * emphasised(t1 - dj);
+      }
+    for (std::size_t i = 0; i < terms; ++i)
+      for (std::size_t j = i; j < terms; ++j) phi[i * terms + j] += local[i * terms + j];
+    samples += t1 - t0;
+  }
+  if (samples < 4 * order || !(phi[0] > 0)) return false;
+  // The normal equations sum_j phi[i][j] a[j] = -phi[0][i], i, j = 1 .. order, by Cholesky; a
+  // little added to the diagonal keeps them solvable where the stretches leave a direction unexcited.
+  const std::size_t p = static_cast<std::size_t>(order);
+  std::vector<double> l(p * p, 0.0), z(p);
+  a.assign(terms, 0.0);
+  double trace = 0;
+  for (std::size_t i = 1; i <= p; ++i) trace += phi[i * terms + i];
+  const double loading = 1e-6 * trace / static_cast<double>(p);
+  for (std::size_t i = 0; i < p; ++i) {
+    for (std::size_t j = 0; j <= i; ++j) {
+      double v = phi[(j + 1) * terms + (i + 1)] + (i == j ? loading : 0.0);
+      for (std::size_t q = 0; q < j; ++q) v -= l[i * p + q] * l[j * p + q];
+      if (i != j) {
+        l[i * p + j] = v / l[j * p + j];
+      } else if (v > 0) {
+        l[i * p + i] = std::sqrt(v);
+      } else {
+        return false;
+      }
+    }
+  }
+  for (std::size_t i = 0; i < p; ++i) {
+    double v = -phi[i + 1];
+    for (std::size_t q = 0; q < i; ++q) v -= l[i * p + q] * z[q];
+    z[i] = v / l[i * p + i];
+  }
+  for (std::size_t i = p; i-- > 0;) {
+    double v = z[i];
+    for (std::size_t q = i + 1; q < p; ++q) v -= l[q * p + i] * a[q + 1];
+    a[i + 1] = v / l[i * p + i];
+  }
+  a[0] = 1;
+  return true;
+}
+
+// The prediction residual of x over [from, to) into e, as PredictionResidual gives it, through the
+// closed-phase model a (widenHz as there).
+bool ClosedPhaseResidual(const short* x, int n, int fs, int from, int to, const std::vector<double>& a,
+                         double widenHz, std::vector<float>& e) {
+  const std::size_t terms = a.size();
+  if (terms < 2 || from < 1 || to > n || to <= from) return false;
+  auto emphasised = [&](int k) { return Emphasised<double>(x, n, k); };
+  e.assign(static_cast<std::size_t>(to - from), 0.0f);
+  for (int k = from; k < to; ++k) {
+    double v = 0;
+    for (std::size_t i = 0; i < terms; ++i) v += a[i] * emphasised(k - static_cast<int>(i));
+    e[static_cast<std::size_t>(k - from)] = static_cast<float>(v);
+  }
+  if (widenHz > 0 && !WidenFormants(a, fs, widenHz, e)) return false;
+  SmoothResidual(fs, e);
+  return true;
+}
+
+// The power spectra of a residual's noise and of the residual itself over a run, as autocorrelations
+// (lags 0 .. order) summed over its cycles: y holds len samples and bb the run's boundaries counted
+// in them. Each cycle is read from half a period before its closure (closure: a fraction of the
+// period after the boundary) to half a period after it, where the boundaries were matched; its
+// noise is what is left when the average of its neighbours over the same span, brought to the
+// cycle's own level, is taken away, as the cycle noise measure splits a cycle. At most 80 cycles
+// in the middle of the run are read; each span is tapered. False where fewer than 8 spans could be
+// read or one of the two is empty.
+bool CycleSpectra(const float* y, int len, const std::vector<double>& bb, double closure, int order,
+                  std::vector<double>& noise, std::vector<double>& total) {
+  constexpr int kMostCycles = 80, kFewestCycles = 8;
+  const int m = static_cast<int>(bb.size()) - 1;
+  if (m < 2 * kAlignNeighbours + kFewestCycles || order < 1) return false;
+  const std::size_t terms = static_cast<std::size_t>(order) + 1;
+  noise.assign(terms, 0.0);
+  total.assign(terms, 0.0);
+  std::vector<double> own, around;
+  const int first = std::max(kAlignNeighbours, m / 2 - kMostCycles / 2);
+  const int last = std::min(m - kAlignNeighbours, first + kMostCycles);
+  int used = 0;
+  for (int k = first; k < last; ++k) {
+    const double period = PeriodAround(bb, k);
+    const int from = static_cast<int>(std::lround((closure - 0.5) * period));
+    const int to = static_cast<int>(std::lround((closure + 0.5) * period));
+    const int span = to - from;
+    if (span < 2 * order || span < 8) continue;
+    bool inside = true;
+    for (int q = k - kAlignNeighbours; q <= k + kAlignNeighbours && inside; ++q) {
+      const double at = bb[static_cast<std::size_t>(q)];
+      inside = at + from - 2 >= 0 && at + to + 2 < len;
+    }
+    if (!inside) continue;
+    own.assign(static_cast<std::size_t>(span), 0.0);
+    around.assign(static_cast<std::size_t>(span), 0.0);
+    for (int q = k - kAlignNeighbours; q <= k + kAlignNeighbours; ++q) {
+      const double at = bb[static_cast<std::size_t>(q)];
+      AddBetween(y, len, at, from, to, (q == k ? own : around).data());
+    }
+    double product = 0, energy = 0;
+    for (std::size_t t = 0; t < own.size(); ++t) {
+      product += own[t] * around[t];
+      energy += around[t] * around[t];
+    }
+    const double gain = energy > 0 ? product / energy : 0;
+    for (int t = 0; t < span; ++t) {
+      const double taper = 0.54 - 0.46 * std::cos(2 * kPi * t / (span - 1));
+      const double value = own[static_cast<std::size_t>(t)];
+      own[static_cast<std::size_t>(t)] = (value - gain * around[static_cast<std::size_t>(t)]) * taper;
+      around[static_cast<std::size_t>(t)] = value * taper;
+    }
+    for (std::size_t i = 0; i < terms; ++i) {
+      double r = 0, rt = 0;
+      for (std::size_t t = i; t < own.size(); ++t) {
+        r += own[t] * own[t - i];
+        rt += around[t] * around[t - i];
+      }
+      noise[i] += r;
+      total[i] += rt;
+    }
+    ++used;
+  }
+  return used >= kFewestCycles && noise[0] > 0 && total[0] > 0;
+}
+
+// An all-pole spectrum fitted to autocorrelations r (lags 0 .. order): power at a frequency given as
+// a fraction of the sampling rate.
+struct AllPoleSpectrum {
+  std::vector<double> a;
+  double gain = 0;
+
+  bool Fit(const std::vector<double>& r) {
+    const int order = static_cast<int>(r.size()) - 1;
+    if (order < 1 || order > cLPC::kMaxOrder || !(r[0] > 0)) return false;
+    const std::size_t terms = r.size();
+    std::vector<float> normalised(terms), error(terms), c(terms);
+    for (std::size_t i = 0; i < terms; ++i) normalised[i] = static_cast<float>(r[i] / r[0]);
+    cLPC lpc(order + 1, order);
+    if (lpc.IsNotValid()) return false;
+    lpc.Durbin(normalised.data(), error.data(), c.data());
+    a.assign(c.begin(), c.end());
+    gain = std::max(0.0, static_cast<double>(error[static_cast<std::size_t>(order)])) * r[0];
+    return gain > 0;
+  }
+  double PowerAt(double f) const {
+    double re = 0, im = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      re += a[i] * std::cos(2 * kPi * f * static_cast<double>(i));
+      im -= a[i] * std::sin(2 * kPi * f * static_cast<double>(i));
+    }
+    return gain / std::max(1e-30, re * re + im * im);
+  }
+};
+
+// The prediction residual of x over [from, to) into e, each band weighted by how much of it is
+// voice (b: the run's boundaries in samples, closure: where the closure lies, a fraction of the
+// period after them). The inverse filter whitens the voice and so lifts the noise where the voice
+// is weak (the high band of a dark vowel) far above it. A boundary matched on such a residual is
+// timed mostly by noise there; the fixed smoothing the other residuals get only guesses where that
+// is. Here the residual's noise and total spectra are read over the run's cycles (CycleSpectra)
+// and the residual passes through a zero-phase filter of 1 ms whose gain at each frequency is
+// (1 - noise / total)^2: bands the voice holds keep their weight, bands below a signal-to-noise
+// ratio of about 1 drop out, and the excitation's timing stays where it is. The gain is not raised
+// above 1 where the voice stands far above the noise (the matched filter's 1 / noise weighting
+// would): there a cycle's low band, which also holds the glottal pulse's change of shape with the
+// periods around it, would time the boundary. False where the run gives no spectra.
+bool VoiceWeightedResidual(const short* x, int n, int fs, int from, int to, const std::vector<double>& b,
+                           double closure, std::vector<float>& e) {
+  constexpr int kSpectrumOrder = 12;
+  constexpr double kFilterMs = 1.0;
+  constexpr int kBins = 256;
+  if (!PredictionResidual(x, n, fs, from, to, e, 0.0, nullptr, 0, false)) return false;
+  std::vector<double> bb = b;
+  for (double& t : bb) t -= from;
+  std::vector<double> noiseR, totalR;
+  AllPoleSpectrum noise, total;
+  if (!CycleSpectra(e.data(), static_cast<int>(e.size()), bb, closure, kSpectrumOrder, noiseR, totalR) ||
+      !noise.Fit(noiseR) || !total.Fit(totalR))
+    return false;
+  // The neighbours' average keeps an eighth of their noise, which the split counts as the cycle's.
+  noise.gain *= 2.0 * kAlignNeighbours / (2.0 * kAlignNeighbours + 1.0);
+  std::vector<double> weight(kBins + 1);
+  for (int j = 0; j <= kBins; ++j) {
+    const double f = 0.5 * j / kBins;
+    const double share = std::clamp(1.0 - noise.PowerAt(f) / total.PowerAt(f), 0.0, 1.0);
+    weight[static_cast<std::size_t>(j)] = share * share;
+  }
+  // The filter's taps: the gains' cosine series, tapered to the filter's length.
+  const int half = std::max(1, static_cast<int>(kFilterMs * fs / 1000.0 / 2));
+  std::vector<double> taps(static_cast<std::size_t>(2 * half + 1));
+  for (int t = -half; t <= half; ++t) {
+    double v = 0;
+    for (int j = 0; j <= kBins; ++j)
+      v += (j == 0 || j == kBins ? 0.5 : 1.0) * weight[static_cast<std::size_t>(j)] * std::cos(kPi * j * t / kBins);
+    const double taper = 0.5 + 0.5 * std::cos(kPi * t / (half + 1));
+    taps[static_cast<std::size_t>(t + half)] = v * taper / kBins;
+  }
+  std::vector<float> out(e.size(), 0.0f);
+  const int count = static_cast<int>(e.size());
+  for (int k = 0; k < count; ++k) {
+    double v = 0;
+    const int lo = std::max(-half, -k), hi = std::min(half, count - 1 - k);
+    for (int t = lo; t <= hi; ++t) v += taps[static_cast<std::size_t>(t + half)] * e[static_cast<std::size_t>(k + t)];
+    out[static_cast<std::size_t>(k)] = static_cast<float>(v);
+  }
+  e.swap(out);
+  return true;
+}
+
+// The waveform's boundaries b corrected by the linear function of the two periods around each one
+// (less their local mean) that best predicts, over the run, how far the residual's boundaries r lie
+// from them. The waveform's boundaries lean toward where their neighbours put them (the ringing of
+// the cycle before lies later or earlier in the window as that period was longer or shorter), by
+// an amount the periods around each boundary tell; the residual's are not pulled so, and their
+// noise, independent of those periods, averages out over the run's cycles.
+// withOuter adds the next period out on each side to the function: where the residual is free of
+// the ringing (the closed-phase model's), it shows that the pull also follows the period before
+// last, whose ringing the pattern still holds, and the smoothing left by the two inner periods
+// alone is undone better. A residual that keeps some ringing or much noise (the frame model's at
+// high voices) gives the wider function more to follow of its own errors.
+
+// Boundaries among whose periods one lies far from the median of its neighbours' (a cycle marked
+// twice or skipped, as at the ends of a phonation) take no part: a period off by half its length
+// weighs in a least-squares fit as hundreds of ordinary ones, and set the run's correction alone.
+std::vector<double> CorrectedByResidual(const std::vector<double>& b, const std::vector<double>& r, bool withOuter) {
+  constexpr double kFarFromMedian = 0.25;
+  constexpr int kMostTerms = 5;
+  const int m = static_cast<int>(b.size()) - 1;
+  const int outer = withOuter ? 1 : 0;
+  const int terms = 3 + 2 * outer;
+  std::vector<double> corrected = b;
+  if (m < 10 + 2 * outer) return corrected;
+  auto periodAt = [&](int q) { return b[static_cast<std::size_t>(q + 1)] - b[static_cast<std::size_t>(q)]; };
+  auto localPeriod = [&](int k) {
+    const int lo = std::max(0, k - kAlignNeighbours), hi = std::min(m, k + kAlignNeighbours);
+    return (b[static_cast<std::size_t>(hi)] - b[static_cast<std::size_t>(lo)]) / (hi - lo);
+  };
+  // u[0] = 1; u[1], u[2]: the periods before and after boundary k; u[3], u[4]: the outer ones.
+  auto regressors = [&](int k, double u[kMostTerms]) {
+    const double mean = localPeriod(k);
+    u[0] = 1.0;
+    u[1] = periodAt(k - 1) - mean;
+    u[2] = periodAt(k) - mean;
+    if (outer > 0) {
+      u[3] = periodAt(k - 2) - mean;
+      u[4] = periodAt(k + 1) - mean;
+    }
+  };
+  std::vector<char> regular(static_cast<std::size_t>(m + 1), 0);
+  for (int k = 1 + outer; k < m - outer; ++k) {
+    double around[2 * kAlignNeighbours];
+    int count = 0;
+    for (int q = std::max(0, k - kAlignNeighbours); q < std::min(m, k + kAlignNeighbours); ++q) around[count++] = periodAt(q);
+    std::nth_element(around, around + count / 2, around + count);
+    const double median = around[count / 2];
+    bool near = true;
+    for (int q = k - 1 - outer; q <= k + outer && near; ++q) near = std::fabs(periodAt(q) - median) <= kFarFromMedian * median;
+    regular[static_cast<std::size_t>(k)] = near;
+  }
+  // Least squares through the normal equations.
+  double s[kMostTerms][kMostTerms] = {}, t[kMostTerms][1] = {};
+  for (int k = 1; k < m; ++k) {
+    if (!regular[static_cast<std::size_t>(k)]) continue;
+    double u[kMostTerms];
+    regressors(k, u);
+    const double d = r[static_cast<std::size_t>(k)] - b[static_cast<std::size_t>(k)];
+    for (int row = 0; row < terms; ++row) {
+      t[row][0] += u[row] * d;
+      for (int col = 0; col < terms; ++col) s[row][col] += u[row] * u[col];
+    }
+  }
+  if (!Eliminate(s, terms, t, 1, [](const auto&) { return 1e-9; })) return corrected;
+  double coefficient[kMostTerms] = {};
+  for (int i = 1; i < terms; ++i) coefficient[i] = t[i][0] / s[i][i];
+  const double c1 = coefficient[1], c2 = coefficient[2];
+  // The same correction written as alpha times the mean of the two periods (less the local mean)
+  // plus gamma times half their difference (half the boundary's second difference: gamma > 0 draws
+  // the boundary toward the midpoint of its neighbours, gamma < 0 pushes it away). A boundary's own
+  // error changes its two periods in opposite directions, exactly as a change of period does, so
+  // the fitted gamma cannot tell the pull of the ringing from the noise that the residual shares
+  // with the waveform (both are read off the same noisy cycles); the mean of the two periods does
+  // not hold the boundary's own error and alpha is free of it. A gamma < 0 amplifies the
+  // boundaries' scatter, and is taken only in the share of the half differences' variance that is
+  // variation of the periods: with periods uncorrelated from cycle to cycle, a scatter of variance
+  // v adds v / 2 to the variance of the mean and 3 v / 2 to that of the half difference. A
+  // gamma > 0 only smooths, and is kept whole. The outer periods do not hold the boundary's own
+  // error either, and their terms are kept whole.
+  const double alpha = c1 + c2;
+  double gamma = c2 - c1;
+  if (gamma < 0) {
+    double sumS = 0, sumA = 0, sumS2 = 0, sumA2 = 0;
+    int rows = 0;
+    for (int k = 1; k < m; ++k) {
+      if (!regular[static_cast<std::size_t>(k)]) continue;
+      double u[kMostTerms];
+      regressors(k, u);
+      const double sk = 0.5 * (u[1] + u[2]), ak = 0.5 * (u[2] - u[1]);
+      sumS += sk;
+      sumA += ak;
+      sumS2 += sk * sk;
+      sumA2 += ak * ak;
+      ++rows;
+    }
+    const double count = std::max(1, rows);
+    const double varS = sumS2 / count - (sumS / count) * (sumS / count);
+    const double varA = sumA2 / count - (sumA / count) * (sumA / count);
+    const double reliability = varA > 0 ? std::clamp((1.5 * varS - 0.5 * varA) / varA, 0.0, 1.0) : 0.0;
+    gamma *= reliability;
+  }
+  for (int k = 1; k < m; ++k) {
+    if (!regular[static_cast<std::size_t>(k)]) continue;
+    double u[kMostTerms];
+    regressors(k, u);
+    double shift = 0.5 * alpha * (u[1] + u[2]) + 0.5 * gamma * (u[2] - u[1]);
+    for (int i = 3; i < terms; ++i) shift += coefficient[i] * u[i];
+    corrected[static_cast<std::size_t>(k)] += shift;
+  }
+  return corrected;
+}
+
+// Moves the waveform's boundaries b toward their positions on the prediction residual. The
+// formants' ringing overlaps the next cycle and pulls each waveform boundary toward where its
+// neighbours predict it, which smooths the periods into one another and reads a high jitter low;
+// the residual carries little ringing but more noise. The waveform's boundaries are first
+// corrected by what the residual's show of that pull over the whole run, then moved on toward the
+// residual's as far as its cycles match one another (the mean normalised correlation with their
+// neighbours' average): not at all at 0.7 or less, where its noise scatters the boundaries more
+// than what is left of the pull, all the way at 0.95.
+// The plain residual comes first. Where it is not clean enough to be taken whole, the same residual
+// weighted band by band by its share of voice (VoiceWeightedResidual) and one with widened formants
+// are tried too: the inverse filter raises the noise most where the voice is weakest (the high
+// band of a dark vowel); the weighted one drops the bands where the run's noise outweighs the
+// voice, the widened one brings them down at the price of a little ringing. Of the results, the one
+// whose periods change least from cycle to cycle is kept: all are freed of most of the pull, so the
+// rougher one is the one noise moves more.
+// Low voices, whose closed phases last 2 ms or more, keep the plain residual only where it is
+// clean enough to be taken whole; otherwise both residuals come from the closed-phase model, whose
+// residual is cleaner. Its unwidened residual is matched over the closure only (from 0.15 period
+// before it to 0.3 after): what it keeps of the open phase is the glottal pulse itself, whose shape
+// follows the period before. Higher voices leave the model too few samples free of the
+// excitation, and in noise its residual came out noisier than the plain one.
+void RefineOnResidual(const short* x, int n, int fs, double phase, std::vector<double>& b, std::vector<double>& next,
+                      MatchScratch& pattern) {
+  // Which model each residual comes from, and how far its formants are widened.
+  struct Residual {
+    bool closedPhase;
+    double widenHz;
+    bool voiceWeighted;  // VoiceWeightedResidual's
+  };
+  constexpr Residual kFrameModel[3] = {{false, 0.0, false}, {false, 0.0, true}, {false, 200.0, false}};
+  constexpr Residual kClosedPhaseModel[3] = {{false, 0.0, false}, {true, 0.0, false}, {true, 200.0, false}};
+  constexpr double kNone = 0.7, kWhole = 0.95;
+  constexpr double kClosedMinMs = 2.0;
+  const double period = (b.back() - b.front()) / static_cast<double>(b.size() - 1);
+  const bool lowVoice = ClosedStretchMs(1000.0 * period / fs) >= kClosedMinMs;
+  const int from = std::max(1, static_cast<int>(std::floor(b.front() - 2 * period)) - fs / 50);
+  const int to = std::min(n, static_cast<int>(std::ceil(b.back() + 2 * period)) + fs / 50);
+  const int length = to - from;
+  std::vector<double> best, refined, plain, model;
+  double bestRoughness = 0, closurePhase = phase;
+  std::vector<float> e, plainResidual;
+  bool fitted = false;
+  for (const Residual& residual : lowVoice ? std::span<const Residual>(kClosedPhaseModel) : std::span<const Residual>(kFrameModel)) {
+    const double widen = residual.widenHz;
+    // Where the closed-phase model cannot be fitted, the frame model's residual is all there is.
+    const bool probe = lowVoice && !residual.closedPhase;
+    if (residual.closedPhase && !fitted) {
+      fitted = true;
+      if (!FitClosedPhaseModel(x, n, fs, from, to, b, plainResidual, model, closurePhase)) model.clear();
+    }
+    const bool overClosed = residual.closedPhase && !model.empty() && ClosedPhaseResidual(x, n, fs, from, to, model, widen, e);
+    if (residual.voiceWeighted) {
+      if (!VoiceWeightedResidual(x, n, fs, from, to, plain.empty() ? b : plain, phase, e)) continue;
+    } else if (!overClosed && !PredictionResidual(x, n, fs, from, to, e, widen)) {
+      return;
+    }
+    if (probe) plainResidual = e;
+    const double closure = overClosed ? closurePhase : phase;
+    // Boundaries counted from the start of the residual; a later residual starts where the
+    // plain one settled, which leaves less to move.
+    const bool settled = !plain.empty();
+    refined = settled ? plain : b;
+    for (double& t : refined) t -= from;
+    double matchSum = 0;
+    for (int pass = settled ? 1 : 0; pass < 3; ++pass) {
+      next = refined;
+      matchSum = 0;
+      for (int k = 0; k < static_cast<int>(b.size()); ++k) {
+        const double p = PeriodAround(refined, k);
+        const int reach = std::max(2, static_cast<int>(p / 100));
+        // The whole period around the closure: the residual carries little besides the
+        // excitation, so a long window adds no ringing, only more of the pulse's shape (but see
+        // above for the closed-phase model's).
+        const bool overClosure = overClosed && widen == 0;
+        const int wFrom = static_cast<int>(std::lround((closure - (overClosure ? 0.15 : 0.5)) * p));
+        const int wTo = static_cast<int>(std::lround((closure + (overClosure ? 0.3 : 0.5)) * p));
+        double match = 0;
+        next[static_cast<std::size_t>(k)] = AlignedBoundary(e.data(), length, refined, k, reach, wFrom, wTo, pattern, &match);
+        matchSum += match;
+      }
+      KeepInOrder(refined, next);
+      refined.swap(next);
+    }
+    for (double& t : refined) t += from;
+    const double quality = matchSum / static_cast<double>(b.size());
+    if (probe && quality < kWhole) continue;
+    if (plain.empty()) plain = refined;
+    const double w = std::clamp((quality - kNone) / (kWhole - kNone), 0.0, 1.0);
+    // How rough the plain blend of the two is (the correction would smooth away some noise and
+    // hide the difference).
+    double roughness = 0;
+    auto blended = [&](std::size_t k) { return b[k] + w * (refined[k] - b[k]); };
+    for (std::size_t k = 1; k + 1 < b.size(); ++k) roughness += std::fabs(blended(k + 1) - 2 * blended(k) + blended(k - 1));
+    if (best.empty() || roughness < bestRoughness) {
+      best = CorrectedByResidual(b, refined, overClosed);
+      for (std::size_t k = 0; k < b.size(); ++k) best[k] += w * (refined[k] - best[k]);
+      bestRoughness = roughness;
+    }
+    if (quality >= kWhole && !residual.voiceWeighted) break;
+  }
+  bool ordered = !best.empty();
+  for (std::size_t k = 1; k < best.size() && ordered; ++k) ordered = best[k] > best[k - 1];
+  if (ordered) b.swap(best);
+}
+
+}  // namespace
+
+void RefineCycleBoundaries(const short* x, int n, int fs, std::vector<double>& b, std::vector<double>& uncertainty) {
+  uncertainty.assign(b.size(), 0.0);
+  if (x == nullptr || n <= 0 || fs <= 0 || b.size() < 2 * kAlignNeighbours + 1) {
+    for (std::size_t k = 0; k < b.size(); ++k) uncertainty[k] = b.size() > 1 ? PeriodAround(b, static_cast<int>(k)) / 4 : 0;
+    return;
+  }
+  MatchScratch pattern;
+  std::vector<double> next;
+  // First each boundary settles where a whole period around it best matches the whole periods
+  // around its neighbours: the cycle's whole shape, which neither noise nor a formant's ringing
+  // imitates, so a boundary marked a formant period or a good part of a cycle away comes back.
+  // Its uncertainty is read there.
+  for (int pass = 0; pass < 3; ++pass) {
+    next = b;
+    for (int k = 0; k < static_cast<int>(b.size()); ++k) {
+      const double period = PeriodAround(b, k);
+      const int reach = std::max(2, static_cast<int>(period / (pass == 0 ? 4 : pass == 1 ? 10 : 40)));
+      const int half = static_cast<int>(std::lround(0.5 * period));
+      next[static_cast<std::size_t>(k)] =
+          AlignedBoundary(x, n, b, k, reach, -half, half, pattern, nullptr, pass == 2 ? &uncertainty[static_cast<std::size_t>(k)] : nullptr);
+    }
+    KeepInOrder(b, next);
+    b.swap(next);
+  }
+  const std::vector<double> whole = b;
+  // Each boundary is matched over the closure that follows it: from just before the main peak
+  // to 0.4 period after it, the formants' response to the closure. A longer window reaches
+  // into the opening of the next pulse, which follows the period before and smooths the
+  // periods into one another. A wide first reach takes in the scatter of the first placement;
+  // the later ones settle on a pattern that the first pass has sharpened.
+  const double phase = ExcitationPhase(x, n, b, static_cast<int>(b.size()) / 2);
+  for (int pass = 0; pass < 8; ++pass) {
+    next = b;
+    for (int k = 0; k < static_cast<int>(b.size()); ++k) {
+      const double period = PeriodAround(b, k);
+      const int reach = std::max(2, static_cast<int>(period / (pass == 0 ? 5 : pass == 1 ? 20 : 100)));
+      const int from = static_cast<int>(std::lround((phase - 0.05) * period));
+      const int to = static_cast<int>(std::lround((phase + 0.4) * period));
+      next[static_cast<std::size_t>(k)] = AlignedBoundary(x, n, b, k, reach, from, to, pattern);
+    }
+    KeepInOrder(b, next);
+    b.swap(next);
+  }
+  RefineOnResidual(x, n, fs, phase, b, next, pattern);
+  // The closure's window is short and its match may peak on a formant's ringing instead: no
+  // boundary leaves its whole-period place by more than its uncertainty allows, beyond what the
+  // run's boundaries move together (the closure lies a fixed way into the cycle).
+  std::vector<double> moves(b.size());
+  for (std::size_t k = 0; k < b.size(); ++k) moves[k] = b[k] - whole[k];
+  const auto middle = moves.begin() + static_cast<std::ptrdiff_t>(moves.size() / 2);
+  std::nth_element(moves.begin(), middle, moves.end());
+  const double common = *middle;
+  next = b;
+  for (std::size_t k = 0; k < b.size(); ++k) {
+    const double most = kMostMove * uncertainty[k] + 1;
+    next[k] = std::clamp(b[k], whole[k] + common - most, whole[k] + common + most);
+  }
+  KeepInOrder(b, next);
+  b.swap(next);
+}
+
+void AlignCycleBoundaries(const short* x, int n, int fs, float f0Min, float f0Max, PitchPeriod* records,
+                          int count) {
+  if (x == nullptr || records == nullptr || n <= 0 || fs <= 0) return;
+  const double perMs = fs / 1000.0;
+  std::vector<double> b, uncertainty;
+  for (int i = 0; i < count;) {
+    if (!(records[i].f0 > 0)) {
+      ++i;
+      continue;
+    }
+    int j = i;
+    while (j + 1 < count && records[j + 1].f0 > 0 && records[j + 1].start == records[j].end) ++j;
+    // Boundaries b[0 .. m] of the run of records i .. j.
+    b.clear();
+    for (int r = i; r <= j; ++r) b.push_back(records[r].start * perMs);
+    b.push_back(records[j].end * perMs);
+    if (j - i + 1 >= 2 * kAlignNeighbours) {
+      RefineCycleBoundaries(x, n, fs, b, uncertainty);
+      const float msPerSample = static_cast<float>(1000.0 / fs);
+      if (i > 0 && records[i - 1].end == records[i].start) records[i - 1].end = static_cast<float>(b[0]) * msPerSample;
+      if (j + 1 < count && records[j + 1].start == records[j].end)
+        records[j + 1].start = static_cast<float>(b.back()) * msPerSample;
+      for (int r = i; r <= j; ++r) {
+        PitchPeriod& c = records[r];
+        c.start = static_cast<float>(b[static_cast<std::size_t>(r - i)]) * msPerSample;
+        c.end = static_cast<float>(b[static_cast<std::size_t>(r - i + 1)]) * msPerSample;
+        const float f0 = 1000.0f / (c.end - c.start);
+        c.f0 = f0 > f0Max || f0 < f0Min ? 0.0f : f0;
+      }
+    }
+    i = j + 1;
+  }
+}
+

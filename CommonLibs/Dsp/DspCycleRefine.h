@@ -1,0 +1,72 @@
+// Cycle boundary refinement: the boundaries of a run of glottal cycles, as the marking placed
+// them, moved to where each cycle's waveform best matches its neighbours', each with how far it
+// may still be off.
+#pragma once
+
+#include <cmath>
+#include <cstddef>
+#include <utility>
+#include <vector>
+
+#include "DataSignal.h"
+
+// The signal between samples: cubic (Catmull-Rom) interpolation of x[0 .. n) at the real
+// position t, the ends held.
+double SampleBetween(const short* x, int n, double t);
+double SampleBetween(const float* x, int n, double t);
+
+// x interpolated at start, start + 1, ... into out[0 .. count) (SampleBetween).
+void RowBetween(const float* x, int n, double start, int count, float* out);
+
+// Boundaries b (samples, ascending, of one run of successive cycles of x) in; the same
+// boundaries refined to a fraction of a sample and the uncertainty of each (samples) out. Each
+// boundary first settles where a whole period around it best matches the whole periods around
+// its neighbours, which holds in noise; its uncertainty is read from that match (how far short of
+// 1 it falls beside how sharply it peaks). It is then matched over the glottal closure, on the
+// waveform and on the prediction residual, which time the boundary finer; those may move it from
+// its whole-period place by at most a few times its uncertainty (beyond what the run's boundaries
+// move together). A run of fewer than nine boundaries is left as it is, each a quarter period
+// uncertain.
+void RefineCycleBoundaries(const short* x, int n, int fs, std::vector<double>& b, std::vector<double>& uncertainty);
+
+// Moves the boundaries of every run of voiced cycle records (F0 > 0, each starting where the
+// previous one ends) as RefineCycleBoundaries does, then gives each record its F0 again (0
+// outside [f0Min, f0Max]); the records next to a run keep sharing its outer boundaries.
+void AlignCycleBoundaries(const short* x, int n, int fs, float f0Min, float f0Max, PitchPeriod* records,
+                          int count);
+
+// The speech is pre-emphasised (one zero at 0.97) before any all-pole model is fitted to it or
+// its residual is read.
+inline constexpr double kResidualPreEmphasis = 0.97;
+
+// The prediction residual of x over [from, to) into e (e[0] belongs to sample from): the
+// pre-emphasised signal through the inverse of one all-pole model of the whole stretch (the
+// autocorrelations of its successive 40 ms frames summed). widenHz > 0 passes the residual through
+// the model again with every pole's bandwidth widened by that much. model, when given, receives
+// the inverse filter (a[0] = 1); mostFrames > 0 fits it on at most about that many frames spread
+// over the stretch. smooth = false leaves out the smoothing of what lies above some 4 kHz.
+bool PredictionResidual(const short* x, int n, int fs, int from, int to, std::vector<float>& e, double widenHz,
+                        std::vector<double>* model = nullptr, int mostFrames = 0, bool smooth = true);
+
+// Gauss-Jordan elimination with partial pivoting of the first n rows and columns of s, each row
+// operation carried into the same row of rhs (its first columns entries): s ends diagonal, and the
+// solution's row i is rhs[i] / s[i][i]. False when a column's pivot is not above least(s), read as
+// the column is reached: the data leave the system undetermined.
+template <std::size_t N, std::size_t C, typename Least>
+bool Eliminate(double (&s)[N][N], int n, double (&rhs)[N][C], int columns, Least least) {
+  for (int col = 0; col < n; ++col) {
+    int pivot = col;
+    for (int row = col + 1; row < n; ++row)
+      if (std::fabs(s[row][col]) > std::fabs(s[pivot][col])) pivot = row;
+    if (!(std::fabs(s[pivot][col]) > least(s))) return false;
+    std::swap(s[col], s[pivot]);
+    std::swap(rhs[col], rhs[pivot]);
+    for (int row = 0; row < n; ++row) {
+      if (row == col) continue;
+      const double f = s[row][col] / s[col][col];
+      for (int c = 0; c < n; ++c) s[row][c] -= f * s[col][c];
+      for (int c = 0; c < columns; ++c) rhs[row][c] -= f * rhs[col][c];
+    }
+  }
+  return true;
+}
