@@ -330,8 +330,7 @@ TEST_F(ProgramCommandsTest, WhatSaveWritesOpensAgain) {
   EXPECT_TRUE(boxes_.empty()) << boxes_.front();
 }
 
-// Texts that are no document of any program: nothing, words, and a sound file under the
-// document's name.
+// Texts that are no document of any program: nothing, and words.
 std::vector<std::pair<std::string, std::string>> NotDocuments() {
   return {{"empty", ""}, {"text", "Patient notes: voice tired after the concert.\n"}};
 }
@@ -340,9 +339,19 @@ TEST_F(ProgramCommandsTest, AFileThatIsNoDocumentIsRefusedWithOneBox) {
   const Row row = MyRow();
   ASSERT_NE(row.program, nullptr);
   ASSERT_TRUE(Start({}));
-  for (const auto& [name, content] : NotDocuments()) {
+  std::vector<std::pair<std::string, std::string>> files = NotDocuments();
+  // A recording named like a document is none for a program whose documents hold no signals.
+  const bool signalDocuments = !KalimoEngine::Get()->GetChannels().empty() && std::string(row.program) != "Bandolo";
+  if (!signalDocuments) files.push_back({"recording", ""});
+  for (const auto& [name, content] : files) {
     const std::string path = Path(name + row.extension);
-    std::ofstream(path) << content;
+    if (name == "recording") {
+      SpeechLayout layout;
+      layout.phonations = {VoiceSettings{}};
+      ASSERT_EQ(SpeechSignal(MakeSyntheticSpeech(layout))->WriteWSIGFile(path.c_str()), 0);
+    } else {
+      std::ofstream(path) << content;
+    }
     boxes_.clear();
     EXPECT_EQ(app_->OpenDocumentFile(path.c_str()), nullptr) << name;
     ASSERT_EQ(boxes_.size(), 1u) << name;
