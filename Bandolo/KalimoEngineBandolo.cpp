@@ -417,6 +417,8 @@ int KalimoEngineBandolo::OpenDocument(const char* path, int) {
   ResetTracks();
   selected_ = -1;
   if (path == nullptr) return 1;
+  // The tracks live beside the document, whose own file holds only its keys.
+  if (!CheckDocumentFile(path, false)) return 0;
   for (int i = 0; i < kTrackCount; ++i) {
     const std::string track = TapeTrackFile::TrackPath(path, i);
     if (!track.empty() && torvi::io::Exists(track)) paths_[i] = track;

@@ -259,10 +259,8 @@ void KalimoEngineGlottra::FreeDerivedData() {
 
 int KalimoEngineGlottra::OpenDocument(const char* path, int multi) {
   FreeDerivedData();
-  if (!KalimoEngine::OpenDocument(path, multi)) {
-    torvi::ShowUserMessage(GetErrorText(), Text(4522), torvi::MB_OK | torvi::MB_ICONHAND);
-    return 0;
-  }
+  // The error is recorded: whoever asked for the open says it, once.
+  if (!KalimoEngine::OpenDocument(path, multi)) return 0;
   wave_ = GetSignal(FourCC("wave"));
   intensity_ = GetSignal(FourCC("int "));
   egg_ = GetSignal(FourCC("glo "));
@@ -385,11 +383,7 @@ void KalimoEngineGlottra::ShowReadout(GraphMarker* cursor) {
 }
 
 void KalimoEngineGlottra::OnPlayback() {
-  GraphZone* zone = zone_.Get();
-  if (zone != nullptr && zone->IsSelected() && wave_ != nullptr) {
-    PlaySignal(wave_, zone->GetX(), zone->GetX() + zone->GetWidth());
-    return;
-  }
+  if (zone_.PlayIfSelected(*this, wave_)) return;
   KalimoEngine::OnPlayback();
 }
 
@@ -461,7 +455,11 @@ void KalimoEngineGlottra::OnUpdateCommandUI(CCmdUI* state) {
                      (id >= kCmdScaleIn && id <= kCmdFullScale) || id == kCmdInformation || id == kCmdMeasures ||
                      id == kCmdManualZone || id == kCmdFileNew || id == kCmdFileSave || id == kCmdFileSaveAs ||
                      id == kCmdPrint || id == kCmdPrintPreview;
-  if (ruled) state->Enable(wave_ != nullptr ? TRUE : FALSE);
+  if (ruled) {
+    state->Enable(wave_ != nullptr ? TRUE : FALSE);
+  } else {
+    KalimoEngine::OnUpdateCommandUI(state);
+  }
 }
 
 std::string KalimoEngineGlottra::RecorderArguments() const {

@@ -8,10 +8,13 @@
 #include "CMenu.h"
 #include "Clock.h"
 #include "DataCurve.h"
+#include "DataExperiment.h"
 #include "DisplayManager.h"
+#include "FileLookup.h"
 #include "GraphCurve.h"
 #include "GraphCursor.h"
 #include "GraphF1F2.h"
+#include "LibFilePath.h"
 #include "Trace.h"
 
 using namespace torvi::engine;
@@ -183,9 +186,24 @@ void KalimoEngineMatcher::GetFrameLayout(int* showCommand, CRect* window, CPoint
 
 int KalimoEngineMatcher::OpenDocument(const char* path, int multi) {
   // A refused open is said once, by the document.
-  if (!KalimoEngineMeasure::OpenDocument(path, multi)) return 0;
+  if (!KalimoEngineMeasure::OpenDocument(path, multi)) {
+    // A live session keeps no signals: what Save then writes is the document file alone (the
+    // patient and the keys), and it opens again as such.
+    return GetSignalCount(0) == 0 && path != nullptr && DataExperiment::IsExperimentFile(path) && NoSignalBeside(path)
+               ? 1
+               : 0;
+  }
   keptWave_ = GetSignal(kWave, 0);
   return 1;
+}
+
+bool KalimoEngineMatcher::NoSignalBeside(const char* path) {
+  for (FOURCC code : {kWave, kWave2}) {
+    LibFilePath file(path);
+    file.SetExt(GetSignalFileExtension(code));
+    if (!torvi::sys::FindFileNoCase(file.GetFullPath()).empty()) return false;
+  }
+  return true;
 }
 
 int KalimoEngineMatcher::LoadDocument(DataArchive& archive) {
@@ -219,9 +237,9 @@ int KalimoEngineMatcher::OnPropertiesClosed(int result, int page, int row, int c
 
 void KalimoEngineMatcher::OnStartRecording() {
   if (recording_) return;
-  // A recorder that cannot start has been reported; the session stands all the same, so that
-  // Stop ends whatever did start.
-  LaunchRecorder(kRecorderArguments, kBlockMode);
+  // A recorder that cannot start has been reported: no session then, so Record and Stop show
+  // what runs.
+  if (!LaunchRecorder(kRecorderArguments, kBlockMode)) return;
   recording_ = 1;
   calibration_.Request();
 }

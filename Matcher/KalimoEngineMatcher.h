@@ -82,6 +82,8 @@ class KalimoEngineMatcher : public KalimoEngineMeasure {
   void ClearProgram() override;
 
  private:
+  // Neither speech file of a document at that path exists.
+  bool NoSignalBeside(const char* path);
   void RemoveSpectrumGraph();
   void NewSpectrumGraph();
   void DeleteCursors();

@@ -439,6 +439,8 @@ bool KalimoEnginePhonetogram::IgnoringValues() const {
 }
 
 void KalimoEnginePhonetogram::OnCommand5202() {
+  // Without a playback server the note would go nowhere: the user hears why instead.
+  if (!CanStartHearServer()) return;
   GraphLabelledCursor* marker = GetMarker();
   PlayNote(marker != nullptr ? marker->GetX() : static_cast<float>(GetGraph() ? GetGraph()->GetTarget() : 0));
 }

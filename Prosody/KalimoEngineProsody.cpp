@@ -12,7 +12,6 @@
 #include "DspUnitConv.h"
 #include "KalimoDlgPropertySheet.h"
 #include "KalimoDlgSettingsF0detection.h"
-#include "UserMessage.h"
 
 using namespace torvi::engine;
 
@@ -147,10 +146,8 @@ void KalimoEngineProsody::FreeDerivedData() {
 
 int KalimoEngineProsody::OpenDocument(const char* path, int multi) {
   FreeDerivedData();
-  if (!KalimoEngine::OpenDocument(path, multi)) {
-    torvi::ShowUserMessage(GetErrorText(), Text(4522), torvi::MB_OK | torvi::MB_ICONHAND);
-    return 0;
-  }
+  // The error is recorded: whoever asked for the open says it, once.
+  if (!KalimoEngine::OpenDocument(path, multi)) return 0;
   speech_ = GetSignal(FourCC("wave"));
   f0_ = GetSignal(FourCC("f0  "));
   intensity_ = GetSignal(FourCC("int "));

@@ -69,6 +69,9 @@ KalimoEngineRhinomanometry::KalimoEngineRhinomanometry() {
                {'T', false, kCmdPlot},
                {kVkEscape, false, kCmdStopSession}},
               false);
+  // The toolbar's Record and Stop are the live session's, as in the File menu.
+  SetToolBarCommand(kCmdRecord, kCmdStartSession);
+  SetToolBarCommand(kCmdStopRecording, kCmdStopSession);
   if (LibRegistry* r = GetRegistry()) ReadProfileFields(*r, references_, rhino::kReferenceFields);
   references_.isc = Reference(references_.isc);
   references_.radius = Reference(references_.radius);

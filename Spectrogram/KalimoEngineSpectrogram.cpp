@@ -621,7 +621,11 @@ void KalimoEngineSpectrogram::OnUpdateCommandUI(CCmdUI* state) {
                          (id >= kCmdScaleIn && id <= kCmdFullScale) || id == kCmdInformation || id == kCmdMeasures ||
                          id == kCmdZoneCursor || id == kCmdManualZone || id == kCmdFileNew || id == kCmdFileSave ||
                          id == kCmdFileSaveAs || id == kCmdPrint || id == kCmdPrintPreview;
-  if (needsWave) state->Enable(wave_ != nullptr ? TRUE : FALSE);
+  if (needsWave) {
+    state->Enable(wave_ != nullptr ? TRUE : FALSE);
+  } else {
+    KalimoEngine::OnUpdateCommandUI(state);
+  }
 }
 
 // ---- clipboard ----

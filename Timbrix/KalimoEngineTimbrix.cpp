@@ -58,6 +58,10 @@ KalimoEngineTimbrix::KalimoEngineTimbrix() : KalimoEngine("Kalimo", 1) {
   AddChannel(FourCC("oaf "), ChannelDeclaration::kOptional);
   SetDocType("KTA", Text(16000).c_str());
   noteNames_ = std::make_unique<cUnitConverter>(1, 2, Text(4350) == "DOREMIFA" ? 1 : 0);
+  // Tool bar 128, its images in bitmap 128.
+  SetToolBar({kCmdFileNew, kCmdRecord, kCmdPlayback, kCmdFileOpen, kCmdFileSave, kCmdInformation, 0, kCmdZoomOut,
+              kCmdZoomIn, kCmdPage1, kCmdPage2, kCmdPage3, 0, kCmdMeasures, kCmdStandardZone, kCmdManualZone, 0,
+              kCmdPrint, kCmdAbout});
 }
 
 KalimoEngineTimbrix::~KalimoEngineTimbrix() {

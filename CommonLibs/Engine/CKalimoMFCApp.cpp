@@ -5,7 +5,9 @@
 #include <cstring>
 #include <unistd.h>
 
+#include "CDialog.h"
 #include "CKalimoMFCDoc.h"
+#include "CPropertySheet.h"
 #include "CKalimoMFCView.h"
 #include "CMainFrame.h"
 #include "CScrollView.h"
@@ -60,6 +62,28 @@ std::string NamedPdf(const std::vector<std::string>& arguments) {
   return print ? pdf : std::string();
 }
 
+// While a print runs: message boxes say their text on standard error and take their default
+// answer; a modal dialog or sheet closes as cancelled. What was there before comes back after.
+class UnattendedPrint {
+ public:
+  UnattendedPrint()
+      : presenter_(torvi::SetUserMessagePresenter(nullptr)),
+        dialog_(CDialog::SetModalHook([](CDialog& dialog) { dialog.EndDialog(IDCANCEL); })),
+        sheet_(CPropertySheet::SetModalHook([](CPropertySheet& sheet) { sheet.PressButton(IDCANCEL); })) {}
+  ~UnattendedPrint() {
+    torvi::SetUserMessagePresenter(std::move(presenter_));
+    CDialog::SetModalHook(std::move(dialog_));
+    CPropertySheet::SetModalHook(std::move(sheet_));
+  }
+  UnattendedPrint(const UnattendedPrint&) = delete;
+  UnattendedPrint& operator=(const UnattendedPrint&) = delete;
+
+ private:
+  torvi::UserMessagePresenter presenter_;
+  CDialog::ModalHook dialog_;
+  CPropertySheet::ModalHook sheet_;
+};
+
 }  // namespace
 
 void CKalimoMFCApp::SetAboutBox(AboutRunner runner) { gAbout = std::move(runner); }
@@ -109,8 +133,10 @@ BOOL CKalimoMFCApp::ProcessShellCommand(CCommandLineInfo& info) {
   if (info.m_nShellCommand != CCommandLineInfo::FilePrint) return CWinApp::ProcessShellCommand(info);
   CSingleDocTemplate* docTemplate = GetDocTemplate();
   printFailed_ = true;
-  // Printing runs without a user: what the engine would ask takes its answer for no one there.
+  // Printing runs without a user: what the engine would ask takes its answer for no one there,
+  // and, display or not, no box or dialog waits for one: a message goes to standard error.
   KalimoEngine::SetUnattended(true);
+  const UnattendedPrint unattended;
   keepRecentFiles_ = false;
   if (docTemplate != nullptr && docTemplate->OpenDocumentFile(info.m_strFileName.c_str(), FALSE) != nullptr) {
     const std::string pdf = pdfPath_.empty() ? PdfBeside(info.m_strFileName) : pdfPath_;

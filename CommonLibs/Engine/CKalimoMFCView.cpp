@@ -56,6 +56,7 @@ void CKalimoMFCView::OnInitialUpdate() {
       } else {
         frame->RemoveMenuBar();
       }
+      frame->FitToolBar();
     }
     // The frame takes the engine's rectangle and shows itself the way the engine asks.
     if (frame) frame->MoveWindow(window, FALSE);
@@ -214,7 +215,11 @@ BOOL CKalimoMFCView::UpdateCommandState(CCmdUI* state) {
   if (!engine || !state) return FALSE;
   switch (torvi::engine::CommandStateRule(state->m_nID)) {
     case torvi::engine::StateRule::kPageSwitch: engine->OnUpdatePageSwitchUI(state); return TRUE;
-    case torvi::engine::StateRule::kCommandUI: engine->OnUpdateCommandUI(state); return TRUE;
+    case torvi::engine::StateRule::kCommandUI:
+      // A command the program's handler does not rule keeps the framework's state: enabled.
+      state->Enable(TRUE);
+      engine->OnUpdateCommandUI(state);
+      return TRUE;
     default: return FALSE;
   }
 }

@@ -1,6 +1,10 @@
 #include "CMainFrame.h"
 
+#include <functional>
 #include <iterator>
+
+#include "CMenu.h"
+#include "DisplayManager.h"
 
 #include "CKalimoMFCApp.h"
 #include "CKalimoMFCDoc.h"
@@ -12,12 +16,99 @@ using namespace torvi::engine;
 
 namespace {
 
-// The toolbar of the analysis programs: New, record, play, Open, Save, information, zoom out
-// and in, the three pages, measures, first program command, manual zone, Print, About.
-const std::vector<UINT> kToolBar = {
-    kCmdFileNew, kCmdRecord,   kCmdPlayback, kCmdFileOpen, kCmdFileSave,         kCmdInformation, 0,
-    kCmdZoomOut, kCmdZoomIn,   kCmdPage1,    kCmdPage2,    kCmdPage3,            0,               kCmdMeasures,
-    kCmdProgramFirst + 1,      kCmdManualZone, 0,          kCmdPrint,            kCmdAbout};
+// The suite's toolbar: its buttons in order (0 a gap), each with its cell in the common strip
+// (bitmap 811) and the commands that may stand behind it, the first one the program's menus
+// hold winning: a live program records and plays through commands of its own.
+struct CommonButton {
+  int cell;
+  std::vector<UINT> commands;
+};
+const std::vector<CommonButton> kCommonToolBar = {
+    {0, {kCmdFileNew}},
+    {1, {kCmdRecord, kCmdStartRecording}},
+    {16, {kCmdStopRecording, kCmdStop}},
+    {2, {kCmdPlayback, kCmdPlay}},
+    {3, {kCmdFileOpen}},
+    {4, {kCmdFileSave}},
+    {5, {kCmdInformation}},
+    {-1, {}},
+    {6, {kCmdZoomOut}},
+    {7, {kCmdZoomIn}},
+    {8, {kCmdPage1}},
+    {9, {kCmdPage2}},
+    {10, {kCmdPage3}},
+    {-1, {}},
+    {11, {kCmdMeasures}},
+    {13, {kCmdManualZone}},
+    {-1, {}},
+    {14, {kCmdPrint}},
+    {15, {kCmdAbout}},
+};
+constexpr UINT kCommonStrip = 811;
+// A program's own toolbar takes its images from its own strip, one per button in order.
+constexpr UINT kOwnStrip = 128;
+
+struct ToolBarLayout {
+  std::vector<UINT> commands;
+  std::vector<int> cells;
+  UINT strip = kCommonStrip;
+};
+
+// Gaps only between buttons, never two together.
+void AddGap(ToolBarLayout& layout) {
+  if (!layout.commands.empty() && layout.commands.back() != 0) {
+    layout.commands.push_back(0);
+    layout.cells.push_back(-1);
+  }
+}
+
+void TrimGap(ToolBarLayout& layout) {
+  if (!layout.commands.empty() && layout.commands.back() == 0) {
+    layout.commands.pop_back();
+    layout.cells.pop_back();
+  }
+}
+
+// The toolbar a program gets. `has` says whether the program offers a command (it is in its
+// menus); null keeps every button, as before the menus exist.
+ToolBarLayout LayOutToolBar(const KalimoEngine* engine, const std::function<bool(UINT)>& has) {
+  ToolBarLayout layout;
+  const auto offers = [&](UINT id) { return !has || id == kCmdAbout || has(id); };
+  if (engine != nullptr && !engine->GetToolBar().empty()) {
+    layout.strip = kOwnStrip;
+    int cell = 0;
+    for (UINT id : engine->GetToolBar()) {
+      if (id == 0) {
+        AddGap(layout);
+      } else if (offers(id)) {
+        layout.commands.push_back(id);
+        layout.cells.push_back(cell);
+      }
+      if (id != 0) ++cell;
+    }
+    TrimGap(layout);
+    return layout;
+  }
+  for (const CommonButton& button : kCommonToolBar) {
+    if (button.commands.empty()) {
+      AddGap(layout);
+      continue;
+    }
+    const UINT routed = engine != nullptr ? engine->GetToolBarCommand(button.commands.front()) : 0;
+    std::vector<UINT> candidates = button.commands;
+    if (routed != 0) candidates = {routed};
+    // Before the menus exist, the button's first command stands for it.
+    if (!has) candidates.resize(1);
+    for (UINT id : candidates) {
+      if (!offers(id)) continue;
+      layout.commands.push_back(id);
+      layout.cells.push_back(button.cell);
+      break;
+    }
+  }
+  TrimGap(layout);
+  return layout;
+}
 
 // The frame's key table (resource 128 of every analysis program), from the command rows.
 std::vector<ACCEL> FrameKeys() {
@@ -44,11 +135,10 @@ void CMainFrame::ClearPanes() {
 }
 
 int CMainFrame::OnCreate() {
-  // The document, and with it the engine, is made before its frame.
-  const KalimoEngine* engine = KalimoEngine::Get();
-  const bool own = engine != nullptr && !engine->GetToolBar().empty();
-  // The button images: the program's toolbar bitmap, resource 128.
-  if (!CreateToolBar(own ? engine->GetToolBar() : kToolBar, 128)) {
+  // The document, and with it the engine, is made before its frame; its menus come later
+  // (FitToolBar).
+  const ToolBarLayout layout = LayOutToolBar(KalimoEngine::Get(), nullptr);
+  if (!CreateToolBar(layout.commands, layout.strip, layout.cells)) {
     torvi::TraceText("Failed to create toolbar\n");
     return -1;
   }
@@ -61,6 +151,19 @@ int CMainFrame::OnCreate() {
   SetPaneText(0, "Ready");
   SetAccelerators(FrameKeys());
   return 0;
+}
+
+void CMainFrame::FitToolBar() {
+  const CMenu* menu = GetMenu();
+  const KalimoEngine* engine = KalimoEngine::Get();
+  const DisplayManager* dm = engine != nullptr ? engine->GetDisplayManager() : nullptr;
+  const int pages = dm != nullptr ? dm->GetPageCount() : 0;
+  const ToolBarLayout layout = LayOutToolBar(engine, [menu, pages](UINT id) {
+    if (menu != nullptr && menu->GetMenuState(id, MF_BYCOMMAND) != kMenuNotFound) return true;
+    // A page switch without a menu item still shows a page the program has, when it has several.
+    return id >= kCmdPage1 && id <= kCmdPage3 && pages > 1 && static_cast<int>(id - kCmdPage1) < pages;
+  });
+  CreateToolBar(layout.commands, layout.strip, layout.cells);
 }
 
 void CMainFrame::OnGetMinMaxInfo(MINMAXINFO* info) {
@@ -116,7 +219,7 @@ BOOL CMainFrame::PreTranslateKey(const KeyPress& key) {
   const UINT command =
       TranslateKey(engine->GetKeyTable(), key.key, (key.modifiers & FCONTROL) != 0, context, (key.modifiers & FALT) != 0);
   if (command == 0) return FALSE;
-  OnCmdMsg(command);
+  if (IsCommandEnabled(command)) OnCmdMsg(command);
   return TRUE;
 }
 

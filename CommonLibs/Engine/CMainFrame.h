@@ -23,13 +23,18 @@ class CMainFrame : public CFrameWnd, public KalimoEngine::StatusPanes {
   void ClearPanes();
 
   int OnCreate() override;
+  // Once the engine's menus are on the frame: the toolbar keeps the buttons of the commands the
+  // program offers (its own toolbar, else the suite's with Record, Stop and Playback standing for
+  // the program's own recording and playing commands), each with its image.
+  void FitToolBar();
   void OnGetMinMaxInfo(MINMAXINFO* info) override;
   // The view's command table first, then the document's and the application's commands.
   BOOL OnCmdMsg(UINT id) override;
   BOOL OnUpdateCmdUI(CCmdUI* state) override;
   std::string GetCommandString(UINT id) const override;
   // The frame's table first, then the engine's: its bare keys act only in the main window
-  // itself, never while a dialog or a text field has the focus.
+  // itself, never while a dialog or a text field has the focus, and only for a command its
+  // update handler enables.
   BOOL PreTranslateKey(const KeyPress& key) override;
   // Closing offers to save a modified document; Cancel keeps the program open.
   BOOL OnClose() override;

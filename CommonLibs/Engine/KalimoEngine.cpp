@@ -127,7 +127,7 @@ int KalimoEngine::AddChannel(FOURCC code, int state) {
     result = 0;
   }
   channels_.push_back({code, state});
-  if (IsSpeechCode(code) && !Playback().IsServerLaunched()) result = LaunchHearServer();
+  if (IsSpeechCode(code) && !IsUnattended() && !Playback().IsServerLaunched()) result = LaunchHearServer();
   return result;
 }
 

@@ -6,6 +6,7 @@
 
 #include <cfloat>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -82,7 +83,8 @@ class KalimoEngine {
   // The process's engine, or null.
   static KalimoEngine* Get();
   // True while no user is there to answer (a print from the command line): a question the engine
-  // would ask takes the answer of a cancelled dialog.
+  // would ask takes the answer of a cancelled dialog, and no recorder or playback server starts
+  // (it would outlive the print with nobody to serve).
   static void SetUnattended(bool unattended);
   static bool IsUnattended();
 
@@ -167,7 +169,8 @@ class KalimoEngine {
   bool CanStartHearServer();
 
   // Recorders (KalimoEngineRecorder.cpp): mode 0 an ordinary recording, 1 real-time values,
-  // any other value real-time blocks. The recorder's state lives in one RecorderClient.
+  // any other value real-time blocks. The recorder's state lives in one RecorderClient. A
+  // recorder that cannot be started is reported to the user; 0 then.
   int LaunchRecorder(const char* arguments, int mode);
   int EndRecorderSession();
   int ReadRecordMap();
@@ -213,6 +216,11 @@ class KalimoEngine {
   void GetRecordingInfo(RecordingInfo* out) const;
   // The document file beside a signal path: its extension replaced by the document extension.
   std::string DocumentFilePath(const char* path);
+  // Whether the file named for opening may be a document of this program: a path that names no
+  // file (a recording's take, a document whose own file is missing), an experiment file, or, when
+  // `signalFiles` and the program declares channels, a signal file. Otherwise the error is set
+  // ("File %s is invalid"): an empty or foreign file never opens as an empty document.
+  bool CheckDocumentFile(const char* path, bool signalFiles = true);
 
   // Virtual operations, in the order of the engine's table.
   virtual void Initialize(DisplayManager* dm);
@@ -424,6 +432,13 @@ class KalimoEngine {
   // when it gave one, else empty and the frame shows the analysis programs' list.
   const std::vector<UINT>& GetToolBar() const { return toolBar_; }
   void SetToolBar(std::vector<UINT> commands) { toolBar_ = std::move(commands); }
+  // The command a button of the suite's toolbar (named by its usual command) sends in this
+  // program, whose menu words that action with a command of its own; 0 when none was set.
+  void SetToolBarCommand(UINT button, UINT command) { toolBarCommands_[button] = command; }
+  UINT GetToolBarCommand(UINT button) const {
+    const auto found = toolBarCommands_.find(button);
+    return found != toolBarCommands_.end() ? found->second : 0;
+  }
   enum MenuFlag : DWORD {
     kMenuFile = 0x1,
     kMenuEdit = 0x2,
@@ -501,6 +516,7 @@ class KalimoEngine {
   CMenu menuBar_;
   int keyTable_ = 15999;
   std::vector<UINT> toolBar_;
+  std::map<UINT, UINT> toolBarCommands_;
   // The dragged marker and the selection band seen at the last idle pass; serials tell a live
   // object from a new one that took a freed address.
   GraphMarker* trackedCursor_ = nullptr;

@@ -8,7 +8,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "DataExperiment.h"
 #include "DebugAssert.h"
+#include "FileIo.h"
 #include "FileLookup.h"
 #include "GraphBase.h"
 #include "KalimoEngine.h"
@@ -148,11 +150,20 @@ void KalimoEngine::DeleteAllSignals() { entries_.clear(); }
 
 // ---- opening and saving ----
 
+bool KalimoEngine::CheckDocumentFile(const char* path, bool signalFiles) {
+  if (path == nullptr || !torvi::io::Exists(path) || DataExperiment::IsExperimentFile(path)) return true;
+  if (signalFiles && !channels_.empty() && DataSignal::FindSignalType(path, nullptr) != DataSignal::kNoFile)
+    return true;
+  SetError(1, "%s", FillPattern(LoadResString(4531), path).c_str());
+  return false;
+}
+
 int KalimoEngine::OpenDocument(const char* path, int multi) {
   if (!path || !*path) {
     SetError(1, "%s", FillPattern(LoadResString(4530), "").c_str());
     return 0;
   }
+  if (!CheckDocumentFile(path)) return 0;
   const int take = nextTake_;
   int kept = 0;
   if (multi) {

@@ -136,6 +136,7 @@ void KalimoEngine::CheckPlaybackIdle() {
 // ---- the playback server ----
 
 int KalimoEngine::LaunchHearServer() {
+  if (IsUnattended()) return 0;
   // The server answers this program's requests and broadcasts: the program must be addressable.
   GetMainWindowHandle();
   LibFilePath path;

@@ -2,6 +2,8 @@
 // the end of an ordinary recording (the recorded files become the new document), the real-time
 // values and blocks, the end of a real-time run, and the recording messages of the filter.
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include "CKalimoMFCDoc.h"
 #include "CWinApp.h"
@@ -126,7 +128,7 @@ void KalimoEngine::StopRealtimeRecorder() {
 }
 
 int KalimoEngine::LaunchRecorder(const char* arguments, int mode) {
-  if (RecorderClient::BoardRecorderRuns()) return 0;
+  if (IsUnattended() || RecorderClient::BoardRecorderRuns()) return 0;
   ASSERT(!recorderActive_);
   RecorderCommandLine line;
   LibFilePath path;
@@ -163,6 +165,13 @@ int KalimoEngine::LaunchRecorder(const char* arguments, int mode) {
       break;
   }
   SetError(5, "Process creation error, could not launch %s", line.recorderPath.c_str());
+  // Nothing records: the user hears why, a missing program as such.
+  if (ProgramInstalled(line.recorderPath, "recorder")) {
+    const std::string text = "The recorder cannot be started: \"" + torvi::sys::ExecutableName(line.recorderPath) +
+                             "\" (" + std::strerror(error != 0 ? error : EINVAL) + ").";
+    torvi::TraceFormat("%s\n", text.c_str());
+    torvi::ShowUserMessage(text, GetProgramTitle(), torvi::MB_OK | torvi::MB_ICONEXCLAMATION);
+  }
   return 0;
 }
 

@@ -99,13 +99,22 @@ int StartProgram(const std::string& program, const std::string& commandLine, con
   argv.push_back(nullptr);
   const char* folder = currentFolder.empty() ? nullptr : currentFolder.c_str();
 
+  // The program's standard streams lead nowhere: one started by a print run from a pipe would
+  // otherwise hold the pipe open, and the command reading it would wait for as long as it lives.
+  const int nowhere = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+  if (nowhere < 0) return errno;
   int pipeFds[2];
-  if (::pipe2(pipeFds, O_CLOEXEC) != 0) return errno;
+  if (::pipe2(pipeFds, O_CLOEXEC) != 0) {
+    const int error = errno;
+    ::close(nowhere);
+    return error;
+  }
   const pid_t middle = ::fork();
   if (middle < 0) {
     const int error = errno;
     ::close(pipeFds[0]);
     ::close(pipeFds[1]);
+    ::close(nowhere);
     return error;
   }
   if (middle == 0) {
@@ -121,6 +130,15 @@ int StartProgram(const std::string& program, const std::string& commandLine, con
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
     ::signal(SIGPIPE, SIG_DFL);
+    // dup2 clears close-on-exec on the copies, so the three streams survive the exec (the null
+    // device opened as one of them, the caller's having been closed, loses the flag by hand).
+    for (int stream = 0; stream <= 2; ++stream) {
+      if (stream == nowhere) {
+        ::fcntl(stream, F_SETFD, 0);
+      } else {
+        ::dup2(nowhere, stream);
+      }
+    }
     if (folder && ::chdir(folder) != 0) {
       WriteReport(pipeFds[1], 'E', errno);
       ::_exit(127);
@@ -130,6 +148,7 @@ int StartProgram(const std::string& program, const std::string& commandLine, con
     ::_exit(127);
   }
   ::close(pipeFds[1]);
+  ::close(nowhere);
   while (::waitpid(middle, nullptr, 0) < 0 && errno == EINTR) {
   }
   // The pipe closes when the program's exec succeeds (close-on-exec) or when it gives up.

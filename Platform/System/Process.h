@@ -25,8 +25,9 @@ std::string ResolveProgram(const std::string& program);
 // Starts a program with a Windows-style command line whose first argument names the program
 // (the quoted full path, by the suite's habit). `program` may be empty: the command line's
 // first argument is then the program. The new program runs on its own (it outlives this one) in
-// `currentFolder` (when given). Answers 0, or the system error number: ENOENT when there is no
-// such program, EACCES when it cannot be run. *pid (when given) receives its process id.
+// `currentFolder` (when given), its standard streams on the null device. Answers 0, or the system
+// error number: ENOENT when there is no such program, EACCES when it cannot be run. *pid (when
+// given) receives its process id.
 int StartProgram(const std::string& program, const std::string& commandLine,
                  const std::string& currentFolder = {}, int* pid = nullptr);
 

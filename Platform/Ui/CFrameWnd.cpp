@@ -442,25 +442,42 @@ std::string CFrameWnd::GetPaneText(int index) const {
 int CFrameWnd::GetPaneCount() const { return static_cast<int>(impl_->panes.size()); }
 
 BOOL CFrameWnd::CreateToolBar(const std::vector<UINT>& commands, UINT imagesId) {
-  if (!impl_->window) return FALSE;
+  // The strip has an image for every button in order, named or not.
+  std::vector<int> cells;
+  int index = -1;
+  for (UINT id : commands) cells.push_back(id == ID_SEPARATOR ? -1 : ++index);
+  return CreateToolBar(commands, imagesId, cells);
+}
+
+BOOL CFrameWnd::CreateToolBar(const std::vector<UINT>& commands, UINT imagesId, const std::vector<int>& commandCells) {
+  if (!impl_->window || commandCells.size() < commands.size()) return FALSE;
   constexpr int kImageWidth = 16, kImageHeight = 15;
   const QImage strip = imagesId != 0 ? torvi::ui::BitmapResource(torvi::ui::OwnResources(), imagesId) : QImage();
-  const int buttons = static_cast<int>(std::count_if(commands.begin(), commands.end(), [](UINT id) { return id != ID_SEPARATOR; }));
+  int lastCell = -1;
+  for (std::size_t i = 0; i < commands.size(); ++i)
+    if (commands[i] != ID_SEPARATOR) lastCell = std::max(lastCell, commandCells[i]);
   // A strip too short for the buttons is not used: images on some buttons only would mislead.
-  const bool images = !strip.isNull() && strip.height() >= kImageHeight && strip.width() >= buttons * kImageWidth;
+  const bool images =
+      !strip.isNull() && strip.height() >= kImageHeight && strip.width() >= (lastCell + 1) * kImageWidth;
+  bool hidden = false;
+  if (impl_->toolBar) {
+    hidden = impl_->toolBar->isHidden();
+    impl_->window->removeToolBar(impl_->toolBar);
+    delete impl_->toolBar;
+    impl_->buttons.clear();
+  }
   impl_->toolBar = impl_->window->addToolBar("Tools");
   impl_->toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
   impl_->toolBar->setMovable(true);
-  // The cell of the strip that belongs to each button: buttons are numbered in the strip with the
-  // commands that got no button (no name) counted.
+  if (hidden) impl_->toolBar->hide();
   std::vector<int> cells;
-  int index = -1;
-  for (UINT id : commands) {
+  for (std::size_t i = 0; i < commands.size(); ++i) {
+    const UINT id = commands[i];
     if (id == ID_SEPARATOR) {
       impl_->toolBar->addSeparator();
       continue;
     }
-    ++index;  // the strip has an image for every button, named or not
+    const int index = commandCells[i];
     const std::string text = GetCommandString(id);
     const std::string name = torvi::ui::ShortNameOf(text);
     if (name.empty()) continue;
@@ -521,6 +538,14 @@ std::vector<std::string> CFrameWnd::GetToolBarTexts() const {
   for (QAction* action : impl_->toolBar->actions())
     texts.push_back(action->isSeparator() ? std::string() : torvi::Utf8ToCp1252(action->text().toStdString()));
   return texts;
+}
+
+std::vector<UINT> CFrameWnd::GetToolBarCommands() const {
+  std::vector<UINT> commands;
+  if (!impl_->toolBar) return commands;
+  for (QAction* action : impl_->toolBar->actions())
+    commands.push_back(action->isSeparator() ? ID_SEPARATOR : torvi::ui::CommandOf(action));
+  return commands;
 }
 
 BOOL CFrameWnd::IsControlBarVisible(UINT barId) const {
@@ -590,11 +615,16 @@ std::string CFrameWnd::GetCommandString(UINT id) const {
   return {};
 }
 
+BOOL CFrameWnd::IsCommandEnabled(UINT id) {
+  CCmdUI state(id);
+  return !OnUpdateCmdUI(&state) || state.IsEnabled() ? TRUE : FALSE;
+}
+
 BOOL CFrameWnd::PreTranslateKey(const KeyPress& key) {
   if (!key.mainWindowActive || !key.mainWindowEnabled) return FALSE;
   for (const ACCEL& entry : accelerators_) {
     if (entry.key == key.key && (entry.fVirt & (FSHIFT | FCONTROL | FALT)) == key.modifiers) {
-      OnCmdMsg(entry.cmd);
+      if (IsCommandEnabled(entry.cmd)) OnCmdMsg(entry.cmd);
       return TRUE;
     }
   }

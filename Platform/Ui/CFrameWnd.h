@@ -130,6 +130,9 @@ class CFrameWnd : public CObject {
   // program's resources (a strip of 16 x 15 images, one per button in order), the buttons show
   // their images; without it, their short names.
   BOOL CreateToolBar(const std::vector<UINT>& commands, UINT imagesId = 0);
+  // The same with the strip's cell of each command given (entries of gaps are not read), so that
+  // buttons can be left out of a strip drawn for more. A toolbar made before is replaced.
+  BOOL CreateToolBar(const std::vector<UINT>& commands, UINT imagesId, const std::vector<int>& cells);
   // Whether every button of the toolbar shows an image.
   BOOL ToolBarHasImages() const;
   BOOL HasToolBar() const;
@@ -141,6 +144,8 @@ class CFrameWnd : public CObject {
   int GetToolBarImageCount() const;
   // The texts of the buttons, in order ("" for a gap).
   std::vector<std::string> GetToolBarTexts() const;
+  // The commands of the buttons, in order (0 for a gap).
+  std::vector<UINT> GetToolBarCommands() const;
   BOOL IsControlBarVisible(UINT barId) const;
   // Asks OnUpdateCmdUI for the state of every button (the idle pass does it).
   void UpdateToolBarStates();
@@ -154,10 +159,13 @@ class CFrameWnd : public CObject {
   virtual BOOL OnCmdMsg(UINT id);
   // The state of a command: TRUE when a rule decided it. The base checks the bar switches.
   virtual BOOL OnUpdateCmdUI(CCmdUI* state);
+  // Whether the command may run now: FALSE only when its rule greys it, as its menu item shows.
+  BOOL IsCommandEnabled(UINT id);
   // "prompt\nname" of a command; the base reads the program's string table.
   virtual std::string GetCommandString(UINT id) const;
   // A key typed while the program runs; TRUE when it became a command. The base translates the
-  // frame's key table while the window is active and enabled.
+  // frame's key table while the window is active and enabled. The key of a greyed command is
+  // taken and does nothing, as the greyed menu item would.
   virtual BOOL PreTranslateKey(const KeyPress& key);
   // The user asks to close the window; FALSE keeps it open.
   virtual BOOL OnClose();

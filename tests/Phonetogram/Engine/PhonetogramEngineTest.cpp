@@ -69,6 +69,14 @@ class PhonetogramEngineTest : public torvi::test::ProgramEngineTest {
   bool Start(std::vector<std::string> arguments = {}) {
     return ProgramEngineTest::Start(std::move(arguments)) && Engine() != nullptr && Graph() != nullptr;
   }
+  // A playback server installed that serves nobody (it ends at once): a note's request is written
+  // and stays in the temporary folder.
+  void InstallSilentListener() {
+    const std::string listener = Path("listener");
+    std::ofstream(listener) << "#!/bin/sh\nexit 0\n";
+    fs::permissions(listener, fs::perms::owner_all);
+    LibRegistry("Kalimo").SetMachineString("AppListener", "listener");
+  }
   PhonetogramEngine* Engine() const { return dynamic_cast<KalimoEnginePhonetogram*>(KalimoEngine::Get()); }
   GraphPhonetogram* Graph() const { return Engine() != nullptr ? Engine()->GetGraph() : nullptr; }
   void Value(FOURCC code, float value) { Engine()->OnRealtimeValue(code, value); }
@@ -186,6 +194,7 @@ TEST_F(PhonetogramEngineTest, TiedF0sGiveTheSamePointOnEveryRun) {
 }
 
 TEST_F(PhonetogramEngineTest, ValuesAreDroppedWhileTheNoteSoundsAndThePianoWaits) {
+  InstallSilentListener();
   ASSERT_TRUE(Start());
   Engine()->OnCommand5202();
   EXPECT_EQ(Engine()->GetIgnoreUntil(), now_ + 3000);
@@ -214,6 +223,7 @@ TEST_F(PhonetogramEngineTest, ValuesAreDroppedWhileTheNoteSoundsAndThePianoWaits
 }
 
 TEST_F(PhonetogramEngineTest, TheNoteIsASecondOfTriangleRisingFastAndDecayingToATenth) {
+  InstallSilentListener();
   ASSERT_TRUE(Start());
   GraphLabelledCursor* marker = Engine()->GetMarker();
   marker->SetX(330);

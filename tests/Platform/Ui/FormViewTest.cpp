@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "CCmdUI.h"
 #include "CDialog.h"
 #include "CFormView.h"
 #include "CFrameWnd.h"
@@ -146,6 +147,63 @@ TEST(ToolBarImages, TheProgramsStripCountsEveryCommand) {
   ASSERT_TRUE(frame.LoadToolBarBitmap(140, 16, 15));
   EXPECT_EQ(buttons[1]->icon().pixmap(16, 15).toImage().pixel(8, 7) & 0xFFFFFF, 0x00FF00u);
   EXPECT_FALSE(bar->isMovable());
+}
+
+// A toolbar made again replaces the first; each button takes the cell it is given, so that a
+// strip drawn for more buttons serves a program that shows some of them.
+TEST(ToolBarImages, ButtonsTakeTheCellsTheyAreGivenAndANewToolbarReplacesTheOld) {
+  CFrameWnd frame;
+  ASSERT_TRUE(frame.LoadFrame("cells"));
+  ASSERT_TRUE(frame.CreateToolBar({57600, 57601}, 140));
+  ASSERT_TRUE(frame.CreateToolBar({57601, ID_SEPARATOR, 57600}, 140, {2, -1, 0}));
+  EXPECT_EQ(frame.Widget()->findChildren<QToolBar*>().size(), 1);
+  EXPECT_EQ(frame.GetToolBarCommands(), (std::vector<UINT>{57601, ID_SEPARATOR, 57600}));
+  EXPECT_TRUE(frame.ToolBarHasImages());
+  std::vector<QAction*> buttons;
+  for (QAction* action : frame.Widget()->findChild<QToolBar*>()->actions())
+    if (!action->isSeparator()) buttons.push_back(action);
+  ASSERT_EQ(buttons.size(), 2u);
+  EXPECT_EQ(buttons[0]->icon().pixmap(16, 15).toImage().pixel(8, 7) & 0xFFFFFF, 0x0000FFu);
+  EXPECT_EQ(buttons[1]->icon().pixmap(16, 15).toImage().pixel(8, 7) & 0xFFFFFF, 0xFF0000u);
+  // A cell past the strip: no images at all rather than on some buttons.
+  ASSERT_TRUE(frame.CreateToolBar({57600, 57601}, 140, {0, 3}));
+  EXPECT_EQ(frame.GetToolBarImageCount(), 0);
+}
+
+namespace {
+
+// A frame whose rule greys Open; it counts the commands that reach it.
+class GreyingFrame : public CFrameWnd {
+ public:
+  BOOL OnCmdMsg(UINT id) override {
+    ran.push_back(id);
+    return CFrameWnd::OnCmdMsg(id);
+  }
+  BOOL OnUpdateCmdUI(CCmdUI* state) override {
+    if (state->m_nID != 57601) return CFrameWnd::OnUpdateCmdUI(state);
+    state->Enable(FALSE);
+    return TRUE;
+  }
+  std::vector<UINT> ran;
+};
+
+}  // namespace
+
+TEST(FrameKeys, TheKeyOfAGreyedCommandIsTakenAndRunsNothing) {
+  GreyingFrame frame;
+  ASSERT_TRUE(frame.LoadFrame("keys"));
+  frame.SetAccelerators({{FCONTROL, 'O', 57601}, {FCONTROL, 'N', 57600}});
+  KeyPress key;
+  key.mainWindowActive = key.mainWindowEnabled = TRUE;
+  key.modifiers = FCONTROL;
+  key.key = 'O';
+  EXPECT_FALSE(frame.IsCommandEnabled(57601));
+  EXPECT_TRUE(frame.PreTranslateKey(key)) << "the key is the greyed command's: no field gets it";
+  EXPECT_TRUE(frame.ran.empty());
+  key.key = 'N';
+  EXPECT_TRUE(frame.IsCommandEnabled(57600)) << "no rule: the framework's state";
+  EXPECT_TRUE(frame.PreTranslateKey(key));
+  EXPECT_EQ(frame.ran, std::vector<UINT>{57600});
 }
 
 TEST(DesktopOpener, IsReplaceableAndRefusesNothingToOpen) {

@@ -57,6 +57,15 @@ TEST_F(ProcessTest, StartsFromTheApplicationsFolderWithArgumentsSplitTheWindowsW
   EXPECT_FALSE(torvi::io::Exists(folder + "/pwned"));
 }
 
+TEST_F(ProcessTest, AStartedProgramsStandardStreamsLeadToTheNullDeviceNotTheCallers) {
+  // A caller reading this program's output through a pipe must see it end when this program
+  // ends, whatever the programs it started still do.
+  const std::string out = torvi::test::Home() + "/streams.txt";
+  ASSERT_EQ(StartProgram({}, "TORVI_IPC_HELPER.EXE streams " + out), 0);
+  ASSERT_TRUE(torvi::test::PumpUntil([&] { return torvi::io::Exists(out); }));
+  EXPECT_EQ(ReadLines(out), (std::vector<std::string>{"/dev/null", "/dev/null", "/dev/null"}));
+}
+
 TEST_F(ProcessTest, BareNamesResolveInTheApplicationsFolderOnly) {
   EXPECT_EQ(StartProgram("sh.exe", "sh -c true"), ENOENT) << "never along the search path";
   EXPECT_EQ(StartProgram("NoSuchProgram.exe", ""), ENOENT);

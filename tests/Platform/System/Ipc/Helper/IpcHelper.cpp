@@ -152,6 +152,20 @@ int WriteArguments(int argc, char** argv) {
   return std::rename((out + ".part").c_str(), out.c_str()) == 0 ? 0 : 1;
 }
 
+int WriteStreams(const std::string& out) {
+  // streams OUT: writes where its standard input, output and error lead, one line each.
+  {
+    std::ofstream file(out + ".part");
+    for (int stream = 0; stream <= 2; ++stream) {
+      char target[4096] = {};
+      const std::string link = "/proc/self/fd/" + std::to_string(stream);
+      const ssize_t length = ::readlink(link.c_str(), target, sizeof target - 1);
+      file << (length > 0 ? target : "closed") << "\n";
+    }
+  }
+  return std::rename((out + ".part").c_str(), out.c_str()) == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -170,6 +184,7 @@ int main(int argc, char** argv) {
                   std::strcmp(argv[4], "drop") == 0);
   }
   if (command == "args" && argc >= 3) return WriteArguments(argc, argv);
+  if (command == "streams" && argc == 3) return WriteStreams(argv[2]);
   if (command == "joystick-capture") {
     auto window = WindowEndpoint::Create(true, [](const MSG&) {});
     if (!window) return 2;
