@@ -179,7 +179,10 @@ int KalimoEngineProsody::ComputeIntensity() {
   level.RemoveMean();
   std::unique_ptr<DataCurve> curve(level.TakeCurve());
   if (!curve) return -1;
-  return ReplaceChannel(DerivedChannel(FourCC("int "), *curve), &intensity_, &intensityId_);
+  std::unique_ptr<DataSignal> channel = DerivedChannel(FourCC("int "), *curve);
+  // Levels around their mean: relative, and stored so.
+  if (channel) channel->SetIntensityUncalibrated(true);
+  return ReplaceChannel(std::move(channel), &intensity_, &intensityId_);
 }
 
 int KalimoEngineProsody::DetectPauses() {

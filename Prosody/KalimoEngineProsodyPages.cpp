@@ -175,9 +175,9 @@ int KalimoEngineProsody::BuildMelodyGraph() {
   if (f0_ == nullptr || !melody_ || !targets_) return -1;
   if (GetDisplayManager() == nullptr) return -1;
   melodyGraph_ = new GraphCurve("Melody");
-  melodyGraph_->AddSignal(f0_, 1, 1, 1);
+  melodyGraph_->AddSignalPoints(f0_, prosody::HeldValuePoints(*f0_), 1, 1);
   melodyGraph_->SetCurveColor(0, kGrey);
-  melodyGraph_->AddSignal(melody_.get(), 1, 1, 1);
+  melodyGraph_->AddSignalPoints(melody_.get(), prosody::StepPoints(*melody_, momel_.stepMs, targets_.get()), 1, 1);
   melodyGraph_->SetCurveColor(1, kPurple);
   melodyGraph_->AddCurve("hz", "ms", targets_.get(), 3, 1);
   melodyGraph_->SetCurveColor(2, kMagenta);
@@ -245,11 +245,7 @@ void KalimoEngineProsody::UpdateTitles() {
     SetRowLabel(0, kWaveRow, "%s", Text(2101).c_str());
     SetRowLabel(0, kMelodyRow, "%s", Text(2121).c_str());
     std::string intensity = Text(2103);
-    if (intensity_ != nullptr) {
-      float low = 0, high = 0;
-      intensity_->GetValueRange(&low, &high);
-      if (high < 10) intensity += " " + Text(2318);
-    }
+    if (intensity_ != nullptr && intensity_->IsIntensityUncalibrated()) intensity += " " + Text(2318);
     SetRowLabel(0, kIntensityRow, "%s", intensity.c_str());
     SetRowLabel(0, kPauseRow, "%s", Text(2118).c_str());
     const std::string melody = Text(2121), pause = Text(16402);

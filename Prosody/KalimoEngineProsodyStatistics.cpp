@@ -6,6 +6,7 @@
 #include <string>
 
 #include "DataCurve.h"
+#include "DataSignal.h"
 #include "DspPause.h"
 #include "DspUnitConv.h"
 #include "GraphArray.h"
@@ -32,6 +33,38 @@ void ClearTable(GraphArray* table) {
     for (int c = 1; c < table->GetColumns(); ++c) table->SetCell(r, c, "_");
 }
 
+// The analysis frames of the pause channel inside its speech segments. A segment's first and
+// last frames hold part of the silence around it (a frame is speech once its level nears the
+// speech's), and a level measured at a time may come from a window reaching into the next frame:
+// a time counts when its frame and both neighbours read speech. The channel holds each frame's
+// state from the frame's centre on.
+class InteriorFrames {
+ public:
+  InteriorFrames(const DataSignal& pauses, const PauseSettings& settings) : pauses_(pauses) {
+    int frame = 0, hop = 0;
+    const int rate = static_cast<int>(pauses.GetSamplingRate());
+    if (!PauseFrameSamples(settings.frameMs, settings.overlapPercent, rate, &frame, &hop)) return;
+    hopMs_ = hop * 1000.0 / rate;
+    // Half a hop past the centre, safely inside the step that holds the frame's state.
+    readMs_ = frame * 1000.0 / rate * 0.5 + hopMs_ * 0.5;
+  }
+  bool Holds(float t) const {
+    if (!(hopMs_ > 0)) return true;
+    const auto k = static_cast<long long>(std::floor(t / hopMs_));
+    return IsSpeech(k - 1) && IsSpeech(k) && IsSpeech(k + 1);
+  }
+
+ private:
+  // Frames beyond the channel's ends border no pause.
+  bool IsSpeech(long long k) const {
+    const double at = k * hopMs_ + readMs_;
+    return k < 0 || at >= pauses_.GetDuration() || pauses_.GetValueAtTime(static_cast<float>(at)) == 0.0f;
+  }
+  const DataSignal& pauses_;
+  double hopMs_ = 0;
+  double readMs_ = 0;
+};
+
 }  // namespace
 
 void KalimoEngineProsody::BuildProsogramCurves() {
@@ -39,8 +72,9 @@ void KalimoEngineProsody::BuildProsogramCurves() {
   intensityOutsidePauses_ = std::make_unique<DataCurve>();
   if (!melody_ || pauses_ == nullptr || intensity_ == nullptr) return;
   const float end = std::fmin(melody_->GetDuration(), std::fmin(pauses_->GetDuration(), intensity_->GetDuration())) - 10;
+  const InteriorFrames speech(*pauses_, pauseSettings_);
   for (float t = 0; t < end; t += 1) {
-    if (pauses_->GetValueAtTime(t) != 0.0f) continue;
+    if (pauses_->GetValueAtTime(t) != 0.0f || !speech.Holds(t)) continue;
     melodyOutsidePauses_->AddPoint(t, melody_->GetValueAtTime(t), 1);
     intensityOutsidePauses_->AddPoint(t, intensity_->GetValueAtTime(t), 1);
   }

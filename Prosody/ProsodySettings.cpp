@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "DataCurve.h"
+#include "DataSignal.h"
 #include "DspPause.h"
+#include "GraphCurveItem.h"
 #include "LibRegistry.h"
 
 namespace prosody {
@@ -109,6 +111,39 @@ void PauseFrameCurve(const cPauseDetector& detector, int sampleCount, int rate, 
   const int* states = detector.GetFrameStates();
   for (int k = 0; states != nullptr && k < frames; ++k)
     curve->AddPoint(static_cast<float>(k * hopMs + halfFrameMs), static_cast<float>(states[k]), 1);
+}
+
+std::unique_ptr<GraphCurveItem> HeldValuePoints(const DataSignal& channel) {
+  auto points = std::make_unique<GraphCurveItem>();
+  const unsigned n = channel.GetSampleCount();
+  // Read as a point per sample reads them, so the values are the very same.
+  const auto value = [&channel](unsigned i) { return channel.GetValueAtTime(channel.IndexToMs(i)); };
+  float previous = 0, current = n > 0 ? value(0) : 0;
+  for (unsigned i = 0; i < n; ++i) {
+    const float next = i + 1 < n ? value(i + 1) : current;
+    if (i == 0 || i + 1 == n || current != previous || current != next) points->AddPoint(channel.IndexToMs(i), current, 0);
+    previous = current;
+    current = next;
+  }
+  return points;
+}
+
+std::unique_ptr<GraphCurveItem> StepPoints(const DataSignal& channel, float stepMs, const DataCurve* targets) {
+  auto points = std::make_unique<GraphCurveItem>();
+  const unsigned n = channel.GetSampleCount();
+  if (n == 0) return points;
+  const float last = channel.IndexToMs(n - 1);
+  std::vector<float> times;
+  const double step = stepMs > 0 ? stepMs : 10.0;
+  for (double t = 0; t < last; t += step) times.push_back(static_cast<float>(t));
+  for (unsigned i = 0; targets != nullptr && i < targets->GetCount(); ++i)
+    if (targets->GetX(i) >= 0 && targets->GetX(i) < last) times.push_back(targets->GetX(i));
+  times.push_back(last);
+  std::sort(times.begin(), times.end());
+  times.erase(std::unique(times.begin(), times.end()), times.end());
+  points->SetCapacity(std::max(static_cast<unsigned>(times.size()), DataCurve::kInitialCapacity));
+  for (const float t : times) points->AddPoint(t, channel.GetValueAtTime(t), 0);
+  return points;
 }
 
 namespace {

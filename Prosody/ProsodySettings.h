@@ -4,12 +4,15 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <type_traits>
 
 #include "DspPitchParams.h"
 
 class DataCurve;
+class DataSignal;
+class GraphCurveItem;
 class LibRegistry;
 class cPauseDetector;
 
@@ -112,5 +115,13 @@ void F0BandLimits(const PitchParams& settings, float* lowCut, float* highCut);
 // leaving out the frames from the first whose centre plus one hop reaches the end of the
 // sampleCount samples (the last frame's value is held to the end).
 void PauseFrameCurve(const cPauseDetector& detector, int sampleCount, int rate, DataCurve* curve);
+
+// The melody graph's curves, a few points where a point per sample would hold millions. A
+// channel that holds values (the F0, one value per period): the first and last sample of every
+// run of equal values, which lines join exactly as they join every sample.
+std::unique_ptr<GraphCurveItem> HeldValuePoints(const DataSignal& channel);
+// A smooth channel (the melody through its targets): its value every stepMs, at each target's
+// time, where its turning points lie, and at its last sample.
+std::unique_ptr<GraphCurveItem> StepPoints(const DataSignal& channel, float stepMs, const DataCurve* targets);
 
 }  // namespace prosody

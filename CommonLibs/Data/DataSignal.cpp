@@ -235,6 +235,7 @@ void DataSignal::Init() {
   pitchPeriods_.clear();
   eggCycles_.clear();
   calibration1_ = calibration2_ = 0;
+  uncalibrated_ = false;
   pitchSource_ = 0;
   range_ = span_ = 0;
   valid_ = 0;

@@ -175,6 +175,10 @@ class DataSignal : public CObject {
   int GetPitchSource() const { return pitchSource_; }
   void SetIntensityCalibration(LONG value1, LONG value2);
   void GetIntensityCalibration(LONG* value1, LONG* value2) const;
+  // An intensity measured without calibration (relative levels): the recorder marks it with an
+  // "ical" record whose first value is 0, which reading keeps and writing gives back.
+  void SetIntensityUncalibrated(bool uncalibrated) { uncalibrated_ = uncalibrated; }
+  bool IsIntensityUncalibrated() const { return uncalibrated_; }
 
   // Signal files. The readers fill an empty signal and answer 0, or -1 leaving it without
   // samples. The writers answer 0, or -1 when the file could not be written completely, in
@@ -271,6 +275,7 @@ class DataSignal : public CObject {
   std::vector<EggCycle> eggCycles_;
   LONG calibration1_ = 0;
   LONG calibration2_ = 0;
+  bool uncalibrated_ = false;
   int pitchSource_ = 0;
   float range_ = 0;
   float span_ = 0;

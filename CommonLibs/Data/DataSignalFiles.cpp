@@ -258,6 +258,7 @@ int DataSignal::ReadWSIGFile(const char* path) {
       if (DataRiff* ical = tree->FindLeaf(kIcal); ical && ical->GetSize() >= 12 && Loaded(ical, *file)) {
         calibration1_ = torvi::le::GetI32(ical->GetData() + 4);
         calibration2_ = torvi::le::GetI32(ical->GetData() + 8);
+        uncalibrated_ = calibration1_ == 0;
       }
     }
   } catch (const std::bad_alloc&) {
@@ -430,7 +431,7 @@ DataRiff* DataSignal::BuildWSIGTree() {
   if (!pitchPeriods_.empty()) Adopt(root, RecordChunk(kPtch, EncodeTable(pitchPeriods_)));
   if (!eggCycles_.empty()) Adopt(root, RecordChunk(kEggd, EncodeTable(eggCycles_)));
   if (pitchSource_ != 0) Adopt(root, WordsChunk(kFsrc, {PitchSource::kSize, pitchSource_}));
-  if (calibration1_ != 0) {
+  if (calibration1_ != 0 || uncalibrated_) {
     Adopt(root, WordsChunk(kIcal, {IntensityCalibration::kSize, calibration1_, calibration2_}));
   }
   return root;

@@ -22,10 +22,26 @@ constexpr float kLowestCeiling = 100.0f;
 constexpr float kFallbackCeiling = 500.0f;
 constexpr int kMedianLength = 7;
 constexpr double kVarianceFloor = 0.1;
+// A fit that moves by less than this fraction of its level across its window is a level tone:
+// its vertex is undefined (or lies far off, set by noise alone), and the level itself is the
+// target. A detector that reads whole sample lags gives exactly such runs on a steady voice.
+constexpr double kLevelRatio = 0.01;
 
 struct Parabola {
   double c0 = 0, c1 = 0, c2 = 0;
   double At(double x) const { return (c2 * x + c1) * x + c0; }
+  // Largest less smallest value over [from, to].
+  double Span(double from, double to) const {
+    double low = std::min(At(from), At(to)), high = std::max(At(from), At(to));
+    if (c2 != 0) {
+      const double vertex = -c1 / (2 * c2);
+      if (vertex > from && vertex < to) {
+        low = std::min(low, At(vertex));
+        high = std::max(high, At(vertex));
+      }
+    }
+    return high - low;
+  }
 };
 
 // Least squares y = c2 x^2 + c1 x + c0 over the frames of [from, to] whose flag is set, x the
@@ -64,7 +80,8 @@ bool FitParabola(const float* f0, const unsigned char* use, int from, int to, Pa
 
 // Fits the window [from, to] around frame i, dropping the frames the regression passes above
 // until a round drops no more than the one before; the vertex of the last fit is the candidate
-// when it lies within a window of i and between 50 Hz and the ceiling.
+// when it lies within a window of i and between 50 Hz and the ceiling; failing that, a fit that
+// stays level over the window gives its value at i.
 MomelPoint CandidateOfFrame(const float* f0, const unsigned char* voiced, int i, int from, int to,
                             int windowFrames, double ceiling, unsigned char* work) {
   std::copy(voiced + from, voiced + to + 1, work);
@@ -84,12 +101,20 @@ MomelPoint CandidateOfFrame(const float* f0, const unsigned char* voiced, int i,
     if (dropped <= previous) break;
     previous = dropped;
   }
-  if (!fitted || fit.c2 == 0) return {};
-  const double x = -fit.c1 / (2 * fit.c2);
-  const double y = fit.At(x);
-  if (!(x > static_cast<double>(i) - windowFrames && x < static_cast<double>(i) + windowFrames)) return {};
-  if (!(y > kMinimumF0 && y < ceiling)) return {};
-  return {static_cast<float>(x), static_cast<float>(y)};
+  if (!fitted) return {};
+  const auto plausible = [ceiling](double y) { return y > kMinimumF0 && y < ceiling; };
+  if (fit.c2 != 0) {
+    const double x = -fit.c1 / (2 * fit.c2);
+    const double y = fit.At(x);
+    if (x > static_cast<double>(i) - windowFrames && x < static_cast<double>(i) + windowFrames && plausible(y))
+      return {static_cast<float>(x), static_cast<float>(y)};
+  }
+  // No turning point near the frame: a level stretch still holds a target, at the frame when it
+  // is voiced.
+  const double level = fit.At(i);
+  if (voiced[i] && plausible(level) && fit.Span(from, to) < kLevelRatio * level)
+    return {static_cast<float>(i), static_cast<float>(level)};
+  return {};
 }
 
 // Running sums over the candidates above the minimum F0, so that any group of frames has its

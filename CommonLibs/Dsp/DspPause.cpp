@@ -20,6 +20,11 @@ constexpr int kSpeech = 0;
 constexpr double kMeanSquareFloor = 0.0001;
 constexpr int kMaxIterations = 1000;
 constexpr double kConvergence = 0.0001;
+// Two clusters whose centres lie closer than this are one sound level, not speech and silence:
+// the frames of a sustained vowel spread over a few dB (0.7 to 4.3 dB between the centres on
+// generated vowels with shimmer and breath noise), while silence lies 20 dB or more under the
+// speech even over a loud background (about 20 dB at -35 dBFS, 45 to 70 dB in a quiet room).
+constexpr double kLeastContrastDb = 10.0;
 
 // 10 log10 of the mean square of each frame. The squares are summed in double: two full-scale
 // samples already overflow a 32-bit sum.
@@ -38,17 +43,20 @@ void FrameIntensities(const short* samples, int count, int frameLength, int hop,
 }
 
 // Two-means clustering of the frame intensities, started from the extremes; a frame as near to
-// the low centre as to the high one is a pause. Returns the threshold between the final centres
-// as a fraction of [minimum, maximum]. The minimum frame always stays with the low centre and
-// the maximum with the high one, so neither cluster is ever empty.
-double TwoMeansSplit(const float* x, int n, float minimum, float maximum, int* states) {
-  double low = minimum;
-  double high = maximum;
+// the low centre as to the high one is a pause. The minimum frame always stays with the low
+// centre and the maximum with the high one, so neither cluster is ever empty.
+struct Centres {
+  double low = 0;
+  double high = 0;
+};
+
+Centres TwoMeansSplit(const float* x, int n, float minimum, float maximum, int* states) {
+  Centres c{minimum, maximum};
   for (int iteration = 0; iteration < kMaxIterations; ++iteration) {
     double lowSum = 0, highSum = 0;
     int lowCount = 0, highCount = 0;
     for (int k = 0; k < n; ++k) {
-      if (std::fabs(x[k] - low) > std::fabs(x[k] - high)) {
+      if (std::fabs(x[k] - c.low) > std::fabs(x[k] - c.high)) {
         states[k] = kSpeech;
         highSum += x[k];
         ++highCount;
@@ -59,12 +67,12 @@ double TwoMeansSplit(const float* x, int n, float minimum, float maximum, int* s
       }
     }
     const double newLow = lowSum / lowCount;
-    const bool settled = std::fabs(newLow - low) <= kConvergence;
-    low = newLow;
-    high = highSum / highCount;
+    const bool settled = std::fabs(newLow - c.low) <= kConvergence;
+    c.low = newLow;
+    c.high = highSum / highCount;
     if (settled) break;
   }
-  return ((low + high) / 2.0 - minimum) / (static_cast<double>(maximum) - minimum);
+  return c;
 }
 
 // A frame is a pause when its intensity is not above the level.
@@ -218,12 +226,14 @@ int cPauseDetector::Run() {
   frameCount_ = frames;
   int* states = states_.data();
   if (params_->mode == 1) {
-    if (minimum >= maximum) {
+    const Centres c = minimum < maximum ? TwoMeansSplit(intensity.data(), frames, minimum, maximum, states)
+                                        : Centres{minimum, maximum};
+    if (c.high - c.low < kLeastContrastDb) {
+      // One level throughout: all speech, as when every frame is alike.
       std::fill(states, states + frames, kSpeech);
       params_->threshold = 0.0f;
     } else {
-      params_->threshold =
-          static_cast<float>(TwoMeansSplit(intensity.data(), frames, minimum, maximum, states));
+      params_->threshold = static_cast<float>(((c.low + c.high) / 2.0 - minimum) / (static_cast<double>(maximum) - minimum));
     }
   } else {
     const double level = minimum + (static_cast<double>(maximum) - minimum) * params_->threshold;

@@ -108,18 +108,32 @@ BOOL GraphCurve::SetSignal(int index, DataSignal* signal, float scale, int mode,
   ASSERT(index >= 0 && signal != nullptr);
   if (index < 0 || signal == nullptr) return TRUE;
   if (index < GetCurveCount()) curves_[static_cast<size_t>(index)].reset();
-  DataCurve points;
+  auto points = std::make_unique<GraphCurveItem>();
   const unsigned n = signal->GetSampleCount();
-  points.SetCapacity(std::max(n, DataCurve::kInitialCapacity));
+  points->SetCapacity(std::max(n, DataCurve::kInitialCapacity));
   for (unsigned i = 0; i < n; ++i) {
     const float t = signal->IndexToMs(i);
-    points.AddPoint(t, signal->GetValueAtTime(t) * scale, 0);
+    points->AddPoint(t, signal->GetValueAtTime(t) * scale, 0);
   }
-  auto item = std::make_unique<GraphCurveItem>();
-  item->Copy(points);
-  item->width = width;
-  item->drawMode = mode;
-  ShowWhole(index, "ms", signal->GetUnit(), std::move(item));
+  return SetSignalPoints(index, signal, std::move(points), mode, width);
+}
+
+int GraphCurve::AddSignalPoints(const DataSignal* signal, std::unique_ptr<GraphCurveItem> points, int mode,
+                                int width) {
+  const int index = GetCurveCount();
+  SetSignalPoints(index, signal, std::move(points), mode, width);
+  return index;
+}
+
+BOOL GraphCurve::SetSignalPoints(int index, const DataSignal* signal, std::unique_ptr<GraphCurveItem> points,
+                                 int mode, int width) {
+  ASSERT(index >= 0 && signal != nullptr && points != nullptr);
+  if (index < 0 || signal == nullptr || points == nullptr) return TRUE;
+  if (index < GetCurveCount()) curves_[static_cast<size_t>(index)].reset();
+  points->color = 127;
+  points->width = width;
+  points->drawMode = mode;
+  ShowWhole(index, "ms", signal->GetUnit(), std::move(points));
   const ChannelStyle* style = ChannelStyleTable::Find(signal->GetType());
   if (style != nullptr && signal->GetType() != FourCC("wav2"))
     SetCurveStyle(index, style->color, style->minimum, style->maximum);

@@ -23,6 +23,12 @@ class GraphCurve : public Graph2D {
   BOOL SetCurve(int index, const char* verticalUnit, const char* horizontalUnit, const DataCurve* curve, int mode,
                 int width);
   BOOL SetSignal(int index, DataSignal* signal, float scale, int mode, int width);
+  // A signal drawn from points the caller chose (times in ms, physical values), taken over
+  // without a copy: units and channel style as SetSignal gives them, for a long signal whose
+  // shape fewer points than one per sample draw as well.
+  int AddSignalPoints(const DataSignal* signal, std::unique_ptr<GraphCurveItem> points, int mode, int width);
+  BOOL SetSignalPoints(int index, const DataSignal* signal, std::unique_ptr<GraphCurveItem> points, int mode,
+                       int width);
   void SetCurveStyle(int index, COLORREF color, float ymin, float ymax);
   BOOL SetCurveColor(int index, COLORREF color);
   BOOL SetCurveWidth(int index, int width);

@@ -13,6 +13,8 @@
 #include "DataCurve.h"
 #include "DataF0Signal.h"
 #include "DspPause.h"
+#include "GraphCurve.h"
+#include "GraphCurveItem.h"
 #include "KalimoEngineProsody.h"
 #include "LibRegistry.h"
 #include "SyntheticSpeech.h"
@@ -466,4 +468,62 @@ TEST_F(ProsodyChannelsTest, SavedDerivedChannelsAreNotComputedAgain) {
   EXPECT_EQ(engine_->GetSignalCount(), 4);
   EXPECT_EQ(engine_->GetIntensityId(), -1) << "nothing added";
   EXPECT_NE(engine_->GetMelody(), nullptr);
+}
+
+// The melody graph's curves from a few points: the F0 (held per period) runs through the very
+// values a point per sample gives, the melody through its values at the step and at the targets;
+// both graphs get the same extent, units and limits as from a point per sample.
+TEST(ProsodyMelodyCurves, FewPointsDrawTheSameCurves) {
+  constexpr unsigned kRate = 22050;
+  std::vector<PitchPeriod> periods;
+  for (int k = 0; k < 300; ++k) {
+    const float f0 = k < 20 || (k > 140 && k < 160) || k > 280 ? 0.0f : 120.0f + 0.4f * static_cast<float>(k % 120);
+    periods.push_back({10.0f * k, 10.0f * k + 10, f0, 0.5f, 10.0f * k});
+  }
+  std::unique_ptr<DataSignal> f0 = F0SignalFromPeriods(periods.data(), static_cast<int>(periods.size()), kRate, 3000);
+  ASSERT_TRUE(f0 && f0->IsValid());
+  DataCurve targets;
+  for (auto [t, hz] : {std::pair{250.0f, 125.0f}, {900.0f, 170.0f}, {1700.0f, 118.0f}, {2600.0f, 160.0f}})
+    targets.AddPoint(t, hz, 1);
+  DataSignal melody(FourCC("f0  "), kRate, 3000, &targets, 2);
+  ASSERT_TRUE(melody.IsValid());
+
+  for (DataSignal* channel : {f0.get(), &melody}) {
+    SCOPED_TRACE(channel == f0.get() ? "F0" : "melody");
+    GraphCurve perSample, few;
+    perSample.AddSignal(channel, 1, 1, 1);
+    std::unique_ptr<GraphCurveItem> points =
+        channel == f0.get() ? prosody::HeldValuePoints(*channel) : prosody::StepPoints(*channel, 10, &targets);
+    const GraphCurveItem* kept = points.get();
+    few.AddSignalPoints(channel, std::move(points), 1, 1);
+    EXPECT_EQ(few.GetCurve(0), kept) << "taken over, not copied";
+    EXPECT_LT(kept->GetCount(), 1000u);
+    float a[4], b[4];
+    perSample.GetDataExtent(a[0], a[1], a[2], a[3]);
+    few.GetDataExtent(b[0], b[1], b[2], b[3]);
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(a[k], b[k]) << k;
+    int unit = 0;
+    float v0 = 0, v1 = 0, w0 = 0, w1 = 0;
+    perSample.GetVerticalLimits(v0, v1);
+    few.GetVerticalLimits(w0, w1);
+    EXPECT_EQ(v0, w0);
+    EXPECT_EQ(v1, w1);
+    perSample.GetHorizontalScale(unit, v0, v1);
+    few.GetHorizontalScale(unit, w0, w1);
+    EXPECT_EQ(v0, w0);
+    EXPECT_EQ(v1, w1);
+    EXPECT_EQ(perSample.GetCurve(0)->color, kept->color);
+    // Every point lies on the per-sample curve; for the held F0 the lines between them do too.
+    const GraphCurveItem& all = *perSample.GetCurve(0);
+    for (unsigned i = 0; i < kept->GetCount(); ++i)
+      ASSERT_EQ(kept->GetY(i), all.GetY(channel->MsToIndex(kept->GetX(i)))) << kept->GetX(i);
+    if (channel != f0.get()) continue;
+    unsigned j = 0;
+    for (unsigned i = 0; i < all.GetCount(); ++i) {
+      while (j + 1 < kept->GetCount() && kept->GetX(j + 1) <= all.GetX(i)) ++j;
+      if (kept->GetX(j) == all.GetX(i)) continue;
+      ASSERT_EQ(kept->GetY(j), kept->GetY(j + 1)) << all.GetX(i);
+      ASSERT_EQ(all.GetY(i), kept->GetY(j)) << all.GetX(i);
+    }
+  }
 }

@@ -80,7 +80,8 @@ TEST_F(ProsodyEngineTest, ASpeechOnlyRecordingOpensWithItsChannelsPagesAndAutoma
   ASSERT_EQ(dm->GetRowCount(0), 4);
   EXPECT_EQ(RowLabel(0), "Wave");
   EXPECT_EQ(RowLabel(1), "Melody");
-  EXPECT_EQ(RowLabel(2), "Intensity") << "the silences pull the relative intensity's mean down";
+  EXPECT_EQ(RowLabel(2), "Intensity non calibrated") << "the derived intensity is relative";
+  EXPECT_TRUE(engine->GetIntensity()->IsIntensityUncalibrated());
   EXPECT_EQ(RowLabel(3), "Pause");
   EXPECT_EQ(dm->GetRowGraph(0, 0), static_cast<Graph*>(engine->GetSpeechGraph()));
   EXPECT_EQ(dm->GetRowGraph(0, 2), static_cast<Graph*>(engine->GetIntensityGraph()));
@@ -406,6 +407,34 @@ TEST_F(ProsodyEngineTest, OptionsRecomputeWhatChangedAndCancelChangesNothing) {
   }
 }
 
+// The intensity row says whether its levels are calibrated by the channel's own mark, whatever
+// their size: a recorded intensity of 5 dB is calibrated, a relative one of 70 dB is not.
+TEST_F(ProsodyEngineTest, TheIntensityLabelFollowsTheChannelsCalibration) {
+  struct Case {
+    bool uncalibrated;
+    float level;
+    const char* label;
+  } cases[] = {{false, 5, "Intensity"}, {true, 70, "Intensity non calibrated"}, {false, 70, "Intensity"}};
+  int i = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const std::string name = "recorded" + std::to_string(i++);
+    WriteSpeech(name, ProsodySpeech());
+    const float duration = static_cast<float>(speech_.DurationMs());
+    DataCurve curve;
+    curve.AddPoint(0, c.level, 1);
+    curve.AddPoint(duration, c.level, 1);
+    DataSignal intensity(FourCC("int "), static_cast<unsigned>(speech_.sampleRate), duration, &curve, 0);
+    ASSERT_TRUE(intensity.IsValid());
+    intensity.SetIntensityUncalibrated(c.uncalibrated);
+    ASSERT_EQ(intensity.WriteWSIGFile(Path(name + ".int").c_str()), 0);
+    ASSERT_TRUE(Start({Path(name + ".wa1")}));
+    EXPECT_EQ(Engine()->GetIntensityId(), -1) << "the recorded channel is kept";
+    EXPECT_EQ(RowLabel(2), c.label);
+    app_.reset();
+  }
+}
+
 TEST_F(ProsodyEngineTest, TitlesReadoutAndCommandStates) {
   // No document: the commands that need speech are disabled, the others left to the base.
   ASSERT_TRUE(Start({}));
@@ -425,7 +454,7 @@ TEST_F(ProsodyEngineTest, TitlesReadoutAndCommandStates) {
   EXPECT_EQ(action.GetMenuItemID(1), 5310u);
   app_.reset();
 
-  // A steady vowel without silences: the relative intensity stays below 10.
+  // A steady vowel without silences: its derived intensity is relative.
   WriteSpeech("vowel", SteadyVowel());
   ASSERT_TRUE(Start({Path("vowel.wa1")}));
   EXPECT_EQ(RowLabel(2), "Intensity non calibrated");

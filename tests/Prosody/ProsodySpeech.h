@@ -41,13 +41,13 @@ inline SyntheticSpeech ProsodySpeech(std::vector<double> pausesMs = {300, 250, 4
 }
 
 // A vowel sustained from the first sample to the last.
-inline SyntheticSpeech SteadyVowel(int rate = 22050) {
+inline SyntheticSpeech SteadyVowel(int rate = 22050, double voicedMs = 1200) {
   SpeechLayout layout;
   layout.sampleRate = rate;
   layout.backgroundDbfs = -70;
   VoiceSettings v = FemaleVoice(Vowel::A);
   v.f0Hz = 210;
-  v.voicedMs = 1200;
+  v.voicedMs = voicedMs;
   v.rampMs = 5;
   v.hnrDb = 30;
   layout.phonations = {v};

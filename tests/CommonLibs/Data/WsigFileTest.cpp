@@ -136,6 +136,37 @@ TEST(WsigFileTest, OptionalRecordsRoundTripForTheirChannelTypeOnly) {
   }
 }
 
+// The recorder's mark of an intensity measured without calibration ("ical" with the values 0)
+// is read as such, and written back, so a channel saved again still says it is relative.
+TEST(WsigFileTest, AnUncalibratedIntensityKeepsItsMark) {
+  struct Case {
+    bool marked;
+    LONG first;
+    bool uncalibratedRead;
+    bool icalWritten;
+  } cases[] = {{true, 0, true, true}, {false, 0, false, false}, {false, 5, false, true}, {true, 5, false, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.marked << " " << c.first);
+    auto owner = MakeSignal("int ", 400);
+    owner->SetIntensityCalibration(c.first, 0);
+    owner->SetIntensityUncalibrated(c.marked);
+    const std::string path = PathOf("level.sig"), again = PathOf("again.sig");
+    ASSERT_EQ(owner->WriteWSIGFile(path.c_str()), 0);
+    DataSignal read(path.c_str());
+    ASSERT_TRUE(read.IsValid());
+    EXPECT_EQ(read.IsIntensityUncalibrated(), c.uncalibratedRead);
+    ASSERT_EQ(read.WriteWSIGFile(again.c_str()), 0);
+    std::unique_ptr<DataRiff> tree;
+    {
+      auto file = io::File::Open(again, io::OpenMode::Read);
+      tree = std::make_unique<DataRiff>(file.get(), nullptr);
+    }
+    EXPECT_EQ(tree->Find(FourCC("ical")) != nullptr, c.icalWritten);
+    DataSignal copy(again.c_str());
+    EXPECT_EQ(copy.IsIntensityUncalibrated(), c.uncalibratedRead);
+  }
+}
+
 TEST(WsigFileTest, OddCountsPadTheDataAndEmptyTextsStillWriteTheirChunk) {
   DataSignal signal;
   const short samples[] = {1, 2, 3, 4, 5};

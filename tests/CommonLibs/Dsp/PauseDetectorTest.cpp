@@ -307,8 +307,66 @@ TEST_P(GeneratedSpeech, FrameStatesFollowTheTruePauses) {
   EXPECT_EQ(states.back(), kPause);
 }
 
-INSTANTIATE_TEST_SUITE_P(Silences, GeneratedSpeech, ::testing::Values(-300.0, -60.0),
-                         [](const auto& info) { return info.param < -150 ? "Zeros" : "NoiseFloor"; });
+INSTANTIATE_TEST_SUITE_P(Silences, GeneratedSpeech, ::testing::Values(-300.0, -60.0, -35.0),
+                         [](const auto& info) {
+                           return info.param < -150 ? "Zeros" : info.param < -50 ? "NoiseFloor" : "LoudBackground";
+                         });
+
+// Two levels in turn, 300 ms each: a quieter stretch counts as pause only when its level lies far
+// enough under the louder one; closer levels are one sound (a sustained vowel's swell) and every
+// frame is speech.
+struct ContrastCase {
+  double db;
+  bool split;
+};
+
+class PauseContrast : public ::testing::TestWithParam<ContrastCase> {};
+
+TEST_P(PauseContrast, CloseLevelsAreAllSpeech) {
+  const int loud = 10000;
+  const int quiet = static_cast<int>(std::lround(loud * std::pow(10.0, -GetParam().db / 20.0)));
+  const std::vector<short> samples = Blocks({{300, loud}, {300, quiet}, {300, loud}, {300, quiet}, {300, loud}});
+  cPauseDetector detector(kRate, static_cast<int>(samples.size()), samples.data());
+  ASSERT_EQ(detector.Run(), 0);
+  if (GetParam().split) {
+    EXPECT_EQ(States(detector), Runs({{300, kSpeech}, {300, kPause}, {300, kSpeech}, {300, kPause}, {300, kSpeech}}));
+    EXPECT_NEAR(detector.GetThreshold(), 0.5f, 1e-5f);
+  } else {
+    EXPECT_EQ(States(detector), Runs({{1500, kSpeech}}));
+    EXPECT_EQ(detector.GetThreshold(), 0.0f);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PauseContrast,
+                         ::testing::Values(ContrastCase{1, false}, ContrastCase{6, false}, ContrastCase{9.5, false},
+                                           ContrastCase{10.5, true}, ContrastCase{20, true}),
+                         [](const auto& info) { return "Db" + std::to_string(static_cast<int>(info.param.db * 10)); });
+
+// Sustained vowels from the first sample to the last, with shimmer and breath noise: no pause.
+class SustainedVowel : public ::testing::TestWithParam<int> {};
+
+TEST_P(SustainedVowel, HasNoPause) {
+  using namespace torvi::test;
+  SpeechLayout layout;
+  layout.sampleRate = 22050;
+  layout.backgroundDbfs = -70;
+  layout.seed = 40 + GetParam();
+  VoiceSettings v = GetParam() % 2 ? FemaleVoice(Vowel::E) : MaleVoice(Vowel::O);
+  v.voicedMs = 3000;
+  v.rampMs = 5;
+  v.hnrDb = GetParam() < 2 ? 30 : 12;
+  v.jitterPercent = 1;
+  v.shimmerPercent = GetParam() < 2 ? 3 : 10;
+  v.seed = 7 + GetParam();
+  layout.phonations = {v};
+  layout.pausesMs = {0, 0};
+  const SyntheticSpeech speech = MakeSyntheticSpeech(layout);
+  cPauseDetector detector(speech.sampleRate, static_cast<int>(speech.speech.size()), speech.speech.data());
+  ASSERT_EQ(detector.Run(), 0);
+  for (int state : States(detector)) ASSERT_EQ(state, kSpeech);
+}
+
+INSTANTIATE_TEST_SUITE_P(Voices, SustainedVowel, ::testing::Range(0, 4));
 
 // ---------------------------------------------------------------------------------------------
 // cPauseStatistics

@@ -1,0 +1,222 @@
+// What "Prosody /p" prints on generated recordings whose truth is known, read back from the PDF as
+// a user reads it: the melody of clean vowels (also those whose F0 the detector reads as the very
+// same lag in every frame), a vowel sustained without any silence, and connected speech with
+// known pauses, whose intensity is measured on the speech alone.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <ostream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "CommandOutput.h"
+#include "DataExperiment.h"
+#include "ProsodySpeech.h"
+#include "TestHome.h"
+
+namespace fs = std::filesystem;
+using namespace torvi::test;
+
+namespace {
+
+// The printed pages as text, or empty when the program or pdftotext is missing here.
+class PrintedPages {
+ public:
+  // Prints the recording (with a document holding the zone [zoneStart, zoneEnd] ms when
+  // zoneEnd > zoneStart; the automatic zone otherwise).
+  PrintedPages(const SyntheticSpeech& speech, double zoneStart = 0, double zoneEnd = 0) {
+    const char* bin = std::getenv("TORVI_BIN");
+    const std::string program = std::string(bin != nullptr ? bin : "") + "/Prosody";
+    if (bin == nullptr || !fs::exists(program) || !CommandAvailable("pdftotext")) return;
+    const std::string folder = MakeTempFolder();
+    const std::string recording = folder + "/speech.wa1", pdf = folder + "/out.pdf";
+    std::string printed = recording;
+    EXPECT_EQ(SpeechSignal(speech)->WriteWSIGFile(recording.c_str()), 0);
+    if (zoneEnd > zoneStart) {
+      DataExperiment keys;
+      keys.SetFloat("CURSORPOS", static_cast<float>(zoneStart));
+      keys.SetFloat("CURSORDURATION", static_cast<float>(zoneEnd - zoneStart));
+      printed = folder + "/speech.kod";
+      EXPECT_TRUE(keys.Save(printed.c_str()));
+    }
+    CommandOutput("QT_QPA_PLATFORM=offscreen timeout 120 '" + program + "' /p '" + printed + "' '" + pdf +
+                  "' >/dev/null 2>&1");
+    text_ = CommandOutput("pdftotext -layout '" + pdf + "' - 2>/dev/null");
+    RemoveTree(folder);
+    std::istringstream lines(text_);
+    for (std::string line; std::getline(lines, line);) lines_.push_back(line);
+  }
+  bool Available() const { return !text_.empty(); }
+  const std::string& Text() const { return text_; }
+
+  // The n-th line (from 0) that starts with the label, after blanks.
+  std::string Row(const std::string& label, int n = 0) const {
+    for (const std::string& line : lines_) {
+      const std::size_t first = line.find_first_not_of(' ');
+      if (first != std::string::npos && line.compare(first, label.size(), label) == 0 && n-- == 0) return line;
+    }
+    return {};
+  }
+  // The numbers of that line after its label, in order.
+  std::vector<double> Numbers(const std::string& label, int n = 0) const {
+    std::string row = Row(label, n);
+    std::vector<double> values;
+    if (row.empty()) return values;
+    row = row.substr(row.find(label) + label.size());
+    static const std::regex number(R"(-?\d+\.\d+)");
+    for (auto it = std::sregex_iterator(row.begin(), row.end(), number); it != std::sregex_iterator(); ++it)
+      values.push_back(std::stod(it->str()));
+    return values;
+  }
+
+ private:
+  std::string text_;
+  std::vector<std::string> lines_;
+};
+
+// The F0 table is the first with "Mean" and "Min", the intensity table the second; the pause
+// table's first column holds the pauses.
+double PrintedMeanF0(const PrintedPages& p) {
+  const std::vector<double> v = p.Numbers("Mean", 0);
+  return v.empty() ? -1 : v[0];
+}
+
+// The mean over time of the realised cycles' F0 in [from, to).
+double TrueMeanF0(const SyntheticSpeech& s, double from, double to) {
+  double weighted = 0, span = 0;
+  for (const GlottalCycle& c : s.cycles) {
+    const double a = std::max(c.startMs, from), b = std::min(c.endMs, to);
+    if (b <= a) continue;
+    weighted += c.f0Hz * (b - a);
+    span += b - a;
+  }
+  return span > 0 ? weighted / span : 0;
+}
+
+// A vowel between two silences of 300 ms at 22.05 kHz.
+SyntheticSpeech VowelBetweenSilences(VoiceSettings v, double voicedMs) {
+  SpeechLayout layout;
+  layout.sampleRate = 22050;
+  v.voicedMs = voicedMs;
+  layout.phonations = {v};
+  layout.pausesMs = {300, 300};
+  return MakeSyntheticSpeech(layout);
+}
+
+struct VowelCase {
+  std::string name;
+  double f0Hz;
+  double hnrDb;  // 200: no noise
+  Vowel vowel;
+  std::vector<double> stepsHz;  // steady segments in turn, when not empty
+  // Of the mean F0. Between steady segments the melody glides from one target to the next, where
+  // the voice jumps: its mean lies a little off the voice's.
+  double tolerance = 0.02;
+};
+
+void PrintTo(const VowelCase& c, std::ostream* os) { *os << c.name; }
+
+class ProsodyPrintedMelody : public ::testing::TestWithParam<VowelCase> {};
+
+TEST_P(ProsodyPrintedMelody, ReadsTheVoicesF0) {
+  const VowelCase& c = GetParam();
+  VoiceSettings v = MaleVoice(c.vowel);
+  v.sampleRate = 22050;
+  v.f0Hz = v.f0EndHz = c.f0Hz;
+  v.hnrDb = c.hnrDb;
+  v.rampMs = 15;
+  v.seed = 5;
+  if (!c.stepsHz.empty()) {
+    v.contour = F0Contour::Steps;
+    v.stepsHz = c.stepsHz;
+  }
+  // 0.8 s, or steady segments of 400 ms each.
+  const SyntheticSpeech speech =
+      VowelBetweenSilences(v, c.stepsHz.empty() ? 800 : 400.0 * static_cast<double>(c.stepsHz.size()));
+  const PrintedPages printed(speech);
+  if (!printed.Available()) GTEST_SKIP() << "the program or pdftotext is not here";
+  const double from = speech.phonations[0].startMs, to = speech.phonations[0].endMs;
+  const double truth = TrueMeanF0(speech, from, to);
+  ASSERT_GT(truth, 0);
+  EXPECT_NEAR(PrintedMeanF0(printed), truth, c.tolerance * truth) << printed.Row("Mean");
+  // Each steady segment has its own F0: the melody spans them all.
+  if (!c.stepsHz.empty()) {
+    const auto [low, high] = std::minmax_element(c.stepsHz.begin(), c.stepsHz.end());
+    const std::vector<double> minimum = printed.Numbers("Min", 0), maximum = printed.Numbers("Max", 0);
+    ASSERT_FALSE(minimum.empty());
+    ASSERT_FALSE(maximum.empty());
+    EXPECT_NEAR(minimum[0], *low, 0.03 * *low);
+    EXPECT_NEAR(maximum[0], *high, 0.03 * *high);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ProsodyPrintedMelody,
+    ::testing::Values(VowelCase{"clean /a/ at 120 Hz", 120, 200, Vowel::A, {}},
+                      VowelCase{"clean /a/ at 147 Hz", 147, 200, Vowel::A, {}},
+                      VowelCase{"clean /a/ at 150 Hz", 150, 200, Vowel::A, {}},
+                      VowelCase{"/o/ at 240 Hz with light noise", 240, 35, Vowel::O, {}},
+                      VowelCase{"steady segments of 120, 150 and 180 Hz", 120, 200, Vowel::A, {120, 150, 180}, 0.03},
+                      VowelCase{"steady segments of 150, 130 and 150 Hz", 150, 200, Vowel::E, {150, 130, 150}, 0.03}),
+    [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+// A vowel voiced from the first sample to the last, zone 0 to 3000 ms: no pause at all, so the
+// melody and the intensity are measured throughout.
+TEST(ProsodyPrinted, AVowelWithoutSilenceHasNoPause) {
+  const SyntheticSpeech speech = SteadyVowel(22050, 3000);
+  const PrintedPages printed(speech, 0, 3000);
+  if (!printed.Available()) GTEST_SKIP() << "the program or pdftotext is not here";
+  const std::vector<double> percent = printed.Numbers("%", 0);
+  ASSERT_GE(percent.size(), 2u) << printed.Row("%");
+  EXPECT_EQ(percent[0], 0.0);
+  EXPECT_EQ(percent[1], 100.0);
+  const double truth = TrueMeanF0(speech, 0, 3000);
+  EXPECT_NEAR(PrintedMeanF0(printed), truth, 0.02 * truth);
+  EXPECT_EQ(printed.Numbers("Mean", 1).size(), 1u) << printed.Row("Mean", 1);
+}
+
+// Connected speech with four known pauses (leading, two inner, trailing) over a faint background.
+// The pause table holds the inner pauses of the automatic zone within 5 %; the intensity of the
+// parts without silence stays above the silences' level (relative dB, as the derived channel
+// gives it: each 10 ms frame's level less the mean of all frames), and says it is relative.
+TEST(ProsodyPrinted, KnownPausesAndTheIntensityOfTheSpeechAlone) {
+  const SyntheticSpeech speech = ProsodySpeech({300, 250, 480, 300});
+  const PrintedPages printed(speech);
+  if (!printed.Available()) GTEST_SKIP() << "the program or pdftotext is not here";
+  ASSERT_EQ(speech.pauses.size(), 4u);
+  const double inner = (speech.pauses[1].endMs - speech.pauses[1].startMs) +
+                       (speech.pauses[2].endMs - speech.pauses[2].startMs);
+  const std::vector<double> durations = printed.Numbers("Duration (sec.)");
+  ASSERT_EQ(durations.size(), 3u) << printed.Row("Duration (sec.)");
+  EXPECT_NEAR(durations[0] * 1000, inner, 0.05 * inner);
+
+  // The frame levels the derived intensity holds, and the loudest frame inside a pause.
+  const int frame = speech.sampleRate / 100;
+  std::vector<double> levels;
+  for (std::size_t i = 0; i + frame <= speech.speech.size(); i += static_cast<std::size_t>(frame)) {
+    double sum = 0;
+    for (int k = 0; k < frame; ++k) sum += static_cast<double>(speech.speech[i + k]) * speech.speech[i + k];
+    levels.push_back(20 * std::log10(std::max(std::sqrt(sum / frame) / (std::sqrt(0.5) * 32767), 3.2e-6)));
+  }
+  double mean = 0;
+  for (double l : levels) mean += l;
+  mean /= static_cast<double>(levels.size());
+  double silence = -1e9;
+  for (const PauseInterval& p : speech.pauses)
+    for (double t = p.startMs + 10; t + 20 < p.endMs; t += 10)
+      silence = std::max(silence, levels[static_cast<std::size_t>(t / 10)] - mean);
+  const std::vector<double> minimum = printed.Numbers("Min", 1);
+  ASSERT_EQ(minimum.size(), 1u) << printed.Row("Min", 1);
+  EXPECT_GT(minimum[0], silence + 20) << "silence at " << silence << " dB";
+  const std::vector<double> range = printed.Numbers("Range", 1);
+  ASSERT_EQ(range.size(), 1u);
+  EXPECT_LT(range[0], 25);
+  EXPECT_NE(printed.Text().find("Intensity non calibrated"), std::string::npos);
+}
+
+}  // namespace
