@@ -13,7 +13,6 @@
 #include "DTBoard.h"
 #include "DaqLibrary.h"
 #include "DisplayManager.h"
-#include "DspCutFundamental.h"
 #include "GraphBar.h"
 #include "GraphSeparator.h"
 #include "GraphText.h"
@@ -94,8 +93,7 @@ double BufferAnalysis::F0(const DTBoardBuffer& buffer, float speechRate, float f
       detector_->SetPitchLimits(0.0f, f0Maximum) != 0) {
     return 0.0;
   }
-  // A voice above the register's limit would otherwise read as one of its subharmonics below it.
-  return F0WithinLimit(speech, static_cast<int>(ns), static_cast<int>(speechRate), detector_->DetectMedianF0(), f0Maximum);
+  return detector_->DetectMedianF0();
 }
 
 void RunAnalysis(AnalysisContext* context) {

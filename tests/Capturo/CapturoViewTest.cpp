@@ -184,22 +184,6 @@ TEST_F(CapturoViewTest, TheAnalysisThreadMeasuresTheVoiceAndTheBarsFollowIt) {
   }
 }
 
-// A voice just above the register's limit: the analysis gives no F0 rather than one of the
-// voice's subharmonics below the limit.
-TEST_F(CapturoViewTest, AVoiceAboveTheRegistersLimitReadsNoF0BelowIt) {
-  struct Case {
-    double f0;
-    int reg;
-    double limit;
-  } cases[] = {{185.0, 0, 175.0}, {420.0, 1, 400.0}, {700.0, 2, 650.0}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.f0);
-    ASSERT_TRUE(AnalyseVoice(c.f0, c.reg));
-    EXPECT_TRUE(View()->GetF0() == 0 || View()->GetF0() >= c.limit) << View()->GetF0();
-    app_.reset();
-  }
-}
-
 TEST_F(CapturoViewTest, ShiftTogglesTheValuesOfTheBarsOnly) {
   ASSERT_TRUE(Start({"wave", "int", "f0", "oaf", "sgp"}));
   ASSERT_TRUE(Feed(1));
