@@ -1,13 +1,17 @@
 #include "GlottraMeasures.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "DataCurve.h"
 #include "DataF0Signal.h"
+#include "DspEggParam.h"
 #include "DspPitch.h"
 #include "WinTypes.h"
 
 namespace {
+
+constexpr float kSameInstantMs = 0.01f;
 
 // What the derived signals take over from the EGG they were made from.
 void TakeOverFromEgg(const DataSignal& egg, DataSignal& derived) {
@@ -61,6 +65,44 @@ int ComputeEggF0Periods(const DataSignal& egg, const DataSignal* f0, std::vector
   if (!voiced) return -1;
   periods->assign(records, records + count);
   return 0;
+}
+
+std::vector<PitchPeriod> ClosingEdgePeriods(const DataSignal& egg, const EggCycle* cycles, int count, float level) {
+  std::vector<PitchPeriod> periods;
+  const short* x = egg.GetData();
+  const int n = static_cast<int>(egg.GetSampleCount());
+  const double perMs = egg.GetSamplingRate() / 1000.0;
+  if (x == nullptr || cycles == nullptr || n <= 0 || !(perMs > 0.0) || !(level > 0.0f && level < 1.0f)) return periods;
+  // Sample indices of a cycle's times, as the closed-quotient pass takes them; -1 outside.
+  const auto index = [&](float ms) {
+    const double v = static_cast<double>(ms) * perMs;
+    return std::isfinite(v) && v >= 0.0 && v < n ? static_cast<int>(v) : -1;
+  };
+  for (int j = 1; j < count; ++j) {
+    const EggCycle& c = cycles[j];
+    // Only a cycle the closed-quotient pass measured has both of its closings.
+    if (!(c.closedQuotient > 0)) continue;
+    const int k0 = index(cycles[j - 1].start), k1 = index(c.start), k2 = index(c.end);
+    if (k0 < 0 || k1 < 0 || k2 < 0 || !(k0 < k1 && k1 < k2)) continue;
+    const float closing =
+        static_cast<float>(EggClosingInstant(x, EggMinimumIndex(x, k0, k1), k1, level) / perMs);
+    const float next = static_cast<float>(EggClosingInstant(x, EggMinimumIndex(x, k1, k2), k2, level) / perMs);
+    float start = closing;
+    if (!periods.empty()) {
+      const float previous = periods.back().end;
+      // One cycle's next closing is the following cycle's closing, found by the same search.
+      if (std::fabs(start - previous) <= kSameInstantMs) {
+        start = previous;
+      } else if (start < previous) {
+        continue;
+      } else {
+        periods.push_back({previous, start, 0.0f});
+      }
+    }
+    if (!(next > start)) continue;
+    periods.push_back({start, next, 1000.0f / (next - start)});
+  }
+  return periods;
 }
 
 std::unique_ptr<DataSignal> MakeEggF0Signal(const DataSignal& egg, const PitchPeriod* periods, int count) {

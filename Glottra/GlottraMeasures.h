@@ -17,6 +17,12 @@ void EggF0Limits(const DataSignal* f0, float* lowCut, float* f0Max);
 // and a failed run or one that marks no voiced period leaves none and returns -1.
 int ComputeEggF0Periods(const DataSignal& egg, const DataSignal* f0, std::vector<PitchPeriod>* periods);
 
+// The periods the zone's measures read: each from one closing of a measured cycle to the next,
+// on the closed-quotient pass's rise at its level (EggClosingInstant). The cycle marks sit on a
+// cycle's largest sample, which noise moves along a flat contact phase; the edge it does not.
+// An unvoiced period fills each gap between measured cycles. Empty without a measured cycle.
+std::vector<PitchPeriod> ClosingEdgePeriods(const DataSignal& egg, const EggCycle* cycles, int count, float level);
+
 // The "f0  " signal of the periods over the EGG's duration: F0 source code 3 (from the EGG), the
 // periods as its table, the EGG's acquisition descriptor, empty texts. Null without periods.
 std::unique_ptr<DataSignal> MakeEggF0Signal(const DataSignal& egg, const PitchPeriod* periods, int count);

@@ -252,6 +252,7 @@ void KalimoEngineGlottra::FreeDerivedData() {
   f0Recomputed_ = false;
   jitter_.reset();
   periods_.clear();
+  measurePeriods_.clear();
   eggParam_.reset();
   cycles_.clear();
   results_ = GlottraResults();

@@ -142,7 +142,9 @@ class KalimoEngineGlottra : public KalimoEngine {
   void RemoveSignalGraph(int row);
   void RemoveDerivedSignal(FOURCC code, int* id);
   int FindSignalId(FOURCC code) const;
-  void BuildJitter();
+  // The jitter object on the periods the zone's measures read: from the closing instants of the
+  // closed quotient (fromClosings) when it measured any cycle, else the F0 periods.
+  void BuildJitter(bool fromClosings);
   void ClosedQuotientStep();
   void F0Step();
   void MarkModified();
@@ -170,6 +172,8 @@ class KalimoEngineGlottra : public KalimoEngine {
   AnalysisZone zone_;
   GraphMarker* measureCursor_ = nullptr;
   std::vector<PitchPeriod> periods_;
+  // What the jitter object and the F0 walks of the zone read (the jitter object borrows it).
+  std::vector<PitchPeriod> measurePeriods_;
   std::unique_ptr<cPitchJitter> jitter_;
   std::unique_ptr<cEggParam> eggParam_;
   std::vector<EggCycle> cycles_;

@@ -56,14 +56,19 @@ void KalimoEngineGlottra::F0Step() {
   const PitchPeriod* periods = f0_->GetPitchPeriods(&count);
   periods_.clear();
   if (periods != nullptr && count > 0) periods_.assign(periods, periods + count);
-  BuildJitter();
+  BuildJitter(false);
 }
 
-void KalimoEngineGlottra::BuildJitter() {
+void KalimoEngineGlottra::BuildJitter(bool fromClosings) {
   jitter_.reset();
-  if (periods_.empty() || wave_ == nullptr || wave_->GetData() == nullptr) return;
-  jitter_ = std::make_unique<cPitchJitter>(static_cast<int>(periods_.size()), periods_.data(), wave_->GetSampleCount(),
-                                           wave_->GetSamplingRate(), wave_->GetData());
+  measurePeriods_.clear();
+  if (fromClosings && egg_ != nullptr)
+    measurePeriods_ = ClosingEdgePeriods(*egg_, cycles_.data(), static_cast<int>(cycles_.size()), settings_.level);
+  // Until the closed quotient is known, and where it measures no cycle, the F0 periods serve.
+  if (measurePeriods_.empty()) measurePeriods_ = periods_;
+  if (measurePeriods_.empty() || wave_ == nullptr || wave_->GetData() == nullptr) return;
+  jitter_ = std::make_unique<cPitchJitter>(static_cast<int>(measurePeriods_.size()), measurePeriods_.data(),
+                                           wave_->GetSampleCount(), wave_->GetSamplingRate(), wave_->GetData());
 }
 
 void KalimoEngineGlottra::ComputeF0FromEgg() {
@@ -93,7 +98,7 @@ void KalimoEngineGlottra::ComputeF0FromEgg() {
       }
     }
   }
-  BuildJitter();
+  BuildJitter(false);
   f0Recomputed_ = true;
   MarkModified();
 }
@@ -126,6 +131,7 @@ void KalimoEngineGlottra::ClosedQuotientStep() {
   } else if (cq_ != nullptr && stored != nullptr && count > 0) {
     cycles_.assign(stored, stored + count);
     if (eggGraph_ != nullptr) eggGraph_->SetTicks(count, cycles_.data());
+    BuildJitter(true);
   } else {
     ComputeClosedQuotient();
   }
@@ -150,6 +156,7 @@ void KalimoEngineGlottra::ComputeClosedQuotient() {
 
   if (eggGraph_ != nullptr && Graph::IsRegistered(eggGraph_))
     eggGraph_->SetTicks(static_cast<int>(cycles_.size()), cycles_.empty() ? nullptr : cycles_.data());
+  BuildJitter(true);
   RemoveSignalGraph(GlottraSettings::kClosedQuotient);
   RemoveDerivedSignal(FourCC("eggw"), &cqId_);
   cq_ = nullptr;
@@ -222,7 +229,8 @@ void KalimoEngineGlottra::ComputeResults() {
   for (double& v : r.egg) v = kUndefinedMeasure;
   for (double& v : r.intensity) v = kUndefinedMeasure;
 
-  r.walks = ComputeF0Walks(periods_.data(), static_cast<int>(periods_.size()), z0, z1, ScatterWidth(settings_.f0Plot));
+  r.walks = ComputeF0Walks(measurePeriods_.data(), static_cast<int>(measurePeriods_.size()), z0, z1,
+                           ScatterWidth(settings_.f0Plot));
   if (f0Distrib_ != nullptr && Graph::IsRegistered(f0Distrib_)) {
     DataCurve points;
     for (const auto& [t, f] : r.walks.distribution) points.AddPoint(t, f, 1);

@@ -284,8 +284,11 @@ void KalimoEnginePhonetogram::OnStartRecording() {
   if (!LaunchRecorder(kRecorderArguments, 1)) return;
   sessionRunning_ = true;
   sessionStart_ = torvi::TickCountMs();
-  // A new recorder starts in its highest register: the register follows the target again.
+  // A new recorder starts in a register of its own: the register follows the target again, asked
+  // at once when the recorder's first value shows it is listening.
   registerSent_ = 0;
+  registerDue_ = true;
+  ForgetBatch();
   SetModified(1);
 }
 
@@ -296,6 +299,8 @@ void KalimoEnginePhonetogram::OnStopRecording() {
   sessionRunning_ = false;
   sessionStart_ = 0;
   calibrating_ = 0;
+  registerDue_ = false;
+  ForgetBatch();
 }
 
 void KalimoEnginePhonetogram::OnCalibrateIntensity() {
@@ -310,16 +315,55 @@ int KalimoEnginePhonetogram::OnIntensityCalibrationEnded() {
   return KalimoEngine::OnIntensityCalibrationEnded();
 }
 
+void KalimoEnginePhonetogram::AskTargetRegister() {
+  GraphPhonetogram* graph = GetGraph();
+  if (graph == nullptr) return;
+  if (graph->GetTarget() < kSopranoFromHz) {
+    SendRecorderHardwareSetting(FourCC("f0  "), kHighRegister);
+    registerSent_ = 1;
+  } else {
+    SendRecorderHardwareSetting(FourCC("f0  "), kSopranoRegister);
+    registerSent_ = 0;
+  }
+}
+
+void KalimoEnginePhonetogram::ForgetBatch() {
+  f0Waiting_ = false;
+  levelWaiting_ = false;
+}
+
+// The recorders post a batch's values in their own order: the board its intensity before its F0,
+// the sound card its F0 before its intensity. Either way an F0 is paired with the intensity of its
+// own batch; the peak, first or last of every batch, settles what a batch left unpaired.
 int KalimoEnginePhonetogram::OnRealtimeValue(FOURCC code, float value) {
+  if (registerDue_ && sessionRunning_) {
+    registerDue_ = false;
+    AskTargetRegister();
+  }
   if (ignoreUntil_ != 0) {
     if (torvi::TickCountMs() < ignoreUntil_) return 1;
     ignoreUntil_ = 0;
   }
   if (code == FourCC("int ")) {
     lastIntensity_ = value;
+    levelWaiting_ = !f0Waiting_;
+    if (f0Waiting_) {
+      f0Waiting_ = false;
+      AddMedianPoint(value, waitingF0_);
+    }
   } else if (code == FourCC("f0  ")) {
-    AddMedianPoint(lastIntensity_, value);
+    if (levelWaiting_) {
+      levelWaiting_ = false;
+      AddMedianPoint(lastIntensity_, value);
+    } else {
+      // Two F0s without an intensity between them: the recorder measures none.
+      if (f0Waiting_) AddMedianPoint(lastIntensity_, waitingF0_);
+      waitingF0_ = value;
+      f0Waiting_ = true;
+    }
   } else if (code == FourCC("wave")) {
+    if (f0Waiting_) AddMedianPoint(lastIntensity_, waitingF0_);
+    ForgetBatch();
     if (GraphVUMeter* meter = GetLevelMeter()) {
       const float peak = std::isfinite(value) ? std::clamp(value, -32768.0f, 32767.0f) : 0.0f;
       meter->SetLevel(static_cast<short>(peak));
@@ -398,9 +442,11 @@ int KalimoEnginePhonetogram::OnIdle() {
     if (target < kSopranoFromHz && registerSent_ == 0) {
       SendRecorderHardwareSetting(FourCC("f0  "), kHighRegister);
       registerSent_ = 1;
+      registerDue_ = false;
     } else if (target >= kSopranoFromHz && registerSent_ != 0) {
       SendRecorderHardwareSetting(FourCC("f0  "), kSopranoRegister);
       registerSent_ = 0;
+      registerDue_ = false;
     }
   }
   return more;
@@ -457,6 +503,8 @@ void KalimoEnginePhonetogram::PlayNote(float frequency) {
   PlaySignal(note.get(), 0, kNoteMs);
   note_ = std::move(note);
   ignoreUntil_ = torvi::TickCountMs() + static_cast<std::uint32_t>(kNoteMs) + kNoteEchoMs;
+  // A batch cut by the note would pair values heard before it with values heard after it.
+  ForgetBatch();
 }
 
 void KalimoEnginePhonetogram::PlayNoteAtSemitone(int semitone) {

@@ -135,6 +135,10 @@ class KalimoEnginePhonetogram : public KalimoEngine, public PhonetogramNotePlaye
   void ShowRanges();
   void PlayNote(float frequency);
   void DeleteGraphs();
+  // The register the target needs, told to the recorder (the same settings the idle pass sends).
+  void AskTargetRegister();
+  // Drops the values of a batch still waiting for their partner.
+  void ForgetBatch();
   // Whether a played note still silences the values.
   bool IgnoringValues() const;
 
@@ -155,7 +159,13 @@ class KalimoEnginePhonetogram : public KalimoEngine, public PhonetogramNotePlaye
   std::uint32_t sessionStart_ = 0;
   int calibrating_ = 0;
   int registerSent_ = 0;
+  // The register is asked for at the session's first value.
+  bool registerDue_ = false;
   float lastIntensity_ = 0;
+  // A batch's F0 waiting for the intensity of the same batch, or its intensity waiting for its F0.
+  bool f0Waiting_ = false;
+  float waitingF0_ = 0;
+  bool levelWaiting_ = false;
   int medianCount_ = 0;
   std::array<MedianPair, kMedianLength> median_{};
   std::uint32_t ignoreUntil_ = 0;

@@ -389,23 +389,31 @@ float CTapiroDoc::GetCalibrationValue(int channel) const {
   return channel >= 1 && channel <= kMaxChannels ? calibrationValue_[channel - 1] : 0.0f;
 }
 
-double CTapiroDoc::GetLevel(int channel) {
-  if (channel < 1 || channel > kMaxChannels || !blocks_[channel - 1]) return 0.0;
+void CTapiroDoc::GetF0AndLevel(int channel, double* f0, double* level) {
+  *f0 = 0.0;
+  *level = 0.0;
+  if (channel < 1 || channel > kMaxChannels || !blocks_[channel - 1]) return;
   ChannelAnalysisBlock& block = *blocks_[channel - 1];
-  double level = 0.0;
+  double measured = 0.0;
   {
     std::lock_guard<std::mutex> lock(block.lock);
-    level = block.lastLevel;
+    *f0 = block.lastF0;
+    measured = block.lastLevel;
   }
   const float calibration = calibrationValue_[channel - 1];
-  return calibration > 0.0f ? level - (calibration - buzzerdB_) : level;
+  *level = calibration > 0.0f ? measured - (calibration - buzzerdB_) : measured;
+}
+
+double CTapiroDoc::GetLevel(int channel) {
+  double f0 = 0.0, level = 0.0;
+  GetF0AndLevel(channel, &f0, &level);
+  return level;
 }
 
 double CTapiroDoc::GetF0(int channel) {
-  if (channel < 1 || channel > kMaxChannels || !blocks_[channel - 1]) return 0.0;
-  ChannelAnalysisBlock& block = *blocks_[channel - 1];
-  std::lock_guard<std::mutex> lock(block.lock);
-  return block.lastF0;
+  double f0 = 0.0, level = 0.0;
+  GetF0AndLevel(channel, &f0, &level);
+  return f0;
 }
 
 int CTapiroDoc::GetPeak(int channel) const {
@@ -483,21 +491,20 @@ void CTapiroDoc::AnalysisThread(ChannelAnalysisBlock* block) {
       buzzer = block->buzzerFreq;
       std::copy(block->block, block->block + length, samples.begin());
     }
-    if (intensitySwitch) {
-      const double level = BlockLevel(intensity, samples.data(), length);
-      std::lock_guard<std::mutex> lock(block->lock);
-      block->lastLevel = level;
-    }
+    const double level = intensitySwitch ? BlockLevel(intensity, samples.data(), length) : 0.0;
+    const double f0 =
+        f0Switch ? BlockF0(static_cast<int>(kSamplingRate), samples.data(), length, calibrating, buzzer, upperLimit) : 0.0;
+    if (f0Switch) torvi::TraceFormat("f0 found=%f\n", f0);
+    // Level and F0 of one block are published together: a reader between the two would pair an
+    // F0 with the level of another block.
+    std::lock_guard<std::mutex> lock(block->lock);
+    if (intensitySwitch) block->lastLevel = level;
     if (f0Switch) {
-      const double f0 = BlockF0(static_cast<int>(kSamplingRate), samples.data(), length, calibrating, buzzer, upperLimit);
-      torvi::TraceFormat("f0 found=%f\n", f0);
-      std::lock_guard<std::mutex> lock(block->lock);
       block->lastF0 = f0;
       if (block->calibrating) {
         block->maxStableLevel = TrackBuzzer(tracking, f0, block->lastLevel, block->buzzerFreq, block->maxStableLevel);
       }
     }
-    std::lock_guard<std::mutex> lock(block->lock);
     block->busy = false;
   }
   std::lock_guard<std::mutex> lock(block->lock);

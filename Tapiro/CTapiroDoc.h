@@ -67,6 +67,8 @@ class CTapiroDoc : public CDocument {
   // without an analysis block; the peak absolute sample of the last batch.
   double GetLevel(int channel);
   double GetF0(int channel);
+  // Both of the same block, read at once: what a point of a voice range profile pairs.
+  void GetF0AndLevel(int channel, double* f0, double* level);
   int GetPeak(int channel) const;
   // Writes the last batch into the record map (block mode).
   void WriteRecordMap();

@@ -233,12 +233,13 @@ void CTapiroView::PostPollValues() {
   CTapiroDoc* doc = GetTapiroDoc();
   if (!doc || doc->GetChannelCount() < 1) return;
   const HWND client = doc->GetCommandLine().GetClientWindow();
+  double f0 = 0.0, level = 0.0;
+  doc->GetF0AndLevel(1, &f0, &level);
   if (doc->GetF0Switch(1) == 1) {
-    torvi::sys::MessageBus::PostMessage(client, msgPoll_, Word(doc->GetF0(1) * 10.0), static_cast<LPARAM>(FourCC("f0  ")));
+    torvi::sys::MessageBus::PostMessage(client, msgPoll_, Word(f0 * 10.0), static_cast<LPARAM>(FourCC("f0  ")));
   }
   if (doc->GetIntensitySwitch(1)) {
-    torvi::sys::MessageBus::PostMessage(client, msgPoll_, Word(doc->GetLevel(1) * 100.0),
-                                        static_cast<LPARAM>(FourCC("int ")));
+    torvi::sys::MessageBus::PostMessage(client, msgPoll_, Word(level * 100.0), static_cast<LPARAM>(FourCC("int ")));
   }
   torvi::sys::MessageBus::PostMessage(client, msgPoll_, static_cast<WPARAM>(doc->GetPeak(1)),
                                       static_cast<LPARAM>(FourCC("wave")));

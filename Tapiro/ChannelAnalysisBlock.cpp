@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "DspCutFundamental.h"
 #include "DspPitch.h"
+#include "DspPitchParams.h"
 #include "MathIntensity.h"
 #include "Trace.h"
 
@@ -42,14 +44,15 @@ double BlockLevel(MathIntensity& intensity, const short* samples, int count) {
 }
 
 double BlockF0(int rate, const short* samples, int count, bool calibrating, int buzzerFreq, double upperLimit) {
-  const double limit = calibrating ? buzzerFreq : upperLimit;
-  cPitchDetector detector(rate, count, samples, 0, 1, 0.0f, static_cast<float>(limit), 1);
+  cPitchDetector detector(rate, count, samples, 0, 1, 0.0f, static_cast<float>(calibrating ? buzzerFreq : upperLimit), 1);
   if (detector.IsNotValid()) return 0.0;
   if (calibrating) {
     detector.SetPitchLimits(static_cast<float>(buzzerFreq - 500), static_cast<float>(buzzerFreq + 500));
     detector.SetVoicingWeights(1.5f, 0.5f);
-  } else {
-    detector.SetPitchLimits(50.0f, static_cast<float>(upperLimit));
+    return detector.DetectMedianF0();
   }
-  return detector.DetectMedianF0();
+  detector.SetPitchLimits(50.0f, static_cast<float>(upperLimit));
+  // A voice above the limit would otherwise read as one of its subharmonics below it.
+  const double limit = upperLimit > 0.0 ? upperLimit : PitchParams().f0Max;
+  return F0WithinLimit(samples, count, rate, detector.DetectMedianF0(), limit);
 }

@@ -1,5 +1,6 @@
 #include "DspEggParam.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <new>
@@ -48,6 +49,36 @@ float EggFallingCrossing(const short* x, int a, int b, float level) {
     if (x[i] < l) return Interpolate(x, a, i, l);
   }
   return static_cast<float>(b);
+}
+
+float EggClosingInstant(const short* x, int a, int b, float level) {
+  const float crossing = EggRisingCrossing(x, a, b, level);
+  const double low = x[a];
+  const double span = static_cast<double>(x[b]) - low;
+  if (!(span > 0.0) || !(crossing < static_cast<float>(b))) return crossing;
+  const auto inBand = [&](int i) { return x[i] >= low + 0.2 * span && x[i] <= low + 0.8 * span; };
+  int first = std::clamp(static_cast<int>(crossing), a, b);
+  int last = first;
+  while (first > a && inBand(first - 1)) --first;
+  while (last < b && inBand(last + 1)) ++last;
+  while (first <= last && !inBand(first)) ++first;
+  while (last >= first && !inBand(last)) --last;
+  const int n = last - first + 1;
+  if (n < 3) return crossing;
+  double st = 0.0, sx = 0.0, stt = 0.0, stx = 0.0;
+  for (int i = first; i <= last; ++i) {
+    st += i;
+    sx += x[i];
+    stt += static_cast<double>(i) * i;
+    stx += static_cast<double>(i) * x[i];
+  }
+  const double slope = (n * stx - st * sx) / (n * stt - st * st);
+  if (!(slope > 0.0)) return crossing;
+  const double intercept = (sx - slope * st) / n;
+  const double t = (low + span * level - intercept) / slope;
+  // A line bent by a kink at the edge's ends must not leave the rise.
+  if (!(t >= a && t <= b)) return crossing;
+  return static_cast<float>(t);
 }
 
 int EggMinimumIndex(const short* x, int from, int to) {

@@ -51,6 +51,12 @@ class cEggParam {
 // sample and the one before; none found gives b, and a hit on samples[a] itself gives a.
 float EggRisingCrossing(const short* samples, int a, int b, float level);
 float EggFallingCrossing(const short* samples, int a, int b, float level);
+// The closing instant on the rise from samples[a] (an open phase's minimum) to samples[b] (the
+// contact), in fractional samples: where a straight line fitted to the rise's samples between 20
+// and 80 % of its span, around the rising crossing, meets the same level. Noise on one sample
+// moves the crossing between two samples far more than the line; a rise with fewer than three
+// such samples gives the rising crossing itself.
+float EggClosingInstant(const short* samples, int a, int b, float level);
 // The first index of the smallest sample of [from, to); (from + to) / 2 when the range is empty
 // or no sample lies below 32767.
 int EggMinimumIndex(const short* samples, int from, int to);

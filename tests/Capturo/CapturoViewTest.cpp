@@ -74,6 +74,17 @@ class CapturoViewTest : public CapturoTest {
     View()->Idle();
     return settled;
   }
+  // A steady voice at f0Hz on the four speech inputs with its F0 input, silence on both intensity
+  // inputs, analysed in the register given until the thread has read it.
+  bool AnalyseVoice(double f0Hz, int reg) {
+    const std::string f0 = std::to_string(f0Hz);
+    std::string ini = "[Inputs]\r\nChannel5=f0sine " + f0 + " 6000 0 0 2.5\r\nChannel1=constant 0\r\nChannel9=constant 0\r\n";
+    for (int speech : {0, 4, 8, 12}) ini += "Channel" + std::to_string(speech) + "=tone " + f0 + " 12000 0 0 2.5\r\n";
+    WriteDaqIni(ini);
+    if (!Start({"wave", "f0", "int"})) return false;
+    View()->OnF0Register(reg);
+    return Feed(4) && Settle();
+  }
   bool Enabled(UINT id) {
     CCmdUI state(id);
     EXPECT_TRUE(Frame()->OnUpdateCmdUI(&state)) << id;
@@ -157,16 +168,7 @@ TEST_F(CapturoViewTest, TheAnalysisThreadMeasuresTheVoiceAndTheBarsFollowIt) {
   } cases[] = {{200.0, 1, 250.0}, {612.0, 2, 700.0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.f0);
-    // A steady voice on the four speech inputs with its F0 input, and silence on both
-    // intensity inputs.
-    const std::string f0 = std::to_string(c.f0);
-    std::string ini = "[Inputs]\r\nChannel5=f0sine " + f0 + " 6000 0 0 2.5\r\nChannel1=constant 0\r\nChannel9=constant 0\r\n";
-    for (int speech : {0, 4, 8, 12}) ini += "Channel" + std::to_string(speech) + "=tone " + f0 + " 12000 0 0 2.5\r\n";
-    WriteDaqIni(ini);
-    ASSERT_TRUE(Start({"wave", "f0", "int"}));
-    View()->OnF0Register(c.reg);
-    ASSERT_TRUE(Feed(4));
-    ASSERT_TRUE(Settle());
+    ASSERT_TRUE(AnalyseVoice(c.f0, c.reg));
     EXPECT_NEAR(View()->GetF0(), c.f0, c.f0 * 0.02);
     ASSERT_NE(Bar(RecordChannel::kF0), nullptr);
     EXPECT_DOUBLE_EQ(Bar(RecordChannel::kF0)->GetMaximum(), c.barRange);

@@ -29,6 +29,21 @@ SpeechLayout EggSampleLayout() {
   return layout;
 }
 
+SpeechLayout SustainedEggLayout(double f0Hz, double jitterPercent, std::uint32_t seed) {
+  SpeechLayout layout;
+  layout.sampleRate = 44100;
+  VoiceSettings man = MaleVoice(Vowel::A);
+  man.f0Hz = man.f0EndHz = f0Hz;
+  man.jitterPercent = jitterPercent;
+  man.voicedMs = 1600;
+  man.seed = seed;
+  layout.phonations = {man};
+  layout.pausesMs = {300, 300};
+  layout.backgroundDbfs = -70;
+  layout.seed = seed + 1;
+  return layout;
+}
+
 EggRecording MakeEggRecording(const SpeechLayout& layout, const PiecewiseEggShape& shape) {
   EggRecording r;
   r.speech = MakeSyntheticSpeech(layout);

@@ -39,6 +39,9 @@ struct EggRecording {
 // Two phonations of one man (/a/ at 120 Hz with 1 % jitter, /e/ at 135 Hz with 0.6 % jitter)
 // between pauses of 400, 300 and 450 ms, at 44.1 kHz.
 SpeechLayout EggSampleLayout();
+// One sustained /a/ of a man at f0Hz with the given jitter, 1.6 s between pauses of 300 ms, at
+// 44.1 kHz.
+SpeechLayout SustainedEggLayout(double f0Hz, double jitterPercent, std::uint32_t seed);
 EggRecording MakeEggRecording(const SpeechLayout& layout, const PiecewiseEggShape& shape = PiecewiseEggShape());
 
 // Writes stem.wa1, stem.int, stem.egg and, with withF0, stem.f0 of source code a + 2 b; false

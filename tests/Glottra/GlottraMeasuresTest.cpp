@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -9,6 +10,8 @@
 #include "DataF0Signal.h"
 #include "DataSignal.h"
 #include "DspEggParam.h"
+#include "DspPitchJit.h"
+#include "EggRecording.h"
 #include "GlottraMeasures.h"
 #include "SyntheticEgg.h"
 #include "SyntheticVoice.h"
@@ -94,6 +97,79 @@ TEST(GlottraF0, PeriodsOfTheEggFollowItsCyclesAndGiveClosedQuotients) {
   std::vector<PitchPeriod> periods(3);
   EXPECT_EQ(ComputeEggF0Periods(*EggOf(flat), nullptr, &periods), -1);
   EXPECT_TRUE(periods.empty());
+}
+
+// Noise on the EGG moves a cycle's largest sample along its flat contact phase; the closing edge
+// it leaves in place. Sustained vowels at 150 Hz with 0.5 to 2 % noise (RMS, of the contact
+// amplitude), contact phases of 1.5 and 3 ms: the jitter factor of the zone within 0.3 point.
+TEST(GlottraJitter, NoiseOnTheEggLeavesTheJitterOfTheClosingEdges) {
+  int seed = 20;
+  for (double noisePercent : {0.5, 1.0, 2.0}) {
+    for (double jitter : {0.0, 0.6, 1.2}) {
+      for (double plateauMs : {1.5, 3.0}) {
+        ++seed;
+        SCOPED_TRACE(testing::Message() << noisePercent << " % noise, jitter " << jitter << " %, contact " << plateauMs
+                                        << " ms, seed " << seed);
+        torvi::test::PiecewiseEggShape shape;
+        shape.plateauMs = plateauMs;
+        shape.noiseDb = -20 * std::log10(noisePercent / 100);
+        shape.seed = static_cast<std::uint32_t>(seed);
+        const torvi::test::EggRecording r =
+            torvi::test::MakeEggRecording(torvi::test::SustainedEggLayout(150, jitter, static_cast<std::uint32_t>(seed)), shape);
+        const auto egg = r.Egg();
+        const auto wave = r.Wave();
+        std::vector<PitchPeriod> periods;
+        ASSERT_EQ(ComputeEggF0Periods(*egg, nullptr, &periods), 0);
+        cEggParam param(egg.get(), static_cast<int>(periods.size()), periods.data());
+        ASSERT_EQ(param.IsNotValid(), 0);
+        ASSERT_EQ(param.ComputeClosedQuotient(0.35f), 0);
+        const std::vector<PitchPeriod> edges =
+            ClosingEdgePeriods(*egg, param.GetCycles(), static_cast<int>(param.GetCycleCount()), 0.35f);
+        ASSERT_FALSE(edges.empty());
+        cPitchJitter measures(static_cast<int>(edges.size()), edges.data(), wave->GetSampleCount(),
+                              wave->GetSamplingRate(), wave->GetData());
+        const auto& phonation = r.speech.phonations[0];
+        const float z0 = static_cast<float>(phonation.startMs + 100), z1 = static_cast<float>(phonation.endMs - 100);
+        EXPECT_NEAR(measures.GetJitterFactor(z0, z1), r.TrueJitterFactor(z0, z1), 0.3);
+        EXPECT_NEAR(measures.GetMeanF0(z0, z1), r.TrueMeanF0(z0, z1), 0.5);
+      }
+    }
+  }
+}
+
+// Periods from the closings of measured cycles, on a clean EGG: each the true period, one cycle's
+// next closing the next one's closing, and an unmeasured cycle an unvoiced gap.
+TEST(GlottraJitter, ClosingEdgePeriodsChainTheMeasuredCycles) {
+  const torvi::test::EggRecording r = torvi::test::MakeEggRecording(torvi::test::SustainedEggLayout(150, 1.0, 3));
+  const auto egg = r.Egg();
+  cEggParam param(egg.get(), static_cast<int>(r.periods.size()), r.periods.data());
+  ASSERT_EQ(param.ComputeClosedQuotient(0.35f), 0);
+  std::vector<EggCycle> cycles(param.GetCycles(), param.GetCycles() + param.GetCycleCount());
+  ASSERT_GT(cycles.size(), 100u);
+  cycles[50].closedQuotient = 0;
+  const std::vector<PitchPeriod> p = ClosingEdgePeriods(*egg, cycles.data(), static_cast<int>(cycles.size()), 0.35f);
+  ASSERT_GT(p.size(), 100u);
+  int gaps = 0;
+  for (std::size_t i = 0; i < p.size(); ++i) {
+    if (i > 0) {
+      EXPECT_EQ(p[i].start, p[i - 1].end) << i;
+    }
+    if (p[i].f0 == 0) {
+      ++gaps;
+      EXPECT_NEAR(p[i].start, cycles[50].closing, 0.05);
+      EXPECT_NEAR(p[i].end, cycles[50].nextClosing, 0.05);
+      continue;
+    }
+    // The true period of the closure the period starts from (the EGG's rise reaches its level a
+    // fixed time after the closure).
+    const auto& truth = *std::min_element(r.speech.cycles.begin(), r.speech.cycles.end(), [&](const auto& a, const auto& b) {
+      return std::fabs(a.startMs - p[i].start) < std::fabs(b.startMs - p[i].start);
+    });
+    EXPECT_NEAR(p[i].end - p[i].start, truth.endMs - truth.startMs, 0.01) << p[i].start;
+  }
+  EXPECT_EQ(gaps, 1);
+  EXPECT_TRUE(ClosingEdgePeriods(*egg, nullptr, 3, 0.35f).empty());
+  EXPECT_TRUE(ClosingEdgePeriods(*egg, cycles.data(), static_cast<int>(cycles.size()), 1.0f).empty());
 }
 
 TEST(GlottraSignals, F0SignalCarriesItsSourceAndPeriods) {

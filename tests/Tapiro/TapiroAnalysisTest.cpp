@@ -96,6 +96,58 @@ TEST(TapiroAnalysis, LevelFollowsTheVoiceAndSilenceReadsTheFloor) {
   EXPECT_EQ(quiet.f0, 0.0);
 }
 
+// A steady tone of the singer at one F0: a sung vowel, or a near-sine as high notes are, with a
+// little noise (about 40 dB below the tone).
+std::vector<std::int16_t> SungTone(bool vowel, double f0, std::uint32_t seed) {
+  if (vowel) return Voice(f0, 0.5, seed).speech;
+  std::vector<std::int16_t> tone(8000 + kFrames);
+  std::uint32_t state = seed * 2654435761u + 1u;
+  const double phase = seed * 0.7;
+  for (std::size_t i = 0; i < tone.size(); ++i) {
+    state = state * 1664525u + 1013904223u;
+    const double noise = (static_cast<double>(state >> 8) / 16777216.0 - 0.5) * 300.0;
+    const double t = static_cast<double>(i) / 22050;
+    const double x = 12000 * std::sin(2 * M_PI * f0 * t + phase) + 1500 * std::sin(4 * M_PI * f0 * t + 2 * phase) + noise;
+    tone[i] = static_cast<std::int16_t>(std::lround(x));
+  }
+  return tone;
+}
+
+// Each register's limit cuts a voice above it: the block is unvoiced, never one of the voice's
+// subharmonics below the limit (523 Hz under 500 Hz read 74.75 Hz, seven periods).
+TEST(TapiroAnalysis, TonesJustAboveARegistersLimitReadNoF0BelowIt) {
+  for (double limit : {125.0, 250.0, 500.0, 1000.0, 2000.0}) {
+    for (double above : {1.02, 1.05, 1.2, 1.5}) {
+      for (bool vowel : {true, false}) {
+        for (std::uint32_t seed : {1u, 2u, 3u}) {
+          const double f0 = limit * above;
+          SCOPED_TRACE(testing::Message() << (vowel ? "vowel " : "tone ") << f0 << " Hz under " << limit << " Hz, seed " << seed);
+          const auto tone = SungTone(vowel, f0, seed);
+          const Result result = Analyse(tone.data() + 4000, limit);
+          EXPECT_TRUE(result.f0 == 0 || result.f0 >= limit) << result.f0;
+        }
+      }
+    }
+  }
+}
+
+// The same registers keep the voices below their limits, the vowel at 450 Hz among them though
+// its second harmonic, on the first formant, carries most of its power.
+TEST(TapiroAnalysis, TonesBelowARegistersLimitKeepTheirF0) {
+  struct Case {
+    double limit, f0;
+  };
+  for (const Case& c : {Case{125, 75}, Case{125, 112.5}, Case{250, 150}, Case{250, 225}, Case{500, 300},
+                        Case{500, 450}, Case{1000, 600}}) {
+    for (bool vowel : {true, false}) {
+      SCOPED_TRACE(testing::Message() << (vowel ? "vowel " : "tone ") << c.f0 << " Hz under " << c.limit << " Hz");
+      const auto tone = SungTone(vowel, c.f0, 4);
+      const Result result = Analyse(tone.data() + 4000, c.limit);
+      EXPECT_NEAR(result.f0, c.f0, c.f0 * 0.02);
+    }
+  }
+}
+
 // Each row: the F0 of successive blocks (level 60 + block index), and the maximum stable level
 // the test ends with.
 struct StabilityCase {

@@ -222,6 +222,49 @@ TEST_F(PhonetogramEngineTest, ValuesAreDroppedWhileTheNoteSoundsAndThePianoWaits
   EXPECT_EQ(Engine()->GetIgnoreUntil(), 0u);
 }
 
+// Each F0 takes the intensity of its own batch: the board posts peak, intensity, F0; the sound
+// card F0, intensity, peak. A played note that cuts a batch leaves nothing to pair across it.
+TEST_F(PhonetogramEngineTest, EachF0TakesTheIntensityOfItsOwnBatch) {
+  struct Order {
+    const char* name;
+    std::vector<FOURCC> codes;
+    std::size_t trail;                   // points at the end
+    std::pair<float, float> lastPoint;  // Hz, dB
+  };
+  // The board's batch cut after its peak keeps its own intensity and F0 (311.13 Hz at 120 dB);
+  // the sound card's cut after its F0 leaves that F0 without a level, and no point.
+  const FOURCC f0Code = FourCC("f0  "), intensity = FourCC("int "), peak = FourCC("wave");
+  const Order orders[] = {{"board", {peak, intensity, f0Code}, 3, {277.18f, 100}},
+                          {"sound card", {f0Code, intensity, peak}, 2, {261.63f, 90}}};
+  for (const Order& order : orders) {
+    SCOPED_TRACE(order.name);
+    ASSERT_TRUE(Start());
+    auto post = [&](std::size_t from, float f0, float db) {
+      for (std::size_t k = from; k < order.codes.size(); ++k) {
+        const FOURCC c = order.codes[k];
+        Value(c, c == f0Code ? f0 : c == intensity ? db : 1000.0f);
+      }
+    };
+    // Semitones from G3 up, each batch 10 dB above the last: the point of the eighth is the
+    // median of batches 2 to 8, batch 5 (246.94 Hz), at that batch's level.
+    const float f0s[] = {196, 207.65f, 220, 233.08f, 246.94f, 261.63f, 277.18f, 293.66f};
+    for (int i = 0; i < 8; ++i) post(0, f0s[i], 40.0f + 10.0f * static_cast<float>(i));
+    ASSERT_EQ(Trail().size(), 1u);
+    EXPECT_NEAR(Trail()[0].first, 246.94, 0.01);
+    EXPECT_FLOAT_EQ(Trail()[0].second, 80);
+    // A note after the first value of the ninth batch; the rest of that batch after it.
+    Value(order.codes[0], order.codes[0] == f0Code ? 311.13f : 1000.0f);
+    Engine()->OnCommand5202();
+    Engine()->OnHearStop(0);
+    post(1, 311.13f, 120);
+    post(0, 329.63f, 130);
+    ASSERT_EQ(Trail().size(), order.trail);
+    EXPECT_NEAR(Trail().back().first, order.lastPoint.first, 0.01);
+    EXPECT_FLOAT_EQ(Trail().back().second, order.lastPoint.second);
+    app_.reset();
+  }
+}
+
 TEST_F(PhonetogramEngineTest, TheNoteIsASecondOfTriangleRisingFastAndDecayingToATenth) {
   InstallSilentListener();
   ASSERT_TRUE(Start());

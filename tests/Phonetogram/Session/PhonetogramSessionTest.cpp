@@ -6,6 +6,7 @@
 // ALSA's file plugin.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -84,6 +85,10 @@ class PhonetogramSession : public ::testing::Test {
     Engine()->GetGraph()->GetCell(f, &low, &high);
     return {low, high};
   }
+  static std::vector<std::string> Sorted(std::vector<std::string> lines) {
+    std::sort(lines.begin(), lines.end());
+    return lines;
+  }
 
   std::unique_ptr<CKalimoMFCApp> app_;
 };
@@ -99,11 +104,12 @@ TEST_F(PhonetogramSession, RecordStartsTheRecorderInValuesModeAndStopEndsIt) {
   // Asked again while it runs: nothing starts.
   ASSERT_TRUE(Command(5320));
 
-  // The calibration: the flag, the recorder told, its end reported back.
+  // The calibration: the flag, the recorder told, its end reported back. The recorder's first
+  // value has asked for the register the target (220 Hz) needs.
   ASSERT_TRUE(Command(5328));
   EXPECT_EQ(Engine()->IsCalibrating(), 1);
-  ASSERT_TRUE(PumpUntil([&] { return Engine()->IsCalibrating() == 0; })) << PeerLogText();
-  EXPECT_EQ(Settings(), std::vector<std::string>{"setting 5 f0"});
+  ASSERT_TRUE(PumpUntil([&] { return Engine()->IsCalibrating() == 0 && Settings().size() >= 2; })) << PeerLogText();
+  EXPECT_EQ(Sorted(Settings()), (std::vector<std::string>{"setting 2 f0", "setting 5 f0"}));
 
   ASSERT_TRUE(Command(5321));
   EXPECT_EQ(Engine()->IsSessionRunning(), 0);
@@ -119,10 +125,10 @@ struct Pose {
 
 class PhonetogramPoses : public PhonetogramSession, public ::testing::WithParamInterface<Pose> {};
 
-// Twelve batches of 220 Hz sung ever louder (61 to 72 dB). Each F0 takes the last intensity
-// received: the board posts a batch's intensity before its F0, the sound card after it, so there
-// an F0 takes the previous batch's intensity (the first one 0 dB). The median of equal F0s is the
-// fourth of its seven pairs: points for the values 8 to 12 at 65 to 69 dB, or 64 to 68 dB.
+// Twelve batches of 220 Hz sung ever louder (61 to 72 dB). Each F0 takes the intensity of its own
+// batch, whether the recorder posts it before the F0 (the board) or after it (the sound card).
+// The median of equal F0s is the fourth of its seven pairs: points for the values 8 to 12 at 65
+// to 69 dB.
 TEST_P(PhonetogramPoses, ScriptedValuesBuildTheProfileInTheRecordersOrder) {
   const std::string script = Home() + "/values.txt";
   {
@@ -148,7 +154,7 @@ TEST_P(PhonetogramPoses, ScriptedValuesBuildTheProfileInTheRecordersOrder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothRecorders, PhonetogramPoses,
-                         ::testing::Values(Pose{"board", 65, 69}, Pose{"soundcard", 64, 68}),
+                         ::testing::Values(Pose{"board", 65, 69}, Pose{"soundcard", 65, 69}),
                          [](const ::testing::TestParamInfo<Pose>& info) { return std::string(info.param.name); });
 
 // A minute of sung glissandos from G2 to G5, soft and loud, posted as the sound card posts them:
@@ -223,7 +229,8 @@ TEST_F(PhonetogramSession, TheRegisterFollowsTheTargetAfterFourSeconds) {
   EXPECT_EQ(Settings(), (std::vector<std::string>{"setting 2 f0", "setting 4 f0", "setting 2 f0", "setting 5 f0"}));
 }
 
-TEST_F(PhonetogramSession, NothingIsSentBeforeFourSeconds) {
+// Before four seconds the register is asked for only once, at the recorder's first value.
+TEST_F(PhonetogramSession, BeforeFourSecondsOnlyTheFirstValueAsksForTheRegister) {
   std::uint32_t now = 100000;
   torvi::SetClockSource([&now] { return now; });
   ASSERT_TRUE(Start());
@@ -232,8 +239,9 @@ TEST_F(PhonetogramSession, NothingIsSentBeforeFourSeconds) {
   now += 4000;
   app_->RunIdlePasses(5);
   ASSERT_TRUE(Command(5328));
-  ASSERT_TRUE(PumpUntil([&] { return !Settings().empty(); }));
-  EXPECT_EQ(Settings(), std::vector<std::string>{"setting 5 f0"});
+  ASSERT_TRUE(PumpUntil([&] { return Settings().size() >= 2; }));
+  app_->RunIdlePasses(5);
+  EXPECT_EQ(Sorted(Settings()), (std::vector<std::string>{"setting 2 f0", "setting 5 f0"}));
 }
 
 TEST_F(PhonetogramSession, PlayNoteAsksTheServerForASecondOfTriangle) {
@@ -247,61 +255,118 @@ TEST_F(PhonetogramSession, PlayNoteAsksTheServerForASecondOfTriangle) {
   ASSERT_TRUE(PumpUntil([&] { return Engine()->GetIgnoreUntil() == 0; })) << "the server's stop ends the wait";
 }
 
-// The real sound-card recorder, its input a sustained 220 Hz vowel read by ALSA's file plugin:
-// its values build the profile at A (220 Hz). The recorder's view posts the single values: the
-// check runs once that view is part of the build.
-TEST_F(PhonetogramSession, TheSoundCardRecordersValuesBuildTheProfile) {
-  const std::string bin = BinFolder();
-  if (bin.empty() || !torvi::io::Exists(bin + "/Tapiro")) GTEST_SKIP() << "Tapiro is not built here";
-#ifndef TORVI_TAPIRO_POSTS_VALUES
-  GTEST_SKIP() << "Tapiro posts single values from its view, which is not built yet";
-#endif
-  const std::string folder = Home() + "/tapiro-input";
-  fs::create_directories(folder + "/alsa");
-  torvi::test::VoiceSettings settings = torvi::test::FemaleVoice();
-  settings.sampleRate = 22050;
-  settings.f0Hz = 220;
-  settings.silenceBeforeMs = 0;
-  settings.voicedMs = 20000;
-  settings.silenceAfterMs = 0;
-  settings.jitterPercent = 0.5;
-  settings.shimmerPercent = 2;
-  settings.hnrDb = 25;
-  const torvi::test::SyntheticVoice voice = torvi::test::MakeSyntheticVoice(settings);
-  {
-    std::ofstream raw(folder + "/input.raw", std::ios::binary);
-    raw.write(reinterpret_cast<const char*>(voice.speech.data()), static_cast<std::streamsize>(voice.speech.size() * 2));
-    std::ofstream rc(folder + "/alsa/asoundrc");
-    rc << "pcm.phonetogram_sample {\n  type file\n  slave.pcm \"null\"\n  file \"/dev/null\"\n  infile \"" << folder
-       << "/input.raw\"\n  format \"raw\"\n}\n";
+// The real sound-card recorder, its input a sustained vowel from the start of the session, read
+// by ALSA's file plugin. The recorder's view posts the single values: the checks run once that
+// view is part of the build.
+class PhonetogramRealRecorder : public PhonetogramSession {
+ protected:
+  void TearDown() override {
+    ::unsetenv("XDG_CONFIG_HOME");
+    ::unsetenv("TORVI_AUDIO_INPUT");
+    PhonetogramSession::TearDown();
   }
-  // The recorder is started by the program and takes its environment.
-  ::setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
-  ::setenv("TORVI_AUDIO_INPUT", "phonetogram_sample", 1);
-  LibRegistry registry("Kalimo");
-  ASSERT_TRUE(registry.SetMachineString("PathApplications", bin.c_str()));
-  ASSERT_TRUE(registry.SetMachineString("AppRecorder", "Tapiro"));
-  ASSERT_TRUE(registry.SetMachineString("AppListener", "torvi_peer_hear_absent"));
-  // The recorder's settings dialog would wait for a user at start.
-  ASSERT_TRUE(torvi::sys::Registry::Set(torvi::sys::RegistryHive::User, {"Software", "Torvi", "Tapiro", "Settings"},
-                                        "HideRecSettings", torvi::sys::RegistryValue::Dword(1)));
-  ASSERT_TRUE(Start());
-  ASSERT_TRUE(Command(5320));
-  const bool grew = PumpUntil([&] { return Cell(220).second > 0 && Engine()->GetGraph()->GetTrail().size() >= 3; });
+  // The program started with the recorder's input set to the vowel; false when it cannot run here.
+  bool StartSinging(double f0, std::string* skipped) {
+    const std::string bin = BinFolder();
+    if (bin.empty() || !torvi::io::Exists(bin + "/Tapiro")) {
+      *skipped = "Tapiro is not built here";
+      return false;
+    }
+#ifndef TORVI_TAPIRO_POSTS_VALUES
+    *skipped = "Tapiro posts single values from its view, which is not built yet";
+    return false;
+#endif
+    const std::string folder = Home() + "/tapiro-input";
+    fs::create_directories(folder + "/alsa");
+    torvi::test::VoiceSettings settings = torvi::test::FemaleVoice();
+    settings.sampleRate = 22050;
+    settings.f0Hz = settings.f0EndHz = f0;
+    settings.silenceBeforeMs = 0;
+    settings.voicedMs = 20000;
+    settings.silenceAfterMs = 0;
+    settings.jitterPercent = 0.5;
+    settings.shimmerPercent = 2;
+    settings.hnrDb = 25;
+    const torvi::test::SyntheticVoice voice = torvi::test::MakeSyntheticVoice(settings);
+    {
+      std::ofstream raw(folder + "/input.raw", std::ios::binary);
+      raw.write(reinterpret_cast<const char*>(voice.speech.data()), static_cast<std::streamsize>(voice.speech.size() * 2));
+      std::ofstream rc(folder + "/alsa/asoundrc");
+      rc << "pcm.phonetogram_sample {\n  type file\n  slave.pcm \"null\"\n  file \"/dev/null\"\n  infile \"" << folder
+         << "/input.raw\"\n  format \"raw\"\n}\n";
+    }
+    // The recorder is started by the program and takes its environment.
+    ::setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+    ::setenv("TORVI_AUDIO_INPUT", "phonetogram_sample", 1);
+    LibRegistry registry("Kalimo");
+    if (!registry.SetMachineString("PathApplications", bin.c_str()) || !registry.SetMachineString("AppRecorder", "Tapiro") ||
+        !registry.SetMachineString("AppListener", "torvi_peer_hear_absent"))
+      return false;
+    // The recorder's settings dialog would wait for a user at start.
+    if (!torvi::sys::Registry::Set(torvi::sys::RegistryHive::User, {"Software", "Torvi", "Tapiro", "Settings"},
+                                   "HideRecSettings", torvi::sys::RegistryValue::Dword(1)))
+      return false;
+    return Start() && Command(5320);
+  }
+  std::string State() const {
+    return "last intensity " + std::to_string(Engine()->GetLastIntensity()) + ", median count " +
+           std::to_string(Engine()->GetMedianCount()) + ", trail " + std::to_string(Engine()->GetGraph()->GetTrail().size()) +
+           ", error " + Engine()->GetErrorText();
+  }
+  // Frequencies of the cells that hold a level.
+  std::vector<int> Cells() const {
+    std::vector<int> cells;
+    for (int f = 1; f < GraphPhonetogram::kCellCount; ++f)
+      if (Cell(f).second != 0) cells.push_back(f);
+    return cells;
+  }
+};
+
+// A sustained A (220 Hz): its values build the profile at A, at the voice's level.
+TEST_F(PhonetogramRealRecorder, TheSoundCardRecordersValuesBuildTheProfile) {
+  std::string skipped;
+  if (!StartSinging(220, &skipped)) {
+    if (!skipped.empty()) GTEST_SKIP() << skipped;
+    FAIL() << "the program or its recorder could not be started";
+  }
+  const bool grew = PumpUntil([&] {
+    app_->RunIdlePasses(1);
+    return Cell(220).second > 0 && !Engine()->GetGraph()->GetTrail().empty();
+  });
   const auto trail = Engine()->GetGraph()->GetTrail();
   ASSERT_TRUE(Command(5321));
-  ::unsetenv("XDG_CONFIG_HOME");
-  ::unsetenv("TORVI_AUDIO_INPUT");
-  ASSERT_TRUE(grew) << "no point at 220 Hz; last intensity " << Engine()->GetLastIntensity() << ", median count "
-                    << Engine()->GetMedianCount() << ", trail " << trail.size() << ", error " << Engine()->GetErrorText();
+  ASSERT_TRUE(grew) << "no point at 220 Hz; " << State();
   for (const auto& point : trail) EXPECT_NEAR(point.first, 220, 0.5) << "every point on the sung semitone";
-  // The sound card's F0 takes the level of the batch before it: the first point of a session may
-  // carry the level measured before the voice reached the recorder. The profile's cell holds the
-  // voice's level.
-  EXPECT_GT(trail.back().second, 40);
-  EXPECT_LT(trail.back().second, 110);
-  EXPECT_GT(Cell(220).second, 40);
+  // Each F0 takes the level of its own block: the voice's, never the silence before it.
+  for (const auto& point : trail) {
+    EXPECT_GT(point.second, 40);
+    EXPECT_LT(point.second, 110);
+  }
+  EXPECT_GT(Cell(220).first, 40);
   EXPECT_LT(Cell(220).second, 110);
+}
+
+// A C4 (261.6 Hz) sung from the session's first moment, while the recorder still listens under
+// its first register's limit of 250 Hz: the profile holds C4 and nothing an octave or more below.
+TEST_F(PhonetogramRealRecorder, AToneAboveTheFirstRegisterFromTheStartIsStoredWhereItWasSung) {
+  std::string skipped;
+  if (!StartSinging(261.63, &skipped)) {
+    if (!skipped.empty()) GTEST_SKIP() << skipped;
+    FAIL() << "the program or its recorder could not be started";
+  }
+  const std::uint32_t started = torvi::TickCountMs();
+  // Past the four seconds after which the register would follow the target in any case.
+  const bool sung = PumpUntil(
+      [&] {
+        app_->RunIdlePasses(1);
+        return Cell(261).second > 0 && torvi::TickCountMs() - started > 6000;
+      },
+      60000);
+  const std::vector<int> cells = Cells();
+  ASSERT_TRUE(Command(5321));
+  ASSERT_TRUE(sung) << "no point at 261 Hz; " << State();
+  EXPECT_EQ(cells, std::vector<int>{261});
+  EXPECT_EQ(Engine()->IsRegisterSent(), 1) << "the target (220 Hz) asked for the high register";
 }
 
 }  // namespace

@@ -1,0 +1,93 @@
+#include "DspCutFundamental.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+// The highest F0 any caller's limit allows: no fundamental is looked for above it.
+constexpr double kHighestF0 = 3000.0;
+// A shorter period counts as the voice's own when the block repeats there as well as at the F0's
+// period, within this margin (jitter weighs more on the longer lag, so a true period does at
+// least as well). A voice below the limit whose second harmonic dominates, on a first formant,
+// repeats clearly worse at half its period: its odd harmonics keep 1 - 2 x their share of power.
+constexpr double kMargin = 0.03;
+// ...and repeats clearly in itself.
+constexpr double kClearRepetition = 0.5;
+// A true period is a peak that the repetition reaches from a trough between it and lag 0; a
+// band-limited signal is merely similar to itself at short lags, without a trough before them.
+constexpr double kTroughDepth = 0.5;
+
+// Normalised autocorrelation of the centred samples at lags 0 .. last.
+std::vector<double> Autocorrelation(const short* samples, int count, int last) {
+  double mean = 0.0;
+  for (int i = 0; i < count; ++i) mean += samples[i];
+  mean /= count;
+  std::vector<double> x(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) x[static_cast<std::size_t>(i)] = samples[i] - mean;
+  std::vector<double> r(static_cast<std::size_t>(last) + 1, 0.0);
+  for (int lag = 0; lag <= last; ++lag) {
+    double xy = 0.0, xx = 0.0, yy = 0.0;
+    for (int i = 0; i + lag < count; ++i) {
+      const double a = x[static_cast<std::size_t>(i)];
+      const double b = x[static_cast<std::size_t>(i + lag)];
+      xy += a * b;
+      xx += a * a;
+      yy += b * b;
+    }
+    r[static_cast<std::size_t>(lag)] = xx > 0.0 && yy > 0.0 ? xy / std::sqrt(xx * yy) : 0.0;
+  }
+  return r;
+}
+
+struct Peak {
+  int lag = 0;
+  double value = 0.0;  // between the lags, by a parabola through the peak and its neighbours
+  bool interior = false;
+};
+
+// The highest autocorrelation within a few percent of a (fractional) period.
+Peak PeakNear(const std::vector<double>& r, double period) {
+  const int last = static_cast<int>(r.size()) - 1;
+  const int spread = std::max(1, static_cast<int>(std::ceil(0.03 * period)));
+  const int from = std::max(1, static_cast<int>(std::floor(period)) - spread);
+  const int to = std::min(last - 1, static_cast<int>(std::ceil(period)) + spread);
+  Peak peak;
+  if (from > to) return peak;
+  peak.lag = from;
+  for (int lag = from; lag <= to; ++lag) {
+    if (r[static_cast<std::size_t>(lag)] > r[static_cast<std::size_t>(peak.lag)]) peak.lag = lag;
+  }
+  const double a = r[static_cast<std::size_t>(peak.lag - 1)];
+  const double b = r[static_cast<std::size_t>(peak.lag)];
+  const double c = r[static_cast<std::size_t>(peak.lag + 1)];
+  peak.interior = b >= a && b >= c;
+  const double curvature = a - 2.0 * b + c;
+  peak.value = peak.interior && curvature < 0.0 ? b - (c - a) * (c - a) / (8.0 * curvature) : b;
+  return peak;
+}
+
+}  // namespace
+
+bool IsSubharmonicAboveLimit(const short* samples, int count, int rate, double f0, double limit) {
+  if (samples == nullptr || rate <= 0 || !(f0 > 0.0) || !(limit > 0.0) || !std::isfinite(f0)) return false;
+  const double period = rate / f0;
+  if (!(2.0 * period + 2.0 < count)) return false;
+  const int lastLag = static_cast<int>(std::ceil(period * 1.03)) + 2;
+  const std::vector<double> r = Autocorrelation(samples, count, lastLag);
+  const Peak own = PeakNear(r, period);
+  const double needed = std::max(own.value - kMargin, kClearRepetition);
+  for (int k = 2; k * f0 <= kHighestF0 && period / k >= 2.0; ++k) {
+    if (!(k * f0 > limit)) continue;
+    const Peak shorter = PeakNear(r, period / k);
+    if (!shorter.interior || shorter.value < needed) continue;
+    const double trough = *std::min_element(r.begin() + 1, r.begin() + shorter.lag + 1);
+    if (shorter.value - trough >= kTroughDepth) return true;
+  }
+  return false;
+}
+
+double F0WithinLimit(const short* samples, int count, int rate, double f0, double limit) {
+  return IsSubharmonicAboveLimit(samples, count, rate, f0, limit) ? 0.0 : f0;
+}
