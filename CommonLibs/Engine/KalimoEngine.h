@@ -164,6 +164,9 @@ class KalimoEngine {
   // program is not installed the user is told which one is missing and where it was looked for,
   // and the answer is false, before anything (the open document) is given up for it.
   bool CanStartRecorder();
+  // A playback server that is not running is started again (as at start-up) and waited for; the
+  // user is told when it cannot be.
+  static constexpr unsigned kHearServerStartMs = 10000;
   bool CanStartHearServer();
 
   // Recorders (KalimoEngineRecorder.cpp): mode 0 an ordinary recording, 1 real-time values,
@@ -517,8 +520,16 @@ class KalimoEngine {
   int FilterClientMessage(const MSG& msg);
   // Run from every idle pass: the playback time-out and a due restart of the playback server.
   void CheckPlaybackIdle();
+  // Run from every idle pass: a recorder that ended without a word (killed, crashed) frees the
+  // program, and the user learns what of its recording was kept, and where.
+  void CheckRecorderIdle();
+  // The temporary folder, ending with '/'.
+  std::string TemporaryFolderSlash();
+  unsigned recorderCheckedAt_ = 0;
   void RestartHearServer();
   void DropPlaybackCursor();
+  // Set while the time-out tells the program that nothing plays: the cursor is kept.
+  bool hearTimedOut_ = false;
   std::unique_ptr<RecorderClient> recorder_;
   std::unique_ptr<PlaybackClient> playback_;
   std::unique_ptr<torvi::sys::WindowEndpoint> messageWindow_;
