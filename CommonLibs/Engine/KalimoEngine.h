@@ -523,6 +523,11 @@ class KalimoEngine {
   // Run from every idle pass: a recorder that ended without a word (killed, crashed) frees the
   // program, and the user learns what of its recording was kept, and where.
   void CheckRecorderIdle();
+  // While a recorder or a playback server is awaited, a slow timer on the main window keeps the
+  // idle passes coming, so that one that ends without a word is noticed without the user's help.
+  static constexpr UINT kWatchTimerId = 0x4B57;
+  void WatchClients();
+  bool watching_ = false;
   // The temporary folder, ending with '/'.
   std::string TemporaryFolderSlash();
   unsigned recorderCheckedAt_ = 0;

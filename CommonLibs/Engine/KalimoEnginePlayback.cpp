@@ -137,7 +137,7 @@ void KalimoEngine::CheckPlaybackIdle() {
     hearTimedOut_ = true;
     OnHearStop(-1);
     hearTimedOut_ = false;
-    const std::string text = "The playback server did not answer: nothing was played.";
+    const std::string text = "The playback server stopped answering: the playback has ended.";
     torvi::TraceFormat("%s\n", text.c_str());
     torvi::ShowUserMessage(text, GetProgramTitle(), torvi::MB_OK | torvi::MB_ICONEXCLAMATION);
   }

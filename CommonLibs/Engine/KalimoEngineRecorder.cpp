@@ -251,6 +251,17 @@ void KalimoEngine::CheckRecorderIdle() {
   torvi::ShowUserMessage(text, GetProgramTitle(), torvi::MB_OK | torvi::MB_ICONEXCLAMATION);
 }
 
+void KalimoEngine::WatchClients() {
+  const bool awaited = recorderActive_ != 0 || IsPlaying() != 0;
+  if (awaited == watching_ || mainFrame_ == nullptr || !mainFrame_->GetSafeHwnd()) return;
+  if (awaited) {
+    watching_ = mainFrame_->SetTimer(kWatchTimerId, 500) != 0;
+  } else {
+    mainFrame_->KillTimer(kWatchTimerId);
+    watching_ = false;
+  }
+}
+
 int KalimoEngine::EndRecorderSession() {
   if (!recorderActive_) return 0;
   recorderActive_ = 0;
