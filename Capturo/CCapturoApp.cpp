@@ -17,6 +17,7 @@
 #include "NamedMutex.h"
 #include "RegisteredMessages.h"
 #include "UserMessage.h"
+#include "WindowHandles.h"
 
 namespace {
 
@@ -119,7 +120,12 @@ BOOL CCapturoApp::PreTranslateMessage(MSG* msg) {
   // The board's notices to the view and the joystick's buttons.
   if (view_ && view_->PreTranslateMessage(msg)) return TRUE;
   if (msg->message == messages_[kEndPoll]) {
-    if (m_pMainWnd) m_pMainWnd->DestroyWindow();
+    // Every program ending its own live session broadcasts the end: only the client this
+    // recorder feeds may end it, and an ordinary recording is ended by its user alone.
+    if (m_pMainWnd && commandLine_->GetRealtimeMode() != CCapturoCommandLineInfo::kNone &&
+        torvi::sys::WindowBelongsToProcess(commandLine_->GetClientWindow(), msg->senderProcess)) {
+      m_pMainWnd->DestroyWindow();
+    }
     return TRUE;
   }
   if (msg->message == messages_[kBringToTop]) {

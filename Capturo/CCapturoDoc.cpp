@@ -492,20 +492,28 @@ std::string CCapturoDoc::WorkFilePath(int row) const {
 
 int CCapturoDoc::CreateWorkFiles() {
   int failures = 0;
+  std::string paths;
+  int reason = 0;
   for (int row = 0; row < RecordChannel::kRows; ++row) {
     RecordChannel& channel = RecordChannel::At(row);
     channel.workFile.reset();
     if (!channel.enabled) continue;
     channel.workPath = WorkFilePath(row);
+    int error = 0;
     std::shared_ptr<torvi::io::File> file = torvi::io::File::Open(channel.workPath, torvi::io::OpenMode::CreateAlways,
-                                                                  nullptr, {true, false, 0600});
+                                                                  &error, {true, false, 0600});
     if (!file) {
       ++failures;
-      ShowError("Cannot create file %s", channel.workPath.c_str());
+      paths += (paths.empty() ? "" : ", ") + channel.workPath;
+      reason = error;
+      torvi::TraceFormat("CCapturoDoc : Cannot create file %s (%s)\n", channel.workPath.c_str(), std::strerror(error));
       continue;
     }
     channel.workFile = std::move(file);
   }
+  // Told once, when a recording is asked for: every file fails alike when the folder refuses.
+  workFileError_.clear();
+  if (failures > 0) workFileError_ = "Cannot create file " + paths + " (" + std::strerror(reason) + ")";
   return failures;
 }
 
@@ -577,6 +585,7 @@ std::vector<short> CCapturoDoc::LowPassFilter(int rate, long n, const short* sam
 
 int CCapturoDoc::SaveRecording(const char* path, const LibPatientInfo* patient) {
   CloseWorkFiles();
+  filesWritten_ = 0;
   std::string folder = resultFolder_;
   std::string stem = firstGeneration_ ? "siguvo" : "record";
   if (path && *path) {
@@ -588,8 +597,18 @@ int CCapturoDoc::SaveRecording(const char* path, const LibPatientInfo* patient) 
     DeleteMatching(folder, stem);
   }
   const bool standAloneSave = path && *path;
+  // The exchange files hold a patient's recording under fixed names: private, as the work files;
+  // a stand-alone save is the user's own document.
+  const unsigned exchangeMode = standAloneSave ? 0666 : 0600;
   const std::string infoName = standAloneSave && patient ? patient->GetContent() : "";
-  const std::string infoComment = standAloneSave && patient ? patient->GetComment() : "";
+  // The patient travels as every writer of the suite stores it: its content as the name, its
+  // bracket form (which the readers parse back) as the comment.
+  std::string infoComment;
+  if (standAloneSave && patient) {
+    LibPatientInfo bracket;
+    bracket.Copy(*patient);
+    infoComment = bracket.ToString();
+  }
   int lost = 0;
   std::vector<short> speech;
   unsigned speechRate = 0;
@@ -597,9 +616,11 @@ int CCapturoDoc::SaveRecording(const char* path, const LibPatientInfo* patient) 
     signal.SetInfo(infoName.c_str(), infoComment.c_str());
     signal.SetAcqDescriptor(4, static_cast<short>(productVersion_), 16, 0, 100000, 16);
     if (twelveBits) signal.ConvertTo12Bits();
-    if (signal.WriteWSIGFile(file.c_str()) != 0) {
+    if (signal.WriteWSIGFile(file.c_str(), exchangeMode) != 0) {
       ++lost;
       ShowError("Cannot create file %s", file.c_str());
+    } else {
+      ++filesWritten_;
     }
   };
   for (int row = 0; row < RecordChannel::kRows; ++row) {

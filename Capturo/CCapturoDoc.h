@@ -108,15 +108,19 @@ class CCapturoDoc : public CDocument {
   static int ProductVersionNumber(const std::string& version);
   // "~uvorec<row>.raw" in the temporary folder.
   std::string WorkFilePath(int row) const;
-  // Every enabled row's work file made anew; a failure shows "Cannot create file %s". Answers
-  // the number of files that could not be made.
+  // Every enabled row's work file made anew. Answers the number of files that could not be
+  // made; their paths and the reason are kept for the one message that refuses the recording
+  // (GetWorkFileError: "Cannot create file %s" and the reason, empty when all were made).
   int CreateWorkFiles();
+  const std::string& GetWorkFileError() const { return workFileError_; }
   void CloseWorkFiles();
   // Appends a row's samples to its open work file; false when it has none or the write failed.
   bool AppendToWorkFile(int row, const short* samples, long n);
   // One WSIG file per enabled row from its work file (path and patient only for a stand-alone
   // save). Answers 0, or the number of files that could not be written, each reported.
   int SaveRecording(const char* path, const LibPatientInfo* patient);
+  // The files the last SaveRecording wrote.
+  int GetFilesWritten() const { return filesWritten_; }
   // The F0 track of the speech samples with the F0 channel's, as points (ms, Hz) added to the
   // curve and as records; 0, or -1 when the detector cannot be built.
   int computeF0(DataCurve* curve, int speechRate, int speechCount, const short* speech, int f0Rate, int f0Count,
@@ -149,6 +153,8 @@ class CCapturoDoc : public CDocument {
   int aerodynamicCount_ = 0;
   int standAlone_ = 1;
   int realtimeMode_ = 0;
+  std::string workFileError_;
+  int filesWritten_ = 0;
   int firstGeneration_ = 0;
   BOOL frontEndUnavailable_ = FALSE;
   int calibration_ = 0;

@@ -185,7 +185,9 @@ void CCapturoView::OnInitialUpdate() {
   CView::OnInitialUpdate();
   if (!StartAcquisition()) {
     SetStatusPaneText(GetParentFrame(), 2, "Analog input unavailable: nothing is acquired");
-    torvi::TraceText("CCapturoView : the analog input is held by another program\n");
+    const bool board = doc && doc->GetBoard() && doc->GetBoard()->IsPresent();
+    torvi::TraceText(board ? "CCapturoView : the analog input is held by another program\n"
+                           : "CCapturoView : no board, nothing is acquired\n");
   }
 }
 
@@ -449,7 +451,7 @@ void CCapturoView::StoreLatestBuffer() {
       bytesWritten_ += static_cast<std::uint64_t>(n) * 2u;
     }
   }
-  if (doc->GetRealtimeMode() == CCapturoCommandLineInfo::kBlocks) doc->WriteRecordMap(latest_);
+  if (doc->GetRealtimeMode() & CCapturoCommandLineInfo::kBlocks) doc->WriteRecordMap(latest_);
   if (failedRow >= 0) StopAfterWriteFault(failedRow);
 }
 
@@ -486,7 +488,7 @@ BOOL CCapturoView::Idle() {
                       latest_.GetRowStatistic(RecordChannel::kLowPressure),
                       latest_.GetRowStatistic(RecordChannel::kHighPressure));
     }
-    if (doc->GetRealtimeMode() == CCapturoCommandLineInfo::kValues) doc->PostPollValues(latest_, intensity_, f0_);
+    if (doc->GetRealtimeMode() & CCapturoCommandLineInfo::kValues) doc->PostPollValues(latest_, intensity_, f0_);
     UpdateGauges();
   }
   ShowLostBuffers();
@@ -545,6 +547,9 @@ void CCapturoView::ShowLostBuffers() {
   const long lost = board->GetLostBufferCount();
   if (lost <= lostShown_) return;
   lostShown_ = lost;
+  // Buffers lost outside a take (before a channel was chosen, between takes) cost no recording:
+  // the mark is the take's own, cleared when the next one starts.
+  if (!recording_) return;
   SetStatusPaneText(GetParentFrame(), 5, "!!!");
   torvi::TraceFormat("CCapturoView : %ld board buffers lost\n", lost);
 }
@@ -630,11 +635,33 @@ void CCapturoView::Beep() {
 }
 
 void CCapturoView::OnStart() {
-  if (recording_ || recordedNotSaved_) {
+  CCapturoDoc* doc = GetDocument();
+  if (recording_ || recordedNotSaved_ || !doc) {
     Beep();
     return;
   }
+  bool anyChannel = false;
+  for (const RecordChannel& channel : RecordChannel::Table()) anyChannel = anyChannel || channel.enabled;
+  if (!anyChannel) {
+    Message("No channel is chosen: choose the channels to record in Settings first.");
+    return;
+  }
+  // Without its work files a take would be lost: the recording is refused. The folder may have
+  // been mended meanwhile, so the files are tried again first.
+  if (!doc->GetWorkFileError().empty() && doc->CreateWorkFiles() != 0) {
+    Message(doc->GetWorkFileError() + ".\nNothing can be recorded until the temporary folder can be written.");
+    // The analysis program waiting for this recording hears that none comes.
+    if (IsClient()) {
+      ReleaseJoystick();
+      Broadcast(false);
+      KillTimer(kTimerId);
+      PostQuitMessage(0);
+    }
+    return;
+  }
   bytesWritten_ = 0;
+  if (DTBoard* board = doc->GetBoard()) lostShown_ = board->GetLostBufferCount();
+  SetStatusPaneText(GetParentFrame(), 5, "%s", "");
   recording_ = TRUE;
   recordingStartMs_ = torvi::TickCountMs();
 }
@@ -674,6 +701,9 @@ void CCapturoView::OnSave() {
     const std::string path = dialog.GetPathName();
     StopAcquisition();
     const int lost = doc->SaveRecording(path.c_str(), &patient);
+    if (lost == 0 && doc->GetFilesWritten() == 0) {
+      Message("Nothing was saved: the recording holds no samples.");
+    }
     // A save that lost a file keeps the recording, so that Save can be tried again.
     if (lost == 0) {
       recordedNotSaved_ = FALSE;

@@ -52,6 +52,8 @@ int CMainFrame::OnCreate() {
   file_.AppendMenu(MF_STRING, kCmdNew, "&New");
   file_.AppendMenu(MF_STRING, kCmdFileSave, "&Save");
   file_.AppendMenu(MF_SEPARATOR);
+  file_.AppendMenu(MF_STRING, kCmdPrint, "&Print...");
+  file_.AppendMenu(MF_STRING, kCmdPrintPreview, "Print Pre&view");
   file_.AppendMenu(MF_STRING, kCmdPrintSetup, "P&rint Setup...");
   file_.AppendMenu(MF_SEPARATOR);
   file_.AppendMenu(MF_STRING, ID_APP_EXIT, "E&xit");

@@ -160,6 +160,8 @@ void DTBoard::ReleaseBuffer(DTBoardBuffer* buffer) {
 // ---- Analog input ---------------------------------------------------------------------------
 
 int DTBoard::OpenInput() {
+  // Without a board its absence has been told: the input is merely unavailable, not an error.
+  if (!present_) return 1;
   SubsystemHandle sub = 0;
   const DaqStatus status = RequestSubsystem(device_, kAnalogInput, 0, &sub);
   if (status == kStatusSubsystemInUse) return 1;

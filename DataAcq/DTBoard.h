@@ -43,7 +43,8 @@ class DTBoard {
   std::string GetBoardName() const { return boardName_; }
 
   // ---- Analog input -----------------------------------------------------------------------
-  // 1 while another process holds the input (the recorder then refuses to acquire), else 0.
+  // 1 while another process holds the input, or without a board (the recorder then refuses to
+  // acquire), else 0.
   int OpenInput();
   // Rate 0 is the board's default clock.
   int ConfigureInput(HWND window, double rate);

@@ -8,6 +8,7 @@
 #include "CTapiroView.h"
 #include "CView.h"
 #include "RegisteredMessages.h"
+#include "WindowHandles.h"
 
 namespace {
 
@@ -74,7 +75,12 @@ BOOL CTapiroApp::OnIdle(LONG count) {
 BOOL CTapiroApp::PreTranslateMessage(MSG* msg) {
   if (!msg) return FALSE;
   if (msg->message == messages_[kEndPoll]) {
-    PostQuitMessage(0);
+    // Every program ending its own live session broadcasts the end: only the client this
+    // recorder feeds may end it, and an ordinary recording is ended by its user alone.
+    if (commandLine_.GetRealtimeMode() != CTapiroCommandLineInfo::kNone &&
+        torvi::sys::WindowBelongsToProcess(commandLine_.GetClientWindow(), msg->senderProcess)) {
+      PostQuitMessage(0);
+    }
     return TRUE;
   }
   if (msg->message == messages_[kBringToTop]) {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "AudioDevice.h"
 #include "CTapiroApp.h"
 #include "Clock.h"
 #include "DebugAssert.h"
@@ -152,6 +153,10 @@ void CTapiroDoc::ConfigureChannels() {
 int CTapiroDoc::StartAcquisition(HWND window) {
   waveIn_ = std::make_unique<MciWaveIn>(window, 0, samplingRate_);
   if (waveIn_->Open(channelCount_, samplingRate_) != 0 || waveIn_->Start() != 0) {
+    // Which input was asked for, and what the system said: the user's box says only that it failed.
+    const std::string why = waveIn_->DeviceError();
+    torvi::TraceFormat("CTapiroDoc : the sound input \"%s\" cannot be opened (%s)\n",
+                       torvi::audio::InputDeviceName().c_str(), why.empty() ? "no reason given" : why.c_str());
     waveIn_.reset();
     return -1;
   }

@@ -75,7 +75,8 @@ bool CTapiroDoc::WriteSignal(DataSignal& signal, const std::string& path, bool u
       if (!chunk->IsValid() || !root->AddChild(chunk)) delete chunk;
     }
     int error = 0;
-    auto file = torvi::io::AtomicFile::Create(path, &error);
+    // Patient recordings under fixed names in the exchange folder: private, as the work files.
+    auto file = torvi::io::AtomicFile::Create(path, &error, 0600);
     written = file && root->Write(&file->Stream()) == 0 && file->Commit();
   }
   if (!written) {

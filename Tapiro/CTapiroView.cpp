@@ -416,8 +416,13 @@ void CTapiroView::FinishAfterFault() {
   finishing_ = true;
   std::string work = "~uvorec0.raw";
   if (doc->GetChannelCount() >= 2) work += " and ~uvorec1.raw";
-  Message("The recording stopped: " + doc->GetRecordingError() + ".\nWhat was recorded stays in the work files " +
-          work + " of the temporary folder until the next recording.");
+  if (doc->GetRecordedBytes() == 0) {
+    // The work files were never made, or hold nothing: there is nowhere to point the user to.
+    Message("Nothing could be recorded: " + doc->GetRecordingError() + ".");
+  } else {
+    Message("The recording stopped: " + doc->GetRecordingError() + ".\nWhat was recorded stays in the work files " +
+            work + " of the temporary folder until the next recording.");
+  }
   Abort();
   PostQuitMessage(0);
 }

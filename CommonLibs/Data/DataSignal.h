@@ -185,7 +185,8 @@ class DataSignal : public CObject {
   // which case the file that was there before is left as it was.
   static int FindSignalType(const char* path, FOURCC* type);
   int ReadWSIGFile(const char* path);
-  int WriteWSIGFile(const char* path);
+  // `mode`: the new file's permission bits (before the umask).
+  int WriteWSIGFile(const char* path, unsigned mode = 0666);
   // A new chunk tree of this signal; the signal owns it until the next build, a reset or its end.
   DataRiff* BuildWSIGTree();
   int ReadWaveFile(const char* path);

@@ -460,8 +460,8 @@ SignalDescriptor WaveDescriptor(const SignalDescriptor& d, int factor) {
 }
 
 // Saves a tree beside the path and moves it over the path only once it is wholly written.
-int SaveTree(const char* path, const DataRiff& root) {
-  auto file = torvi::io::AtomicFile::Create(path);
+int SaveTree(const char* path, const DataRiff& root, unsigned mode = 0666) {
+  auto file = torvi::io::AtomicFile::Create(path, nullptr, mode);
   if (!file) return -1;
   if (root.Write(&file->Stream()) != 0) return -1;  // abandoned: the old file stays
   return file->Commit() ? 0 : -1;
@@ -469,10 +469,10 @@ int SaveTree(const char* path, const DataRiff& root) {
 
 }  // namespace
 
-int DataSignal::WriteWSIGFile(const char* path) {
+int DataSignal::WriteWSIGFile(const char* path, unsigned mode) {
   // A signal without samples would make a file that no reader takes.
   if (!path || samples_.empty() || descriptor_.sampleCount == 0) return -1;
-  return SaveTree(path, *BuildWSIGTree());
+  return SaveTree(path, *BuildWSIGTree(), mode);
 }
 
 int DataSignal::WriteWaveFile(const char* path, int withExtras) {

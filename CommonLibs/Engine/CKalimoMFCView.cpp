@@ -194,6 +194,9 @@ void CKalimoMFCView::OnRecord() {
   if (document->IsModified() && !document->SaveModified()) return;
   document->OnNewDocument();
   document->SetPathName("Record", FALSE);
+  // The emptied document shows nothing of the previous one while the take is made (or when
+  // none comes), as after File > New.
+  OnInitialUpdate();
   Engine()->OnRecord();
 }
 

@@ -166,6 +166,9 @@ class KalimoEngine {
   // program is not installed the user is told which one is missing and where it was looked for,
   // and the answer is false, before anything (the open document) is given up for it.
   bool CanStartRecorder();
+  // A playback server that is not running is started again (as at start-up) and waited for; the
+  // user is told when it cannot be.
+  static constexpr unsigned kHearServerStartMs = 10000;
   bool CanStartHearServer();
 
   // Recorders (KalimoEngineRecorder.cpp): mode 0 an ordinary recording, 1 real-time values,
@@ -533,8 +536,21 @@ class KalimoEngine {
   int FilterClientMessage(const MSG& msg);
   // Run from every idle pass: the playback time-out and a due restart of the playback server.
   void CheckPlaybackIdle();
+  // Run from every idle pass: a recorder that ended without a word (killed, crashed) frees the
+  // program, and the user learns what of its recording was kept, and where.
+  void CheckRecorderIdle();
+  // While a recorder or a playback server is awaited, a slow timer on the main window keeps the
+  // idle passes coming, so that one that ends without a word is noticed without the user's help.
+  static constexpr UINT kWatchTimerId = 0x4B57;
+  void WatchClients();
+  bool watching_ = false;
+  // The temporary folder, ending with '/'.
+  std::string TemporaryFolderSlash();
+  unsigned recorderCheckedAt_ = 0;
   void RestartHearServer();
   void DropPlaybackCursor();
+  // Set while the time-out tells the program that nothing plays: the cursor is kept.
+  bool hearTimedOut_ = false;
   std::unique_ptr<RecorderClient> recorder_;
   std::unique_ptr<PlaybackClient> playback_;
   std::unique_ptr<torvi::sys::WindowEndpoint> messageWindow_;

@@ -50,6 +50,8 @@ Range FromEnd(float end, float width, const Range& limits) {
 
 int KalimoEngine::OnIdle() {
   CheckPlaybackIdle();
+  CheckRecorderIdle();
+  WatchClients();
   if (displayManagers_.empty()) return 0;
   // The active view's manager: the engine's own views are the only ones it knows.
   DisplayManager* dm = GetDisplayManager();

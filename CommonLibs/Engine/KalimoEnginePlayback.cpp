@@ -14,6 +14,7 @@
 #include "PlaybackRequest.h"
 #include "SharedTimeWindow.h"
 #include "Trace.h"
+#include "UserMessage.h"
 
 PlaybackClient& KalimoEngine::Playback() {
   if (!playback_) playback_ = std::make_unique<PlaybackClient>();
@@ -121,15 +122,25 @@ int KalimoEngine::OnHearPoll(float ms) {
 }
 
 int KalimoEngine::OnHearStop(int) {
-  DropPlaybackCursor();
+  if (!hearTimedOut_) DropPlaybackCursor();
   Playback().Stopped();
   return 1;
 }
 
 void KalimoEngine::CheckPlaybackIdle() {
   if (!playback_) return;
-  // The cursor stays where the last poll put it; the next playback goes on using it.
-  if (playback_->CheckTimeout()) SetError(7, "hear server is down");
+  if (playback_->CheckTimeout()) {
+    SetError(7, "hear server is down");
+    // The program learns that nothing plays, as from the server's own refusal, so that its
+    // playing state (a pushed Play button) is released; the user learns why.
+    // The cursor stays where the last poll put it; the next playback goes on using it.
+    hearTimedOut_ = true;
+    OnHearStop(-1);
+    hearTimedOut_ = false;
+    const std::string text = "The playback server stopped answering: the playback has ended.";
+    torvi::TraceFormat("%s\n", text.c_str());
+    torvi::ShowUserMessage(text, GetProgramTitle(), torvi::MB_OK | torvi::MB_ICONEXCLAMATION);
+  }
   if (playback_->RestartDue()) LaunchHearServer();
 }
 

@@ -4,11 +4,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 
 #include "CKalimoMFCDoc.h"
 #include "CWinApp.h"
 #include "CMainFrame.h"
 #include "CWnd.h"
+#include "Clock.h"
 #include "Cp1252.h"
 #include "DebugAssert.h"
 #include "EngineCommands.h"
@@ -110,7 +112,16 @@ bool ProgramInstalled(const std::string& path, const char* role) {
 }  // namespace
 
 bool KalimoEngine::CanStartRecorder() {
-  if (recordingForbidden_ || recorderActive_ || RecorderClient::BoardRecorderRuns()) return true;
+  if (recordingForbidden_ || recorderActive_) return true;
+  if (RecorderClient::BoardRecorderRuns()) {
+    // One board recorder at a time: another program's session holds it, and the open document
+    // is not given up for a recording that cannot start.
+    const std::string text =
+        "The board recorder is in use by another program's recording or live session: end that one first.";
+    torvi::TraceFormat("%s\n", text.c_str());
+    torvi::ShowUserMessage(text, KalimoEngine::GetProgramTitle(), torvi::MB_OK | torvi::MB_ICONEXCLAMATION);
+    return false;
+  }
   LibFilePath path;
   registry_->GetRecorderPath(&path);
   return ProgramInstalled(path.GetFullPath(), "recorder");
@@ -120,7 +131,22 @@ bool KalimoEngine::CanStartHearServer() {
   if (PlaybackClient::ServerRuns()) return true;
   LibFilePath path;
   registry_->GetListenerPath(&path);
-  return ProgramInstalled(path.GetFullPath(), "playback server");
+  if (!ProgramInstalled(path.GetFullPath(), "playback server")) return false;
+  // The server started with the program has ended (closed or crashed): started again as at
+  // start-up, and waited for, since a request broadcast before its window exists is lost.
+  std::string why;
+  if (!LaunchHearServer()) {
+    why = GetErrorText();
+  } else if (!Playback().WaitForServer(kHearServerStartMs)) {
+    why = "it did not start within " + std::to_string(kHearServerStartMs / 1000) + " seconds";
+  } else {
+    return true;
+  }
+  const std::string text = "Nothing can be played: the playback server \"" +
+                           torvi::sys::ExecutableName(path.GetFullPath()) + "\" could not be started (" + why + ").";
+  torvi::TraceFormat("%s\n", text.c_str());
+  torvi::ShowUserMessage(text, KalimoEngine::GetProgramTitle(), torvi::MB_OK | torvi::MB_ICONEXCLAMATION);
+  return false;
 }
 
 void KalimoEngine::StopRealtimeRecorder() {
@@ -154,6 +180,7 @@ int KalimoEngine::LaunchRecorder(const char* arguments, int mode) {
   if (lendJoystick && launched != RecorderClient::LaunchResult::Started) CaptureJoystick();
   switch (launched) {
     case RecorderClient::LaunchResult::Started:
+      if (mode == RecorderCommandLine::kOrdinary) Recorder().NoteWorkFiles(TemporaryFolderSlash());
       recorderActive_ = 1;
       recorderMode_ = mode;
       launchedRecorder_ = path.GetFileName();
@@ -188,6 +215,60 @@ unsigned KalimoEngine::GetRealtimeSpeechRate() {
   LibFilePath path;
   registry_->GetRecorderPath(&path);
   return SpeechRateOfRecorder(path.GetFileName());
+}
+
+std::string KalimoEngine::TemporaryFolderSlash() {
+  LibFilePath folder;
+  registry_->GetTemporaryPath(&folder);
+  std::string path = folder.GetFolder();
+  if (!path.empty() && path.back() != '/') path += '/';
+  return path;
+}
+
+void KalimoEngine::CheckRecorderIdle() {
+  if (!recorderActive_ || !recorder_) return;
+  // Looking at the process costs a file read: a few times a second is soon enough.
+  const unsigned now = torvi::TickCountMs();
+  if (now - recorderCheckedAt_ < 250) return;
+  recorderCheckedAt_ = now;
+  if (!Recorder().RecorderVanished()) return;
+  // A recorder that ended after its last word: the word is read first and ends the session.
+  torvi::sys::MessageBus::DispatchPending();
+  if (!recorderActive_) return;
+  recorderActive_ = 0;
+  recordedChannels_.clear();
+  const std::string recorder = torvi::sys::ExecutableName(launchedRecorder_);
+  std::string text;
+  if (recorderMode_ != RecorderCommandLine::kOrdinary) {
+    text = "The recorder \"" + recorder + "\" has ended unexpectedly: the live display receives nothing more.";
+  } else {
+    char stamp[32] = {};
+    const std::time_t seconds = std::time(nullptr);
+    std::tm local{};
+    if (const std::tm* at = std::localtime(&seconds)) local = *at;
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    const std::vector<std::string> kept = Recorder().KeepWorkFiles(TemporaryFolderSlash(), stamp);
+    text = "The recorder \"" + recorder + "\" has ended unexpectedly, without delivering its recording.\n";
+    if (kept.empty()) {
+      text += "Nothing it had recorded was kept.";
+    } else {
+      text += "What it had recorded is kept as raw 16-bit samples (no header) in:";
+      for (const std::string& path : kept) text += "\n" + path;
+    }
+  }
+  torvi::TraceFormat("%s\n", text.c_str());
+  torvi::ShowUserMessage(text, GetProgramTitle(), torvi::MB_OK | torvi::MB_ICONEXCLAMATION);
+}
+
+void KalimoEngine::WatchClients() {
+  const bool awaited = recorderActive_ != 0 || IsPlaying() != 0;
+  if (awaited == watching_ || mainFrame_ == nullptr || !mainFrame_->GetSafeHwnd()) return;
+  if (awaited) {
+    watching_ = mainFrame_->SetTimer(kWatchTimerId, 500) != 0;
+  } else {
+    mainFrame_->KillTimer(kWatchTimerId);
+    watching_ = false;
+  }
 }
 
 int KalimoEngine::EndRecorderSession() {

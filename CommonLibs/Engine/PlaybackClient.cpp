@@ -10,6 +10,7 @@
 #include "PlaybackRequest.h"
 #include "Process.h"
 #include "RegisteredMessages.h"
+#include "WindowHandles.h"
 
 using torvi::sys::RegisterWindowMessage;
 
@@ -60,9 +61,25 @@ bool PlaybackClient::ServerRuns() { return torvi::sys::NamedMutex::Open("TORVIHE
 
 int PlaybackClient::LaunchServer(const std::string& path) {
   serverLaunched_ = true;
+  serverPid_ = 0;
   if (ServerRuns()) return 0;
   if (path.empty() || path.find('"') != std::string::npos) return 2;
-  return torvi::sys::StartProgram(path, "\"" + path + "\"");
+  return torvi::sys::StartProgram(path, "\"" + path + "\"", {}, &serverPid_);
+}
+
+bool PlaybackClient::WaitForServer(unsigned timeoutMs) {
+  const std::uint32_t start = torvi::TickCountMs();
+  for (;;) {
+    // Started by someone else: that server has been up for a while.
+    if (serverPid_ <= 0) return ServerRuns();
+    for (const HWND window : torvi::sys::TopLevelWindowHandles()) {
+      if (torvi::sys::WindowBelongsToProcess(window, static_cast<unsigned>(serverPid_))) return true;
+    }
+    // A second server gives way to the first at once.
+    if (!torvi::sys::IsProcessRunning(serverPid_)) return false;
+    if (torvi::TickCountMs() - start >= timeoutMs) return false;
+    torvi::SleepMs(20);
+  }
 }
 
 unsigned PlaybackClient::ScheduleRestart() {

@@ -44,6 +44,10 @@ class PlaybackClient {
   // number. Marks the server launched in every case.
   int LaunchServer(const std::string& path);
   bool IsServerLaunched() const { return serverLaunched_; }
+  // Waits up to `timeoutMs` until the server this client started has a window, so that a request
+  // broadcast now reaches it. True at once when the start found another server in place; false
+  // when the server ended or stayed without a window.
+  bool WaitForServer(unsigned timeoutMs);
   // "TORVIHEARRESTART" arrived: the restart is due after 500 ms plus up to 300 ms at random (so
   // that the programs do not all start a server at once). Answers the delay.
   unsigned ScheduleRestart();
@@ -72,6 +76,7 @@ class PlaybackClient {
  private:
   bool playing_ = false;
   bool serverLaunched_ = false;
+  int serverPid_ = 0;
   float startMs_ = 0;
   float durationMs_ = 0;
   std::uint32_t rate_ = 0;

@@ -1,7 +1,10 @@
 #include "RecorderClient.h"
 
+#include <algorithm>
+
 #include "DebugAssert.h"
 #include "FileIo.h"
+#include "FileLookup.h"
 #include "FileMapping.h"
 #include "MessageBus.h"
 #include "NamedMutex.h"
@@ -68,6 +71,48 @@ RecorderClient::Event RecorderClient::Classify(const MSG& msg) {
   }
   if (msg.message == msgPoll_) return static_cast<std::uint32_t>(msg.lParam) == 0 ? Event::Block : Event::Value;
   return Event::None;
+}
+
+namespace {
+
+std::vector<std::string> WorkFileNames(const std::string& temporaryFolder) {
+  std::vector<torvi::sys::FolderEntry> entries;
+  std::vector<std::string> names;
+  if (!torvi::sys::ListFolder(temporaryFolder, "~uvorec*.raw", entries)) return names;
+  for (const torvi::sys::FolderEntry& entry : entries) {
+    if (!entry.isDirectory) names.push_back(entry.name);
+  }
+  return names;
+}
+
+}  // namespace
+
+void RecorderClient::NoteWorkFiles(const std::string& temporaryFolder) {
+  workFileSizes_.clear();
+  for (const std::string& name : WorkFileNames(temporaryFolder)) {
+    workFileSizes_.emplace_back(name, torvi::io::FileSize(temporaryFolder + name));
+  }
+}
+
+std::vector<std::string> RecorderClient::KeepWorkFiles(const std::string& temporaryFolder,
+                                                       const std::string& stamp) const {
+  std::vector<std::string> kept;
+  for (const std::string& name : WorkFileNames(temporaryFolder)) {
+    const std::string path = temporaryFolder + name;
+    const std::int64_t size = torvi::io::FileSize(path);
+    if (size <= 0) continue;
+    const auto noted = std::find_if(workFileSizes_.begin(), workFileSizes_.end(),
+                                    [&](const auto& entry) { return entry.first == name; });
+    if (noted != workFileSizes_.end() && noted->second == size) continue;
+    std::string contents;
+    if (!torvi::io::ReadAll(path, contents)) continue;
+    // "~uvorec0.raw" -> "unsaved-<stamp>-uvorec0.raw"
+    const std::string copy = temporaryFolder + "unsaved-" + stamp + "-" + name.substr(1);
+    auto file = torvi::io::AtomicFile::Create(copy, nullptr, 0600);
+    if (!file || file->Write(contents.data(), contents.size()) != contents.size() || !file->Commit()) continue;
+    kept.push_back(copy);
+  }
+  return kept;
 }
 
 std::vector<std::string> RecorderClient::RecordedFiles(const std::string& temporaryFolder,

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "RecordMap.h"
@@ -65,6 +66,14 @@ class RecorderClient {
   std::vector<std::string> RecordedFiles(const std::string& temporaryFolder,
                                          const std::function<std::string(FOURCC)>& extensionOf) const;
 
+  // The recorders' work files ("~uvorec<n>.raw" in the temporary folder, ending '/'): noted when
+  // a recording starts, so that after a recorder vanished the files it wrote can be told from
+  // older ones. KeepWorkFiles copies those it wrote (grown or new since noted, not empty) to
+  // "unsaved-<stamp>-uvorec<n>.raw" beside them, where no recording overwrites them, and answers
+  // the copies made.
+  void NoteWorkFiles(const std::string& temporaryFolder);
+  std::vector<std::string> KeepWorkFiles(const std::string& temporaryFolder, const std::string& stamp) const;
+
   // Copies the latest blocks of the record map into the slots. Answers 1 when the map was read,
   // 0 when it cannot be opened (the slot counts are then 0).
   int ReadRecordMap();
@@ -83,6 +92,7 @@ class RecorderClient {
   bool active_ = false;
   int recorderPid_ = 0;
   std::vector<FOURCC> requested_;
+  std::vector<std::pair<std::string, std::int64_t>> workFileSizes_;
   std::unique_ptr<torvi::sys::NamedMutex> realtimeMutex_;
   std::unique_ptr<torvi::sys::FileMapping> map_;
   RealtimeSlots slots_;

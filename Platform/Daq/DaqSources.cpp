@@ -2,6 +2,8 @@
 // of a scan comes out as one signal at the higher rate, and a buffer boundary never shows.
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <string>
 #include <sstream>
 #include <vector>
 
@@ -14,6 +16,7 @@ namespace torvi::daq {
 namespace {
 
 constexpr double kTwoPi = 6.283185307179586476925286766559;
+constexpr double kMaxReplayRate = 10e6;
 
 class Constant : public Source {
  public:
@@ -145,6 +148,25 @@ std::unique_ptr<Source> MakeSource(const std::string& spec) {
   const bool trailing = !in.eof();
   auto arg = [&](std::size_t i, double def) { return i < a.size() ? a[i] : def; };
   auto need = [&](std::size_t lo, std::size_t hi) { return !trailing && a.size() >= lo && a.size() <= hi; };
+
+  // Values that become integers must fit them: a seed is a whole number from 0 to 2^53, a
+  // replay rate at most 10 MHz (a sample index past the 64-bit range would be undefined).
+  std::string refusal;
+  for (double v : a) {
+    if (!std::isfinite(v)) refusal = std::to_string(v) + " is no finite number";
+  }
+  if (kind == "noise" && a.size() >= 3 && !(a[2] >= 0 && a[2] <= 9007199254740992.0 && a[2] == std::floor(a[2]))) {
+    refusal = "the noise seed must be a whole number from 0 to 9007199254740992";
+  }
+  if (kind == "file" && !a.empty() && !(a[0] > 0 && a[0] <= kMaxReplayRate)) {
+    refusal = "the replay rate must be above 0 and at most 10000000 Hz";
+  }
+  if (!refusal.empty()) {
+    // The simulated board's set-up is edited by hand: told where it is read, whatever the trace.
+    TraceFormat("DAQ: unreadable source \"%s\": %s\n", spec.c_str(), refusal.c_str());
+    std::fprintf(stderr, "daq.ini: source \"%s\" refused: %s\n", spec.c_str(), refusal.c_str());
+    return nullptr;
+  }
 
   std::unique_ptr<Source> source;
   if (kind == "constant" && need(1, 1)) {

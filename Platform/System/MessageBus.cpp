@@ -98,6 +98,7 @@ void ReadSocketLocked(State& s, int fd, HWND receiver) {
       TraceText("MessageBus, a malformed message was dropped\n");
       continue;
     }
+    msg.senderProcess = static_cast<DWORD>(credentials->pid);
     s.queue.push_back(msg);
   }
 }
@@ -193,6 +194,7 @@ BOOL MessageBus::PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
   msg.wParam = wParam;
   msg.lParam = lParam;
   msg.time = TickCountMs();
+  msg.senderProcess = static_cast<DWORD>(::getpid());
   if (hwnd == HWND_BROADCAST) {
     std::map<HWND, WindowEndpoint*> own;
     {

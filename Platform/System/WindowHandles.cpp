@@ -118,6 +118,49 @@ BOOL IsWindow(HWND hwnd) {
   return live ? TRUE : FALSE;
 }
 
+bool WindowBelongsToProcess(HWND hwnd, unsigned pid) {
+  if (pid == 0 || IsReserved(hwnd)) return false;
+  const std::string path = ExistingSocketPath(hwnd);
+  if (path.empty()) return false;
+  // The kernel's table of bound sockets names the socket's inode; the owner holds a descriptor
+  // of that inode.
+  std::FILE* table = std::fopen("/proc/net/unix", "re");
+  if (!table) return false;
+  unsigned long inode = 0;
+  char line[512];
+  while (inode == 0 && std::fgets(line, sizeof line, table)) {
+    const std::size_t length = std::strcspn(line, "\n");
+    line[length] = '\0';
+    if (length <= path.size() || std::strcmp(line + length - path.size(), path.c_str()) != 0 ||
+        line[length - path.size() - 1] != ' ') {
+      continue;
+    }
+    unsigned long number = 0;
+    if (std::sscanf(line, "%*s %*s %*s %*s %*s %*s %lu", &number) == 1) inode = number;
+  }
+  std::fclose(table);
+  if (inode == 0) return false;
+  char folder[64];
+  std::snprintf(folder, sizeof folder, "/proc/%u/fd", pid);
+  DIR* dir = ::opendir(folder);
+  if (!dir) return false;
+  char wanted[64];
+  std::snprintf(wanted, sizeof wanted, "socket:[%lu]", inode);
+  bool found = false;
+  while (const dirent* entry = ::readdir(dir)) {
+    if (entry->d_name[0] == '.') continue;
+    char target[64] = {};
+    const std::string link = std::string(folder) + "/" + entry->d_name;
+    const ssize_t got = ::readlink(link.c_str(), target, sizeof target - 1);
+    if (got > 0 && std::strcmp(target, wanted) == 0) {
+      found = true;
+      break;
+    }
+  }
+  ::closedir(dir);
+  return found;
+}
+
 std::vector<HWND> TopLevelWindowHandles() {
   std::vector<HWND> handles;
   const std::string folder = RuntimeSubfolder("w");

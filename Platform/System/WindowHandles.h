@@ -22,6 +22,11 @@ std::string WindowSocketPath(HWND hwnd, bool topLevel);
 // closed it or died.
 BOOL IsWindow(HWND hwnd);
 
+// True when the process `pid` holds the handle's socket: the window is that program's. Lets a
+// receiver check that a message (whose sender process the kernel vouches for) came from the
+// program owning a window it was told about. False for a closed window or an unknown process.
+bool WindowBelongsToProcess(HWND hwnd, unsigned pid);
+
 // Handles of the top-level windows that have sockets, live or not (a post finds out).
 std::vector<HWND> TopLevelWindowHandles();
 

@@ -26,4 +26,7 @@ struct MSG {
   WPARAM wParam = 0;
   LPARAM lParam = 0;
   DWORD time = 0;  // the sender's millisecond clock when it posted
+  // The posting process as the kernel vouches for it (this process for its own posts); 0 for a
+  // message the program made itself. Never travels in the datagram, so no sender can forge it.
+  DWORD senderProcess = 0;
 };

@@ -83,7 +83,9 @@ MSG Message(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 TEST_F(CapturoTest, TheFilterHandlesTheMessagesInItsOrder) {
-  ASSERT_TRUE(Start({"wave", "f0"}));
+  auto client = torvi::sys::WindowEndpoint::Create(true, [](const MSG&) {});
+  ASSERT_NE(client, nullptr);
+  ASSERT_TRUE(Start({"wave", "f0", "/rtv", std::to_string(client->Handle())}));
   capturo::CMainFrame* frame = Frame();
   ASSERT_NE(frame, nullptr);
   using torvi::sys::RegisterWindowMessage;
@@ -126,8 +128,13 @@ TEST_F(CapturoTest, TheFilterHandlesTheMessagesInItsOrder) {
   EXPECT_EQ(Doc()->GetF0Register(), 3);
   app_->SetCurrentView(view);
 
-  // The end of the real-time session closes the window, and with it the program.
+  // Another program's end of its own session is consumed and ends nothing here.
   MSG end = Message(RegisterWindowMessage("TORVIRECORDENDPOLL"), 0, 0);
+  end.senderProcess = 1;
+  EXPECT_TRUE(app_->PreTranslateMessage(&end));
+  EXPECT_TRUE(frame->HasWindow());
+  // The client's end of the real-time session closes the window, and with it the program.
+  end.senderProcess = static_cast<DWORD>(::getpid());
   EXPECT_TRUE(app_->PreTranslateMessage(&end));
   EXPECT_FALSE(frame->HasWindow());
 }

@@ -35,6 +35,26 @@ std::string CapturoPath() {
 
 bool RecorderRuns() { return sys::NamedMutex::Open("KALIMORECORDERMUTEX") != nullptr; }
 
+// Reads the record map as the analysis program does (under its mutex) and checks its speech
+// block: a whole buffer of a voice. Answers the blocks read, -1 when the map is out of reach.
+int ExpectSpeechBlockInTheMap() {
+  auto mutex = sys::NamedMutex::Open("KALIMORECORDREALTIME");
+  auto map = sys::FileMapping::Open("KALIMORECORDMAP", false);
+  if (!mutex || !map || mutex->Wait(kPatienceMs) != sys::WaitResult::Acquired) {
+    ADD_FAILURE() << "the record map is out of reach";
+    return -1;
+  }
+  RealtimeSlots realtime;
+  std::uint32_t stamp = 0;
+  const int read = RecordMap::Read(map->Data(), map->Size(), &realtime, &stamp);
+  mutex->Release();
+  const int wave = RecordMap::GetRealtimeSlot(FourCC("wave"));
+  EXPECT_EQ(realtime.counts[wave - 1], 2048);
+  const auto [low, high] = std::minmax_element(realtime.buffers[wave - 1].begin(), realtime.buffers[wave - 1].begin() + 2048);
+  EXPECT_GT(*high - *low, 1000);
+  return read;
+}
+
 class CapturoProcess {
  public:
   explicit CapturoProcess(const QStringList& arguments) {
@@ -87,7 +107,9 @@ TEST_F(CapturoProcessTest, OneCopyAtATime) {
   // Killed, the first copy leaves no mutex behind: the next one starts.
   first->Kill();
   ASSERT_TRUE(PumpUntil([] { return !RecorderRuns(); }));
-  CapturoProcess third(QStringList{"wave", "/rtv", "12"});
+  auto client = sys::WindowEndpoint::Create(true, [](const MSG&) {});
+  ASSERT_NE(client, nullptr);
+  CapturoProcess third(QStringList{"wave", "/rtv", QString::number(client->Handle())});
   ASSERT_TRUE(PumpUntil([&] { return RecorderRuns() && ReadDigitalLog().size() >= writes + 3; }));
   EXPECT_TRUE(third.Running());
   // The analysis program ends the real-time session: the window closes and the program ends.
@@ -127,21 +149,8 @@ TEST_F(CapturoProcessTest, ABlockClientGetsTheMapAndAnEndWithNothingRecordedIsAn
   CapturoProcess recorder(QStringList{"wave", "f0", "int", "/rtb", QString::number(client->Handle())});
   // The simulated board runs in real time: a block a buffer.
   ASSERT_TRUE(PumpUntil([&] { return blocks >= 3; }));
-  auto mutex = sys::NamedMutex::Open("KALIMORECORDREALTIME");
-  ASSERT_NE(mutex, nullptr);
-  auto map = sys::FileMapping::Open("KALIMORECORDMAP", false);
-  ASSERT_NE(map, nullptr);
-  RealtimeSlots realtime;
-  std::uint32_t stamp = 0;
-  ASSERT_EQ(mutex->Wait(kPatienceMs), sys::WaitResult::Acquired);
-  const int read = RecordMap::Read(map->Data(), map->Size(), &realtime, &stamp);
-  mutex->Release();
   // Only "wave" has a slot among the three channels; its block is a whole buffer of speech.
-  EXPECT_EQ(read, 1);
-  const int wave = RecordMap::GetRealtimeSlot(FourCC("wave"));
-  ASSERT_EQ(realtime.counts[wave - 1], 2048);
-  const auto [low, high] = std::minmax_element(realtime.buffers[wave - 1].begin(), realtime.buffers[wave - 1].begin() + 2048);
-  EXPECT_GT(*high - *low, 1000);
+  EXPECT_EQ(ExpectSpeechBlockInTheMap(), 1);
 
   // The analysis program ends the session with nothing recorded: it hears that none comes.
   ASSERT_TRUE(PumpUntil([&] {
@@ -152,6 +161,35 @@ TEST_F(CapturoProcessTest, ABlockClientGetsTheMapAndAnEndWithNothingRecordedIsAn
   ASSERT_TRUE(PumpUntil([&] { return aborts >= 1; }));
   EXPECT_EQ(aborts, 1);
   EXPECT_EQ(ends, 0);
+}
+
+// Both real-time switches ask for both feeds: single values and blocks in the map, to one client.
+TEST_F(CapturoProcessTest, BothRealTimeSwitchesFillBothFeeds) {
+  const UINT poll = sys::RegisterWindowMessage("TORVIRECORDPOLL");
+  int blocks = 0;
+  std::vector<FOURCC> values;
+  auto client = sys::WindowEndpoint::Create(true, [&](const MSG& msg) {
+    if (msg.message != poll) return;
+    if (msg.wParam == 0 && msg.lParam == 0) {
+      ++blocks;
+    } else {
+      values.push_back(static_cast<FOURCC>(msg.lParam));
+    }
+  });
+  ASSERT_NE(client, nullptr);
+  const QString handle = QString::number(client->Handle());
+  CapturoProcess recorder(QStringList{"wave", "f0", "int", "/rtv", handle, "/rtb", handle});
+  ASSERT_TRUE(PumpUntil([&] { return blocks >= 3 && values.size() >= 9; }));
+  for (const char* code : {"wave", "f0  ", "int "}) {
+    EXPECT_NE(std::find(values.begin(), values.end(), MakeFourCC(code[0], code[1], code[2], code[3])), values.end())
+        << code;
+  }
+  EXPECT_EQ(ExpectSpeechBlockInTheMap(), 1);
+  ASSERT_TRUE(PumpUntil([&] {
+    sys::MessageBus::PostMessage(HWND_BROADCAST, sys::RegisterWindowMessage("TORVIRECORDENDPOLL"), 0, 0);
+    return !recorder.Running();
+  }, kPatienceMs));
+  EXPECT_EQ(recorder.ExitCode(), 0);
 }
 
 TEST_F(CapturoProcessTest, TheJoystickRecordsAndStopDeliversTheFilesOnce) {

@@ -260,16 +260,30 @@ TEST_F(CapturoSaveTest, AStandAloneSaveReplacesOnlyItsOwnFiles) {
   Touch(folder + "/record.txt");
   Touch(folder + "/anna.wa1");
   LibPatientInfo patient;
+  patient.SetName("SMITH");
+  patient.SetFirstName("Anna");
+  patient.SetAge(42);
+  patient.SetSex(2);
   patient.SetContent("SMITH Anna");
   patient.SetComment("check-up");
   ASSERT_EQ(Doc()->SaveRecording((folder + "/anna").c_str(), &patient), 0);
   EXPECT_TRUE(fs::exists(folder + "/record.txt"));
-  auto saved = Read(folder + "/anna.wa1");
-  ASSERT_NE(saved, nullptr);
-  EXPECT_EQ(saved->GetSampleCount(), 5000u);
-  EXPECT_EQ(std::string(saved->GetInfoName()), "SMITH Anna");
-  EXPECT_EQ(std::string(saved->GetInfoComment()), "check-up");
-  EXPECT_NE(Read(folder + "/anna.oaf"), nullptr);
+  for (const char* file : {"/anna.wa1", "/anna.oaf"}) {
+    SCOPED_TRACE(file);
+    auto saved = Read(folder + file);
+    ASSERT_NE(saved, nullptr);
+    // The patient record as every writer of the suite stores it: the content as the name, the
+    // bracket form as the comment, which a reader parses back into the whole record.
+    EXPECT_EQ(std::string(saved->GetInfoName()), "SMITH Anna");
+    LibPatientInfo back;
+    back.FromString(saved->GetInfoComment());
+    EXPECT_STREQ(back.GetName(), "SMITH");
+    EXPECT_STREQ(back.GetFirstName(), "Anna");
+    EXPECT_EQ(back.GetAge(), 42);
+    EXPECT_EQ(back.GetSex(), 2);
+    EXPECT_STREQ(back.GetComment(), "check-up");
+  }
+  EXPECT_EQ(Read(folder + "/anna.wa1")->GetSampleCount(), 5000u);
 }
 
 TEST_F(CapturoSaveTest, SilenceEmptyRowsAndAFullDiskAreHandledRowByRow) {

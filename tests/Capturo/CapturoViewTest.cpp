@@ -436,5 +436,26 @@ TEST_F(CapturoViewTest, ASaveThatLostAFileKeepsTheRecordingForAnotherTry) {
   EXPECT_EQ(abort_count_, 0);
 }
 
+// A temporary folder that refuses the work files: the recording is refused with one message
+// naming them, and the analysis program hears that no recording comes.
+TEST_F(CapturoViewTest, WorkFilesThatCannotBeMadeRefuseTheRecordingWithOneMessage) {
+  io::Faults faults;
+  faults.pathContains = "~uvorec";
+  faults.failCreate = true;
+  io::ScopedFaults scoped(faults);
+  ASSERT_TRUE(Start({"wave", "int"}));
+  EXPECT_TRUE(boxes_.empty()) << "nothing to say before a recording is asked for";
+  ASSERT_TRUE(View()->OnCommand(capturo::kCmdStart, 0));
+  EXPECT_FALSE(View()->IsRecording());
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0].rfind("Cannot create file ", 0), 0u) << boxes_[0];
+  for (const char* file : {"~uvorec0.raw", "~uvorec3.raw"}) EXPECT_NE(boxes_[0].find(file), std::string::npos) << file;
+  EXPECT_TRUE(View()->HasToldEnd());
+  ASSERT_TRUE(PumpUntil([&] { return abort_count_ == 1; }));
+  PumpUntil([] { return false; }, 200);
+  EXPECT_EQ(abort_count_, 1);
+  EXPECT_EQ(eoa_count_, 0);
+}
+
 }  // namespace
 }  // namespace torvi::test

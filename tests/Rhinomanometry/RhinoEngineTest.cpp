@@ -25,6 +25,9 @@
 #include "DlgPropRefRhino.h"
 #include "DisplayManager.h"
 #include "FileMapping.h"
+#include "SuiteFolders.h"
+#include "RecorderClient.h"
+#include "FileIo.h"
 #include "GraphArray.h"
 #include "GraphPressureFlow.h"
 #include "IpcTestSupport.h"
@@ -91,6 +94,16 @@ class RhinoEngineTest : public torvi::test::ProgramEngineTest {
     engine->GetReferences().radius = radius;
     engine->GetReferences().changed = 1;
     engine->OnOptionsApply();
+  }
+  // Starts the program and its live session (5200) with the live point made stale, so that only a
+  // block can move it; the pressure-flow graph, or null when either failed.
+  GraphPressureFlow* StartLiveSession() {
+    if (!Start()) return nullptr;
+    GraphPressureFlow* graph = Rhino()->GetGraph();
+    if (graph == nullptr) return nullptr;
+    graph->SetLivePoint(-9999, -9999);
+    Rhino()->OnProgramCommand(0);
+    return Rhino()->IsSessionRunning() ? graph : nullptr;
   }
   void SetVariable(const std::string& name, const std::string& value) {
     ::setenv(name.c_str(), value.c_str(), 1);
@@ -373,17 +386,11 @@ TEST_F(RhinoFeedTest, TheBoardRecorderFeedsLivePointsAndSixtyFourSampleMeans) {
   Source(kIop, iop);
   Source(kSgp, sgp);
   SetVariable(peer::kPoseVariable, "board");
-  ASSERT_TRUE(Start());
-  Engine* engine = Rhino();
-  GraphPressureFlow* graph = engine->GetGraph();
-  ASSERT_NE(graph, nullptr);
-  // Stale values: a block must replace them.
-  graph->SetLivePoint(-9999, -9999);
-
   // 5200 starts the board recorder on the three channels; its first block moves the live point
   // only, as nothing is plotted yet.
-  engine->OnProgramCommand(0);
-  ASSERT_TRUE(engine->IsSessionRunning());
+  GraphPressureFlow* graph = StartLiveSession();
+  ASSERT_NE(graph, nullptr);
+  Engine* engine = Rhino();
   ASSERT_TRUE(WaitForLogLine("start"));
   EXPECT_EQ(LogLine("start"), "start naf iop sgp /rtb " + std::to_string(engine->GetMainWindowHandle()));
   EXPECT_EQ(engine->IsModified(), 1);
@@ -509,6 +516,37 @@ TEST_F(RhinoFeedTest, TheBoardRecorderFeedsLivePointsAndSixtyFourSampleMeans) {
   engine->OnProgramCommand(1);
   EXPECT_FALSE(engine->IsSessionRunning());
   EXPECT_TRUE(WaitForLogLine("endpoll"));
+}
+
+// The board recorder itself on the simulated board, with constant sources on the nasal airflow
+// and the two pressures: the live point leaves the origin, and Plot adds that point, once per
+// 64 samples.
+TEST_F(RhinoEngineTest, WithTheBoardRecorderTheLivePointAndThePlotFollowItsInputs) {
+  const std::string capturo = BinFolder() + "/Capturo";
+  if (!torvi::io::Exists(capturo)) GTEST_SKIP() << "Capturo is not built here";
+  LibRegistry registry("Kalimo");
+  ASSERT_TRUE(registry.SetMachineString("PathApplications", (BinFolder() + "/").c_str()));
+  ASSERT_TRUE(registry.SetMachineString("AppRecorder", "Capturo.exe"));
+  // The 16-channel wiring: nasal airflow on input 7, intra-oral pressure 11, sub-glottal 15.
+  ASSERT_TRUE(torvi::io::WriteAllAtomic(torvi::sys::ConfigFolder() + "/daq.ini",
+                                        "[Inputs]\r\nChannel7=constant 8000\r\nChannel11=constant 3000\r\n"
+                                        "Channel15=constant 9000\r\n"));
+  GraphPressureFlow* graph = StartLiveSession();
+  ASSERT_NE(graph, nullptr);
+  Engine* engine = Rhino();
+  ASSERT_TRUE(PumpUntil([&] { return graph->GetLiveFlow() != -9999; })) << engine->GetErrorText();
+  const float flow = graph->GetLiveFlow();
+  const float pressure = graph->GetLivePressure();
+  EXPECT_GT(flow, 0.0f);
+  EXPECT_GT(pressure, 0.0f) << "sub-glottal above intra-oral";
+  engine->OnProgramCommand(4);
+  ASSERT_TRUE(PumpUntil([&] { return engine->GetRightCurve().GetCount() >= 16; }));
+  for (unsigned i = 0; i < engine->GetRightCurve().GetCount(); ++i) {
+    EXPECT_FLOAT_EQ(engine->GetRightCurve().GetX(i), pressure) << i;
+    EXPECT_FLOAT_EQ(engine->GetRightCurve().GetY(i), flow) << i;
+  }
+  engine->OnProgramCommand(1);
+  EXPECT_TRUE(PumpUntil([] { return !RecorderClient::BoardRecorderRuns(); })) << "the session's end ends the recorder";
 }
 
 TEST_F(RhinoEngineTest, WithoutARecorderTheSessionMarkIsSetAndStopEndsIt) {

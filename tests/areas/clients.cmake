@@ -13,6 +13,9 @@ if(TARGET CommonEngine)
   torvi_add_test(test_clients DIRS CommonLibs/Engine/Clients LIBS CommonEngine GUI)
   if(TARGET test_clients)
     add_dependencies(test_clients torvi_peer_recorder torvi_peer_hear)
+    # Another program's window, for the cases that need a client in a process of its own (it is
+    # defined with the inter-program tests, after this file; it exists with the engine).
+    add_dependencies(test_clients torvi_ipc_helper)
     # The playback servers' cases start the program itself when it is built.
     if(TARGET Listra)
       add_dependencies(test_clients Listra)

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "DaqTestSupport.h"
+#include "Trace.h"
 #include "FileIo.h"
 
 namespace torvi::daq::test {
@@ -184,6 +185,43 @@ TEST_F(DaqTest, TheBuiltInWorkstationGivesEveryInputItsOwnSignal) {
       EXPECT_GT(spread, 2000) << entry;  // cycles of the tone
     } else if (entry != 13) {
       EXPECT_GT(std::abs(mean), 300) << entry;  // airflows and pressures: a level
+    }
+  }
+}
+
+}  // namespace
+}  // namespace torvi::daq::test
+
+namespace torvi::daq::test {
+namespace {
+
+// Numbers that the simulation turns into integers must fit them: such a source is refused with
+// the reason, and the input keeps its built-in signal.
+TEST(DaqSources, ValuesBeyondTheirIntegerRangeAreRefusedWithTheReason) {
+  const struct {
+    const char* spec;
+    const char* reason;  // empty: accepted
+  } cases[] = {
+      {"noise 100 0 7", ""},
+      {"noise 100 0 -1", "the noise seed must be a whole number"},
+      {"noise 100 0 1e30", "the noise seed must be a whole number"},
+      {"noise 100 0 2.5", "the noise seed must be a whole number"},
+      {"file ramp.raw 1e300", "the replay rate must be above 0"},
+      {"file ramp.raw 25000 inf", "unreadable source"},
+      {"sine nan 100", "unreadable source"},
+      {"file ramp.raw 25000", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.spec);
+    torvi::TraceCapture trace;
+    const std::unique_ptr<Source> source = MakeSource(c.spec);
+    if (*c.reason == '\0') {
+      ASSERT_NE(source, nullptr);
+      // Far into a session the value is still a number.
+      EXPECT_TRUE(std::isfinite(source->At(86400.0)));
+    } else {
+      EXPECT_EQ(source, nullptr);
+      EXPECT_TRUE(trace.Contains(c.reason));
     }
   }
 }

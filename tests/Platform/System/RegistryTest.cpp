@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/stat.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -240,6 +241,57 @@ TEST_F(RegistryTest, TheInstallerStepWritesOnlyItsOwnHomesMachineHive) {
   ASSERT_TRUE(sys::Registry::Query(sys::RegistryHive::Machine, {"Software", "Torvi", "Kalimo"}, "PathApplications", value));
   EXPECT_EQ(value.text, "/elsewhere/");
   EXPECT_EQ(WaitFor(Spawn({Bin("torvi-register"), "applications", "/x", "--other"}), std::chrono::seconds(60)), 2);
+}
+
+// An installation's programs join the application list the manager shows (the machine-wide one
+// that a first start copies, and the current user's), once each and after what is there; the
+// recorder pair and the sound devices are chosen by name.
+TEST_F(RegistryTest, TheInstallerStepListsTheInstalledProgramsAndChoosesTheRecorder) {
+  const std::string folder = home_.Path() + "/suite";
+  std::filesystem::create_directories(folder);
+  for (const char* program : {"Timbrix", "Rhinomanometry", "Tapiro", "NotAProgram"}) {
+    ASSERT_TRUE(io::WriteAllAtomic(folder + "/" + program, "#!/bin/sh\n"));
+  }
+  const sys::RegistryPath key{"Software", "Torvi", "Kalimo"};
+  ASSERT_TRUE(sys::Registry::Set(sys::RegistryHive::User, key, "Application0", sys::RegistryValue::String("[Prosody.EXE][Prosody]")));
+  ASSERT_TRUE(sys::Registry::Set(sys::RegistryHive::User, key, "Application1", sys::RegistryValue::String("[TIMBRIX.exe][Timbrix]")));
+  for (int run = 0; run < 2; ++run) {
+    ASSERT_EQ(WaitFor(Spawn({Bin("torvi-register"), "applications", folder, "--replace"}), std::chrono::seconds(60)), 0);
+  }
+  const auto listed = [&](sys::RegistryHive hive) {
+    std::vector<std::string> entries;
+    sys::RegistryValue value;
+    for (int i = 0; sys::Registry::Query(hive, key, "Application" + std::to_string(i), value); ++i) entries.push_back(value.text);
+    return entries;
+  };
+  EXPECT_EQ(listed(sys::RegistryHive::Machine),
+            (std::vector<std::string>{"[Timbrix.EXE][Timbrix]", "[Rhinomanometry.EXE][Rhinomanometry]"}));
+  EXPECT_EQ(listed(sys::RegistryHive::User),
+            (std::vector<std::string>{"[Prosody.EXE][Prosody]", "[TIMBRIX.exe][Timbrix]",
+                                      "[Rhinomanometry.EXE][Rhinomanometry]"}));
+
+  const struct {
+    std::vector<std::string> arguments;
+    const char* name;
+    const char* text;
+  } choices[] = {
+      {{"recorder", "board"}, "AppRecorder", "Capturo.exe"},
+      {{"recorder", "board"}, "AppListener", "Audivo.exe"},
+      {{"recorder", "sound-card"}, "AppRecorder", "Tapiro.exe"},
+      {{"recorder", "sound-card"}, "AppListener", "Listra.exe"},
+      {{"audio-input", "tapiro_sample"}, "AudioInputDevice", "tapiro_sample"},
+      {{"audio-output", "file:FILE=/tmp/x.raw"}, "AudioOutputDevice", "file:FILE=/tmp/x.raw"},
+  };
+  for (const auto& c : choices) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> command{Bin("torvi-register")};
+    command.insert(command.end(), c.arguments.begin(), c.arguments.end());
+    ASSERT_EQ(WaitFor(Spawn(command), std::chrono::seconds(60)), 0);
+    sys::RegistryValue value;
+    ASSERT_TRUE(sys::Registry::Query(sys::RegistryHive::Machine, key, c.name, value));
+    EXPECT_EQ(value.text, c.text);
+  }
+  EXPECT_EQ(WaitFor(Spawn({Bin("torvi-register"), "recorder", "both"}), std::chrono::seconds(60)), 2);
 }
 
 // Writes kept in a scope: read back at once on the thread, saved together when the scope

@@ -184,7 +184,9 @@ TEST_F(CapturoClientProcess, EveryOtherEndTellsThatNoRecordingComes) {
       ASSERT_EQ(holder.readLine().trimmed().toStdString(), "status 0");
     }
     JoystickFifo fifo;
-    RecorderRun capturo(CapturoPath(), {"wave", "f0"});
+    // Ended by its client: a session of this window's, since an ordinary recording is ended by
+    // its user alone.
+    RecorderRun capturo(CapturoPath(), {"wave", "f0", "/rtv", std::to_string(program_.Handle())});
     if (c.record) {
       ASSERT_TRUE(PressWhenHeld(fifo, 1));
       Wait(500);

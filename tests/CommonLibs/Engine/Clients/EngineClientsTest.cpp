@@ -5,6 +5,8 @@
 #include <chrono>
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <filesystem>
 #include <memory>
 #include <thread>
@@ -419,6 +421,42 @@ TEST_F(FrameworkClients, AnAbortOrADeadRecorderLeavesTheProgramAbleToRecord) {
   ASSERT_EQ(Engine()->LaunchRecorder("wave", 0), 1);
   ASSERT_TRUE(PumpUntil([&] { return Engine()->IsRecorderActive() == 0; }));
   EXPECT_EQ(Types(), std::vector<FOURCC>{FourCC("wave")});
+}
+
+// The recorder dies mid-take: the idle pass notices, frees the program, and the user learns
+// where the samples it had written are kept, out of the next recording's way.
+TEST_F(FrameworkClients, ARecorderKilledMidTakeIsNoticedAndItsSamplesAreKept) {
+  Start({});
+  const std::string work = TemporaryFolderSlash() + "~uvorec0.raw";
+  ASSERT_TRUE(torvi::io::WriteAllAtomic(work, std::string(64, 'o')));  // an earlier take's
+  SetPeerMode("hold");
+  Engine()->OnRecord();
+  ASSERT_EQ(Engine()->IsRecorderActive(), 1);
+  ASSERT_TRUE(PumpUntil([] { return CountLogLines("pid") == 1; }));
+  const std::string samples(2000, 'r');
+  ASSERT_TRUE(torvi::io::WriteAllAtomic(work, samples));  // what the recorder wrote so far
+  const int pid = std::atoi(LogLine("pid").c_str() + 4);
+  ASSERT_GT(pid, 0);
+  ASSERT_EQ(::kill(pid, SIGKILL), 0);
+  messages_.clear();
+  ASSERT_TRUE(PumpUntil([&] {
+    app_->RunIdlePasses(2);
+    return Engine()->IsRecorderActive() == 0;
+  }));
+  ASSERT_EQ(messages_.size(), 1u);
+  const std::string& told = messages_[0];
+  EXPECT_NE(told.find("ended unexpectedly"), std::string::npos) << told;
+  const std::size_t at = told.find(TemporaryFolderSlash() + "unsaved-");
+  ASSERT_NE(at, std::string::npos) << told;
+  const std::string kept = told.substr(at, told.find('\n', at) - at);
+  EXPECT_EQ(kept.substr(kept.size() - 12), "-uvorec0.raw");
+  std::string contents;
+  ASSERT_TRUE(torvi::io::ReadAll(kept, contents));
+  EXPECT_EQ(contents, samples);
+  // The program records again.
+  SetPeerMode("deliver");
+  Engine()->OnRecord();
+  ASSERT_TRUE(PumpUntil([] { return CountLogLines("start") == 2; }));
 }
 
 TEST_F(FrameworkClients, ARecordersEndCountsOnceHoweverManyWindowsTheProgramHas) {

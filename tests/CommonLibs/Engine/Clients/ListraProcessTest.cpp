@@ -105,6 +105,26 @@ class ListraProcessTest : public ::testing::Test {
     return sequence;
   }
 
+  // The ramp as a document of the engine's program, in a folder of its own; answers the document.
+  std::string WriteTake(const std::string& folder) {
+    const std::string document = folder + "/take.kta";
+    EXPECT_EQ(signal->WriteWSIGFile((folder + "/take.wa1").c_str()), 0);
+    EXPECT_TRUE(WriteSignalFile(FourCC("f0  "), folder + "/take.f0"));
+    EXPECT_TRUE(torvi::io::WriteAllAtomic(document, "TORVI Experiment File\n"));
+    return document;
+  }
+  // Selects [fromMs, toMs] on the wave graph of the program's first page, as a drag would.
+  static Graph2DRegistry* Select(CKalimoMFCApp& app, float fromMs, float toMs) {
+    DisplayManager* dm = app.GetView()->GetDisplayManager();
+    auto* waveGraph = dynamic_cast<Graph2D*>(dm->GetGraph(0, 1, 0));
+    EXPECT_NE(waveGraph, nullptr);
+    Graph2DRegistry* registry = Graph2D::GetGraph2DRegistry();
+    registry->selectionOwner = waveGraph;
+    registry->selectionStart = fromMs;
+    registry->selectionEnd = toMs;
+    return registry;
+  }
+
   PlaybackClient client;
   std::unique_ptr<DataSignal> signal = MakeRampSignal(FourCC("wave"), 22050, 44100);
   const UINT poll = RegisterWindowMessage("TORVIHEARPOLL");
@@ -203,10 +223,7 @@ TEST_F(ListraProcessTest, OneServerAtATimeAndAKilledOneLeavesItsPlace) {
 // The framework's playback command, with the engine starting the server it finds in the registry.
 TEST_F(ListraProcessTest, ThePlaybackCommandPlaysTheSelection) {
   const std::string folder = MakeTempFolder();
-  const std::string document = folder + "/take.kta";
-  ASSERT_EQ(signal->WriteWSIGFile((folder + "/take.wa1").c_str()), 0);
-  ASSERT_TRUE(WriteSignalFile(FourCC("f0  "), folder + "/take.f0"));
-  ASSERT_TRUE(torvi::io::WriteAllAtomic(document, "TORVI Experiment File\n"));
+  const std::string document = WriteTake(folder);
   {
     std::vector<HWND> known = LiveWindows();
     auto app = std::make_unique<CKalimoMFCApp>("EngineTest");
@@ -214,13 +231,7 @@ TEST_F(ListraProcessTest, ThePlaybackCommandPlaysTheSelection) {
     ASSERT_TRUE(app->InitInstance());
     known.push_back(app->GetDocTemplate()->GetFrame()->GetSafeHwnd());
     ASSERT_TRUE(WaitForServerWindow(known));
-    DisplayManager* dm = app->GetView()->GetDisplayManager();
-    auto* waveGraph = dynamic_cast<Graph2D*>(dm->GetGraph(0, 1, 0));
-    ASSERT_NE(waveGraph, nullptr);
-    Graph2DRegistry* registry = Graph2D::GetGraph2DRegistry();
-    registry->selectionOwner = waveGraph;
-    registry->selectionStart = 200;  // samples 4410 to 15435
-    registry->selectionEnd = 700;
+    Graph2DRegistry* registry = Select(*app, 200, 700);  // samples 4410 to 15435
     auto* frame = dynamic_cast<CMainFrame*>(app->GetDocTemplate()->GetFrame());
     ASSERT_NE(frame, nullptr);
     ASSERT_TRUE(frame->OnCmdMsg(5002));
@@ -233,6 +244,38 @@ TEST_F(ListraProcessTest, ThePlaybackCommandPlaysTheSelection) {
     registry->selectionOwner = nullptr;
     EXPECT_EQ(engine->GetPlaybackCursor(), nullptr) << "the STOP removed it";
     EXPECT_TRUE(HoldsEachTwice(ReadOutput(11025), 4410, 11025));
+  }
+  RemoveTree(folder);
+}
+
+// The server the program found at its start dies: the playback command starts one again, as at
+// start-up, and waits for it, so the request is heard and played.
+TEST_F(ListraProcessTest, ThePlaybackCommandStartsAServerAgainWhenItsServerDied) {
+  const std::string folder = MakeTempFolder();
+  const std::string document = WriteTake(folder);
+  {
+    std::vector<HWND> known = LiveWindows();
+    ListraProcess crashed;
+    ASSERT_TRUE(WaitForServerWindow(known));
+    auto app = std::make_unique<CKalimoMFCApp>("EngineTest");
+    app->SetArguments({document});
+    ASSERT_TRUE(app->InitInstance());
+    crashed.Kill();
+    ASSERT_FALSE(PlaybackClient::ServerRuns());
+    Graph2DRegistry* registry = Select(*app, 0, 1000);  // samples 0 to 22050
+    auto* frame = dynamic_cast<CMainFrame*>(app->GetDocTemplate()->GetFrame());
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(frame->OnCmdMsg(5002));
+    KalimoEngine* engine = KalimoEngine::Get();
+    EXPECT_TRUE(PlaybackClient::ServerRuns());
+    EXPECT_EQ(engine->IsPlaying(), 1);
+    ASSERT_TRUE(PumpUntil([&] {
+      app->RunIdlePasses(2);
+      return engine->IsPlaying() == 0;
+    }));
+    registry->selectionOwner = nullptr;
+    EXPECT_NE(engine->GetErrorCode(), 7) << "answered, not timed out";
+    EXPECT_TRUE(HoldsEachTwice(ReadOutput(22050), 0, 22050));
   }
   RemoveTree(folder);
 }

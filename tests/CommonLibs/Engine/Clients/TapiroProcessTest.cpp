@@ -15,6 +15,7 @@
 #include "CMainFrame.h"
 #include "CSingleDocTemplate.h"
 #include "ClientsTestSupport.h"
+#include "DataSignal.h"
 #include "EngineTestSupport.h"
 #include "FileIo.h"
 #include "IpcTestSupport.h"
@@ -179,6 +180,45 @@ TEST_F(TapiroProcess, AStoppedRecordingIsDeliveredOnceAndTheProgramEnds) {
   }
 }
 
+// Three recorders at once: an ordinary take, a live session of another program (a process of its
+// own, which ends it), and a live session of this window's. Only the session's own client ends a
+// recorder: the take is delivered whole and the other live session keeps its feed.
+TEST_F(TapiroProcess, OneProgramEndingItsLiveSessionEndsOnlyItsOwnRecorder) {
+  // The other program: its window answers a nudge by ending its session, as its Stop does.
+  Helper other({"listen", "echo", "TVTESTENDSESSION", "TORVIRECORDENDPOLL"});
+  const std::string otherWindow = other.WaitForLine("handle ");
+  ASSERT_FALSE(otherWindow.empty());
+  JoystickFifo fifo;
+  ASSERT_TRUE(fifo.IsMade());
+  RecorderRun take(TapiroPath(), {"wave", "f0"});
+  ASSERT_TRUE(PressWhenHeld(fifo, 1));
+  RecorderRun ended(TapiroPath(), {"wave", "/rtv", otherWindow});
+  RecorderRun kept(TapiroPath(), {"wave", "f0", "int", "/rtv", std::to_string(program_.Handle())});
+  ASSERT_TRUE(PumpUntil([&] { return other.LinesWith("msg ").size() >= 10 && program_.With(poll_).size() >= 30; }));
+
+  MessageBus::PostMessage(static_cast<HWND>(std::stoul(otherWindow)), RegisterWindowMessage("TVTESTENDSESSION"), 0, 0);
+  ASSERT_TRUE(ended.WaitForExit());
+  EXPECT_EQ(ended.Status(), 0);
+  const std::size_t fed = program_.With(poll_).size();
+  ASSERT_TRUE(PumpUntil([&] { return program_.With(poll_).size() >= fed + 30; })) << "the other session is fed on";
+  EXPECT_TRUE(take.Running());
+  EXPECT_TRUE(kept.Running());
+
+  ASSERT_TRUE(fifo.Write(JoystickFifo::Record(2, true) + JoystickFifo::Record(2, false)));
+  ASSERT_TRUE(take.WaitForExit());
+  EXPECT_EQ(take.Status(), 0);
+  ASSERT_TRUE(program_.WaitFor(eoa_));
+  DataSignal wave;
+  ASSERT_EQ(wave.ReadWSIGFile((TemporaryFolderSlash() + "record.wa1").c_str()), 0);
+  EXPECT_GT(wave.GetDuration(), 500.0f);
+  EXPECT_TRUE(kept.Running());
+
+  BroadcastMessage("TORVIRECORDENDPOLL");
+  ASSERT_TRUE(kept.WaitForExit());
+  EXPECT_EQ(kept.Status(), 0);
+  EXPECT_EQ(program_.With(eoa_).size(), 1u);
+}
+
 TEST_F(TapiroProcess, EveryOtherEndTellsThatNoRecordingComes) {
   const struct {
     const char* name;
@@ -197,7 +237,11 @@ TEST_F(TapiroProcess, EveryOtherEndTellsThatNoRecordingComes) {
     Input(c.input);
     const std::size_t aborts = program_.With(abort_).size();
     JoystickFifo fifo;
-    RecorderRun tapiro(TapiroPath(), c.arguments);
+    // Ended by its client: a session of this window's, since an ordinary recording is ended by
+    // its user alone.
+    std::vector<std::string> arguments = c.arguments;
+    if (c.status == 0) arguments.insert(arguments.end(), {"/rtv", std::to_string(program_.Handle())});
+    RecorderRun tapiro(TapiroPath(), arguments);
     if (c.status == 0) {
       // Up and running once it holds the joystick.
       ASSERT_TRUE(PressWhenHeld(fifo, c.record ? 1 : 3));

@@ -281,6 +281,8 @@ int Recorder(QCoreApplication& app, int argc, char** argv) {
         (torvi::audio::CaptureJoystick(window->Handle(), torvi::audio::JOYSTICKID1, 100, false) ? "1" : "0"));
   }
   Log("start " + args.text);
+  // Who to end when a case plays the recorder killed mid-take.
+  Log("pid " + std::to_string(::getpid()));
   if (args.realtime == 1 && pose != Pose::None) {
     if (paced) pacer.start();
   } else if (args.realtime == 1) {
