@@ -18,7 +18,7 @@ cRealFourier::cRealFourier(int n) : n_(n < 0 ? 0 : n) {
   using torvi::dsp::TryResize;
   if (n > kLargestSize || !TryResize(reversed_, M) || !TryResize(stageRe_, M + 1) || !TryResize(stageIm_, M + 1) ||
       !TryResize(splitCos_, M + 1) || !TryResize(splitSin_, M + 1) || !TryResize(re_, M + 1) ||
-      !TryResize(im_, M + 1)) {
+      !TryResize(im_, M + 1) || !TryResize(padded_, static_cast<std::size_t>(N_))) {
     torvi::TraceText("cRealFourier::Constructor, N.E.M");
     return;
   }
@@ -48,34 +48,10 @@ cRealFourier::cRealFourier(int n) : n_(n < 0 ? 0 : n) {
 cRealFourier::~cRealFourier() = default;
 
 void cRealFourier::Transform() {
+  // The first two stages are made while packing (Pack).
   float* __restrict re = re_.data();
   float* __restrict im = im_.data();
   const int M = M_;
-  // The first two stages have twiddles 1 and -i: plain sums and differences.
-  if (M >= 2) {
-    for (int g = 0; g < M; g += 2) {
-      const float ar = re[g], ai = im[g], br = re[g + 1], bi = im[g + 1];
-      re[g] = ar + br;
-      im[g] = ai + bi;
-      re[g + 1] = ar - br;
-      im[g + 1] = ai - bi;
-    }
-  }
-  if (M >= 4) {
-    for (int g = 0; g < M; g += 4) {
-      const float ar = re[g], ai = im[g], br = re[g + 2], bi = im[g + 2];
-      re[g] = ar + br;
-      im[g] = ai + bi;
-      re[g + 2] = ar - br;
-      im[g + 2] = ai - bi;
-      // Times -i.
-      const float cr = re[g + 1], ci = im[g + 1], dr = im[g + 3], di = -re[g + 3];
-      re[g + 1] = cr + dr;
-      im[g + 1] = ci + di;
-      re[g + 3] = cr - dr;
-      im[g + 3] = ci - di;
-    }
-  }
   for (int h = 4; h < M; h *= 2) {
     const float* __restrict wr = stageRe_.data() + h;
     const float* __restrict wi = stageIm_.data() + h;
@@ -96,6 +72,46 @@ void cRealFourier::Transform() {
   }
 }
 
+void cRealFourier::Pack() {
+  const float* __restrict x = padded_.data();
+  const int* __restrict reversed = reversed_.data();
+  float* __restrict re = re_.data();
+  float* __restrict im = im_.data();
+  const int M = M_;
+  if (M < 4) {
+    for (int m = 0; m < M; ++m) {
+      re[reversed[m]] = x[2 * m];
+      im[reversed[m]] = x[2 * m + 1];
+    }
+    if (M == 2) {
+      const float ar = re[0], ai = im[0], br = re[1], bi = im[1];
+      re[0] = ar + br;
+      im[0] = ai + bi;
+      re[1] = ar - br;
+      im[1] = ai - bi;
+    }
+    return;
+  }
+  // Four points in bit-reversed order are the inputs of one radix-4 butterfly: the first two
+  // stages (twiddles 1 and -i) are made as the points are gathered.
+  for (int g = 0; g < M; g += 4) {
+    const int a = 2 * reversed[g], b = 2 * reversed[g + 1], c = 2 * reversed[g + 2], d = 2 * reversed[g + 3];
+    const float s0r = x[a] + x[b], s0i = x[a + 1] + x[b + 1];
+    const float d0r = x[a] - x[b], d0i = x[a + 1] - x[b + 1];
+    const float s1r = x[c] + x[d], s1i = x[c + 1] + x[d + 1];
+    const float d1r = x[c] - x[d], d1i = x[c + 1] - x[d + 1];
+    re[g] = s0r + s1r;
+    im[g] = s0i + s1i;
+    re[g + 2] = s0r - s1r;
+    im[g + 2] = s0i - s1i;
+    // Times -i.
+    re[g + 1] = d0r + d1i;
+    im[g + 1] = d0i - d1r;
+    re[g + 3] = d0r - d1i;
+    im[g + 3] = d0i + d1r;
+  }
+}
+
 void cRealFourier::Compute(const float* frame, const float* window, float* out, Output output) {
   if (!valid_ || frame == nullptr || out == nullptr) return;
   const bool root = output == Output::kRootMagnitude;
@@ -106,19 +122,19 @@ void cRealFourier::Compute(const float* frame, const float* window, float* out, 
     out[0] = finish(std::fabs(x));
     return;
   }
-  // Packed in bit-reversed order, windowed and zero-padded on the way.
-  float* __restrict re = re_.data();
-  float* __restrict im = im_.data();
+  // Windowed and zero-padded to N in one pass, then packed in bit-reversed order.
+  float* __restrict padded = padded_.data();
   const int n = n_;
-  for (int m = 0; m < M_; ++m) {
-    const int i = 2 * m;
-    const int r = reversed_[static_cast<std::size_t>(m)];
-    const float w0 = window != nullptr && i < n ? window[i] : 1.0f;
-    const float w1 = window != nullptr && i + 1 < n ? window[i + 1] : 1.0f;
-    re[r] = i < n ? frame[i] * w0 : 0.0f;
-    im[r] = i + 1 < n ? frame[i + 1] * w1 : 0.0f;
+  if (window != nullptr) {
+    for (int i = 0; i < n; ++i) padded[i] = frame[i] * window[i];
+  } else {
+    for (int i = 0; i < n; ++i) padded[i] = frame[i];
   }
+  for (int i = n; i < N_; ++i) padded[i] = 0.0f;
+  Pack();
   Transform();
+  const float* __restrict re = re_.data();
+  const float* __restrict im = im_.data();
   // Bin k of the real frame from points k and M - k of the packed one:
   // X[k] = (Z[k] + Z*[M-k]) / 2 - i e^(-2 pi i k / N) (Z[k] - Z*[M-k]) / 2.
   const float half = 0.5f / static_cast<float>(N_);

@@ -30,6 +30,9 @@ class cRealFourier {
   void Compute(const float* frame, const float* window, float* out, Output output);
 
  private:
+  // The windowed frame into bit-reversed order, through the transform's first two stages.
+  void Pack();
+  // The stages from the third on.
   void Transform();
 
   int valid_ = 0;
@@ -41,6 +44,7 @@ class cRealFourier {
   std::vector<float> stageIm_;
   std::vector<float> splitCos_;  // cos and sin of 2 pi k / N, k = 0 .. M
   std::vector<float> splitSin_;
+  std::vector<float> padded_;   // the windowed frame, zero-padded to N
   std::vector<float> re_;
   std::vector<float> im_;
 };

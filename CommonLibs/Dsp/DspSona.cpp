@@ -131,17 +131,33 @@ void cSonaCompute::ComputeFrame(Worker& worker, int frame) {
   ReadFrame(frame, worker.frame.data());
   float* row = spectrum_.get() + static_cast<std::size_t>(frame) * binCount_;
   worker.fourier.Compute(worker.frame.data(), window_.data(), row, cRealFourier::Output::kRootMagnitude);
-  double sum = 0, squares = 0;
-  float largest = row[0];
-  for (int i = 0; i < binCount_; ++i) {
-    const double v = row[i];
-    sum += v;
-    squares += v * v;
-    largest = std::max(largest, row[i]);
+  // Eight running sums side by side, so that the compiler can keep them in one vector register;
+  // a frame's few hundred values sum in single precision well within the statistics' needs.
+  constexpr int kLanes = 8;
+  float sum[kLanes] = {}, squares[kLanes] = {}, largest[kLanes];
+  std::fill(largest, largest + kLanes, row[0]);
+  int i = 0;
+  for (; i + kLanes <= binCount_; i += kLanes) {
+    for (int l = 0; l < kLanes; ++l) {
+      const float v = row[i + l];
+      sum[l] += v;
+      squares[l] += v * v;
+      largest[l] = std::max(largest[l], v);
+    }
   }
-  frameSum_[static_cast<std::size_t>(frame)] = sum;
-  frameSquares_[static_cast<std::size_t>(frame)] = squares;
-  frameMax_[static_cast<std::size_t>(frame)] = largest;
+  for (; i < binCount_; ++i) {
+    sum[0] += row[i];
+    squares[0] += row[i] * row[i];
+    largest[0] = std::max(largest[0], row[i]);
+  }
+  double frameSum = 0, frameSquares = 0;
+  for (int l = 0; l < kLanes; ++l) {
+    frameSum += sum[l];
+    frameSquares += squares[l];
+  }
+  frameSum_[static_cast<std::size_t>(frame)] = frameSum;
+  frameSquares_[static_cast<std::size_t>(frame)] = frameSquares;
+  frameMax_[static_cast<std::size_t>(frame)] = *std::max_element(largest, largest + kLanes);
 }
 
 void cSonaCompute::FinishStatistics() {
@@ -192,6 +208,8 @@ int cSonaCompute::ComputeAll(const std::function<bool()>& stopRequested, int thr
       done[static_cast<std::size_t>(block)] = 1;
     }
   };
+  // A stop already asked for starts no helper.
+  if (from < frameCount_ && stopRequested && stopRequested()) return 0;
   std::vector<std::unique_ptr<Worker>> workers;
   std::vector<std::thread> helpers;
   for (int t = 1; t < threads; ++t) {
