@@ -17,9 +17,10 @@ class cRealFourier;
 
 class cSonaCompute {
  public:
-  // The bound of the spectrum store: a minute at 44.1 kHz with the 8 ms window and 2 ms step
-  // fits whole.
-  static constexpr std::size_t kStoreBytes = std::size_t(32) << 20;
+  // The bound of the spectrum store: 30 s at 44.1 kHz with the 8 ms window and 2 ms step fit
+  // whole; a minute keeps every second frame and ten minutes every nineteenth (16 000 frames,
+  // more than the columns of any page).
+  static constexpr std::size_t kStoreBytes = std::size_t(16) << 20;
 
   // The samples are borrowed; [first, last] is the span to analyse (sample indices).
   cSonaCompute(const short* samples, int count, int rate, int first, int last, float windowMs, float stepMs,

@@ -60,7 +60,10 @@ const std::vector<short>& Speech60s() {
 // The whole sonagram on `threads` threads (0: one per core).
 double SonagramSeconds(const std::vector<short>& x, int* frames, int threads = 0) {
   const auto start = std::chrono::steady_clock::now();
-  cSonaCompute sona(x.data(), static_cast<int>(x.size()), kRate, 0, static_cast<int>(x.size()) - 1, 8, 2);
+  // Every frame, as the FFT reference computes them (the program's store keeps every second one
+  // of a minute).
+  cSonaCompute sona(x.data(), static_cast<int>(x.size()), kRate, 0, static_cast<int>(x.size()) - 1, 8, 2,
+                    std::size_t(64) << 20);
   sona.Prepare(0);
   sona.ComputeAll({}, threads);
   benchmark::DoNotOptimize(sona.GetMean());

@@ -112,7 +112,8 @@ TEST(Sona, ToneSpectraPeakAtTheTone) {
 TEST(Sona, LongSpansKeepFramesAndTimesInStep) {
   // 60 s at 44.1 kHz with a 2 ms step: frame times as floats still map back to their frames.
   const std::vector<short> x(44100 * 60, 0);
-  cSonaCompute s(x.data(), static_cast<int>(x.size()), 44100, 0, static_cast<int>(x.size()) - 1, 8, 2);
+  cSonaCompute s(x.data(), static_cast<int>(x.size()), 44100, 0, static_cast<int>(x.size()) - 1, 8, 2,
+                 std::size_t(64) << 20);
   ASSERT_EQ(s.GetStep(), 88);
   for (int k = 0; k < s.GetFrameCount(); k += 7) ASSERT_EQ(s.MsToFrame(s.FrameToMs(k)), k) << k;
 }
