@@ -21,6 +21,10 @@ enum class HarmonicEdge {
                 // bin on either side with its magnitude weighted by the fractional part
 };
 
+// The measures of a magnitude spectrum of binCount bins up to nyquistHz: F0 searched between
+// f0MinHz and f0MaxHz by harmonic summation, then lowered to the sub-multiple whose harmonics carry
+// the energy (LowestHarmonicF0Bins); the harmonics' lobes of halfWidthBins on either side of their
+// peaks against the whole band and the band from 1 kHz up.
 void ComputeHnr(float nyquistHz, float f0MinHz, float f0MaxHz, const float* magnitude, int binCount,
                 float halfWidthBins, HnrResult* out);
 
@@ -37,6 +41,26 @@ double SpectrumEnergy(const float* magnitude, int binCount, int from, int to);
 // result never exceeds SpectrumEnergy over the same bins.
 double HarmonicEnergy(const float* magnitude, int binCount, int from, int to, int f0Bin, float halfWidthBins,
                       HarmonicEdge edge = HarmonicEdge::kRounded);
+
+// The same with a fractional F0 (in bins): harmonic h is looked for around h x F0, and only the
+// lobes' bins inside [from, to) count, so that a band's harmonic share stays within 100 %.
+double HarmonicEnergyAt(const float* magnitude, int binCount, int from, int to, double f0Bins, float halfWidthBins,
+                        HarmonicEdge edge = HarmonicEdge::kRounded);
+
+// The fractional bin of the peak nearest `at`: the largest bin within `reach` of it, when that is a
+// local maximum, placed between its neighbours by a parabola through their log magnitudes; -1
+// when there is no peak there.
+double PeakNear(const float* magnitude, int binCount, double at, int reach);
+
+// A fractional F0 (in bins) fitted to the peaks of the harmonics near the multiples of f0Bins.
+double RefineF0Bins(const float* magnitude, int binCount, double f0Bins);
+
+// The voice's F0 (fractional bins) from the bin the harmonic sum picked, refined on its harmonics'
+// peaks: a half, third or quarter of it strictly inside (lowBin, highBin) whose own harmonics,
+// between those of the picked bin, carry the energy, the lowest such (looked for again from the
+// one kept); else the picked bin refined.
+double LowestHarmonicF0Bins(const float* magnitude, int binCount, int lowBin, int highBin, int f0Bin,
+                            float halfWidthBins);
 
 // Level of a magnitude spectrum bin: 20 log10 v, raised to -20 dB; 0 dB where v is not above 0.
 double SpectrumLevelDb(double v);

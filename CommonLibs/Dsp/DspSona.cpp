@@ -1,19 +1,25 @@
 #include "DspSona.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <climits>
 #include <cmath>
 #include <cstdint>
 #include <new>
+#include <system_error>
+#include <thread>
 
 #include "DspFourier.h"
-#include "DspSigfft.h"
-#include "DspStats.h"
+#include "DspRealFourier.h"
+#include "DspWindowing.h"
 #include "Trace.h"
 
 namespace {
 
-constexpr short kHammingWindow = 1;
+// Frames handed to a thread at a time: large enough that sharing costs nothing, small enough
+// that a stop is seen within a fraction of a millisecond.
+constexpr int kFramesPerBlock = 128;
+constexpr int kMostThreads = 16;
 
 short Saturate(int v) {
   return static_cast<short>(std::clamp(v, -32768, 32767));
@@ -28,8 +34,14 @@ int64_t SamplesIn(double ms, int rate) {
 
 }  // namespace
 
+struct cSonaCompute::Worker {
+  explicit Worker(int n) : fourier(n) {}
+  cRealFourier fourier;
+  std::vector<float> frame;
+};
+
 cSonaCompute::cSonaCompute(const short* samples, int count, int rate, int first, int last, float windowMs,
-                           float stepMs)
+                           float stepMs, std::size_t storeBytes)
     : samples_(samples), count_(count), rate_(rate), first_(first), last_(last) {
   const int64_t frame = rate > 0 ? SamplesIn(windowMs, rate) : -1;
   const int64_t step = rate > 0 ? SamplesIn(stepMs, rate) : -1;
@@ -39,61 +51,185 @@ cSonaCompute::cSonaCompute(const short* samples, int count, int rate, int first,
   }
   frameSize_ = static_cast<int>(frame);
   step_ = static_cast<int>(std::max<int64_t>(step, 1));
-  const int64_t span = int64_t(last) - first;
-  const int64_t frames = span / step_ + 2;
-  // Frame k starts k x step into the buffer, so the last one needs span + step + frame entries;
-  // the buffer also runs from half a frame before the span to two frames after it.
-  const int64_t workSize = std::max(span + 3 * frame, span + step_ + frame);
-  if (workSize > INT_MAX || !torvi::dsp::TryResize(work_, static_cast<std::size_t>(workSize))) {
-    torvi::TraceText("cSonaCompute::Constructor, N.E.M for signalProcessed");
-    return;
-  }
-  fft_ = std::unique_ptr<cSigFFTcompute>(new (std::nothrow) cSigFFTcompute(frameSize_));
-  if (!fft_ || fft_->IsNotValid()) {
+  cSignalWindowing hamming(frameSize_);
+  worker_ = MakeWorker();
+  if (hamming.IsNotValid() || !worker_ || !torvi::dsp::TryResize(window_, static_cast<std::size_t>(frameSize_))) {
     torvi::TraceText("cSonaCompute::Constructor, N.E.M for FFT computer");
     return;
   }
-  binCount_ = fft_->GetSpectrumSize();
+  std::copy(hamming.GetWindow(), hamming.GetWindow() + frameSize_, window_.begin());
+  binCount_ = worker_->fourier.GetSpectrumSize();
+  const int64_t span = int64_t(last) - first;
+  // The store's bound in frames, and the smallest multiple of the step whose frames keep to it.
+  const int64_t mostFrames = std::max<int64_t>(3, static_cast<int64_t>(storeBytes / sizeof(float)) / binCount_);
+  const int64_t leastStep = span / (mostFrames - 1) + 1;
+  if (span / step_ + 2 > mostFrames) {
+    const int64_t multiple = (leastStep + step_ - 1) / step_;
+    if (multiple * step_ > INT_MAX) {
+      torvi::TraceText("cSonaCompute::Constructor, bad parameters");
+      return;
+    }
+    step_ = static_cast<int>(multiple * step_);
+  }
+  const int64_t frames = span / step_ + 2;
   const int64_t values = frames * binCount_;
   if (values <= INT_MAX) spectrum_.reset(new (std::nothrow) float[static_cast<std::size_t>(values)]);
-  if (!spectrum_) {
+  if (!spectrum_ || !torvi::dsp::TryResize(frameSum_, static_cast<std::size_t>(frames)) ||
+      !torvi::dsp::TryResize(frameSquares_, static_cast<std::size_t>(frames)) ||
+      !torvi::dsp::TryResize(frameMax_, static_cast<std::size_t>(frames))) {
+    spectrum_.reset();
     torvi::TraceText("cSonaCompute::Constructor, N.E.M for spectrumDatas");
     return;
   }
   frameCount_ = static_cast<int>(frames);
+  // Frame k starts k x step after half a frame before the span; the samples are read up to two
+  // frames past its end.
+  base_ = int64_t(first_) - frameSize_ / 2;
+  end_ = std::min<int64_t>(count_, int64_t(last_) + 2 * int64_t(frameSize_));
   valid_ = 1;
 }
 
 cSonaCompute::~cSonaCompute() = default;
 
+std::unique_ptr<cSonaCompute::Worker> cSonaCompute::MakeWorker() const {
+  std::unique_ptr<Worker> worker(new (std::nothrow) Worker(frameSize_));
+  if (!worker || worker->fourier.IsNotValid() ||
+      !torvi::dsp::TryResize(worker->frame, static_cast<std::size_t>(frameSize_)))
+    return nullptr;
+  return worker;
+}
+
 void cSonaCompute::Prepare(int emphasis) {
-  if (!valid_) return;
-  const int64_t base = int64_t(first_) - frameSize_ / 2;  // the sample of buffer position 0
-  const int64_t size = static_cast<int64_t>(work_.size());
-  const int64_t from = std::max<int64_t>(base, 0);
-  const int64_t end = std::min<int64_t>({count_, int64_t(last_) + 2 * frameSize_, base + size});
-  short* w = work_.data();
-  std::fill(w, w + size, short{0});
-  for (int64_t s = from; s < end; ++s) {
-    const int v = (emphasis == 1 && s + 1 < end) ? samples_[s] - samples_[s + 1] : samples_[s];
-    w[s - base] = Saturate(v);
+  emphasis_ = emphasis == 1 ? 1 : 0;
+  currentFrame_ = 0;
+}
+
+void cSonaCompute::ReadFrame(int frame, float* out) const {
+  // Samples before the first one and from the end on read as zeros; with emphasis each sample
+  // is the saturated difference to its successor, the last one before the end as it is.
+  const int64_t start = base_ + int64_t(frame) * step_;
+  const short* x = samples_;
+  const int64_t end = end_;
+  const int n = frameSize_;
+  int p = 0;
+  for (; p < n && start + p < 0; ++p) out[p] = 0.0f;
+  // The run whose successors are all inside: the common case, one tight loop.
+  const int inner = static_cast<int>(std::clamp<int64_t>(end - 1 - start, p, n));
+  if (emphasis_ == 1) {
+    for (; p < inner; ++p) out[p] = static_cast<float>(Saturate(x[start + p] - x[start + p + 1]));
+  } else {
+    for (; p < inner; ++p) out[p] = static_cast<float>(x[start + p]);
   }
+  if (p < n && start + p == end - 1) {
+    out[p] = static_cast<float>(x[start + p]);
+    ++p;
+  }
+  for (; p < n; ++p) out[p] = 0.0f;
+}
+
+void cSonaCompute::ComputeFrame(Worker& worker, int frame) {
+  ReadFrame(frame, worker.frame.data());
+  float* row = spectrum_.get() + static_cast<std::size_t>(frame) * binCount_;
+  worker.fourier.Compute(worker.frame.data(), window_.data(), row, cRealFourier::Output::kRootMagnitude);
+  // Eight running sums side by side, so that the compiler can keep them in one vector register;
+  // a frame's few hundred values sum in single precision well within the statistics' needs.
+  constexpr int kLanes = 8;
+  float sum[kLanes] = {}, squares[kLanes] = {}, largest[kLanes];
+  std::fill(largest, largest + kLanes, row[0]);
+  int i = 0;
+  for (; i + kLanes <= binCount_; i += kLanes) {
+    for (int l = 0; l < kLanes; ++l) {
+      const float v = row[i + l];
+      sum[l] += v;
+      squares[l] += v * v;
+      largest[l] = std::max(largest[l], v);
+    }
+  }
+  for (; i < binCount_; ++i) {
+    sum[0] += row[i];
+    squares[0] += row[i] * row[i];
+    largest[0] = std::max(largest[0], row[i]);
+  }
+  double frameSum = 0, frameSquares = 0;
+  for (int l = 0; l < kLanes; ++l) {
+    frameSum += sum[l];
+    frameSquares += squares[l];
+  }
+  frameSum_[static_cast<std::size_t>(frame)] = frameSum;
+  frameSquares_[static_cast<std::size_t>(frame)] = frameSquares;
+  frameMax_[static_cast<std::size_t>(frame)] = *std::max_element(largest, largest + kLanes);
+}
+
+void cSonaCompute::FinishStatistics() {
+  double sum = 0, squares = 0;
+  float largest = -FLT_MAX;
+  for (int f = 0; f < frameCount_; ++f) {
+    sum += frameSum_[static_cast<std::size_t>(f)];
+    squares += frameSquares_[static_cast<std::size_t>(f)];
+    largest = std::max(largest, frameMax_[static_cast<std::size_t>(f)]);
+  }
+  const double n = double(frameCount_) * binCount_;
+  const double mean = sum / n;
+  const double variance = std::max(0.0, squares / n - mean * mean);
+  mean_ = static_cast<float>(mean);
+  stdDev_ = static_cast<float>(std::sqrt(variance));
+  max_ = largest;
 }
 
 int cSonaCompute::ComputeNextFrame() {
   if (!valid_) return 1;
   if (currentFrame_ < frameCount_) {
-    const float* X = fft_->ComputeSpectrum(work_.data() + static_cast<std::size_t>(currentFrame_) * step_,
-                                           kHammingWindow);
-    float* row = spectrum_.get() + static_cast<std::size_t>(currentFrame_) * binCount_;
-    for (int i = 0; i < binCount_; ++i) row[i] = std::sqrt(X[i]);
+    ComputeFrame(*worker_, currentFrame_);
     ++currentFrame_;
     return 0;
   }
-  StatComputer stats(frameCount_ * binCount_, spectrum_.get());
-  mean_ = stats.Mean();
-  stdDev_ = stats.StdDev();
-  max_ = stats.Max();
+  FinishStatistics();
+  return 1;
+}
+
+int cSonaCompute::ComputeAll(const std::function<bool()>& stopRequested, int threads) {
+  if (!valid_) return 1;
+  const int from = currentFrame_;
+  const int blocks = (frameCount_ - from + kFramesPerBlock - 1) / kFramesPerBlock;
+  if (threads <= 0) threads = static_cast<int>(std::thread::hardware_concurrency());
+  threads = std::clamp(std::min(threads, blocks), 1, kMostThreads);
+  std::atomic<int> next{0};
+  std::atomic<bool> stop{false};
+  std::vector<char> done(static_cast<std::size_t>(std::max(blocks, 0)), 0);
+  const auto work = [&](Worker& worker, bool asks) {
+    for (;;) {
+      if (asks && stopRequested && stopRequested()) stop = true;
+      if (stop.load(std::memory_order_relaxed)) return;
+      const int block = next.fetch_add(1);
+      if (block >= blocks) return;
+      const int begin = from + block * kFramesPerBlock;
+      const int end = std::min(frameCount_, begin + kFramesPerBlock);
+      for (int f = begin; f < end; ++f) ComputeFrame(worker, f);
+      done[static_cast<std::size_t>(block)] = 1;
+    }
+  };
+  // A stop already asked for starts no helper.
+  if (from < frameCount_ && stopRequested && stopRequested()) return 0;
+  std::vector<std::unique_ptr<Worker>> workers;
+  std::vector<std::thread> helpers;
+  for (int t = 1; t < threads; ++t) {
+    std::unique_ptr<Worker> worker = MakeWorker();
+    if (!worker) break;  // fewer helpers: the frames are the same
+    try {
+      helpers.emplace_back(work, std::ref(*worker), false);
+    } catch (const std::system_error&) {
+      break;
+    }
+    workers.push_back(std::move(worker));
+  }
+  work(*worker_, true);
+  for (std::thread& helper : helpers) helper.join();
+  // The frames done without a gap from the start count as computed.
+  int block = 0;
+  while (block < blocks && done[static_cast<std::size_t>(block)]) ++block;
+  currentFrame_ = std::min(frameCount_, from + block * kFramesPerBlock);
+  if (currentFrame_ < frameCount_) return 0;
+  FinishStatistics();
   return 1;
 }
 

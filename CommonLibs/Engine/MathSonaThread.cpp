@@ -84,15 +84,19 @@ unsigned MathSonaThread::Procedure(WorkerThread* worker) {
   // A computation whose buffers could not be made ends at once, with nothing to show.
   if (job.sona != nullptr && !job.sona->IsNotValid()) {
     job.sona->Prepare(job.emphasis);
-    int done = 0;
-    for (;;) {
-      if (job.sona->ComputeNextFrame() == 1) {
-        self->complete_ = true;
-        break;
+    if (FrameObserver observer = gFrameObserver.load()) {
+      // Frame by frame, so that the observer sees each one.
+      int done = 0;
+      for (;;) {
+        if (job.sona->ComputeNextFrame() == 1) {
+          self->complete_ = true;
+          break;
+        }
+        observer(self, ++done);
+        if (worker->IsStopRequested()) break;
       }
-      ++done;
-      if (FrameObserver observer = gFrameObserver.load()) observer(self, done);
-      if (worker->IsStopRequested()) break;
+    } else {
+      self->complete_ = job.sona->ComputeAll([worker] { return worker->IsStopRequested() != 0; }) == 1;
     }
   }
   torvi::TraceText("computing ended\n");

@@ -1,6 +1,6 @@
 // The sonagram of a time span of a signal computed on a worker thread, so that the window stays
-// live while it runs: the thread computes frame after frame, looks for a stop request after
-// each one, and tells the owner window when it starts and when it ends. The finished sonagram
+// live while it runs: the thread computes the frames (spread over the cores), looks for a stop
+// request between blocks of them, and tells the owner window when it starts and when it ends. The finished sonagram
 // passes to whoever takes it; a computation stopped early leaves nothing to take.
 #pragma once
 
@@ -42,7 +42,8 @@ class MathSonaThread : public WorkerThread {
   // Tests: computations run on the calling thread, within the constructor (begin and end notices
   // included), when set.
   static void SetRunInline(bool inline_);
-  // Tests: called by the procedure after each computed frame with the number of frames done.
+  // Tests: called by the procedure after each computed frame with the number of frames done
+  // (the frames are then computed one after the other, with a stop request looked for after each).
   using FrameObserver = void (*)(MathSonaThread* thread, int framesDone);
   static void SetFrameObserver(FrameObserver observer);
 

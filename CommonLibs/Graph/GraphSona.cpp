@@ -94,8 +94,29 @@ std::vector<unsigned char> GraphSona::GetLevelImage() const {
 void GraphSona::DrawImage(CDC* pDC) {
   if (data_ == nullptr || thresholds_.empty()) return;
   const CRect plot = plotCopy_;
+  if (plot.Width() <= 0 || plot.Height() <= 0) return;
+  if (pDC->GetDeviceCaps(TECHNOLOGY) == DT_RASDISPLAY) {
+    DrawColumns(pDC, plot);
+    return;
+  }
+  // A printer or picture gets one image of the plot at its own resolution: drawn there run by
+  // run, a sonagram becomes hundreds of thousands of vector strokes, slow to write and to show.
+  CDC image;
+  CBitmap bitmap;
+  if (!image.CreateCompatibleDC(nullptr) || !bitmap.CreateCompatibleBitmap(&image, plot.Width(), plot.Height())) {
+    // Without the memory for the image the runs are drawn as they are.
+    DrawColumns(pDC, plot);
+    return;
+  }
+  CBitmap* old = image.SelectObject(&bitmap);
+  image.PatBlt(0, 0, plot.Width(), plot.Height(), WHITENESS);
+  DrawColumns(&image, CRect(0, 0, plot.Width(), plot.Height()));
+  pDC->BitBlt(plot.left, plot.top, plot.Width(), plot.Height(), &image, 0, 0, SRCCOPY);
+  image.SelectObject(old);
+}
+
+void GraphSona::DrawColumns(CDC* pDC, const CRect& plot) {
   const int W = plot.Width(), H = plot.Height();
-  if (W <= 0 || H <= 0) return;
   const int bottom = plot.top + H - 1;
   // One pen per level for this rendering; palettes change nothing on true colour, so these
   // are the wide pens of the level colours.

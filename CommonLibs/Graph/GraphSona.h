@@ -50,8 +50,11 @@ class GraphSona : public GraphTemporal {
   void SetTimeWindow(float t0, float t1) override;
 
  protected:
-  // The image of the plot, at its place in pDC's coordinates.
+  // The image of the plot, at its place in pDC's coordinates: on a raster display as runs of
+  // each level, on printers and pictures as one image at the target's resolution.
   void DrawImage(CDC* pDC);
+  // The runs of each level's pixels in every column, into that plot rectangle of pDC.
+  void DrawColumns(CDC* pDC, const CRect& plot);
   void GetSonaWindow(float& t0, float& t1) const { t0 = sonaStart_; t1 = sonaEnd_; }
 
  private:

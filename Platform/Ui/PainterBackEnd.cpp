@@ -259,8 +259,10 @@ class PainterBackEnd : public DrawingBackEnd {
       return;
     }
     // A printer or picture has no raster operations: a layer drawn on white and AND-ed over
-    // the data becomes the layer with its white left out.
+    // the data becomes the layer with its white left out. The pixels are kept as they are: a
+    // lossy encoding would blur the edges and shift the shades of a picture made of flat levels.
     p->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    p->setRenderHint(QPainter::LosslessImageRendering, true);
     if (rop == SRCAND) {
       QImage layer = src->image_->copy(from).convertToFormat(QImage::Format_ARGB32);
       for (int y = 0; y < layer.height(); ++y) {

@@ -2,11 +2,14 @@
 // with the default 8 ms window and 2 ms step (about 30 000 spectra, allocation and statistics
 // included), the LPC envelope at the spectrogram's and the vowel feedback's orders, and the
 // harmonic page's spectrum and measures; the same sonagram through the program's worker thread,
-// from its start to the result taken; after them both whole sonagrams' times, median of 5.
+// from its start to the result taken; after them both whole sonagrams' times, median of 5, and,
+// where the FFTW library is installed, an optimised real-input FFT on the same frames (window and
+// transform, then with the sonagram's magnitudes too) and the sonagram's time as a multiple of it.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -20,6 +23,12 @@
 #include "DspSona.h"
 #include "MathSonaThread.h"
 #include "SyntheticVoice.h"
+
+#ifdef TORVI_BENCH_FFTW
+#include <fftw3.h>
+
+#include "DspWindowing.h"
+#endif
 
 namespace {
 
@@ -48,12 +57,15 @@ const std::vector<short>& Speech60s() {
   return speech;
 }
 
-double SonagramSeconds(const std::vector<short>& x, int* frames) {
+// The whole sonagram on `threads` threads (0: one per core).
+double SonagramSeconds(const std::vector<short>& x, int* frames, int threads = 0) {
   const auto start = std::chrono::steady_clock::now();
-  cSonaCompute sona(x.data(), static_cast<int>(x.size()), kRate, 0, static_cast<int>(x.size()) - 1, 8, 2);
+  // Every frame, as the FFT reference computes them (the program's store keeps every second one
+  // of a minute).
+  cSonaCompute sona(x.data(), static_cast<int>(x.size()), kRate, 0, static_cast<int>(x.size()) - 1, 8, 2,
+                    std::size_t(64) << 20);
   sona.Prepare(0);
-  while (sona.ComputeNextFrame() == 0) {
-  }
+  sona.ComputeAll({}, threads);
   benchmark::DoNotOptimize(sona.GetMean());
   *frames = sona.GetFrameCount();
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -101,16 +113,67 @@ BENCHMARK(BM_Sonagram60sThread)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_Sonagram60s(benchmark::State& state) {
   const std::vector<short>& x = Speech60s();
+  const int threads = static_cast<int>(state.range(0));
   int frames = 0;
   for (auto _ : state) {
-    double seconds = SonagramSeconds(x, &frames);
+    double seconds = SonagramSeconds(x, &frames, threads);
     benchmark::DoNotOptimize(seconds);
   }
   state.counters["spectra"] = frames;
   state.counters["spectra/s"] = benchmark::Counter(double(frames), benchmark::Counter::kIsIterationInvariantRate);
   state.counters["x realtime"] = benchmark::Counter(kSeconds, benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(BM_Sonagram60s)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+// One thread, and one per core.
+BENCHMARK(BM_Sonagram60s)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+#ifdef TORVI_BENCH_FFTW
+// The sonagram's frames (352 samples every 88, Hamming, zero-padded to 512) through FFTW's
+// real-input transform planned for the machine; with `magnitudes` also the sonagram's values.
+double FftwSeconds(const std::vector<short>& x, bool magnitudes, int* frames) {
+  const int n = 352, N = 512, step = 88, bins = N / 2 + 1;
+  float* in = fftwf_alloc_real(N);
+  fftwf_complex* out = fftwf_alloc_complex(bins);
+  fftwf_plan plan = fftwf_plan_dft_r2c_1d(N, in, out, FFTW_MEASURE);
+  cSignalWindowing window(n);
+  const float* w = window.GetWindow();
+  std::vector<float> row(bins);
+  const int count = static_cast<int>(x.size());
+  *frames = (count - 1) / step + 2;
+  const auto start = std::chrono::steady_clock::now();
+  for (int k = 0; k < *frames; ++k) {
+    const long first = static_cast<long>(k) * step - n / 2;
+    for (int i = 0; i < n; ++i) {
+      const long at = first + i;
+      in[i] = at >= 0 && at < count ? x[static_cast<size_t>(at)] * w[i] : 0.0f;
+    }
+    for (int i = n; i < N; ++i) in[i] = 0.0f;
+    fftwf_execute(plan);
+    if (magnitudes) {
+      for (int b = 0; b < bins; ++b)
+        row[static_cast<size_t>(b)] = std::sqrt(std::sqrt(out[b][0] * out[b][0] + out[b][1] * out[b][1]) / N);
+      benchmark::DoNotOptimize(row.data());
+    }
+    benchmark::DoNotOptimize(out);
+  }
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  fftwf_destroy_plan(plan);
+  fftwf_free(out);
+  fftwf_free(in);
+  return seconds;
+}
+
+void BM_FftwSameFrames60s(benchmark::State& state) {
+  const std::vector<short>& x = Speech60s();
+  int frames = 0;
+  for (auto _ : state) {
+    double seconds = FftwSeconds(x, state.range(0) != 0, &frames);
+    benchmark::DoNotOptimize(seconds);
+  }
+  state.counters["spectra"] = frames;
+}
+// The transform alone, and with the sonagram's values.
+BENCHMARK(BM_FftwSameFrames60s)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+#endif
 
 void BM_LpcSpectrum512(benchmark::State& state) {
   const int order = static_cast<int>(state.range(0));
@@ -161,6 +224,20 @@ void PrintSonagramTime() {
   for (int i = 0; i < 5; ++i) threaded.push_back(ThreadedSonagramSeconds(&frames));
   std::printf("The same through the worker thread, start to result taken (%d spectra): %.3f s (median of 5)\n",
               frames, Median(threaded));
+  std::vector<double> single;
+  for (int i = 0; i < 5; ++i) single.push_back(SonagramSeconds(x, &frames, 1));
+  std::printf("The same on one thread: %.3f s (median of 5)\n", Median(single));
+#ifdef TORVI_BENCH_FFTW
+  std::vector<double> fftw, fftwValues;
+  for (int i = 0; i < 5; ++i) {
+    fftw.push_back(FftwSeconds(x, false, &frames));
+    fftwValues.push_back(FftwSeconds(x, true, &frames));
+  }
+  std::printf("FFTW real-input transform on the same %d frames: %.3f s, with the sonagram's values %.3f s\n", frames,
+              Median(fftw), Median(fftwValues));
+  std::printf("Sonagram on one thread / FFTW transform: %.2f (with values %.2f); on every core / FFTW: %.2f\n",
+              Median(single) / Median(fftw), Median(single) / Median(fftwValues), Median(ours) / Median(fftw));
+#endif
 }
 
 }  // namespace

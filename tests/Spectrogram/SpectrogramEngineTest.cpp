@@ -320,6 +320,53 @@ TEST_F(SpectrogramEngineTest, HarmonicPageOfA200HzVowelAndZonesNearTheEnds) {
   EXPECT_FLOAT_EQ(engine->GetZone()->GetX(), 0);
 }
 
+TEST_F(SpectrogramEngineTest, PrintedHarmonicPageReadsTheVoicesF0) {
+  // Men's vowels whose formants favour a multiple of F0 in the harmonic sum, beside vowels and
+  // voices it never misled; every one printed through /p from a document with its zone.
+  using torvi::test::Vowel;
+  struct Case { Vowel vowel; double f0; double formantScale; int rate; bool male; };
+  const Case cases[] = {
+      {Vowel::A, 120, 1.0, 22050, true},   {Vowel::O, 120, 1.0, 22050, true},  {Vowel::E, 120, 1.0, 22050, true},
+      {Vowel::I, 120, 1.0, 22050, true},   {Vowel::U, 120, 1.0, 22050, true},  {Vowel::A, 98, 1.0, 22050, true},
+      {Vowel::E, 105, 0.92, 22050, true},  {Vowel::O, 135, 1.08, 22050, true}, {Vowel::Neutral, 112, 1.0, 22050, true},
+      {Vowel::A, 127, 1.0, 44100, true},   {Vowel::E, 101, 1.0, 44100, true},  {Vowel::O, 143, 0.95, 44100, true},
+      {Vowel::A, 220, 1.15, 22050, false}, {Vowel::E, 220, 1.15, 22050, false}, {Vowel::I, 220, 1.15, 22050, false},
+      {Vowel::O, 220, 1.15, 22050, false}, {Vowel::U, 220, 1.15, 22050, false}, {Vowel::A, 245, 1.2, 44100, false},
+  };
+  int index = 0;
+  for (const Case& c : cases) {
+    const std::string name = "take" + std::to_string(index++);
+    VoiceSettings s = c.male ? torvi::test::MaleVoice(c.vowel) : torvi::test::FemaleVoice(c.vowel);
+    s.vowel = c.vowel;
+    s.sampleRate = c.rate;
+    s.f0Hz = s.f0EndHz = c.f0;
+    s.formantScale = c.formantScale;
+    s.contour = torvi::test::F0Contour::Constant;
+    s.silenceBeforeMs = 100;
+    s.voicedMs = 800;
+    s.silenceAfterMs = 100;
+    s.jitterPercent = 0.4;
+    s.shimmerPercent = 2;
+    s.hnrDb = 28;
+    s.seed = 40 + static_cast<std::uint32_t>(index);
+    WriteVoice(name + ".wa1", s);
+    DataExperiment keys;
+    keys.SetFloat("CURSORPOS", 350);
+    ASSERT_TRUE(keys.Save(Path(name + ".kry").c_str()));
+    MathSonaThread::SetRunInline(false);
+    const std::string pdf = Path(name + ".pdf");
+    EXPECT_FALSE(Start({"/p", Path(name + ".kry"), pdf}, false));
+    ASSERT_TRUE(fs::exists(pdf)) << name;
+    const std::string label = name + ": " + std::to_string(c.f0) + " Hz at " + std::to_string(c.rate);
+    ASSERT_EQ(Cell(1, 0).rfind("[350.0,", 0), 0u) << label << " " << Cell(1, 0);
+    EXPECT_NEAR(std::stod(Cell(1, 1)), c.f0, 0.03 * c.f0) << label;
+    EXPECT_GT(std::stod(Cell(1, 2)), 90) << label << ": sr, the energy is in the harmonics";
+    EXPECT_GT(std::stod(Cell(1, 4)), 10) << label << ": HNR";
+    EXPECT_LE(std::stod(Cell(1, 5)), 100) << label << ": sr above 1 kHz, a share of that band's energy";
+    app_.reset();
+  }
+}
+
 TEST_F(SpectrogramEngineTest, SilenceGivesNoResult) {
   VoiceSettings silent = Vowel200();
   silent.peakLevel = 0;

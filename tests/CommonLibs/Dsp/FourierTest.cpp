@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <random>
 #include <vector>
 
 #include "DspFourier.h"
+#include "DspRealFourier.h"
 #include "DspSigfft.h"
 #include "DspWindowing.h"
 #include "ToneFixtures.h"
@@ -187,6 +189,65 @@ TEST(SigFFTcompute, FrameShorterThanTheTransformIsZeroPadded) {
   const std::vector<short> constant(100, 128);
   const float* spectrum = sc.ComputeSpectrum(constant.data(), 2);
   EXPECT_NEAR(spectrum[0], 100.0f, 1e-3f);
+}
+
+TEST(RealFourier, GivesTheComplexTransformsMagnitudesWithinFloatRounding) {
+  // Frame lengths from one point to the harmonic page's 4095, windowed or not, against the
+  // complex transform of the same real frame divided by N.
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<float> value(-30000.0f, 30000.0f);
+  for (int n : {1, 2, 3, 4, 5, 8, 17, 100, 176, 352, 512, 1000, 4095}) {
+    cSignalWindowing hamming(n);
+    for (bool windowed : {false, true}) {
+      std::vector<float> frame(static_cast<std::size_t>(n));
+      for (float& v : frame) v = value(rng);
+      cFourier complex(n);
+      cRealFourier real(n);
+      ASSERT_EQ(real.IsNotValid(), 0) << n;
+      ASSERT_EQ(real.GetSize(), complex.GetSize()) << n;
+      ASSERT_EQ(real.GetSpectrumSize(), complex.GetSpectrumSize()) << n;
+      std::vector<float> padded(static_cast<std::size_t>(complex.GetSize()) + 1, 0.0f);
+      for (int i = 0; i < n; ++i) padded[i] = frame[i] * (windowed ? hamming.GetWindow()[i] : 1.0f);
+      const float* reference = complex.GetMagnitudeSpectrum(padded.data(), 0);
+      const int bins = real.GetSpectrumSize();
+      std::vector<float> magnitude(static_cast<std::size_t>(bins)), root(static_cast<std::size_t>(bins));
+      const float* window = windowed ? hamming.GetWindow() : nullptr;
+      real.Compute(frame.data(), window, magnitude.data(), cRealFourier::Output::kMagnitude);
+      real.Compute(frame.data(), window, root.data(), cRealFourier::Output::kRootMagnitude);
+      const float N = static_cast<float>(real.GetSize());
+      const double largest = *std::max_element(reference, reference + bins) / N;
+      for (int k = 0; k < bins; ++k) {
+        const double expected = reference[k] / N;
+        // Rounding of the two orders of operations: a few units of the largest value's last place.
+        EXPECT_NEAR(magnitude[k], expected, 1e-5 * largest + 1e-6 * expected) << n << " bin " << k;
+        EXPECT_NEAR(double(root[k]) * root[k], magnitude[k], 1e-6 * magnitude[k] + 1e-12) << n << " bin " << k;
+      }
+    }
+  }
+}
+
+TEST(RealFourier, ToneAndConstantLandOnTheirBins) {
+  cRealFourier real(512);
+  std::vector<float> out(257);
+  const std::vector<float> constant(512, 1234.0f);
+  real.Compute(constant.data(), nullptr, out.data(), cRealFourier::Output::kMagnitude);
+  EXPECT_NEAR(out[0], 1234.0f, 1e-2f);
+  for (int k = 1; k < 257; ++k) EXPECT_NEAR(out[k], 0.0f, 1e-2f) << k;
+  // Bins 64 and the last (half the rate) of a cosine: amplitude / 2, and the whole amplitude at N / 2.
+  std::vector<float> tone(512), nyquist(512);
+  for (int i = 0; i < 512; ++i) {
+    tone[i] = static_cast<float>(10000.0 * std::cos(2 * kPi * 64 * i / 512));
+    nyquist[i] = i % 2 ? -1000.0f : 1000.0f;
+  }
+  real.Compute(tone.data(), nullptr, out.data(), cRealFourier::Output::kMagnitude);
+  EXPECT_NEAR(out[64], 5000.0f, 0.05f);
+  for (int k = 0; k < 257; ++k) {
+    if (k == 64) continue;
+    EXPECT_NEAR(out[k], 0.0f, 0.05f) << k;
+  }
+  real.Compute(nyquist.data(), nullptr, out.data(), cRealFourier::Output::kMagnitude);
+  EXPECT_NEAR(out[256], 1000.0f, 1e-3f);
+  EXPECT_NEAR(out[0], 0.0f, 1e-3f);
 }
 
 }  // namespace

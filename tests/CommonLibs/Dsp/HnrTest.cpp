@@ -74,8 +74,8 @@ TEST(Hnr, HarmonicPageGeometryAtTwentyTwoKilohertz) {
 TEST(Hnr, HarmonicToneHasItsF0AndNearlyAllItsEnergyInHarmonics) {
   const auto x = HarmonicTone(200, 0, 1);
   const HnrResult r = HnrOf(x.data());
-  // Bin 37 is nearest 200 Hz (5.38 Hz apart); F0 reads it on the page's bin scale.
-  EXPECT_FLOAT_EQ(r.f0, 37 * 11025.0f / 2049);
+  // Bins are 5.38 Hz apart (bin 37 is 198.8 Hz): F0 reads the tone from its harmonics' peaks.
+  EXPECT_NEAR(r.f0, 200, 0.3);
   EXPECT_GT(r.sr, 99);
   EXPECT_GT(r.hnr, 1000);
   EXPECT_LT(r.nne, -30);

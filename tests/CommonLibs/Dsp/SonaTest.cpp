@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 #include <vector>
 
+#include "DspSigfft.h"
 #include "DspSona.h"
 #include "DspStats.h"
 #include "ToneFixtures.h"
@@ -110,7 +112,8 @@ TEST(Sona, ToneSpectraPeakAtTheTone) {
 TEST(Sona, LongSpansKeepFramesAndTimesInStep) {
   // 60 s at 44.1 kHz with a 2 ms step: frame times as floats still map back to their frames.
   const std::vector<short> x(44100 * 60, 0);
-  cSonaCompute s(x.data(), static_cast<int>(x.size()), 44100, 0, static_cast<int>(x.size()) - 1, 8, 2);
+  cSonaCompute s(x.data(), static_cast<int>(x.size()), 44100, 0, static_cast<int>(x.size()) - 1, 8, 2,
+                 std::size_t(64) << 20);
   ASSERT_EQ(s.GetStep(), 88);
   for (int k = 0; k < s.GetFrameCount(); k += 7) ASSERT_EQ(s.MsToFrame(s.FrameToMs(k)), k) << k;
 }
@@ -133,6 +136,133 @@ TEST(Sona, BadArgumentsMakeAnInvalidObjectThatComputesNothing) {
   // A frame not computed yet has no values.
   cSonaCompute s(x.data(), 100, 1000, 0, 99, 8, 2);
   EXPECT_EQ(s.GetFrame(0), nullptr);
+}
+
+// A speech-like signal: a few harmonics of a moving F0 with noise, full-scale peaks included.
+std::vector<short> Speechlike(int count, int rate, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::normal_distribution<double> noise(0.0, 800.0);
+  std::vector<short> x(static_cast<std::size_t>(count));
+  double phase = 0;
+  for (int i = 0; i < count; ++i) {
+    phase += 2 * 3.14159265358979 * (110 + 30 * std::sin(i * 3.0 / rate)) / rate;
+    double v = noise(rng);
+    for (int h = 1; h <= 12; ++h) v += 9000.0 / h * std::sin(h * phase);
+    x[static_cast<std::size_t>(i)] = static_cast<short>(std::clamp(v, -32768.0, 32767.0));
+  }
+  return x;
+}
+
+// The frame k as the sonagram has always been defined: the (emphasised) samples of the span
+// from half a frame before it, zeros outside the signal, through the suite's complex transform.
+std::vector<float> ReferenceFrame(const std::vector<short>& x, int first, int last, int frame, int step, int k,
+                                  int emphasis) {
+  const long long base = first - frame / 2 + static_cast<long long>(k) * step;
+  const long long end = std::min<long long>(static_cast<long long>(x.size()), last + 2LL * frame);
+  std::vector<short> samples(static_cast<std::size_t>(frame), 0);
+  for (int p = 0; p < frame; ++p) {
+    const long long i = base + p;
+    if (i < 0 || i >= end) continue;
+    const int v = emphasis == 1 && i + 1 < end ? x[i] - x[i + 1] : x[i];
+    samples[static_cast<std::size_t>(p)] = static_cast<short>(std::clamp(v, -32768, 32767));
+  }
+  cSigFFTcompute fft(frame);
+  const float* magnitude = fft.ComputeSpectrum(samples.data(), 1);
+  std::vector<float> row(magnitude, magnitude + fft.GetSpectrumSize());
+  for (float& v : row) v = std::sqrt(v);
+  return row;
+}
+
+TEST(Sona, FramesEqualTheComplexTransformsWithinFloatRounding) {
+  // Rates, windows, steps, spans at both ends of the signal, with and without emphasis.
+  struct Case { int rate; float windowMs, stepMs; int first, last, emphasis; };
+  const std::vector<short> x = Speechlike(44100, 44100, 3);
+  const int count = static_cast<int>(x.size());
+  for (const Case c : {Case{44100, 8, 2, 0, count - 1, 0}, Case{44100, 8, 2, 1000, 30000, 1},
+                       Case{22050, 32, 5, 0, 22050, 1}, Case{16000, 23.3f, 0.05f, 15000, 16000, 0},
+                       Case{44100, 8, 2, count - 2000, count - 1, 1}, Case{8000, 50, 7, 0, 7999, 1}}) {
+    cSonaCompute s(x.data(), count, c.rate, c.first, c.last, c.windowMs, c.stepMs);
+    ASSERT_EQ(s.IsNotValid(), 0);
+    s.Prepare(c.emphasis);
+    ASSERT_EQ(s.ComputeAll(), 1);
+    const int bins = s.GetBinCount();
+    for (int k = 0; k < s.GetFrameCount(); k += std::max(1, s.GetFrameCount() / 40)) {
+      const auto expected = ReferenceFrame(x, c.first, c.last, s.GetFrameSize(), s.GetStep(), k, c.emphasis);
+      ASSERT_EQ(static_cast<int>(expected.size()), bins);
+      const float* row = s.GetFrame(k);
+      const double largest = double(*std::max_element(expected.begin(), expected.end()));
+      for (int b = 0; b < bins; ++b) {
+        // Compared as normalised magnitudes (the squares): the root of a value near zero
+        // magnifies its rounding.
+        const double e = double(expected[b]) * expected[b], v = double(row[b]) * row[b];
+        ASSERT_NEAR(v, e, 1e-5 * largest * largest + 1e-5 * e) << c.rate << " frame " << k << " bin " << b;
+      }
+    }
+    // The statistics are those of every stored value.
+    StatComputer all(s.GetFrameCount() * bins, s.GetFrame(0));
+    EXPECT_NEAR(s.GetMean(), all.Mean(), 1e-6 * all.Mean());
+    EXPECT_NEAR(s.GetStdDev(), all.StdDev(), 1e-5 * all.StdDev());
+    EXPECT_EQ(s.GetMax(), all.Max());
+  }
+}
+
+TEST(Sona, FramesSharedOverThreadsAreTheFramesOneByOne) {
+  const std::vector<short> x = Speechlike(3 * 22050, 22050, 4);
+  const int count = static_cast<int>(x.size());
+  cSonaCompute one(x.data(), count, 22050, 100, count - 100, 8, 1);
+  one.Prepare(1);
+  while (one.ComputeNextFrame() == 0) {
+  }
+  for (int threads : {1, 3, 0}) {
+    cSonaCompute many(x.data(), count, 22050, 100, count - 100, 8, 1);
+    many.Prepare(1);
+    ASSERT_EQ(many.ComputeAll({}, threads), 1) << threads;
+    ASSERT_EQ(many.GetCurrentFrame(), one.GetFrameCount());
+    const std::size_t values = static_cast<std::size_t>(one.GetFrameCount()) * one.GetBinCount();
+    EXPECT_TRUE(std::equal(one.GetFrame(0), one.GetFrame(0) + values, many.GetFrame(0))) << threads;
+    EXPECT_EQ(many.GetMean(), one.GetMean()) << threads;
+    EXPECT_EQ(many.GetStdDev(), one.GetStdDev()) << threads;
+    EXPECT_EQ(many.GetMax(), one.GetMax()) << threads;
+  }
+  // A stop asked at once leaves the frames undone, and a later run finishes them.
+  cSonaCompute stopped(x.data(), count, 22050, 100, count - 100, 8, 1);
+  stopped.Prepare(1);
+  EXPECT_EQ(stopped.ComputeAll([] { return true; }, 3), 0);
+  EXPECT_LT(stopped.GetCurrentFrame(), stopped.GetFrameCount());
+  EXPECT_EQ(stopped.ComputeAll(), 1);
+  EXPECT_EQ(stopped.GetMean(), one.GetMean());
+}
+
+TEST(Sona, ALongSpanKeepsEveryFewFramesWithinTheStoresBound) {
+  // A store bound that holds the frames of six times the step, not of five: every sixth frame.
+  const std::vector<short> x = Speechlike(2 * 16000, 16000, 5);
+  const int count = static_cast<int>(x.size());
+  cSonaCompute full(x.data(), count, 16000, 0, count - 1, 8, 2);
+  full.Prepare(0);
+  ASSERT_EQ(full.ComputeAll(), 1);
+  ASSERT_EQ(full.GetStep(), 32);
+  const std::size_t frameBytes = sizeof(float) * static_cast<std::size_t>(full.GetBinCount());
+  const std::size_t bound = frameBytes * static_cast<std::size_t>((count - 1) / (6 * 32) + 2);
+  cSonaCompute kept(x.data(), count, 16000, 0, count - 1, 8, 2, bound);
+  kept.Prepare(0);
+  ASSERT_EQ(kept.ComputeAll(), 1);
+  EXPECT_EQ(kept.GetStep(), 6 * 32);
+  EXPECT_LE(static_cast<std::size_t>(kept.GetFrameCount()) * frameBytes, bound);
+  EXPECT_EQ(kept.GetFrameCount(), (count - 1) / (6 * 32) + 2);
+  // The last kept frame may lie past the full sonagram's last, which ends nearer the span's end.
+  for (int k = 0; 6 * k < full.GetFrameCount(); ++k) {
+    const float* a = kept.GetFrame(k);
+    const float* b = full.GetFrame(6 * k);
+    ASSERT_TRUE(std::equal(a, a + kept.GetBinCount(), b)) << k;
+    EXPECT_EQ(kept.MsToFrame(kept.FrameToMs(k)), k);
+    EXPECT_FLOAT_EQ(kept.FrameToMs(k), full.FrameToMs(6 * k));
+  }
+  // Ten minutes at 44.1 kHz with the 8 ms window and 2 ms step stay within the default bound.
+  cSonaCompute tenMinutes(x.data(), count, 44100, 0, 44100 * 600, 8, 2);
+  EXPECT_EQ(tenMinutes.IsNotValid(), 0);
+  EXPECT_LE(static_cast<std::size_t>(tenMinutes.GetFrameCount()) * tenMinutes.GetBinCount() * sizeof(float),
+            cSonaCompute::kStoreBytes);
+  EXPECT_EQ(tenMinutes.GetStep() % 88, 0);
 }
 
 TEST(StatComputer, KnownArrays) {
