@@ -417,7 +417,8 @@ void KalimoEngineSpectrogram::ComputeSpectrumPage() {
 
   if (GraphCurveMeasure* graph = GetSpectrumGraph()) {
     graph->SetCurve(0, "dB", "Hz", &fftCurve, 1, 1);
-    if (envelope != nullptr) {
+    // Without an envelope the previous zone's one goes: an empty curve draws nothing.
+    if (envelope != nullptr || graph->GetCurveCount() > 1) {
       graph->SetCurve(1, "dB", "Hz", &lpcCurve, 1, 1);
       graph->SetCurveColor(1, kLpcColour);
     }
