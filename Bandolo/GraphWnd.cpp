@@ -70,6 +70,13 @@ BOOL GraphWnd::CreateButton() {
 void GraphWnd::Draw(CDC* pDC) {
   Graph::Draw(pDC);
   if (mode_ == kExisting || !button_) return;
-  if (!created_ && !CreateButton()) return;
+  if (!created_ && !CreateButton()) {
+    // A page printed before the view ever showed it (a print from the command line) has no
+    // button yet: it prints the button the view will make, in its present state.
+    if (pDC != nullptr && IsActive() && IsVisible())
+      CButton::PrintFace(pDC, rect_, caption_.c_str(), mode_ == kImage ? bitmap_.get() : nullptr,
+                         (button_->GetStyle() & WS_DISABLED) == 0, button_->GetState() == BST_PUSHED);
+    return;
+  }
   if (pDC != nullptr) button_->Print(pDC, rect_, PRF_CHECKVISIBLE);
 }

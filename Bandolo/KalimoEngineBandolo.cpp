@@ -223,8 +223,9 @@ void KalimoEngineBandolo::FinishTrack() {
 int KalimoEngineBandolo::OnIdle() {
   int more = KalimoEngineMeasure::OnIdle();
   if (!firstIdle_) {
+    // The button keeps its state until its window is made: a print shows it as the view will.
     CButton* record = GetTransportButton(kRecord);
-    if (record != nullptr && record->HasWindow()) {
+    if (record != nullptr) {
       if (monitoring_ == 0) record->EnableWindow(FALSE);
       firstIdle_ = true;
     }

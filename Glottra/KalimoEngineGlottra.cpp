@@ -1,5 +1,6 @@
 #include "KalimoEngineGlottra.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cstring>
 
@@ -392,7 +393,13 @@ int KalimoEngineGlottra::OnManualZone() {
   if (!KalimoEngine::OnManualZone()) return 0;
   zone_.SetAutomatic(false);
   float start = 0, end = 0;
-  if (Graph2D::GetSelection(start, end) == nullptr || !(start < end)) return 0;
+  if (Graph2D::GetSelection(start, end) == nullptr) return 0;
+  // A selection can run past either end of the recording; the zone measures what was recorded.
+  if (wave_ != nullptr) {
+    start = std::max(start, 0.0f);
+    end = std::min(end, wave_->GetDuration());
+  }
+  if (!(start < end)) return 0;
   zone_.Make(Text(3205).c_str(), start, end - start);
   resultsDue_.Stamp();
   SetModified(1);

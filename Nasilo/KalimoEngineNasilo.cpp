@@ -161,6 +161,13 @@ void KalimoEngineNasilo::ClearAll() {
   SetResultsLabel(LoadText(kResultsCaption));
 }
 
+bool KalimoEngineNasilo::Measurable(double volume) {
+  // Half the last digit the table shows: a smaller volume reads 0.000 and its share of anything
+  // would be noise divided by noise.
+  constexpr double kVolumeFloor = 0.0005;
+  return std::fabs(volume) >= kVolumeFloor;
+}
+
 void KalimoEngineNasilo::ComputeResults(float t0, float t1) {
   ClearAll();
   GraphArray* table = GetResultsTable();
@@ -189,12 +196,15 @@ void KalimoEngineNasilo::ComputeResults(float t0, float t1) {
     for (int r = 0; r < 3; ++r)
       for (int c = 0; c < 3; ++c) table->SetCell(kOralRow + r, kEgressive + c, "%.03f", cells[r][c]);
     table->SetCell(0, 0, "%.0f [%.0f] ms", static_cast<double>(t0), static_cast<double>(t1) - t0);
-    // A share of nothing is no number: such a cell stays empty.
-    if (te != 0) table->SetCell(kNasalanceRow, kEgressive, "%.1f %%", ne * 100 / te);
-    if (ti != 0) table->SetCell(kNasalanceRow, kIngressive, "%.1f %%", ni * 100 / ti);
-    if (te - ti != 0) table->SetCell(kNasalanceRow, kTotal, "%.1f %%", (ne - ni) * 100 / (te - ti));
+    const double shares[3][2] = {{ne, te}, {ni, ti}, {ne - ni, te - ti}};
+    for (int c = 0; c < 3; ++c) {
+      if (Measurable(shares[c][1]))
+        table->SetCell(kNasalanceRow, kEgressive + c, "%.1f %%", shares[c][0] * 100 / shares[c][1]);
+      else
+        table->SetCell(kNasalanceRow, kEgressive + c, "%s", "-");
+    }
   }
-  SetResultsLabel(ShownText(LoadText(kNasalanceLabel), te != 0 ? ne * 100 / te : 0.0));
+  SetResultsLabel(ShownText(LoadText(kNasalanceLabel), Measurable(te) ? ne * 100 / te : 0.0));
 }
 
 void KalimoEngineNasilo::DeleteCursors() {

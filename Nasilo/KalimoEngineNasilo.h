@@ -38,6 +38,8 @@ class KalimoEngineNasilo : public KalimoEngineMeasure {
   // A stored text that the engine shows as data: `value` in place of its one numeric conversion
   // (none when the text has none), each run of percent signs reduced to one.
   static std::string ShownText(const std::string& stored, double value);
+  // A volume (dm3) large enough for the table to show it: a share of a smaller one is "-".
+  static bool Measurable(double volume);
 
   DataSignal* GetSpeech() const { return speech_; }
   DataSignal* GetOralAirflow() const { return oral_; }

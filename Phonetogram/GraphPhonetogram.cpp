@@ -157,10 +157,23 @@ int GraphPhonetogram::GetCount(int frequency, int level) const {
 
 void GraphPhonetogram::GetProfileRanges(float* lowFrequency, float* highFrequency, float* lowLevel,
                                         float* highLevel) const {
-  if (lowFrequency != nullptr) *lowFrequency = lowFrequency_;
-  if (highFrequency != nullptr) *highFrequency = highFrequency_;
-  if (lowLevel != nullptr) *lowLevel = lowLevel_;
-  if (highLevel != nullptr) *highLevel = highLevel_;
+  // The cells the drawing shows, measured from the cells themselves: a page printed before it
+  // was ever drawn on screen gives its ranges too.
+  float lowF = 0, highF = 0, lowL = 120, highL = 0;
+  const int first = std::max(1, static_cast<int>(std::ceil(lowerFrequency_)));
+  const int last = std::min(kHighestCell, static_cast<int>(std::floor(upperFrequency_)));
+  for (int i = first; i <= last; ++i) {
+    const Cell& cell = cells_[static_cast<size_t>(i)];
+    if (cell[kUsed] == 0) continue;
+    if (lowF == 0) lowF = static_cast<float>(i);
+    highF = static_cast<float>(i);
+    lowL = std::min(lowL, static_cast<float>(cell[kMin]));
+    highL = std::max(highL, static_cast<float>(cell[kMax]));
+  }
+  if (lowFrequency != nullptr) *lowFrequency = lowF;
+  if (highFrequency != nullptr) *highFrequency = highF;
+  if (lowLevel != nullptr) *lowLevel = lowL;
+  if (highLevel != nullptr) *highLevel = highL;
 }
 
 BOOL GraphPhonetogram::GetCentroid(CPoint* centroid) const {
@@ -564,9 +577,6 @@ void GraphPhonetogram::DrawClasses(CDC* pDC) {
 }
 
 void GraphPhonetogram::DrawContours(CDC* pDC) {
-  lowFrequency_ = highFrequency_ = 0;
-  lowLevel_ = 120;
-  highLevel_ = 0;
   hasCentroid_ = FALSE;
   const int first = std::max(1, static_cast<int>(std::ceil(lowerFrequency_)));
   const int last = std::min(kHighestCell, static_cast<int>(std::floor(upperFrequency_)));
@@ -578,10 +588,6 @@ void GraphPhonetogram::DrawContours(CDC* pDC) {
   for (int i = first; i <= last; ++i) {
     const Cell& cell = cells_[static_cast<size_t>(i)];
     if (cell[kUsed] == 0) continue;
-    if (lowFrequency_ == 0) lowFrequency_ = static_cast<float>(i);
-    highFrequency_ = static_cast<float>(i);
-    lowLevel_ = std::min(lowLevel_, static_cast<float>(cell[kMin]));
-    highLevel_ = std::max(highLevel_, static_cast<float>(cell[kMax]));
     const int x = PixelFromX(static_cast<float>(i));
     const int yMin = PixelFromY(static_cast<float>(cell[kMin])), yMax = PixelFromY(static_cast<float>(cell[kMax]));
     if (previous != 0) {

@@ -67,8 +67,8 @@ class GraphPhonetogram : public Graph2D {
   void GetCell(int frequency, float* minLevel, float* maxLevel) const;
   // The count of points at a whole-dB level in a cell (0 outside the cell's entries).
   int GetCount(int frequency, int level) const;
-  // From the last drawing: lowest and highest frequency with a reached class, lowest minimum and
-  // highest maximum level (120 and 0 without any).
+  // Over the frequencies shown: lowest and highest frequency with a reached class, lowest minimum
+  // and highest maximum level (120 and 0 without any), as the drawing shows them.
   void GetProfileRanges(float* lowFrequency, float* highFrequency, float* lowLevel, float* highLevel) const;
   // The centroid of the contour points of the last drawing, in layout pixels; FALSE without any.
   BOOL GetCentroid(CPoint* centroid) const;
@@ -173,7 +173,6 @@ class GraphPhonetogram : public Graph2D {
   int free_ = 1;
   int target_ = 0;
   int changed_ = 0;
-  float lowFrequency_ = 0, highFrequency_ = 0, lowLevel_ = 120, highLevel_ = 0;
   CPoint centroid_;
   BOOL hasCentroid_ = FALSE;
   std::unique_ptr<CDC> staticDC_;

@@ -282,14 +282,16 @@ void KalimoEngineRhinomanometry::ComputeResults() {
       if (!present[i]) continue;
       float x = 0, y = 0;
       found[i] = MeanBromsPoint(r, i, kBromsTolerance, *curves[i], &x, &y);
-      // A mean point on the flow axis has no pressure to divide by.
+      // A mean point on the flow axis is drawn as no point.
       found[i] = found[i] && x != 0;
       if (found[i]) {
         points[i][0] = x;
         points[i][1] = y;
-        // Flow over pressure; the left curve's pressure is negated.
-        broms_[results[i]] = (i == 1 || i == 3) ? -y / x : y / x;
       }
+      // A resistance, as the table's unit and the totals in parallel have it: pressure over flow,
+      // positive in every quadrant (the left curve's pressure is negated). No flow, no value.
+      found[i] = found[i] && y != 0;
+      if (found[i]) broms_[results[i]] = (i == 1 || i == 3) ? -x / y : x / y;
       cell(rows[i], columns[i], found[i], broms_[results[i]]);
     }
     if (graph != nullptr)

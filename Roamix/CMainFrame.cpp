@@ -1,5 +1,7 @@
 #include "CMainFrame.h"
 
+#include <algorithm>
+
 #include "CRoamixApp.h"
 #include "CRoamixView.h"
 #include "LibRegistry.h"
@@ -50,6 +52,9 @@ BOOL CMainFrame::OnCreateClient(CWnd* view) {
   SetActiveView(view);
   // The tree's index is made with the window, before the list shows anything.
   tree_->OnInitialUpdate();
+  // Wide enough for its longest session or patient name, but never taking the list's place.
+  const int wanted = std::max(kTreeWidth, tree_->GetWidestItemWidth());
+  splitter_.SetColumnInfo(0, std::min(wanted, kWidestTree), kTreeWidth);
   return TRUE;
 }
 

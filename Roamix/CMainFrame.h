@@ -19,6 +19,8 @@ class CMainFrame : public CFrameWnd {
 
  public:
   static constexpr int kTreeWidth = 100;
+  // The tree pane grows to its names up to this width.
+  static constexpr int kWidestTree = 320;
   static constexpr UINT kCmdAbout = 57664;
 
   // Makes the process's registry object for the instance "Kalimo".

@@ -206,12 +206,7 @@ void KalimoEngineSpectrogram::BuildPages() {
     if (GetZone() == nullptr) CreateZoneCursor(-1);
     if (IsUnattended()) {
       // A print needs the complete sonagram on paper: it is computed here, and waited for.
-      StartSonaThread(t0, t1);
-      if (thread_) {
-        while (!thread_->IsFinished()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        ShowSona(std::unique_ptr<cSonaCompute>(thread_->TakeResult()));
-        thread_.reset();
-      }
+      ComputeSonaAndWait(t0, t1);
       if (GetZone() != nullptr) {
         ComputeSpectrumPage();
         ComputeHnrPage();
@@ -260,6 +255,14 @@ void KalimoEngineSpectrogram::StartSonaThread(float t0, float t1) {
   ++threadStarts_;
 }
 
+void KalimoEngineSpectrogram::ComputeSonaAndWait(float t0, float t1) {
+  StartSonaThread(t0, t1);
+  if (!thread_) return;
+  while (!thread_->IsFinished()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ShowSona(std::unique_ptr<cSonaCompute>(thread_->TakeResult()));
+  thread_.reset();
+}
+
 void KalimoEngineSpectrogram::ShowSona(std::unique_ptr<cSonaCompute> result) {
   // The graph lets go of the previous sonagram before it is deleted.
   if (GraphSonaMeasure* sona = GetSonaGraph()) {
@@ -298,7 +301,11 @@ int KalimoEngineSpectrogram::OnIdle() {
   if (sonaRestart_.TakeDue()) {
     float t0 = 0, t1 = 0;
     GetVisibleWindow(t0, t1);
-    StartSonaThread(t0, t1);
+    // A print made with no one waiting has no later idle pass to take the thread's end.
+    if (IsUnattended())
+      ComputeSonaAndWait(t0, t1);
+    else
+      StartSonaThread(t0, t1);
     applied = 1;
   }
   const int page = GetCurrentPage();
@@ -417,7 +424,8 @@ void KalimoEngineSpectrogram::ComputeSpectrumPage() {
 
   if (GraphCurveMeasure* graph = GetSpectrumGraph()) {
     graph->SetCurve(0, "dB", "Hz", &fftCurve, 1, 1);
-    if (envelope != nullptr) {
+    // Without an envelope the previous zone's one goes: an empty curve draws nothing.
+    if (envelope != nullptr || graph->GetCurveCount() > 1) {
       graph->SetCurve(1, "dB", "Hz", &lpcCurve, 1, 1);
       graph->SetCurveColor(1, kLpcColour);
     }

@@ -119,6 +119,8 @@ class KalimoEngineSpectrogram : public KalimoEngine {
   // The visible window of the page-0 oscillogram (the whole signal without one).
   void GetVisibleWindow(float& t0, float& t1) const;
   void StartSonaThread(float t0, float t1);
+  // The sonagram of [t0, t1] computed on its thread and waited for.
+  void ComputeSonaAndWait(float t0, float t1);
   void StopSonaThread();
   // Hands a new sonagram (or none) to the graph with the current zoom and shades.
   void ShowSona(std::unique_ptr<cSonaCompute> result);

@@ -102,6 +102,9 @@ void KalimoEngineTimbrix::BuildPages() {
   BuildResultsPage();
   BuildRadarPage();
   UpdateTitles();
+  // Printed with no one to press A, a recording without a stored zone is measured over the
+  // standard zone the command would make.
+  if (IsUnattended() && speech_ != nullptr && GetZone() == nullptr) OnCommand5201();
   if (recompute_.IsPending()) {
     recompute_.Cancel();
     ComputeResults();

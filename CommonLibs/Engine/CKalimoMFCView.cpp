@@ -6,6 +6,7 @@
 #include "CKalimoMFCApp.h"
 #include "CKalimoMFCDoc.h"
 #include "CMainFrame.h"
+#include "DelayedAction.h"
 #include "DisplayManager.h"
 #include "EngineCommands.h"
 #include "KalimoEngine.h"
@@ -159,6 +160,7 @@ BOOL CKalimoMFCView::OnCommand(WPARAM wParam, LPARAM lParam) {
 
 BOOL CKalimoMFCView::OnPreparePrinting(CPrintInfo* info) {
   if (!manager_ || !info) return FALSE;
+  SettleIdleWork();
   info->SetMaxPage(static_cast<UINT>(manager_->GetPageCount()));
   return TRUE;
 }
@@ -184,6 +186,20 @@ BOOL CKalimoMFCView::OnIdle() {
   BOOL more = manager_ ? manager_->OnIdle() : FALSE;
   if (Engine()) more |= Engine()->OnIdle() ? TRUE : FALSE;
   return more;
+}
+
+void CKalimoMFCView::SettleIdleWork() {
+  // Bounded: an engine that keeps asking (a feed being written) must not hold the print.
+  constexpr int kMostPasses = 32;
+  KalimoEngine* engine = Engine();
+  if (engine == nullptr) return;
+  // The work, not the painting: the pages are drawn by the print itself.
+  DelayedAction::SetAllDue(true);
+  for (int pass = 0; pass < kMostPasses; ++pass) {
+    const BOOL graphs = Graph::DispatchIdle();
+    if (!engine->OnIdle() && !graphs) break;
+  }
+  DelayedAction::SetAllDue(false);
 }
 
 void CKalimoMFCView::OnRecord() {

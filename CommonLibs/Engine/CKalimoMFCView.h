@@ -40,6 +40,10 @@ class CKalimoMFCView : public CScrollView, public KalimoEngine::RecordTarget {
 
   // The view's part of an idle pass: nonzero asks for another.
   BOOL OnIdle();
+  // Runs the engine's and the graphs' idle work, with every delayed action due at once, until
+  // none asks for another pass: what the pages show after their idle work (results, labels,
+  // markers) is there before a print, even from the command line where no idle time ever comes.
+  void SettleIdleWork();
   // Runs the command of the view's table; FALSE when the id is not one of them.
   BOOL DispatchCommand(UINT id);
   // The state of a command of the view's table (enabled, checked); FALSE when it has none.

@@ -20,6 +20,11 @@ class DelayedAction {
   // True once when the delay has passed since the stamp; the action is then no longer pending.
   bool TakeDue();
 
+  // While set, every pending action is due at the next look whatever its delay: a print made
+  // before the quiet time has passed (or with no idle time at all, from the command line) shows
+  // what the window shows once it has passed.
+  static void SetAllDue(bool allDue);
+
  private:
   std::uint32_t delayMs_;
   std::uint32_t stamp_ = 0;

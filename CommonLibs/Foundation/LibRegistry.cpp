@@ -1,8 +1,10 @@
 #include "LibRegistry.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <vector>
 
 #include "ApplicationProfile.h"
@@ -411,18 +413,41 @@ std::string LibRegistry::PatientCountersFile() {
   return std::string(folder.GetFolder()) + "KalimoBase.ini";
 }
 
+namespace {
+
+// A counter as the file holds it, edited by hand or not: a number below 0 or no number reads 0,
+// one beyond the largest reads the largest.
+int CounterValue(const std::string& text) {
+  errno = 0;
+  const long long value = std::strtoll(text.c_str(), nullptr, 10);
+  if (value <= 0) return 0;
+  return value >= std::numeric_limits<int>::max() || errno == ERANGE ? std::numeric_limits<int>::max()
+                                                                     : static_cast<int>(value);
+}
+
+}  // namespace
+
 int LibRegistry::GetPatientCounter(const char* prefix) {
-  return std::atoi(torvi::sys::GetPrivateProfileString("Patients", Text(prefix), "0", PatientCountersFile()).c_str());
+  return CounterValue(torvi::sys::GetPrivateProfileString("Patients", Text(prefix), "0", PatientCountersFile()));
 }
 
 void LibRegistry::IncrementPatientCounter(const char* prefix) {
   const std::string key = Text(prefix);
-  VERIFY(torvi::sys::UpdatePrivateProfile(PatientCountersFile(), [&](torvi::sys::IniFile& ini) {
+  bool atLargest = false;
+  const bool saved = torvi::sys::UpdatePrivateProfile(PatientCountersFile(), [&](torvi::sys::IniFile& ini) {
     std::string value = "0";
     ini.Get("Patients", key, value);
-    ini.Set("Patients", key, std::to_string(std::atoi(value.c_str()) + 1));
+    const int counter = CounterValue(value);
+    // The largest number stays: wrapping would propose the names of the first files again.
+    atLargest = counter == std::numeric_limits<int>::max();
+    if (atLargest) return false;
+    ini.Set("Patients", key, std::to_string(counter + 1));
     return true;
-  }));
+  });
+  if (atLargest)
+    torvi::TraceText("LibRegistry::the file counter of " + key + " is at its largest value and stays there\n");
+  else
+    VERIFY(saved);
 }
 
 // System.

@@ -264,7 +264,10 @@ void Graph2D::DrawVerticalScale(CDC* pDC) {
     DrawScaleMark(pDC, tick.zero, {CPoint(L + 1, y), CPoint(L + W1 - 1, y)}, {CPoint(L + 1, y), CPoint(L + W1 - 1, y)},
                   {CPoint(L, y), CPoint(L + 5, y)});
     pDC->SetTextAlign(TA_RIGHT | TA_TOP);
-    pDC->TextOut(L - 2, y - textHeight_ / 2, tick.label);
+    // Centred on its tick, but kept within the plot's height: the unit is written just above the
+    // plot and the horizontal labels just below it.
+    const int top = std::max(T, std::min(y - textHeight_ / 2, T + H1 + 1 - textHeight_));
+    pDC->TextOut(L - 2, top, tick.label);
   }
   if (!yUnit_.empty()) {
     pDC->SetTextAlign(TA_CENTER | TA_TOP);

@@ -11,6 +11,9 @@ namespace {
 
 char g_decimal = '?';
 
+// Below this size a table no longer shrinks to fit its area.
+constexpr int kSmallestFontSize = 5;
+
 // The longest leading run of the characters numbers are written with.
 std::string LeadingNumber(const std::string& text) {
   size_t n = std::strspn(text.c_str(), "0123456789.-+");
@@ -76,36 +79,56 @@ int GraphArray::GetText(std::string& out) const {
 void GraphArray::ComputeLayout(CDC* pDC) {
   CDC* dc = pDC != nullptr ? pDC : GetDC();
   if (dc == nullptr) return;
+  int size = fontSize_;
+  LayoutAtSize(dc, size);
+  // A table larger than its area is drawn smaller rather than losing its last columns or rows,
+  // down to a size that still prints legibly; below it the cells are clipped.
+  const int width = areaCopy_.Width(), height = areaCopy_.Height();
+  if (width > 0 && height > 0) {
+    while (size > kSmallestFontSize) {
+      const CSize need = GetTableSize();
+      if (need.cx <= width && need.cy <= height) break;
+      LayoutAtSize(dc, --size);
+    }
+  }
+  drawnFontSize_ = size;
+  if (pDC == nullptr) ReleaseDC(dc);
+}
+
+void GraphArray::LayoutAtSize(CDC* dc, int size) {
   headingFont_ = std::make_unique<CFont>();
-  headingFont_->CreatePointFont(fontSize_ * 10, "Arial", dc);
+  headingFont_->CreatePointFont(size * 10, "Arial", dc);
   cellFont_ = std::make_unique<CFont>();
-  cellFont_->CreatePointFont(fontSize_ * 10, "Courier New", dc);
+  cellFont_->CreatePointFont(size * 10, "Courier New", dc);
 
   CFont* old = dc->SelectObject(headingFont_.get());
   charWidth_ = dc->GetTextExtent("AZERT").cx / 5;
-  firstColumnWidth_ = 0;
+  columnWidths_.assign(static_cast<size_t>(columns_), 0);
   rowHeight_ = 0;
-  for (int r = 0; r < rows_; ++r) {
-    CSize s = Measure(dc, cells_[static_cast<size_t>(r * columns_)]);
-    if (s.cx > firstColumnWidth_) firstColumnWidth_ = s.cx;
+  auto grow = [&](int column, CSize s) {
+    int& w = columnWidths_[static_cast<size_t>(column)];
+    if (s.cx > w) w = s.cx;
     if (s.cy > rowHeight_) rowHeight_ = s.cy;
-  }
-  columnWidth_ = 0;
-  for (int c = 1; c < columns_; ++c) {
-    CSize s = Measure(dc, cells_[static_cast<size_t>(c)]);
-    if (s.cx > columnWidth_) columnWidth_ = s.cx;
-    if (s.cy > rowHeight_) rowHeight_ = s.cy;
-  }
+  };
+  // Headings: the whole first column and the first row.
+  for (int r = 0; r < rows_; ++r) grow(0, Measure(dc, Text(r, 0)));
+  for (int c = 1; c < columns_; ++c) grow(c, Measure(dc, Text(0, c)));
   dc->SelectObject(cellFont_.get());
   for (int r = 1; r < rows_; ++r)
-    for (int c = 1; c < columns_; ++c) {
-      CSize s = Measure(dc, cells_[static_cast<size_t>(r * columns_ + c)]);
-      if (s.cx > columnWidth_) columnWidth_ = s.cx;
-      if (s.cy > rowHeight_) rowHeight_ = s.cy;
-    }
+    for (int c = 1; c < columns_; ++c) grow(c, Measure(dc, Text(r, c)));
   rowHeight_ += 2;
   dc->SelectObject(old);
-  if (pDC == nullptr) ReleaseDC(dc);
+}
+
+int GraphArray::GetColumnWidth(int column) const {
+  return column >= 0 && column < static_cast<int>(columnWidths_.size()) ? columnWidths_[static_cast<size_t>(column)]
+                                                                        : 0;
+}
+
+CSize GraphArray::GetTableSize() const {
+  int width = charWidth_ + 1;
+  for (int w : columnWidths_) width += w;
+  return CSize(width, 1 + rows_ * rowHeight_ + 1);
 }
 
 void GraphArray::SetRect(const CRect& rect) {
@@ -129,26 +152,30 @@ void GraphArray::Draw(CDC* pDC) {
 
   const int x0 = areaCopy_.left + charWidth_;
   const int y0 = areaCopy_.top + 1;
-  const int W0 = firstColumnWidth_, W = columnWidth_, H = rowHeight_;
-  auto text = [&](int r, int c) -> const std::string& { return cells_[static_cast<size_t>(r * columns_ + c)]; };
+  const int H = rowHeight_;
+  // Left edges of the columns; column c spans left[c] to left[c + 1], sharing its border line.
+  std::vector<int> left(static_cast<size_t>(columns_) + 1, x0);
+  for (int c = 0; c < columns_; ++c) left[static_cast<size_t>(c) + 1] = left[static_cast<size_t>(c)] + GetColumnWidth(c);
+  auto cellRect = [&](int r, int c) {
+    return CRect(left[static_cast<size_t>(c)], y0 + r * H, left[static_cast<size_t>(c) + 1] + 1, y0 + (r + 1) * H + 1);
+  };
 
-  CRect corner(x0, y0, x0 + W0 + 1, y0 + H + 1);
-  WriteCell(pDC, text(0, 0), corner, x0 + (W0 + 1) / 2, false);
+  const CRect corner = cellRect(0, 0);
+  WriteCell(pDC, Text(0, 0), corner, x0 + (GetColumnWidth(0) + 1) / 2, false);
   for (int r = 1; r < rows_; ++r) {
-    CRect cell(x0, y0 + r * H, x0 + W0 + 1, y0 + (r + 1) * H + 1);
-    WriteCell(pDC, text(r, 0), cell, (cell.left + cell.right) / 2, true);
+    const CRect cell = cellRect(r, 0);
+    WriteCell(pDC, Text(r, 0), cell, (cell.left + cell.right) / 2, true);
   }
-  const int x1 = x0 + W0;
   for (int c = 1; c < columns_; ++c) {
-    CRect cell(x1 + (c - 1) * W, y0, x1 + c * W + 1, y0 + H + 1);
-    WriteCell(pDC, text(0, c), cell, (cell.left + cell.right) / 2, true);
+    const CRect cell = cellRect(0, c);
+    WriteCell(pDC, Text(0, c), cell, (cell.left + cell.right) / 2, true);
   }
   pDC->SelectObject(cellFont_.get());
   pDC->SetTextAlign(TA_LEFT | TA_TOP);
   for (int r = 1; r < rows_; ++r)
     for (int c = 1; c < columns_; ++c) {
-      CRect cell(x1 + (c - 1) * W, y0 + r * H, x1 + c * W + 1, y0 + (r + 1) * H + 1);
-      WriteCell(pDC, text(r, c), cell, cell.left + charWidth_, true);
+      const CRect cell = cellRect(r, c);
+      WriteCell(pDC, Text(r, c), cell, cell.left + charWidth_, true);
     }
   pDC->SetTextAlign(oldAlign);
   pDC->SelectObject(oldFont);

@@ -1,5 +1,6 @@
 #include "GraphVUMeter.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdio>
 
@@ -98,6 +99,15 @@ void GraphVUMeter::Draw(CDC* pDC) {
   CBrush* oldBrush = pDC->GetCurrentBrush();
   const int lh = pDC->GetTextExtent("xxx").cy;
   CRect top;
+  // A meter too short for a label per segment writes its top and bottom ones and, between them,
+  // those that clear the one above.
+  auto labelTop = [&](int u) {
+    const int k = kSegments - 1 - u;
+    const int segmentHeight = static_cast<int>(s * (k + 1)) + 1 - static_cast<int>(k * s);
+    return bar.bottom - static_cast<int>(k * s) - ((segmentHeight - lh) / 2 + lh);
+  };
+  const int lastTop = labelTop(kSegments - 1);
+  int labelsEnd = INT_MIN;
   for (int u = 0; u < kSegments; ++u) {
     int k = kSegments - 1 - u;
     CRect segment(bar.left, bar.bottom - static_cast<int>(s * (k + 1)) - 1, bar.right,
@@ -108,7 +118,12 @@ void GraphVUMeter::Draw(CDC* pDC) {
     pDC->SelectObject(&fill);
     pDC->Rectangle(segment);
     pDC->SelectObject(oldBrush);
-    if (showScale_) pDC->TextOut(bar.right + 4, segment.bottom - ((segment.Height() - lh) / 2 + lh), kLabels[u]);
+    const int y = labelTop(u);
+    const bool fits = u == 0 || u == kSegments - 1 || (y >= labelsEnd && y + lh <= lastTop);
+    if (showScale_ && fits) {
+      pDC->TextOut(bar.right + 4, y, kLabels[u]);
+      labelsEnd = y + lh;
+    }
   }
   if (clipLamp_) {
     CBrush red(0x0000FF);

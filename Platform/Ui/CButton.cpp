@@ -20,7 +20,8 @@ CButton::~CButton() { DestroyWindow(); }
 BOOL CButton::Create(const char* caption, DWORD style, const CRect& rect, CWnd* parent, UINT id) {
   if (button_ != nullptr || parent == nullptr || parent->Widget() == nullptr) return FALSE;
   parent_ = parent;
-  style_ = style;
+  // A state the program gave the button before its window existed is kept.
+  style_ = style | (style_ & WS_DISABLED);
   id_ = id;
   caption_ = caption != nullptr ? caption : "";
   button_ = new QPushButton(parent->Widget());
@@ -29,6 +30,7 @@ BOOL CButton::Create(const char* caption, DWORD style, const CRect& rect, CWnd* 
   button_->setAutoDefault(false);
   if ((style_ & BS_BITMAP) == 0) button_->setText(QString::fromStdString(torvi::Cp1252ToUtf8(caption_.c_str())));
   button_->setEnabled((style_ & WS_DISABLED) == 0);
+  button_->setDown(pushed_);
   QObject::connect(button_.data(), &QPushButton::clicked, button_.data(), [this] { Clicked(); });
   // The user's press and release leave a button the program holds pushed drawn pushed.
   QObject::connect(button_.data(), &QPushButton::released, button_.data(), [this] {
@@ -145,47 +147,91 @@ void CButton::Clicked() {
       Qt::QueuedConnection);
 }
 
-BOOL CButton::Print(CDC* pDC, const CRect& rect, DWORD flags) {
-  if (pDC == nullptr || !pDC->IsValid() || button_ == nullptr) return FALSE;
-  if ((flags & PRF_CHECKVISIBLE) != 0 && (style_ & WS_VISIBLE) == 0) return FALSE;
-  const int width = rect.Width();
-  const int height = rect.Height();
-  if (width <= 0 || height <= 0) return FALSE;
-  QImage picture(width, height, QImage::Format_RGB32);
-  if (picture.isNull()) return FALSE;
-  picture.fill(Qt::white);
-  {
-    QPainter painter(&picture);
-    const auto flagsToRender = QWidget::DrawWindowBackground | QWidget::DrawChildren;
-    if (button_->width() == width && button_->height() == height) {
-      button_->render(&painter, QPoint(), QRegion(), flagsToRender);
-    } else {
-      // Another size (a printed page): a twin of the button laid out at the target's
-      // resolution, so that its caption and image keep their proportions.
-      const int dpi = pDC->GetDeviceCaps(LOGPIXELSY);
-      const double scale = dpi > 0 ? dpi / 96.0 : 1.0;
-      QPushButton twin;
-      twin.setAttribute(Qt::WA_DontShowOnScreen);
-      twin.setFont(button_->font());
-      twin.setText(button_->text());
-      twin.setIcon(button_->icon());
-      twin.setIconSize(button_->iconSize());
-      twin.setEnabled(button_->isEnabled());
-      twin.setDown(button_->isDown());
-      twin.resize(std::max(1, static_cast<int>(width / scale)), std::max(1, static_cast<int>(height / scale)));
-      painter.scale(static_cast<double>(width) / twin.width(), static_cast<double>(height) / twin.height());
-      twin.render(&painter, QPoint(), QRegion(), flagsToRender);
-    }
-  }
+namespace {
+
+// What a push button shows, for painting one at another size than its window's.
+struct ButtonFace {
+  QFont font;
+  QString text;
+  QIcon icon;
+  QSize iconSize;
+  bool enabled = true;
+  bool down = false;
+};
+
+// A twin of the button laid out at the target's resolution, so that its caption and image keep
+// their proportions, painted into the picture.
+void PaintTwin(QImage& picture, int dpi, const ButtonFace& face) {
+  QPainter painter(&picture);
+  const double scale = dpi > 0 ? dpi / 96.0 : 1.0;
+  QPushButton twin;
+  twin.setAttribute(Qt::WA_DontShowOnScreen);
+  twin.setFont(face.font);
+  twin.setText(face.text);
+  twin.setIcon(face.icon);
+  if (face.iconSize.isValid()) twin.setIconSize(face.iconSize);
+  twin.setEnabled(face.enabled);
+  twin.setDown(face.down);
+  twin.resize(std::max(1, static_cast<int>(picture.width() / scale)), std::max(1, static_cast<int>(picture.height() / scale)));
+  painter.scale(static_cast<double>(picture.width()) / twin.width(), static_cast<double>(picture.height()) / twin.height());
+  twin.render(&painter, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+}
+
+BOOL CopyPicture(CDC* pDC, const CRect& rect, const QImage& picture) {
   CDC memory;
   if (!memory.CreateCompatibleDC(pDC)) return FALSE;
   CBitmap bitmap;
   auto image = std::make_unique<torvi::ui::BitmapImage>();
   image->image = picture;
-  image->size = CSize(width, height);
+  image->size = CSize(picture.width(), picture.height());
   bitmap.Attach(std::move(image));
   CBitmap* old = memory.SelectObject(&bitmap);
-  const BOOL copied = pDC->BitBlt(rect.left, rect.top, width, height, &memory, 0, 0, SRCCOPY);
+  const BOOL copied = pDC->BitBlt(rect.left, rect.top, picture.width(), picture.height(), &memory, 0, 0, SRCCOPY);
   memory.SelectObject(old);
   return copied;
+}
+
+QImage WhitePicture(const CRect& rect) {
+  if (rect.Width() <= 0 || rect.Height() <= 0) return QImage();
+  QImage picture(rect.Width(), rect.Height(), QImage::Format_RGB32);
+  if (!picture.isNull()) picture.fill(Qt::white);
+  return picture;
+}
+
+}  // namespace
+
+BOOL CButton::Print(CDC* pDC, const CRect& rect, DWORD flags) {
+  if (pDC == nullptr || !pDC->IsValid() || button_ == nullptr) return FALSE;
+  if ((flags & PRF_CHECKVISIBLE) != 0 && (style_ & WS_VISIBLE) == 0) return FALSE;
+  QImage picture = WhitePicture(rect);
+  if (picture.isNull()) return FALSE;
+  if (button_->width() == picture.width() && button_->height() == picture.height()) {
+    QPainter painter(&picture);
+    button_->render(&painter, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+  } else {
+    PaintTwin(picture, pDC->GetDeviceCaps(LOGPIXELSY),
+              {button_->font(), button_->text(), button_->icon(), button_->iconSize(), button_->isEnabled(),
+               button_->isDown()});
+  }
+  return CopyPicture(pDC, rect, picture);
+}
+
+BOOL CButton::PrintFace(CDC* pDC, const CRect& rect, const char* caption, const CBitmap* bitmap, BOOL enabled,
+                        BOOL pushed) {
+  if (pDC == nullptr || !pDC->IsValid()) return FALSE;
+  QImage picture = WhitePicture(rect);
+  if (picture.isNull()) return FALSE;
+  ButtonFace face;
+  face.font = QPushButton().font();
+  const torvi::ui::BitmapImage* image = bitmap != nullptr ? bitmap->Image() : nullptr;
+  if (image != nullptr && !image->image.isNull()) {
+    face.icon = QIcon(QPixmap::fromImage(image->image));
+    face.iconSize = image->image.size();
+  } else {
+    face.text = QString::fromStdString(torvi::Cp1252ToUtf8(caption != nullptr ? caption : ""));
+  }
+  face.enabled = enabled != 0;
+  face.down = pushed != 0;
+  PaintTwin(picture, pDC->GetDeviceCaps(LOGPIXELSY), face);
+  return CopyPicture(pDC, rect, picture);
 }

@@ -69,6 +69,10 @@ class CButton : public CObject {
   // PRF_CHECKVISIBLE nothing for a button without the visible style. FALSE when nothing was
   // painted.
   BOOL Print(CDC* pDC, const CRect& rect, DWORD flags = PRF_CHECKVISIBLE);
+  // Paints, scaled to rect, a push button showing the bitmap (or, without one, the caption) as
+  // a button made with them would look: a page printed before its buttons were ever made.
+  static BOOL PrintFace(CDC* pDC, const CRect& rect, const char* caption, const CBitmap* bitmap, BOOL enabled,
+                        BOOL pushed);
 
   QWidget* Widget() const;
 

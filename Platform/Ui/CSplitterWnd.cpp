@@ -115,4 +115,18 @@ BOOL CSplitterWnd::GetColumnInfo(int column, int& current, int& minimum) const {
   return TRUE;
 }
 
+BOOL CSplitterWnd::SetRowInfo(int row, int ideal, int minimum) {
+  if (impl_->splitter.isNull() || impl_->rows < 2 || row != 0) return FALSE;
+  impl_->firstSize = std::max(std::max(0, minimum), ideal);
+  if (impl_->splitter->count() == 2) impl_->PlaceFirstPane();
+  return TRUE;
+}
+
+BOOL CSplitterWnd::SetColumnInfo(int column, int ideal, int minimum) {
+  if (impl_->splitter.isNull() || impl_->columns < 2 || column != 0) return FALSE;
+  impl_->firstSize = std::max(std::max(0, minimum), ideal);
+  if (impl_->splitter->count() == 2) impl_->PlaceFirstPane();
+  return TRUE;
+}
+
 QWidget* CSplitterWnd::Widget() const { return impl_->splitter; }

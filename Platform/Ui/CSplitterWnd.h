@@ -38,6 +38,10 @@ class CSplitterWnd : public CObject {
   // user can drag it to; FALSE for a pane that does not exist.
   BOOL GetRowInfo(int row, int& current, int& minimum) const;
   BOOL GetColumnInfo(int column, int& current, int& minimum) const;
+  // The size of the first row or column (ideal, in pixels); the last one takes the rest. FALSE
+  // for another pane.
+  BOOL SetRowInfo(int row, int ideal, int minimum);
+  BOOL SetColumnInfo(int column, int ideal, int minimum);
 
   QWidget* Widget() const;
 

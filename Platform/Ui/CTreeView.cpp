@@ -1,10 +1,14 @@
 #include "CTreeView.h"
 
+#include <QFontMetrics>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QIcon>
 #include <QPixmap>
 #include <QPointer>
 #include <QTreeWidget>
+
+#include <algorithm>
 
 #include "CImageList.h"
 #include "Cp1252.h"
@@ -185,3 +189,20 @@ BOOL CTreeView::Expand(HTREEITEM item) {
 }
 
 void CTreeView::OnSelChanged(HTREEITEM, HTREEITEM) {}
+
+int CTreeView::GetWidestItemWidth() const {
+  QTreeWidget* tree = tree_->widget;
+  if (tree == nullptr) return 0;
+  const QFontMetrics metrics(tree->font());
+  const int icon = tree->iconSize().width();
+  const int rootDepth = tree->rootIsDecorated() ? 1 : 0;
+  int widest = 0;
+  for (QTreeWidgetItemIterator it(tree); *it != nullptr; ++it) {
+    int depth = rootDepth;
+    for (QTreeWidgetItem* up = (*it)->parent(); up != nullptr; up = up->parent()) ++depth;
+    // Indentation, the image and its gap, the text and the item's own margins.
+    const int width = depth * tree->indentation() + icon + 6 + metrics.horizontalAdvance((*it)->text(0)) + 8;
+    widest = std::max(widest, width);
+  }
+  return widest + 2 * tree->frameWidth() + tree->verticalScrollBar()->sizeHint().width();
+}

@@ -58,6 +58,9 @@ class CTreeView : public CView {
   // As the user's click: the item becomes the selected one.
   BOOL SelectItem(HTREEITEM item);
   BOOL Expand(HTREEITEM item);
+  // The width in pixels the tree needs to show every item whole, expanded or not (indentation,
+  // image and text), with the frame of the view; 0 before the tree exists.
+  int GetWidestItemWidth() const;
 
   // The selection moved from oldItem to newItem (either may be null).
   virtual void OnSelChanged(HTREEITEM newItem, HTREEITEM oldItem);

@@ -505,6 +505,20 @@ TEST_F(GlottraEngineTest, ContextMenuOffersWhatTheRowZoneAndSelectionAllow) {
   now_ += 501;
   Idle();
   EXPECT_EQ(engine->GetResultsCount(), computed + 1);
+
+  // A selection running past either end of the recording makes a zone over what was recorded.
+  auto* graph = dynamic_cast<Graph2D*>(engine->GetRowGraph(1));
+  ASSERT_NE(graph, nullptr);
+  const float duration = engine->GetWave()->GetDuration();
+  const struct {
+    float from, to, x, width;
+  } selections[] = {{duration - 300, duration + 500, duration - 300, 300}, {-200, 400, 0, 400}};
+  for (const auto& s : selections) {
+    SelectOn(graph, s.from, s.to);
+    ASSERT_EQ(engine->OnManualZone(), 1) << s.from;
+    EXPECT_FLOAT_EQ(engine->GetZone()->GetX(), s.x) << s.from;
+    EXPECT_FLOAT_EQ(engine->GetZone()->GetWidth(), s.width) << s.from;
+  }
   Graph2D::ClearSelection();
 }
 

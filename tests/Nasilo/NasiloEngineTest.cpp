@@ -210,14 +210,26 @@ TEST_F(NasiloEngineTest, VolumesAndNasalancesOfAnInterval) {
   engine->ComputeResults(150, 2900);
   ExpectInterval(egressive, 150, 2900);
   for (int r = 1; r <= 3; ++r) EXPECT_EQ(Cell(r, 2), "0.000") << r;
-  EXPECT_EQ(Cell(4, 2), "");
+  EXPECT_EQ(Cell(4, 2), "-");
+
+  // Out through mouth and nose with the sensors' noise: the ingressive volumes are noise below
+  // what the table shows, and their share is undefined, not a percentage of noise.
+  Flows noisy = EgressiveFlows();
+  noisy.oralNoise = noisy.nasalNoise = 0.0002;
+  WriteTake("noisy", noisy);
+  ASSERT_TRUE(Open("noisy.kaz"));
+  engine->ComputeResults(150, 2900);
+  for (int r = 1; r <= 3; ++r) EXPECT_LT(std::fabs(Number(Cell(r, 2))), 0.0005) << Cell(r, 2);
+  EXPECT_EQ(Cell(4, 2), "-");
+  EXPECT_NE(Cell(4, 1), "-");
+  EXPECT_NE(Cell(4, 3), "-");
 
   // No flow at all: no share of anything, and the label says 0.
   ASSERT_TRUE(Open("still.kaz"));
   engine->ComputeResults(100, 2000);
   for (int c = 1; c <= 3; ++c) {
     EXPECT_EQ(Cell(3, c), "0.000") << c;
-    EXPECT_EQ(Cell(4, c), "") << c;
+    EXPECT_EQ(Cell(4, c), "-") << c;
   }
   EXPECT_EQ(ResultsLabel(), "Results  : Aerodynamic Nasalance = 0.0 %");
 

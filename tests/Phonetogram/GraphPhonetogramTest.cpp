@@ -372,6 +372,10 @@ TEST_F(GraphPhonetogramTest, ADrawingShowsClassesContoursCentroidAndTrail) {
   // 200 Hz: 60 to 62 dB, both counted; 210 Hz: one point; 220 Hz: 64 to 70 dB, 64 counted.
   for (auto [f, level] : std::vector<std::pair<float, float>>{{200, 60}, {200, 60}, {200, 62}, {210, 61}, {220, 70}, {220, 64}})
     g->AddPoint(f, level);
+  // The ranges are the profile's before any drawing (a print from the command line asks first).
+  float before[4] = {};
+  g->GetProfileRanges(&before[0], &before[1], &before[2], &before[3]);
+  EXPECT_EQ(std::vector<float>(before, before + 4), (std::vector<float>{200, 220, 60, 70}));
   log_.Clear();
   g->Draw(dc_.get());
   const CRect plot = *g->GetPlotRect();

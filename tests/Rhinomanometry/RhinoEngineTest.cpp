@@ -187,12 +187,12 @@ TEST_F(RhinoEngineTest, TheResultsTableFollowsTheReferencesAndTheNostrilsItHas) 
        {"Ingressive", "0.50", "0.17", "0.25"}},
       {"Broms only", 0, 200, both,
        {"Pa/cc/s", "Broms Left", "Broms Total", "Broms Right"},
-       {"Egressive", "2.00", "1.33", "4.00"},
-       {"Ingressive", "2.00", "1.33", "4.00"}},
+       {"Egressive", "0.50", "0.17", "0.25"},
+       {"Ingressive", "0.50", "0.17", "0.25"}},
       {"both", 150, 200, both,
        {"Pa/cc/s", "Standard Left", "Standard Total", "Standard Right", "Broms Left", "Broms Total", "Broms Right"},
-       {"Egressive", "0.50", "0.17", "0.25", "2.00", "1.33", "4.00"},
-       {"Ingressive", "0.50", "0.17", "0.25", "2.00", "1.33", "4.00"}},
+       {"Egressive", "0.50", "0.17", "0.25", "0.50", "0.17", "0.25"},
+       {"Ingressive", "0.50", "0.17", "0.25", "0.50", "0.17", "0.25"}},
       {"no point near the ISC pressure", 150, 0,
        [&] {
          FillNostril(engine->GetRightCurve(), 0.25, false, -100, 100);
@@ -207,8 +207,8 @@ TEST_F(RhinoEngineTest, TheResultsTableFollowsTheReferencesAndTheNostrilsItHas) 
          engine->GetLeftCurve().Reset();
        },
        {"Pa/cc/s", "Standard Left", "Standard Total", "Standard Right", "Broms Left", "Broms Total", "Broms Right"},
-       {"Egressive", "", "", "0.25", "", "", "4.00"},
-       {"Ingressive", "", "", "0.25", "", "", "4.00"}},
+       {"Egressive", "", "", "0.25", "", "", "0.25"},
+       {"Ingressive", "", "", "0.25", "", "", "0.25"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -504,10 +504,10 @@ TEST_F(RhinoFeedTest, TheBoardRecorderFeedsLivePointsAndSixtyFourSampleMeans) {
   EXPECT_NEAR(engine->GetStandardResult(Engine::kRightEgressive), 0.25, 0.25 * 0.02);
   EXPECT_NEAR(engine->GetStandardResult(Engine::kRightIngressive), 0.25, 0.25 * 0.02);
   EXPECT_EQ(Cell(1, 3), "0.25");
-  // Flow over pressure on the circle of 200: the nose's 4 cc/s per Pa.
-  EXPECT_NEAR(engine->GetBromsResult(Engine::kRightEgressive), 4.0, 4.0 * 0.02);
-  EXPECT_NEAR(engine->GetBromsResult(Engine::kRightIngressive), 4.0, 4.0 * 0.02);
-  EXPECT_NEAR(std::strtod(Cell(1, 6).c_str(), nullptr), 4.0, 4.0 * 0.02);
+  // Pressure over flow on the circle of 200 as well: a linear nose has one resistance.
+  EXPECT_NEAR(engine->GetBromsResult(Engine::kRightEgressive), 0.25, 0.25 * 0.02);
+  EXPECT_NEAR(engine->GetBromsResult(Engine::kRightIngressive), 0.25, 0.25 * 0.02);
+  EXPECT_NEAR(std::strtod(Cell(1, 6).c_str(), nullptr), 0.25, 0.25 * 0.02);
   // No left points: its cells and the totals stay empty.
   EXPECT_EQ(Cell(1, 1), "");
   EXPECT_EQ(Cell(1, 2), "");
@@ -663,12 +663,12 @@ TEST_F(RhinoEngineTest, TheSampleNoseGivesItsResistancesWithinTwoPercent) {
       {"Left ISC resistance", engine->GetStandardResult(Engine::kLeftIngressive)},
       {"Total ISC resistance", engine->GetStandardResult(Engine::kTotalEgressive)},
       {"Total ISC resistance", engine->GetStandardResult(Engine::kTotalIngressive)},
-      {"Right Broms value", engine->GetBromsResult(Engine::kRightEgressive)},
-      {"Right Broms value", engine->GetBromsResult(Engine::kRightIngressive)},
-      {"Left Broms value", engine->GetBromsResult(Engine::kLeftEgressive)},
-      {"Left Broms value", engine->GetBromsResult(Engine::kLeftIngressive)},
-      {"Total Broms value", engine->GetBromsResult(Engine::kTotalEgressive)},
-      {"Total Broms value", engine->GetBromsResult(Engine::kTotalIngressive)},
+      {"Right Broms resistance", engine->GetBromsResult(Engine::kRightEgressive)},
+      {"Right Broms resistance", engine->GetBromsResult(Engine::kRightIngressive)},
+      {"Left Broms resistance", engine->GetBromsResult(Engine::kLeftEgressive)},
+      {"Left Broms resistance", engine->GetBromsResult(Engine::kLeftIngressive)},
+      {"Total Broms resistance", engine->GetBromsResult(Engine::kTotalEgressive)},
+      {"Total Broms resistance", engine->GetBromsResult(Engine::kTotalIngressive)},
   };
   for (const auto& m : measured) {
     const double truth = sample.Truth(m.what);

@@ -12,6 +12,10 @@
 //   <Program>Shot <png> -3 [program arguments ...]   the About box
 //   <Program>Shot <png> -4 [program arguments ...]   the F0 register dialog
 //   <Program>Shot <png> -5 [program arguments ...]   the Properties sheet of the selected graph
+//   <Program>Shot <txt> -6 [program arguments ...]   the text of every row label and table cell
+//                                                    of every page, each page shown and its idle
+//                                                    passes run, one a line
+//                                                    (UTF-8), into <txt>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
@@ -27,6 +31,8 @@
 
 #include "CDialog.h"
 #include "CDocument.h"
+#include "Cp1252.h"
+#include "GraphArray.h"
 #include "MessageBoxPresenter.h"
 #include "CPropertySheet.h"
 #include "CSingleDocTemplate.h"
@@ -56,6 +62,29 @@ void AnswerMessageBoxes(QApplication& qt, const std::string& shot, int* seen) {
     if (!box->buttons().isEmpty()) box->buttons().first()->click();
   });
   look->start(300);
+}
+
+// Every row label and every cell of every table the pages hold, as the window shows them.
+bool WriteTableCells(const std::string& path) {
+  KalimoEngine* engine = KalimoEngine::Get();
+  DisplayManager* dm = engine != nullptr ? engine->GetDisplayManager() : nullptr;
+  FILE* out = std::fopen(path.c_str(), "w");
+  if (dm == nullptr || out == nullptr) {
+    if (out != nullptr) std::fclose(out);
+    return false;
+  }
+  for (int page = 0; page < dm->GetPageCount(); ++page)
+    for (int row = 0; row < dm->GetRowCount(page); ++row)
+      for (int column = 0; column < dm->GetColumnCount(page, row); ++column) {
+        if (const char* label = dm->GetLabel(page, row, column); label != nullptr && *label != '\0')
+          std::fprintf(out, "%d\tlabel %d %d\t%s\n", page + 1, row, column, torvi::Cp1252ToUtf8(label).c_str());
+        auto* table = dynamic_cast<GraphArray*>(dm->GetGraph(page, row, column));
+        if (table == nullptr) continue;
+        for (int r = 0; r < table->GetRows(); ++r)
+          for (int c = 0; c < table->GetColumns(); ++c)
+            std::fprintf(out, "%d\t%d %d\t%s\n", page + 1, r, c, torvi::Cp1252ToUtf8(table->GetCell(r, c)).c_str());
+      }
+  return std::fclose(out) == 0;
 }
 
 }  // namespace
@@ -136,6 +165,29 @@ int main(int argc, char** argv) {
         engine->OnProperties();
       }
       QApplication::quit();
+      return;
+    }
+    if (page == -6) {
+      // Each page shown in turn, as a user pages through them, its idle work done.
+      static int shown = 0;
+      auto* next = new QTimer(&qt);
+      QObject::connect(next, &QTimer::timeout, [&, next] {
+        app.RunIdlePasses();
+        KalimoEngine* engine = KalimoEngine::Get();
+        DisplayManager* dm = engine != nullptr ? engine->GetDisplayManager() : nullptr;
+        const int pages = dm != nullptr ? dm->GetPageCount() : 0;
+        if (++shown < pages && shown < 3) {
+          if (shown == 1) engine->ShowPage2();
+          if (shown == 2) engine->ShowPage3();
+          app.RunIdlePasses();
+          return;
+        }
+        next->stop();
+        if (engine != nullptr) engine->ShowPage1();
+        app.RunIdlePasses();
+        QApplication::exit(WriteTableCells(shot) ? 0 : 1);
+      });
+      next->start(700);
       return;
     }
     if (KalimoEngine* engine = KalimoEngine::Get()) {

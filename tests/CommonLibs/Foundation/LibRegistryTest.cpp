@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <set>
 #include <thread>
@@ -294,6 +295,36 @@ TEST_F(LibRegistryTest, PatientCountersAdvanceUnderALockAndTheEditorLineFollowsT
   registry.GetSessionPatient("fresh", &back);
   EXPECT_TRUE(back.IsEmpty());
   EXPECT_TRUE(trace.Contains("patient info string is incomplete"));
+}
+
+TEST_F(LibRegistryTest, ACounterReadsAsANumberOfFilesAndNeverRunsPastTheLargest) {
+  LibRegistry registry("Kalimo");
+  const std::string file = Records() + "KalimoBase.ini";
+  const struct {
+    const char* stored;
+    int read;
+    int afterIncrement;
+  } cases[] = {
+      {"41", 41, 42},
+      {"2147483646", 2147483646, 2147483647},
+      {"2147483647", 2147483647, 2147483647},
+      {"99999999999999999999", 2147483647, 2147483647},
+      {"-5", 0, 1},
+      {"many", 0, 1},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(sys::WritePrivateProfileString("Patients", "SHJM", c.stored, file)) << c.stored;
+    EXPECT_EQ(registry.GetPatientCounter("SHJM"), c.read) << c.stored;
+    torvi::TraceCapture trace;
+    registry.IncrementPatientCounter("SHJM");
+    EXPECT_EQ(registry.GetPatientCounter("SHJM"), c.afterIncrement) << c.stored;
+    EXPECT_EQ(trace.Contains("at its largest value"), c.read == 2147483647) << c.stored;
+    // The proposed name is the prefix and the counter, never a sign.
+    LibPatientInfo patient("Smith", "John", 1, 42, "/a/", "", "");
+    char expected[32];
+    std::snprintf(expected, sizeof expected, "SHJM%04d", c.afterIncrement);
+    EXPECT_STREQ(patient.MakeFileName(), expected) << c.stored;
+  }
 }
 
 TEST_F(LibRegistryTest, TheSystemIsTheNtFamilyAndNamesItsKernel) {

@@ -154,6 +154,39 @@ TEST(Graph2DDraw, TheHorizontalUnitNeverOverlapsTheLastTickLabel) {
   }
 }
 
+// The vertical unit sits above the plot, centred on its left edge; tick labels at the plot's top
+// and bottom stay within its height, so neither the unit nor the horizontal labels cover them.
+TEST(Graph2DDraw, TheVerticalLabelsStayBetweenTheUnitAndTheHorizontalLabels) {
+  for (float y1 : {10.0f, 2.0f, 100.0f}) {
+    Recorded r;
+    Graph2D g;
+    g.AttachDC(r.dc.get());
+    g.SetHorizontalScale("ms", 0, 7000);
+    g.SetVerticalScale("dm3/s", -y1, y1);
+    g.SetRect(CRect(0, 0, 600, 300));
+    r.log.Clear();
+    g.Draw(r.dc.get());
+    const CRect p = *g.GetPlotRect();
+    const int th = g.GetTextHeight();
+    const auto units = r.log.TextCalls("dm3/s");
+    ASSERT_EQ(units.size(), 1u);
+    const int uw = r.dc->GetTextExtent("dm3/s").cx;
+    const CRect unit(units[0].args[0] - uw / 2, units[0].args[1], units[0].args[0] + uw - uw / 2, units[0].args[1] + th);
+    int labels = 0;
+    for (const auto& call : r.log.Named("TextOut")) {
+      if (call.state.textAlign != (TA_RIGHT | TA_TOP)) continue;
+      ++labels;
+      const int w = r.dc->GetTextExtent(call.text).cx;
+      const CRect label(call.args[0] - w, call.args[1], call.args[0], call.args[1] + th);
+      EXPECT_GE(label.top, p.top) << y1 << ": \"" << call.text << "\"";
+      EXPECT_LE(label.bottom, p.bottom) << y1 << ": \"" << call.text << "\"";
+      CRect both;
+      EXPECT_FALSE(both.IntersectRect(unit, label)) << y1 << ": unit over \"" << call.text << "\"";
+    }
+    EXPECT_GT(labels, 2) << y1;
+  }
+}
+
 TEST(Graph2DDraw, ScaleLayerIsComposedUnderMarkersAndKeptForOverlayRedraws) {
   CWnd view;
   ASSERT_TRUE(view.Create(nullptr, 300, 200));

@@ -147,4 +147,31 @@ TEST_F(GraphVUMeterTest, ColumnWidthFollowsNarrowAreasAndLitColours) {
   EXPECT_EQ(log.TextCalls("dB").size(), 1u);
 }
 
+// A label per segment where they fit; on a shorter meter the top and bottom ones and, between
+// them, only those that clear the one above.
+TEST(GraphVUMeterScale, LabelsNeverOverlapWhateverTheHeight) {
+  for (int height : {400, 160, 100, 60}) {
+    torvi::ui::DrawingLog log;
+    auto dc = CDC::CreateRecording(&log);
+    GraphVUMeter meter(1);
+    meter.SetRect(CRect(0, 0, 60, height));
+    meter.Draw(dc.get());
+    std::vector<int> tops;
+    for (const auto& call : log.Named("TextOut"))
+      if (call.text != "dB") tops.push_back(call.args[1]);
+    ASSERT_FALSE(tops.empty()) << height;
+    EXPECT_EQ(log.TextCalls("3").size(), 1u) << height;
+    EXPECT_EQ(log.TextCalls("-60").size(), 1u) << height;
+    CGdiObject* old = dc->SelectStockObject(ANSI_FIXED_FONT);
+    const int lh = dc->GetTextExtent("xxx").cy;
+    dc->SelectObject(old);
+    for (std::size_t i = 1; i < tops.size(); ++i) EXPECT_GE(tops[i], tops[i - 1] + lh) << height;
+    if (height == 400) {
+      EXPECT_EQ(tops.size(), static_cast<std::size_t>(GraphVUMeter::kSegments));
+    } else if (height == 60) {
+      EXPECT_LT(tops.size(), static_cast<std::size_t>(GraphVUMeter::kSegments));
+    }
+  }
+}
+
 }  // namespace

@@ -1,15 +1,19 @@
 // Writes the EGG program's sample: speech with pauses, its intensity and a piecewise-linear EGG
 // on the speech's own glottal cycles, as a recorder leaves them (F0 is left to the program), then
-// prints the truth the recording was made with.
-//   glottra-sample <folder/name>     writes folder/name.wa1, .int and .egg
+// prints the truth the recording was made with. Beside the recording it writes the program's
+// document, which names only the patient (the program finds its zone by itself), so that the
+// program's Open dialog shows the sample.
+//   glottra-sample <folder/name[.kul]>     writes folder/name.wa1, .int, .egg and .kul
 #include <cstdio>
 #include <string>
 
 #include "../EggRecording.h"
+#include "DataExperiment.h"
+#include "LibPatientInfo.h"
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: glottra-sample <folder/name>\n");
+    std::fprintf(stderr, "usage: glottra-sample <folder/name[.kul]>\n");
     return 2;
   }
   std::string stem = argv[1];
@@ -21,6 +25,15 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "glottra-sample: cannot write %s\n", stem.c_str());
     return 1;
   }
+  LibPatientInfo subject;
+  subject.FromString("[SAMPLE][Demo][1][40][sustained vowels with EGG, generated][][]");
+  DataExperiment keys;
+  keys.SetString("SUBJECT", subject.ToString());
+  if (!keys.Save((stem + ".kul").c_str())) {
+    std::fprintf(stderr, "glottra-sample: cannot write %s.kul\n", stem.c_str());
+    return 1;
+  }
+  std::printf("%s.kul: the document of the recording\n", stem.c_str());
   std::printf("%s.wa1: %.1f s at %d Hz, speech, intensity and EGG\n", stem.c_str(), r.DurationMs() / 1000,
               r.speech.sampleRate);
   for (std::size_t i = 0; i < r.speech.phonations.size(); ++i) {
