@@ -89,7 +89,7 @@ std::vector<Source> Sources() {
       {2, Written("s.sig", t::GoldenWsig()), {1, -2, 3}},
       {3, Written("s.dat", t::OldFile(old, Samples16(kValues))), values},
       {4, Written("s.trk", t::TapeTrackFile(tape, Samples16(kValues))), values},
-      {5, Written("s.r8", raw8), {0, 1, 200, 255}},
+      {5, Written("s.r8", raw8), {0, 256, -14336, -256}},
       {6, Written("s.rawi", Samples16(kValues)), values},
       {7, Written("s.rawm", Samples16(kValues, true)), values},
       {8, Written("s.txt", Lines(kValues)), values},
