@@ -3,28 +3,33 @@
 // text files. The editor's signal classes derive from it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <memory>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "LargeMemory.h"
 #include "Object.h"
 #include "WinTypes.h"
 
 namespace chunkel {
 
-// Storage whose new elements are left as they are: a reader fills the samples at once, so a long
-// recording is not written twice (zeros first, then the file's values).
+// Storage for samples: new elements are left as they are (a reader fills them at once, so a long
+// recording is not written twice, zeros first, then the file's values), and a long recording
+// takes large-block memory (LargeMemory.h) rather than pages faulted in one by one.
 template <typename T>
-struct UninitialisedAllocator : std::allocator<T> {
+struct SampleAllocator {
+  using value_type = T;
+  SampleAllocator() = default;
   template <typename U>
-  struct rebind {
-    using other = UninitialisedAllocator<U>;
-  };
-  UninitialisedAllocator() = default;
-  template <typename U>
-  UninitialisedAllocator(const UninitialisedAllocator<U>&) noexcept {}
+  SampleAllocator(const SampleAllocator<U>&) noexcept {}
+  T* allocate(std::size_t n) {
+    if (n > static_cast<std::size_t>(-1) / sizeof(T)) throw std::bad_alloc();
+    return static_cast<T*>(torvi::AllocateLarge(n * sizeof(T)));
+  }
+  void deallocate(T* p, std::size_t n) noexcept { torvi::FreeLarge(p, n * sizeof(T)); }
   template <typename U>
   void construct(U* p) noexcept {
     ::new (static_cast<void*>(p)) U;
@@ -33,8 +38,12 @@ struct UninitialisedAllocator : std::allocator<T> {
   void construct(U* p, Args&&... args) {
     ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
   }
+  template <typename U>
+  bool operator==(const SampleAllocator<U>&) const noexcept {
+    return true;
+  }
 };
-using SampleVector = std::vector<short, UninitialisedAllocator<short>>;
+using SampleVector = std::vector<short, SampleAllocator<short>>;
 
 class DataSignalBase : public CObject {
   DECLARE_RUNTIME_CLASS(DataSignalBase, CObject)

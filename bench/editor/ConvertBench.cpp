@@ -1,13 +1,17 @@
 // The editor's converter on 22050 Hz signals: WAVE to WAVE of 1, 10 and 60 minutes beside a plain
 // copy of the same file in the same run (the ratio, and the cost per minute, which stays flat when
-// the conversion is linear), MB/s of source file for WAVE to 16-bit raw, samples per second for
-// WAVE to float text, and the time to describe a 100 MB WAVE file opened without its samples.
+// the conversion is linear), on the disk and in memory (tmpfs, where the disk's own write-back
+// does not hide the converter's cost); MB/s of source file for WAVE to 16-bit raw, samples per
+// second for WAVE to float text, and the time to describe a 100 MB WAVE file opened without its
+// samples.
 #include <benchmark/benchmark.h>
 
+#include <stdlib.h>
 #include <time.h>
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -26,29 +30,46 @@ constexpr unsigned kRate = 22050;
 constexpr unsigned kMinute = kRate * 60;
 constexpr unsigned kLargeCount = 50000000;
 
+// A folder in memory (tmpfs), removed at the end; the disk's home when there is none.
+struct MemoryFolder {
+  std::string path;
+  MemoryFolder() {
+    char name[] = "/dev/shm/tvbenchXXXXXX";
+    if (mkdtemp(name)) path = name;
+  }
+  ~MemoryFolder() {
+    std::error_code ignored;
+    if (!path.empty()) std::filesystem::remove_all(path, ignored);
+  }
+};
+
 struct BenchFiles {
   torvi::test::ScopedTorviHome home;
+  MemoryFolder memory;
   std::vector<std::int16_t> minute = torvi::test::MakeVoiceSamples(kMinute, kRate, 140, 16000, 1);
-  std::map<int, std::string> waves;
+  std::map<std::pair<int, bool>, std::string> waves;
   std::string large;
 
   BenchFiles() {
     torvi::SetUserMessagePresenter([](const torvi::UserMessage& m) { return torvi::DefaultUserMessageAnswer(m.style); });
   }
+  std::string Folder(bool inMemory) const { return inMemory && !memory.path.empty() ? memory.path : home.Path(); }
   // A WAVE file of that many minutes: the one minute of voice repeated.
-  const std::string& Wave(int minutes) {
-    std::string& path = waves[minutes];
-    if (path.empty()) path = Write("minutes" + std::to_string(minutes) + ".wav", static_cast<std::size_t>(minutes) * kMinute);
+  const std::string& Wave(int minutes, bool inMemory = false) {
+    std::string& path = waves[{minutes, inMemory}];
+    if (path.empty()) {
+      path = Write(Folder(inMemory) + "/minutes" + std::to_string(minutes) + ".wav", static_cast<std::size_t>(minutes) * kMinute);
+    }
     return path;
   }
   // 100 MB of 16-bit samples.
   const std::string& Large() {
-    if (large.empty()) large = Write("large.wav", kLargeCount);
+    if (large.empty()) large = Write(home.Path() + "/large.wav", kLargeCount);
     return large;
   }
 
  private:
-  std::string Write(const std::string& name, std::size_t count) {
+  std::string Write(const std::string& path, std::size_t count) {
     std::vector<short> samples;
     samples.reserve(count);
     while (samples.size() < count) {
@@ -56,7 +77,6 @@ struct BenchFiles {
     }
     chunkel::DataWsig signal;
     signal.SetSamples(kRate, static_cast<DWORD>(samples.size()), samples.data());
-    const std::string path = home.Path() + "/" + name;
     signal.Save(path.c_str(), FourCC("WAVE"), 0);
     return path;
   }
@@ -101,14 +121,15 @@ Clocks Timed(Work work) {
   return {std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count(), CpuSeconds() - cpu0};
 }
 
-// WAVE to WAVE of state.range(0) minutes, each conversion followed by a plain copy of the source;
-// the manual time is the conversion's wall time.
+// WAVE to WAVE of state.range(0) minutes, on the disk (range(1) 0) or in memory (1), each
+// conversion followed by a plain copy of the source; the manual time is the conversion's wall time.
 void BM_WaveToWaveAgainstCopy(benchmark::State& state) {
   BenchFiles& files = Files();
   const int minutes = static_cast<int>(state.range(0));
-  const std::string& wave = files.Wave(minutes);
-  const std::string out = files.home.Path() + "/out.wav";
-  const std::string copy = files.home.Path() + "/copy.wav";
+  const bool inMemory = state.range(1) != 0;
+  const std::string& wave = files.Wave(minutes, inMemory);
+  const std::string out = files.Folder(inMemory) + "/out.wav";
+  const std::string copy = files.Folder(inMemory) + "/copy.wav";
   Clocks convert, copied;
   for (auto _ : state) {
     bool ok = true;
@@ -132,7 +153,11 @@ void BM_WaveToWaveAgainstCopy(benchmark::State& state) {
   state.counters["cpu_ms_per_min"] = 1e3 * convert.cpu / n / minutes;
   state.SetBytesProcessed(state.iterations() * torvi::io::FileSize(wave));
 }
-BENCHMARK(BM_WaveToWaveAgainstCopy)->Arg(1)->Arg(10)->Arg(60)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WaveToWaveAgainstCopy)
+    ->ArgNames({"min", "mem"})
+    ->ArgsProduct({{1, 10, 60}, {0, 1}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 void Convert(benchmark::State& state, int target, const char* extension) {
   BenchFiles& files = Files();
