@@ -111,9 +111,7 @@ int DataWave::Open(const char* path, int load) {
 
 int DataWave::Save(const char* path, FOURCC format, int extraInfo) {
   if (!path) return 0;
-  if (format_.channels != 2 || (format != kWave && second_.empty())) {
-    return format == kWave ? WriteWave(path, extraInfo, 1) : DataRichSignal::Write(path, format);
-  }
+  if (format_.channels != 2 || (format != kWave && second_.empty())) return SaveChannel(path, format, extraInfo, 1);
   // One mono file a channel, beside the path: voice.wav gives voice1.wav and voice2.wav. The
   // other formats hold one channel too, so the second is never dropped.
   LibPath target(path);
@@ -121,17 +119,14 @@ int DataWave::Save(const char* path, FOURCC format, int extraInfo) {
   int result = 1;
   for (int channel = 1; channel <= 2; ++channel) {
     target.SetName((name + std::to_string(channel)).c_str());
-    const std::string file = target.GetFullPath();
-    if (format == kWave) {
-      if (!WriteWave(file.c_str(), extraInfo, channel)) result = 0;
-      continue;
-    }
-    if (channel == 2) SwapSamples(second_);
-    const int written = DataRichSignal::Write(file.c_str(), format);
-    if (channel == 2) SwapSamples(second_);
-    if (!written) result = 0;
+    if (!SaveChannel(target.GetFullPath().c_str(), format, extraInfo, channel)) result = 0;
   }
   return result;
+}
+
+int DataWave::SaveChannel(const char* path, FOURCC format, int extraInfo, int channel) {
+  if (format == kWave) return WriteWave(path, extraInfo, channel);
+  return WithChannel(channel, [&] { return DataRichSignal::Write(path, format); });
 }
 
 int DataWave::SetSamples(int rate, DWORD count, const short* samples) {

@@ -71,6 +71,17 @@ class DataWave : public DataRichSignal {
 
  protected:
   void InitWave();
+  // One channel (1 or 2) of the signal into one file of the format.
+  virtual int SaveChannel(const char* path, FOURCC format, int extraInfo, int channel);
+  // `write` run with the channel's samples as the signal's own.
+  template <typename Write>
+  int WithChannel(int channel, Write write) {
+    const bool second = channel == 2 && !second_.empty();
+    if (second) SwapSamples(second_);
+    const int result = write();
+    if (second) SwapSamples(second_);
+    return result;
+  }
   // Reports invalid data and resets; 0.
   int InvalidData();
 

@@ -176,9 +176,9 @@ int DataWsig::Open(const char* path, int load) {
   return result;
 }
 
-int DataWsig::Save(const char* path, FOURCC format, int extraInfo) {
-  if (format == kWsig) return WriteWsig(path);
-  return DataWave::Save(path, format, extraInfo);
+int DataWsig::SaveChannel(const char* path, FOURCC format, int extraInfo, int channel) {
+  if (format == kWsig) return WithChannel(channel, [&] { return WriteWsig(path); });
+  return DataWave::SaveChannel(path, format, extraInfo, channel);
 }
 
 int DataWsig::GetBits() const {
