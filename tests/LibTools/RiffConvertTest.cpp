@@ -355,6 +355,35 @@ TEST(RiffConvertTest, EachTargetHoldsExactlyItsStoredLayout) {
   EXPECT_EQ(boxes.Count(), 0u) << boxes.Text(0);
 }
 
+// A recording long enough for the large sample blocks (over a minute at 22050 Hz): WAVE to WAVE
+// gives the same bytes, and to 16-bit raw its samples alone.
+TEST(RiffConvertTest, ALongRecordingConvertsByteForByte) {
+  RecordedBoxes boxes;
+  std::vector<short> samples(1100001);
+  std::uint32_t state = 31;
+  for (short& v : samples) {
+    state = state * 1664525u + 1013904223u;
+    v = static_cast<short>(state >> 16);
+  }
+  t::Bytes little;
+  for (short v : samples) t::PutU16(little, static_cast<std::uint16_t>(v));
+  t::Bytes format;
+  for (std::uint32_t v : {1u, 1u}) t::PutU16(format, v);
+  t::PutU32(format, 22050);
+  t::PutU32(format, 44100);
+  t::PutU16(format, 2);
+  t::PutU16(format, 16);
+  const t::Bytes file = t::Container("RIFF", "WAVE", {t::Chunk("fmt ", format), t::Chunk("data", little)});
+  const std::string wave = Written("long.wav", file);
+  RiffConvert converter;
+  ASSERT_EQ(converter.Convert(wave.c_str(), 1, PathOf("long-out.wav").c_str(), 1), 1);
+  EXPECT_TRUE(t::ReadFile(PathOf("long-out.wav")) == file);
+  ASSERT_EQ(converter.Convert(wave.c_str(), 1, PathOf("long-out.raw").c_str(), 6), 1);
+  EXPECT_TRUE(t::ReadFile(PathOf("long-out.raw")) == little);
+  EXPECT_TRUE(SamplesOf(*converter.GetSignal()) == samples);
+  EXPECT_EQ(boxes.Count(), 0u) << boxes.Text(0);
+}
+
 TEST(RiffConvertTest, ReadsEachSourceWithItsRateAndForm) {
   RecordedBoxes boxes;
   const std::vector<Source> sources = Sources();
