@@ -297,11 +297,11 @@ void LibRegistry::GetManagerPath(LibFilePath* out) {
 // Application list.
 
 int LibRegistry::GetApplicationCount() {
-  RegistryKey root;
-  Registry::Load(RegistryHive::User, root);
-  const RegistryKey* suite = root.FindPath(SuiteKey());
   int count = 0;
-  while (!ApplicationEntry(suite, count).empty()) ++count;
+  Registry::Look(RegistryHive::User, [&](const RegistryKey& root) {
+    const RegistryKey* suite = root.FindPath(SuiteKey());
+    while (!ApplicationEntry(suite, count).empty()) ++count;
+  });
   return count;
 }
 
@@ -330,14 +330,24 @@ void LibRegistry::SetApplicationName(int i, const char* name) {
 void LibRegistry::AddApplication(const char* exe, const char* name) {
   ASSERT(exe != nullptr);
   const std::string file = Text(exe);
+  const auto listed = [&](const RegistryKey* suite) {
+    for (int i = 0;; ++i) {
+      const std::string entry = ApplicationEntry(suite, i);
+      if (entry.empty()) return false;
+      if (torvi::Cp1252CompareNoCase(ApplicationField(entry, 0), file) == 0) return true;
+    }
+  };
+  // Listed already (every start but the first): the hive is not locked for nothing.
+  bool already = false;
+  Registry::Look(RegistryHive::User, [&](const RegistryKey& root) { already = listed(root.FindPath(SuiteKey())); });
+  if (already) return;
   // One locked change: two programs adding themselves at once take two different entries.
   Registry::Update(RegistryHive::User, [&](RegistryKey& root) {
     RegistryKey* suite = root.CreatePath(SuiteKey());
     if (!suite) return false;
+    if (listed(suite)) return false;
     int i = 0;
-    for (std::string entry; !(entry = ApplicationEntry(suite, i)).empty(); ++i) {
-      if (torvi::Cp1252CompareNoCase(ApplicationField(entry, 0), file) == 0) return false;
-    }
+    while (!ApplicationEntry(suite, i).empty()) ++i;
     suite->SetValue(ApplicationEntryName(i), RegistryValue::String("[" + file + "][" + Text(name) + "]"));
     return true;
   });

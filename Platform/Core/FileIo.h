@@ -89,6 +89,20 @@ class AtomicFile {
 };
 
 bool Exists(const std::string& path);
+// What tells one state of a file from another without reading it: a save that replaces the file
+// (a new inode) or writes into it (new times or size) changes it.
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::int64_t size = 0;
+  std::int64_t modifiedNs = 0;
+  std::int64_t changedNs = 0;  // the inode's change time, which no program can set back
+  bool operator==(const FileIdentity&) const = default;
+};
+// False when the file does not exist.
+bool GetFileIdentity(const std::string& path, FileIdentity* identity);
+// The wall clock in the file times' units (nanoseconds since 1970).
+std::int64_t FileClockNowNs();
 bool IsDirectory(const std::string& path);
 std::int64_t FileSize(const std::string& path);  // -1 when absent
 bool Remove(const std::string& path);

@@ -62,13 +62,13 @@ bool ApplicationProfile::WriteInt(const std::string& section, const std::string&
 
 std::vector<std::string> ApplicationProfile::ReadRecentFiles(int count) {
   std::vector<std::string> files;
-  RegistryKey root;
-  Registry::Load(RegistryHive::User, root);
-  const RegistryKey* key = root.FindPath(SectionKey(kRecentFiles));
-  for (int i = 1; i <= count; ++i) {
-    const RegistryValue* value = key ? key->Value("File" + std::to_string(i)) : nullptr;
-    files.push_back(value && value->type == RegistryType::String ? value->text : std::string());
-  }
+  Registry::Look(RegistryHive::User, [&](const RegistryKey& root) {
+    const RegistryKey* key = root.FindPath(SectionKey(kRecentFiles));
+    for (int i = 1; i <= count; ++i) {
+      const RegistryValue* value = key ? key->Value("File" + std::to_string(i)) : nullptr;
+      files.push_back(value && value->type == RegistryType::String ? value->text : std::string());
+    }
+  });
   return files;
 }
 

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "ConfigText.h"
+#include "FileIo.h"
 #include "FileLock.h"
 #include "SuiteFolders.h"
 #include "Trace.h"
@@ -18,24 +19,44 @@ thread_local Registry::DeferredWrites* t_deferred = nullptr;
 
 // The text of a hive file as last read, with its keys parsed. Every read still takes the file as
 // it stands; a text that reads the same as last time is not parsed again (a program's start-up
-// asks for dozens of values, each of them a whole read).
+// asks for dozens of values, each of them a whole read). A file whose identity has not moved
+// since it was read is not even read again, but only when its last change was well before that
+// read: a change made within the file system's time step of the read could leave the same
+// times behind, so such a file is read each time until it has been still for a while.
 struct ParsedHive {
   std::string file;
   std::string text;
   std::shared_ptr<const RegistryKey> root;
+  io::FileIdentity identity;
+  bool settled = false;  // the identity alone tells whether the file is still the text above
 };
+constexpr std::int64_t kSettledNs = 2000000000;
+const RegistryKey kEmptyHive;
 std::mutex g_parsedLock;
 std::vector<ParsedHive> g_parsed;  // the two hives (of the configuration folder in use)
 
 // The hive in `file` (a missing file is an empty hive), or null with a trace when it cannot be
 // read or is no hive.
 std::shared_ptr<const RegistryKey> ReadHive(const std::string& file) {
+  io::FileIdentity identity;
+  const bool exists = io::GetFileIdentity(file, &identity);
+  const std::int64_t readAt = io::FileClockNowNs();
+  if (exists) {
+    std::lock_guard<std::mutex> lock(g_parsedLock);
+    for (const ParsedHive& p : g_parsed)
+      if (p.file == file && p.settled && p.identity == identity) return p.root;
+  }
+  const bool settled = exists && identity.changedNs < readAt - kSettledNs && identity.modifiedNs < readAt - kSettledNs;
   std::string text;
   const bool read = LoadConfigText(file, text);
   if (read) {
     std::lock_guard<std::mutex> lock(g_parsedLock);
-    for (const ParsedHive& p : g_parsed)
-      if (p.file == file && p.text == text) return p.root;
+    for (ParsedHive& p : g_parsed)
+      if (p.file == file && p.text == text) {
+        p.identity = identity;
+        p.settled = settled;
+        return p.root;
+      }
   }
   auto root = std::make_shared<RegistryKey>();
   if (!read || !root->ParseHive(text)) {
@@ -46,10 +67,12 @@ std::shared_ptr<const RegistryKey> ReadHive(const std::string& file) {
   auto same = std::find_if(g_parsed.begin(), g_parsed.end(), [&](const ParsedHive& p) { return p.file == file; });
   if (same == g_parsed.end()) {
     if (g_parsed.size() >= 2) g_parsed.erase(g_parsed.begin());
-    same = g_parsed.insert(g_parsed.end(), ParsedHive{file, {}, {}});
+    same = g_parsed.insert(g_parsed.end(), ParsedHive{file, {}, {}, {}, false});
   }
   same->text = std::move(text);
   same->root = root;
+  same->identity = identity;
+  same->settled = settled;
   return root;
 }
 
@@ -83,11 +106,10 @@ bool Registry::Load(RegistryHive hive, RegistryKey& root) {
   return read;
 }
 
-template <typename Look>
-auto Registry::Read(RegistryHive hive, Look&& look) {
+template <typename Reader>
+auto Registry::Read(RegistryHive hive, Reader&& look) {
   const std::shared_ptr<const RegistryKey> parsed = ReadHive(HiveFile(hive));
-  static const RegistryKey kEmpty;
-  if (parsed == nullptr) return look(kEmpty);
+  if (parsed == nullptr) return look(kEmptyHive);
   bool kept = false;
   VisitKept(hive, [&](const DeferredWrites::Pending&) { kept = true; });
   if (!kept) return look(*parsed);
@@ -96,6 +118,13 @@ auto Registry::Read(RegistryHive hive, Look&& look) {
   root.MergeFrom(*parsed);
   VisitKept(hive, [&](const DeferredWrites::Pending& p) { p.change(root); });
   return look(static_cast<const RegistryKey&>(root));
+}
+
+bool Registry::Look(RegistryHive hive, const std::function<void(const RegistryKey& root)>& look) {
+  return Read(hive, [&](const RegistryKey& root) {
+    look(root);
+    return &root != &kEmptyHive;
+  });
 }
 
 bool Registry::Update(RegistryHive hive, const std::function<bool(RegistryKey& root)>& change) {
@@ -157,8 +186,17 @@ std::vector<Registry::DeferredWrites::Pending> Registry::DeferredWrites::TakeAll
 }
 
 bool Registry::ApplyKept(const std::vector<DeferredWrites::Pending>& kept, RegistryHive hive) {
+  // A program's start writes back most of its settings as they already are: when every kept
+  // write leaves the hive as it stands, the hive is neither locked nor rewritten.
+  const std::shared_ptr<const RegistryKey> current = ReadHive(HiveFile(hive));
   bool any = false;
-  for (const DeferredWrites::Pending& p : kept) any = any || p.hive == hive;
+  for (const DeferredWrites::Pending& p : kept) {
+    if (p.hive != hive) continue;
+    const RegistryKey* key = current ? current->FindPath(p.key) : nullptr;
+    const RegistryValue* there = key ? key->Value(p.name) : nullptr;
+    const bool same = p.removes ? there == nullptr : there != nullptr && *there == p.value;
+    any = any || !same;
+  }
   if (!any) return true;
   return Update(hive, [&](RegistryKey& root) {
     for (const DeferredWrites::Pending& p : kept)
@@ -229,6 +267,8 @@ bool Registry::Set(RegistryHive hive, const RegistryPath& key, std::string_view 
                                     key, std::string(name), false, value});
     return true;
   }
+  RegistryValue there;
+  if (RegistryKey::IsCreatable(key) && Query(hive, key, name, there) && there == value) return true;
   return Update(hive, [&](RegistryKey& root) {
     RegistryKey* target = root.CreatePath(key);
     if (!target) return false;

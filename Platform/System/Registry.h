@@ -23,6 +23,9 @@ class Registry {
   // The hive as it stands on disk (a missing file is an empty hive); false when it cannot be
   // read or is no hive, and then `root` is empty.
   static bool Load(RegistryHive hive, RegistryKey& root);
+  // `look` over the hive as this thread sees it, without copying it (an empty key when it
+  // cannot be read; false then). For reads of several values of one key or of a whole subtree.
+  static bool Look(RegistryHive hive, const std::function<void(const RegistryKey& root)>& look);
   // Under the hive's lock: reads the hive, lets `change` alter it, and saves it when `change`
   // answers true. False when the hive could not be locked, read or saved (or `change` refused).
   static bool Update(RegistryHive hive, const std::function<bool(RegistryKey& root)>& change);
@@ -78,8 +81,8 @@ class Registry {
   template <typename Visit>
   static void VisitKept(RegistryHive hive, Visit&& visit);
   // `look` over the hive as this thread sees it (an empty key when it cannot be read).
-  template <typename Look>
-  static auto Read(RegistryHive hive, Look&& look);
+  template <typename Reader>
+  static auto Read(RegistryHive hive, Reader&& look);
 };
 
 }  // namespace torvi::sys

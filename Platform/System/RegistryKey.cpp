@@ -130,11 +130,11 @@ RegistryPath SplitKeyPath(std::string_view text) {
   return path;
 }
 
+std::string RegistryKey::Folded(std::string_view name) { return Cp1252Lower(name); }
+
 RegistryKey* RegistryKey::Find(std::string_view name) {
-  for (auto& child : children_) {
-    if (SameName(child->name_, name)) return child.get();
-  }
-  return nullptr;
+  const auto it = childIndex_.find(Folded(name));
+  return it == childIndex_.end() ? nullptr : it->second;
 }
 
 const RegistryKey* RegistryKey::Find(std::string_view name) const {
@@ -143,9 +143,11 @@ const RegistryKey* RegistryKey::Find(std::string_view name) const {
 
 RegistryKey* RegistryKey::FindOrCreate(std::string_view name) {
   if (name.empty()) return nullptr;
-  if (RegistryKey* found = Find(name)) return found;
+  auto [it, added] = childIndex_.try_emplace(Folded(name), nullptr);
+  if (!added) return it->second;
   children_.push_back(std::make_unique<RegistryKey>(std::string(name)));
-  return children_.back().get();
+  it->second = children_.back().get();
+  return it->second;
 }
 
 // Case folding keeps every character one byte: names of different lengths never match.
@@ -186,35 +188,40 @@ RegistryKey* RegistryKey::CreatePath(const RegistryPath& path) {
 }
 
 bool RegistryKey::RemoveChild(std::string_view name) {
-  const auto it = std::find_if(children_.begin(), children_.end(),
-                               [&](const auto& child) { return SameName(child->name_, name); });
-  if (it == children_.end()) return false;
-  children_.erase(it);
+  const auto indexed = childIndex_.find(Folded(name));
+  if (indexed == childIndex_.end()) return false;
+  const RegistryKey* child = indexed->second;
+  childIndex_.erase(indexed);
+  children_.erase(std::find_if(children_.begin(), children_.end(), [&](const auto& c) { return c.get() == child; }));
   return true;
 }
 
 const RegistryValue* RegistryKey::Value(std::string_view name) const {
-  for (const auto& [valueName, value] : values_) {
-    if (SameName(valueName, name)) return &value;
-  }
-  return nullptr;
+  const auto it = valueIndex_.find(Folded(name));
+  return it == valueIndex_.end() ? nullptr : &values_[it->second].second;
 }
 
 void RegistryKey::SetValue(std::string_view name, const RegistryValue& value) {
-  for (auto& [valueName, stored] : values_) {
-    if (SameName(valueName, name)) {
-      stored = value;
-      return;
-    }
+  const auto [it, added] = valueIndex_.try_emplace(Folded(name), values_.size());
+  if (added) {
+    values_.emplace_back(std::string(name), value);
+  } else {
+    values_[it->second].second = value;
   }
-  values_.emplace_back(std::string(name), value);
 }
 
 bool RegistryKey::RemoveValue(std::string_view name) {
-  const auto it = std::find_if(values_.begin(), values_.end(), [&](const auto& v) { return SameName(v.first, name); });
-  if (it == values_.end()) return false;
-  values_.erase(it);
+  const auto indexed = valueIndex_.find(Folded(name));
+  if (indexed == valueIndex_.end()) return false;
+  const std::size_t position = indexed->second;
+  valueIndex_.erase(indexed);
+  values_.erase(values_.begin() + static_cast<std::ptrdiff_t>(position));
+  IndexValuesFrom(position);
   return true;
+}
+
+void RegistryKey::IndexValuesFrom(std::size_t first) {
+  for (std::size_t i = first; i < values_.size(); ++i) valueIndex_[Folded(values_[i].first)] = i;
 }
 
 void RegistryKey::MergeFrom(const RegistryKey& from) {
@@ -269,6 +276,8 @@ void RegistryKey::FormatValues(std::string& out) const {
 bool RegistryKey::ParseHive(std::string_view text) {
   values_.clear();
   children_.clear();
+  valueIndex_.clear();
+  childIndex_.clear();
   bool headerSeen = false;
   RegistryKey* current = nullptr;
   for (const std::string_view line : SplitConfigLines(text)) {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -80,9 +81,18 @@ class RegistryKey {
 
  private:
   void FormatValues(std::string& out) const;
+  // A name as every spelling of it folds, the key of the indexes below.
+  static std::string Folded(std::string_view name);
+  void IndexValuesFrom(std::size_t first);
+
   std::string name_;
   std::vector<std::pair<std::string, RegistryValue>> values_;
   std::vector<std::unique_ptr<RegistryKey>> children_;
+  // Lookups by folded name, so that finding one key among tens of thousands of siblings (the
+  // sessions or patients of a busy workstation) does not scan them all; the vectors keep the
+  // stored order.
+  std::unordered_map<std::string, RegistryKey*> childIndex_;
+  std::unordered_map<std::string, std::size_t> valueIndex_;
 };
 
 }  // namespace torvi::sys

@@ -24,6 +24,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -35,6 +36,7 @@
 #include "KalimoEngine.h"
 #include "LibPatientInfo.h"
 #include "Registry.h"
+#include "RegistryKey.h"
 #include "TimbrixMeasures.h"
 #include "UiEventLoop.h"
 #include "VoiceSignals.h"
@@ -212,12 +214,36 @@ std::string RunsHome() {
   return home;
 }
 
-void Report(benchmark::State& state, const std::vector<std::string>& arguments, bool startUp) {
+// A settings folder whose user hive holds `sessions` recording sessions (a busy workstation's
+// years of sessions, each a key of its own beside the others), still for long enough that the
+// programs see a hive nobody is changing.
+std::string HomeWithSessions(int sessions) {
+  const std::string folder = WorkFolder() + "/home-sessions-" + std::to_string(sessions);
+  std::error_code error;
+  std::filesystem::create_directories(folder + "/config", error);
+  torvi::sys::RegistryKey root;
+  torvi::sys::RegistryKey* all = root.CreatePath({"Software", "Torvi", "Kalimo", "Sessions"});
+  for (int i = 0; i < sessions; ++i) {
+    torvi::sys::RegistryKey* session = all->FindOrCreate("Session " + std::to_string(i));
+    session->SetValue("Timbrix.EXE", torvi::sys::RegistryValue::String("/tmp/records/" + std::to_string(i) + "/Timbrix"));
+    session->SetValue("Prosody.EXE", torvi::sys::RegistryValue::String("/tmp/records/" + std::to_string(i) + "/Prosody"));
+  }
+  const std::string text = root.FormatHive();
+  std::FILE* out = std::fopen((folder + "/config/user.reg").c_str(), "wb");
+  if (out == nullptr) return {};
+  const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
+  std::fclose(out);
+  std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+  return written ? folder : std::string();
+}
+
+void Report(benchmark::State& state, const std::vector<std::string>& arguments, bool startUp,
+            std::string home = {}) {
   if (WorkFolder().empty()) {
     state.SkipWithError("no work folder");
     return;
   }
-  const std::string home = RunsHome();
+  if (home.empty()) home = RunsHome();
   double total = 0, wall = 0;
   for (auto _ : state) {
     const ChildRun run = RunChild(arguments, home);
@@ -255,6 +281,19 @@ void BM_ProcessPrint10sRecording44k(benchmark::State& state) {
   Report(state, {"/p", recording, WorkFolder() + "/speech10s.pdf"}, false);
 }
 BENCHMARK(BM_ProcessPrint10sRecording44k)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The print of the demo's document with none and with 30 000 sessions in the user hive: a
+// program reads its settings by key, so the hive's size should hardly count.
+void BM_ProcessPrintWithSessions(benchmark::State& state) {
+  const std::string document = DemoDocument();
+  const std::string home = HomeWithSessions(static_cast<int>(state.range(0)));
+  if (document.empty() || home.empty()) {
+    state.SkipWithError("the document or the hive could not be written");
+    return;
+  }
+  Report(state, {"/p", document, WorkFolder() + "/sessions.pdf"}, false, home);
+}
+BENCHMARK(BM_ProcessPrintWithSessions)->Arg(0)->Arg(30000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The work folder and everything the runs left there.
 void RemoveWorkFolder() {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
@@ -78,6 +80,41 @@ TEST_F(RegistryTest, NamesCompareWithoutCaseAndKeepTheirFirstCase) {
   EXPECT_TRUE(sys::Registry::DeleteKey(sys::RegistryHive::User, {"software", "TORVI"}));
   EXPECT_FALSE(sys::Registry::KeyExists(sys::RegistryHive::User, key));
   EXPECT_TRUE(sys::Registry::KeyExists(sys::RegistryHive::User, {"Software"}));
+}
+
+// Keys and values are found by name among many siblings, and removing one keeps the others
+// findable and in their stored order.
+TEST_F(RegistryTest, ManySiblingsAreFoundByNameAndRemovalKeepsTheRest) {
+  sys::RegistryKey root;
+  sys::RegistryKey* sessions = root.CreatePath({"Software", "Torvi", "Sessions"});
+  ASSERT_NE(sessions, nullptr);
+  for (int i = 0; i < 2000; ++i) {
+    const std::string name = "Session" + std::to_string(i);
+    sessions->FindOrCreate(name)->SetValue("Path", sys::RegistryValue::String(name));
+    sessions->SetValue(name, sys::RegistryValue::Dword(static_cast<std::uint32_t>(i)));
+  }
+  ASSERT_TRUE(sessions->RemoveChild("SESSION10"));
+  ASSERT_TRUE(sessions->RemoveValue("session10"));
+  EXPECT_FALSE(sessions->RemoveValue("Session10"));
+  EXPECT_EQ(sessions->Find("session10"), nullptr);
+  EXPECT_EQ(sessions->Value("Session10"), nullptr);
+  ASSERT_EQ(sessions->ChildCount(), 1999u);
+  ASSERT_EQ(sessions->ValueCount(), 1999u);
+  EXPECT_EQ(sessions->Child(10).Name(), "Session11");
+  EXPECT_EQ(sessions->ValueName(10), "Session11");
+  for (const int i : {0, 9, 11, 1999}) {
+    const std::string name = "SESSION" + std::to_string(i);
+    ASSERT_NE(sessions->Find(name), nullptr) << name;
+    EXPECT_EQ(sessions->Find(name)->Value("path")->text, "Session" + std::to_string(i));
+    ASSERT_NE(sessions->Value(name), nullptr) << name;
+    EXPECT_EQ(sessions->Value(name)->number, static_cast<std::uint32_t>(i));
+  }
+  sessions->SetValue("Session11", sys::RegistryValue::Dword(7));
+  EXPECT_EQ(sessions->Value("session11")->number, 7u) << "set after a removal replaces, not adds";
+  EXPECT_EQ(sessions->ValueCount(), 1999u);
+  sys::RegistryKey back;
+  ASSERT_TRUE(back.ParseHive(root.FormatHive()));
+  EXPECT_EQ(back.FormatHive(), root.FormatHive());
 }
 
 TEST_F(RegistryTest, AFailedSaveOrAnUnreadableHiveKeepsTheFileAsItWas) {
@@ -275,6 +312,23 @@ TEST_F(RegistryTest, ReadsFollowTheFileAndTheLastKeptWrite) {
   std::fclose(same);
   ASSERT_TRUE(sys::Registry::Query(sys::RegistryHive::User, key, "Colour", value));
   EXPECT_EQ(value.text, "red2");
+
+  // A hive still for a while is read once and then known by its identity; a rewrite in place
+  // that even sets the modification time back is still seen (its change time moves).
+  std::this_thread::sleep_for(std::chrono::milliseconds(2100));  // the file settles
+  ASSERT_TRUE(sys::Registry::Query(sys::RegistryHive::User, key, "Colour", value));
+  EXPECT_EQ(value.text, "red2");
+  struct stat before {};
+  ASSERT_EQ(::stat(file.c_str(), &before), 0);
+  text.replace(at, 4, "red3");
+  same = std::fopen(file.c_str(), "r+b");
+  ASSERT_NE(same, nullptr);
+  ASSERT_EQ(std::fwrite(text.data(), 1, text.size(), same), text.size());
+  std::fclose(same);
+  const timespec times[2] = {before.st_atim, before.st_mtim};
+  ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+  ASSERT_TRUE(sys::Registry::Query(sys::RegistryHive::User, key, "Colour", value));
+  EXPECT_EQ(value.text, "red3");
 
   sys::Registry::DeferredWrites kept;
   ASSERT_TRUE(sys::Registry::Set(sys::RegistryHive::User, key, "Shape", sys::RegistryValue::Dword(1)));
