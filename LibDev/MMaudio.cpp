@@ -14,10 +14,20 @@ namespace chunkel {
 
 namespace {
 
-void ShowWaveError(bool input, unsigned code) {
+void ShowWaveError(bool input, unsigned code, const std::string& detail) {
   std::string text = torvi::WaveErrorText(input, code);
   if (text.size() > 255) text.resize(255);
+  if (!detail.empty()) text += "\n" + detail;
   LibErrorMsg::Error(torvi::ProgramName().c_str(), "%s", text.c_str());
+}
+
+// Before a refused format is blamed: whether there is a device at all.
+bool ReportMissingDevice(bool input, const std::string& device) {
+  std::string error;
+  if (torvi::audio::CurrentBackend().HasDevice(input, device, error)) return false;
+  torvi::TraceFormat("MMaudio : %s\n", error.c_str());
+  ShowWaveError(input, MMSYSERR_NODRIVER, error);
+  return true;
 }
 
 }  // namespace
@@ -59,7 +69,7 @@ BOOL MMaudio::Open() {
   const torvi::audio::PcmFormat format{2, rate > 0 ? static_cast<unsigned>(rate) : 0u};
   if (open_) Close();
   if (format.rate == 0 || IsFormatSupported(format, kWaveMapper) != 0) {
-    ReportError(WAVERR_BADFORMAT);
+    if (!ReportMissingDevice(false, torvi::audio::DeviceNameAt(false, kWaveMapper))) ReportError(WAVERR_BADFORMAT);
     return FALSE;
   }
   std::string error;
@@ -159,7 +169,7 @@ float MMaudio::SampleToMs(int sample) const {
   return signal_ != nullptr && sample >= 0 ? signal_->SampleToMs(static_cast<DWORD>(sample)) : 0.0f;
 }
 
-void MMaudio::ReportError(unsigned code) { ShowWaveError(false, code); }
+void MMaudio::ReportError(unsigned code, const std::string& detail) { ShowWaveError(false, code, detail); }
 
 // ---------------------------------------------------------------------------------------------
 // Recorder
@@ -189,7 +199,7 @@ void MMaudioIn::Open(const WaveFormat* format, HWND window) {
   }
   const torvi::audio::PcmFormat pcm{format->channels, format->samplesPerSec};
   if (IsFormatSupported(pcm, kWaveMapper) != 0) {
-    ReportError(WAVERR_BADFORMAT);
+    if (!ReportMissingDevice(true, torvi::audio::DeviceNameAt(true, kWaveMapper))) ReportError(WAVERR_BADFORMAT);
     return;
   }
   std::string error;
@@ -256,6 +266,6 @@ unsigned MMaudioIn::IsFormatSupported(const torvi::audio::PcmFormat& format, int
   return WAVERR_BADFORMAT;
 }
 
-void MMaudioIn::ReportError(unsigned code) { ShowWaveError(true, code); }
+void MMaudioIn::ReportError(unsigned code, const std::string& detail) { ShowWaveError(true, code, detail); }
 
 }  // namespace chunkel

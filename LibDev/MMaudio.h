@@ -44,8 +44,9 @@ class MMaudio {
   MMaudio& operator=(const MMaudio&) = delete;
 
   void Init();
-  // Stereo, 16-bit, at the signal's rate, after asking whether the output takes that format.
-  // An output still open is closed first.
+  // Stereo, 16-bit, at the signal's rate, after asking whether the output takes that format
+  // (no output device at all is reported as such, not as a refused format). An output still open
+  // is closed first.
   BOOL Open();
   // The range [fromMs, toMs) `repetitions` times, one block each; toMs not above fromMs plays to
   // the end. The result of the last block.
@@ -60,11 +61,13 @@ class MMaudio {
   int GetPosition(int* sample, int* blocksDone);
   BOOL IsPlaying() const { return playing_; }
   BOOL IsOpen() const { return open_; }
+  DataWave* GetSignal() const { return signal_; }
   static unsigned IsFormatSupported(const torvi::audio::PcmFormat& format, int device);
   float GetDurationMs() const;
   float SampleToMs(int sample) const;
-  // The wave-output error's text in an error box captioned with the program's name.
-  static void ReportError(unsigned code);
+  // The wave-output error's text in an error box captioned with the program's name, with the
+  // device's own words on a second line when given.
+  static void ReportError(unsigned code, const std::string& detail = "");
 
  private:
   DataWave* signal_ = nullptr;
@@ -99,7 +102,7 @@ class MMaudioIn {
   BOOL IsOpen() const { return open_; }
   BOOL IsRecording() const { return recording_; }
   static unsigned IsFormatSupported(const torvi::audio::PcmFormat& format, int device);
-  static void ReportError(unsigned code);
+  static void ReportError(unsigned code, const std::string& detail = "");
 
  private:
   BOOL open_ = FALSE;

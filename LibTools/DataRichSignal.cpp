@@ -1,11 +1,14 @@
 #include "DataRichSignal.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <new>
 
+#include "Cp1252.h"
 #include "FileIo.h"
 #include "LastError.h"
+#include "LittleEndian.h"
 #include "SignalTextIo.h"
 
 namespace chunkel {
@@ -77,6 +80,28 @@ constexpr std::size_t kReadBlock = 1u << 20;
 
 // Loads what the readers take from a tree (formats, descriptors, INFO strings): every leaf left in
 // the file but the samples.
+// A sample chunk's header, its samples little-endian and its pad.
+bool WriteSamples(torvi::io::File& out, const DataRichSignal::SampleChunk& chunk, DWORD size) {
+  BYTE header[8];
+  torvi::le::PutU32(header, chunk.id);
+  torvi::le::PutU32(header + 4, size);
+  if (!out.WriteAll(header, sizeof header)) return false;
+  const std::size_t bytes = static_cast<std::size_t>(chunk.count) * 2;
+  if constexpr (std::endian::native == std::endian::little) {
+    if (!out.WriteAll(chunk.samples, bytes)) return false;
+  } else {
+    std::vector<BYTE> block(std::min<std::size_t>(bytes, kReadBlock));
+    for (std::size_t done = 0; done < bytes;) {
+      const std::size_t n = std::min(block.size(), bytes - done);
+      torvi::le::PutI16Array(block.data(), chunk.samples + done / 2, n / 2);
+      if (!out.WriteAll(block.data(), n)) return false;
+      done += n;
+    }
+  }
+  const BYTE pad[4] = {};
+  return size <= bytes || out.WriteAll(pad, size - bytes);
+}
+
 bool LoadAllButSamples(DataChunk* node, torvi::io::File* file) {
   if (node->GetChildCount() > 0) {
     for (int i = 0; i < node->GetChildCount(); ++i) {
@@ -209,6 +234,18 @@ const char* DataRichSignal::GetPhysicalUnit(FOURCC type, float* factor) {
   return "";
 }
 
+FOURCC DataRichSignal::TypeOfTextField(std::string_view field) {
+  if (field.size() != 4 || field == "    ") return 0;
+  const auto code = [](std::string_view text) { return MakeFourCC(text[0], text[1], text[2], text[3]); };
+  const std::string lower = torvi::Cp1252Lower(field);
+  for (const ChannelType& t : kChannelTypes) {
+    const char text[4] = {static_cast<char>(t.code & 0xFF), static_cast<char>((t.code >> 8) & 0xFF),
+                          static_cast<char>((t.code >> 16) & 0xFF), static_cast<char>(t.code >> 24)};
+    if (torvi::Cp1252Lower(std::string_view(text, 4)) == lower) return t.code;
+  }
+  return field == torvi::Cp1252Upper(field) ? code(lower) : code(field);
+}
+
 FOURCC DataRichSignal::GetInfoId(InfoIndex i) { return i >= 0 && i < kInfoCount ? kInfoIds[i] : 0; }
 
 // Format choice -------------------------------------------------------------------------------
@@ -317,6 +354,25 @@ bool DataRichSignal::ReadChunkData(const DataChunk& chunk, std::size_t length, s
   return true;
 }
 
+bool DataRichSignal::ReadChunkInto(const DataChunk& chunk, void* destination, std::size_t length, std::size_t* got) {
+  *got = 0;
+  length = std::min<std::size_t>(length, chunk.GetSize());
+  if (length == 0) return true;
+  if (const BYTE* data = chunk.GetData()) {
+    std::memcpy(destination, data, length);
+    *got = length;
+    return true;
+  }
+  auto file = torvi::io::File::Open(GetPath(), torvi::io::OpenMode::Read);
+  if (!file || chunk.GetDataPosition() < 0 || !file->Seek(chunk.GetDataPosition()) ||
+      !file->ReadExact(destination, length)) {
+    ReportError(0);
+    return false;
+  }
+  *got = length;
+  return true;
+}
+
 void DataRichSignal::AddInfoChunks(DataChunk* list) const {
   if (!list) return;
   for (InfoIndex i : kWriteOrder) {
@@ -324,18 +380,44 @@ void DataRichSignal::AddInfoChunks(DataChunk* list) const {
   }
 }
 
-int DataRichSignal::WriteRiff(const char* path, FOURCC form, DataChunk** children) {
-  std::unique_ptr<DataChunk> root(new DataChunk(DataChunk::kRiff, form, children));
+int DataRichSignal::WriteRiff(const char* path, FOURCC form, DataChunk** children, const SampleChunk* samples,
+                              int samplesAt) {
+  std::vector<std::unique_ptr<DataChunk>> chunks;
+  for (DataChunk** child = children; child && *child; ++child) chunks.emplace_back(*child);
   if (!path) return 0;
   tree_.reset();
   riff_ = nullptr;
-  if (!root->IsValid()) return 0;
+  const std::uint64_t sampleBytes = samples ? std::uint64_t{samples->count} * 2 : 0;
+  const std::uint64_t sampleSize = samples && samples->padToFour ? (sampleBytes + 3) & ~std::uint64_t{3} : sampleBytes;
+  std::uint64_t riffSize = 4 + (samples ? 8 + sampleSize : 0);
+  for (const auto& chunk : chunks) {
+    if (!chunk->IsValid()) return 0;
+    riffSize += 8 + std::uint64_t{chunk->GetSize()};
+  }
+  if ((samples && (!samples->samples || samples->count == 0)) || (!samples && chunks.empty())) return 0;
+  if (riffSize > 0xFFFFFFFFu) {
+    // A RIFF chunk holds less than 4 GB.
+    ReportError(torvi::ERROR_INVALID_DATA);
+    return 0;
+  }
   auto file = torvi::io::AtomicFile::Create(path);
   if (!file) {
     ReportError(0);
     return 0;
   }
-  if (root->Write(&file->Stream()) != 0 || !file->Commit()) {
+  torvi::io::File& out = file->Stream();
+  BYTE header[12];
+  torvi::le::PutU32(header, DataChunk::kRiff);
+  torvi::le::PutU32(header + 4, static_cast<DWORD>(riffSize));
+  torvi::le::PutU32(header + 8, form);
+  bool written = out.WriteAll(header, sizeof header);
+  for (std::size_t i = 0; written && i <= chunks.size(); ++i) {
+    if (samples && i == static_cast<std::size_t>(std::max(samplesAt, 0))) {
+      written = WriteSamples(out, *samples, static_cast<DWORD>(sampleSize));
+    }
+    if (written && i < chunks.size()) written = chunks[i]->Write(&out) == 0;
+  }
+  if (!written || !file->Commit()) {
     ReportError(0);
     return 0;
   }

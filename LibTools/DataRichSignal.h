@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "DataChunk.h"
@@ -55,6 +56,11 @@ class DataRichSignal : public DataSignalBase {
   static const char* GetTypeUnit(FOURCC type);
   // A display unit and factor by type; "" and 0 for other types.
   static const char* GetPhysicalUnit(FOURCC type, float* factor);
+  // The channel code that a text header's four-character type field stands for. The field holds
+  // the code upper-cased (as text files have always been written), so a field that matches a code
+  // of the table but for case is that code, any other field without lower-case letters is a code
+  // of the suite (lower case) written so, and four blanks are no type (0).
+  static FOURCC TypeOfTextField(std::string_view field);
 
   // 'WAVE', 'WSIG' or another RIFF form, 'TXTI' or 'TXTF', 'VRTM', 'BNDL', or 0 (signal reset).
   // Silent: an unknown file shows nothing.
@@ -75,9 +81,20 @@ class DataRichSignal : public DataSignalBase {
   std::string GetInfoString(FOURCC id);
   // Appends one string chunk per non-empty INFO string to a LIST 'INFO' chunk.
   void AddInfoChunks(DataChunk* list) const;
+  // A chunk of 16-bit samples written little-endian straight from a signal's memory, so that a
+  // long recording is saved without a copy of it: its size is 2 bytes a sample, rounded up to a
+  // multiple of 4 (zero pad) when `padToFour`.
+  struct SampleChunk {
+    FOURCC id = 0;
+    const short* samples = nullptr;
+    DWORD count = 0;
+    bool padToFour = false;
+  };
   // Writes a RIFF chunk of the form over the null-terminated array of top-level chunks (adopted
-  // and deleted); the old file is replaced only once the new one is complete.
-  int WriteRiff(const char* path, FOURCC form, DataChunk** children);
+  // and deleted) and, when given, the samples' chunk after the first `samplesAt` of them; the old
+  // file is replaced only once the new one is complete.
+  int WriteRiff(const char* path, FOURCC form, DataChunk** children, const SampleChunk* samples = nullptr,
+                int samplesAt = 0);
   DataChunk* GetRiffChunk() const { return riff_; }
 
   // Text files with a header line.
@@ -155,6 +172,10 @@ class DataRichSignal : public DataSignalBase {
   // the signal's path; false (reported) when the file cannot be read.
   bool ReadChunkData(const DataChunk& chunk, std::size_t length, std::size_t unit,
                      const std::function<void(const BYTE*, std::size_t)>& take);
+  // The first `length` bytes of a data chunk of the kept tree (at most its size) straight into
+  // `destination`, without a block in between; `*got` receives how many. False (reported) when
+  // the file cannot be read.
+  bool ReadChunkInto(const DataChunk& chunk, void* destination, std::size_t length, std::size_t* got);
 
  private:
   void InitRich();

@@ -147,7 +147,7 @@ int DataRichSignal::ParseTextHeader(const char* path) {
   if (line.empty()) return 0;
   const std::size_t first = line.find('\t');
   if (first != 4) return 0;
-  SetType(MakeFourCC(line[0], line[1], line[2], line[3]));
+  SetType(TypeOfTextField(std::string_view(line).substr(0, 4)));
   std::size_t second = line.find('\t', first + 1);
   description_ = line.substr(first + 1, second == std::string::npos ? std::string::npos : second - first - 1);
   bool speaker = false, hasComment = false, hasKeywords = false;

@@ -35,7 +35,7 @@ void OrderWindow(DWORD count, DWORD* from, DWORD* to) {
 
 // The samples of a window strictly between low and high.
 template <typename Visit>
-int VisitBetween(const std::vector<short>& samples, DWORD from, DWORD to, int low, int high, Visit visit) {
+int VisitBetween(const SampleVector& samples, DWORD from, DWORD to, int low, int high, Visit visit) {
   int n = 0;
   for (DWORD i = from; i < to && i < samples.size(); ++i) {
     if (samples[i] > low && samples[i] < high) {
@@ -50,6 +50,20 @@ short Saturate16(double value) {
   if (!(value == value)) return 0;
   return static_cast<short>(std::clamp(value, -32768.0, 32767.0));
 }
+
+// The nearest sample: halves go up, below zero as above it.
+short Rounded(double value) { return Saturate16(std::floor(value + 0.5)); }
+
+// An 8-bit raw byte is the signed high byte of a sample.
+short FromRaw8(BYTE byte) { return static_cast<short>(static_cast<signed char>(byte) * 256); }
+BYTE ToRaw8(short sample) {
+  // Arithmetic shift: the nearest high byte, a half rounded up, held within the byte.
+  const int high = std::min((static_cast<int>(sample) + 128) >> 8, 127);
+  return static_cast<BYTE>(static_cast<signed char>(high));
+}
+
+// Raw 8-bit files are read in blocks of this many bytes.
+constexpr std::size_t kRawBlock = 1u << 20;
 
 }  // namespace
 
@@ -123,29 +137,40 @@ int DataSignalBase::ReadRaw(const char* path, FOURCC format, int load) {
     SetCountOnly(static_cast<DWORD>(count));
     return 1;
   }
-  std::vector<BYTE> bytes;
-  try {
-    bytes.resize(static_cast<std::size_t>(count) * width);
-  } catch (const std::bad_alloc&) {
-    ReportError(torvi::ERROR_NOT_ENOUGH_MEMORY);
-    Reset();
-    return 0;
+  if (!AllocateSamples(static_cast<DWORD>(count))) return 0;
+  short* out = samples_.data();
+  bool read = true;
+  if (format == kRaw8) {
+    std::vector<BYTE> block;
+    try {
+      block.resize(std::min<std::size_t>(kRawBlock, samples_.size()));
+    } catch (const std::bad_alloc&) {
+      ReportError(torvi::ERROR_NOT_ENOUGH_MEMORY);
+      Reset();
+      return 0;
+    }
+    for (std::size_t done = 0; read && done < samples_.size();) {
+      const std::size_t n = std::min(block.size(), samples_.size() - done);
+      read = file->ReadExact(block.data(), n);
+      for (std::size_t i = 0; read && i < n; ++i) out[done + i] = FromRaw8(block[i]);
+      done += n;
+    }
+  } else {
+    // Straight into the samples, then into the host's order.
+    read = file->ReadExact(out, samples_.size() * 2);
+    if (read && format == kRawIntel) {
+      torvi::le::I16ArrayToHost(out, samples_.size());
+    } else if (read) {
+      for (std::size_t i = 0; i < samples_.size(); ++i) {
+        const auto* b = reinterpret_cast<const BYTE*>(out + i);
+        out[i] = static_cast<short>((b[0] << 8) | b[1]);
+      }
+    }
   }
-  if (!file->ReadExact(bytes.data(), bytes.size())) {
+  if (!read) {
     ReportError(0);
     Reset();
     return 0;
-  }
-  if (!AllocateSamples(static_cast<DWORD>(count))) return 0;
-  short* out = samples_.data();
-  for (std::size_t i = 0; i < samples_.size(); ++i) {
-    if (format == kRaw8) {
-      out[i] = bytes[i];
-    } else if (format == kRawIntel) {
-      out[i] = torvi::le::GetI16(&bytes[2 * i]);
-    } else {
-      out[i] = static_cast<short>((bytes[2 * i] << 8) | bytes[2 * i + 1]);
-    }
   }
   return 1;
 }
@@ -160,7 +185,7 @@ int DataSignalBase::WriteRaw(const char* path, FOURCC format) {
   for (std::size_t i = 0; i < samples_.size(); ++i) {
     const auto v = static_cast<std::uint16_t>(samples_[i]);
     if (format == kRaw8) {
-      block.push_back(static_cast<char>(v & 0xFF));
+      block.push_back(static_cast<char>(ToRaw8(samples_[i])));
     } else if (format == kRawIntel) {
       block.push_back(static_cast<char>(v & 0xFF));
       block.push_back(static_cast<char>(v >> 8));
@@ -247,7 +272,11 @@ int DataSignalBase::ReadText(const char* path, FOURCC format, int load) {
       samples_[present++] = static_cast<short>(static_cast<std::uint16_t>(static_cast<unsigned long long>(value)));
     }
   }
-  if (present < count) ReportError(torvi::ERROR_HANDLE_EOF);
+  if (present < count) {
+    // A file shorter than its count: the samples it does not supply are 0.
+    std::fill(samples_.begin() + present, samples_.end(), short{0});
+    ReportError(torvi::ERROR_HANDLE_EOF);
+  }
   if (overflow) ShowMessage(kOverflow, torvi::ProgramName().c_str());
   ForgetExtremes();
   return 1;
@@ -370,6 +399,48 @@ float DataSignalBase::GetStdDev(DWORD from, DWORD to, int low, int high) const {
   return static_cast<float>(std::sqrt(squares / n));
 }
 
+// Repairs -------------------------------------------------------------------------------------
+
+int DataSignalBase::HoldFill(DWORD start, DWORD end) {
+  if (end < start || end - start < 2 || end > samples_.size()) return 0;
+  std::fill(samples_.begin() + start + 1, samples_.begin() + end, samples_[start]);
+  ForgetExtremes();
+  return 1;
+}
+
+int DataSignalBase::InterpolateLinear(DWORD start, DWORD end) {
+  if (end < start || end - start < 2 || end >= samples_.size()) return 0;
+  const double first = samples_[start];
+  const double rise = samples_[end] - first;
+  const double span = end - start;
+  for (DWORD i = start + 1; i < end; ++i) samples_[i] = Rounded(first + rise * (i - start) / span);
+  ForgetExtremes();
+  return 1;
+}
+
+int DataSignalBase::InterpolateParabolic(DWORD start, DWORD end) {
+  if (end < start || end - start < 2 || end >= samples_.size()) return 0;
+  const double first = samples_[start];
+  const double last = samples_[end];
+  const double rise = last - first;
+  const double span = end - start;
+  const DWORD middle = start + (end - start) / 2;
+  // From s[start] up to the midpoint, then from the midpoint to s[end]: both halves meet there
+  // at about half the rise.
+  const double before = (middle - start) * span;
+  const double after = (static_cast<double>(middle) - end) * span;
+  for (DWORD i = start; i <= middle; ++i) {
+    const double x = i - start;
+    samples_[i] = Rounded(first + x * x * rise / before);
+  }
+  for (DWORD i = middle + 1; i <= end; ++i) {
+    const double x = static_cast<double>(i) - end;
+    samples_[i] = Rounded(last + x * x * rise / after);
+  }
+  ForgetExtremes();
+  return 1;
+}
+
 // Errors ----------------------------------------------------------------------------------------
 
 void DataSignalBase::ReportError(DWORD code) { LibErrorMsg(code, true); }
@@ -395,7 +466,7 @@ int DataSignalBase::IsValid() {
 }
 
 void DataSignalBase::Reset() {
-  std::vector<short>().swap(samples_);
+  SampleVector().swap(samples_);
   count_ = 0;
   rate_ = 0;
   ForgetExtremes();
@@ -405,14 +476,16 @@ void DataSignalBase::Reset() {
 }
 
 void DataSignalBase::SetCountOnly(DWORD count) {
-  if (samples_.size() != count) std::vector<short>().swap(samples_);
+  if (samples_.size() != count) SampleVector().swap(samples_);
   count_ = count;
   ForgetExtremes();
 }
 
 bool DataSignalBase::AllocateSamples(DWORD count) {
+  // The old samples go first: a long recording is never held twice.
+  SampleVector().swap(samples_);
   try {
-    std::vector<short>(count, 0).swap(samples_);
+    samples_.resize(count);
   } catch (const std::bad_alloc&) {
     ReportError(torvi::ERROR_NOT_ENOUGH_MEMORY);
     Reset();

@@ -3,14 +3,47 @@
 // text files. The editor's signal classes derive from it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "LargeMemory.h"
 #include "Object.h"
 #include "WinTypes.h"
 
 namespace chunkel {
+
+// Storage for samples: new elements are left as they are (a reader fills them at once, so a long
+// recording is not written twice, zeros first, then the file's values), and a long recording
+// takes large-block memory (LargeMemory.h) rather than pages faulted in one by one.
+template <typename T>
+struct SampleAllocator {
+  using value_type = T;
+  SampleAllocator() = default;
+  template <typename U>
+  SampleAllocator(const SampleAllocator<U>&) noexcept {}
+  T* allocate(std::size_t n) {
+    if (n > static_cast<std::size_t>(-1) / sizeof(T)) throw std::bad_alloc();
+    return static_cast<T*>(torvi::AllocateLarge(n * sizeof(T)));
+  }
+  void deallocate(T* p, std::size_t n) noexcept { torvi::FreeLarge(p, n * sizeof(T)); }
+  template <typename U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <typename U, typename... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+  template <typename U>
+  bool operator==(const SampleAllocator<U>&) const noexcept {
+    return true;
+  }
+};
+using SampleVector = std::vector<short, SampleAllocator<short>>;
 
 class DataSignalBase : public CObject {
   DECLARE_RUNTIME_CLASS(DataSignalBase, CObject)
@@ -40,8 +73,9 @@ class DataSignalBase : public CObject {
   // Raw formats go to ReadRaw/WriteRaw, text formats to ReadText/WriteText; others give 0.
   int Read(const char* path, FOURCC format, int load);
   int Write(const char* path, FOURCC format);
-  // 'RAW8' (bytes 0..255), 'RAWI' (16-bit little-endian), 'RAWM' (big-endian). The rate is
-  // not touched.
+  // 'RAW8' (signed bytes, each the high byte of a 16-bit sample, as the 8-bit WAVE reader scales
+  // its bytes), 'RAWI' (16-bit little-endian), 'RAWM' (big-endian). The rate is not touched.
+  // Written to 'RAW8', a sample keeps its nearest high byte.
   int ReadRaw(const char* path, FOURCC format, int load);
   int WriteRaw(const char* path, FOURCC format);
   // 'TXTI' or 'TXTF', one value a line after any non-numeric header lines. A count already set
@@ -84,6 +118,15 @@ class DataSignalBase : public CObject {
   float GetMean(DWORD from, DWORD to, int low, int high) const;
   float GetStdDev(DWORD from, DWORD to, int low, int high) const;
 
+  // Repairs of the stretch [start, end]; 1 when done, 0 (nothing changed) when end - start < 2.
+  // HoldFill copies s[start] over start + 1 .. end - 1 (end at most the count).
+  int HoldFill(DWORD start, DWORD end);
+  // Both read s[end] (end below the count). Linear: the straight line from s[start] to s[end]
+  // through start + 1 .. end - 1. Parabolic: two half-parabolas from s[start] and s[end] that
+  // meet at the midpoint (start + end) / 2. Each value is rounded to the nearest sample.
+  int InterpolateLinear(DWORD start, DWORD end);
+  int InterpolateParabolic(DWORD start, DWORD end);
+
   // A system error code in a plain box (0: the thread's last error; 8 memory; 13 invalid data;
   // 38 end of file).
   static void ReportError(DWORD code);
@@ -107,9 +150,15 @@ class DataSignalBase : public CObject {
   }
   // The count a header or a file's size gives, without samples.
   void SetCountOnly(DWORD count);
-  // count samples set to 0; false (after code 8 and a reset) when memory runs out.
+  // Room for count samples, their values left for the reader to fill (a reader that supplies
+  // fewer sets the rest to 0); false (after code 8 and a reset) when memory runs out.
   bool AllocateSamples(DWORD count);
   short* MutableSamples() { return samples_.data(); }
+  // Exchanges the sample storage (of the same count) with another channel's.
+  void SwapSamples(SampleVector& other) {
+    samples_.swap(other);
+    ForgetExtremes();
+  }
   // The samples one a line after the header line (none when empty), CR LF line ends.
   int WriteTextLines(const char* path, FOURCC format, const std::string& header);
 
@@ -122,7 +171,7 @@ class DataSignalBase : public CObject {
   DWORD count_ = 0;
   int rate_ = 0;
   // Empty or exactly count_ samples.
-  std::vector<short> samples_;
+  SampleVector samples_;
   short minimum_ = 32767;
   short maximum_ = -32768;
   bool extremesKnown_ = false;

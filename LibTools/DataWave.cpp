@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <string>
 #include <cstring>
 #include <new>
 
@@ -109,18 +110,23 @@ int DataWave::Open(const char* path, int load) {
 }
 
 int DataWave::Save(const char* path, FOURCC format, int extraInfo) {
-  if (format != kWave) return DataRichSignal::Write(path, format);
   if (!path) return 0;
-  if (format_.channels != 2) return WriteWave(path, extraInfo, 1);
-  // One mono file a channel, beside the path: voice.wav gives voice1.wav and voice2.wav.
+  if (format_.channels != 2 || (format != kWave && second_.empty())) return SaveChannel(path, format, extraInfo, 1);
+  // One mono file a channel, beside the path: voice.wav gives voice1.wav and voice2.wav. The
+  // other formats hold one channel too, so the second is never dropped.
   LibPath target(path);
   const std::string name = target.GetName();
   int result = 1;
   for (int channel = 1; channel <= 2; ++channel) {
     target.SetName((name + std::to_string(channel)).c_str());
-    if (!WriteWave(target.GetFullPath().c_str(), extraInfo, channel)) result = 0;
+    if (!SaveChannel(target.GetFullPath().c_str(), format, extraInfo, channel)) result = 0;
   }
   return result;
+}
+
+int DataWave::SaveChannel(const char* path, FOURCC format, int extraInfo, int channel) {
+  if (format == kWave) return WriteWave(path, extraInfo, channel);
+  return WithChannel(channel, [&] { return DataRichSignal::Write(path, format); });
 }
 
 int DataWave::SetSamples(int rate, DWORD count, const short* samples) {
@@ -197,7 +203,8 @@ int DataWave::ReadWaveData(const DataChunk& data) {
   const bool stereo = channels == 2;
   if (!AllocateSamples(count)) return 0;
   try {
-    if (stereo) second_.assign(count, 0);
+    second_.clear();
+    if (stereo) second_.resize(count);
   } catch (const std::bad_alloc&) {
     ReportError(torvi::ERROR_NOT_ENOUGH_MEMORY);
     Reset();
@@ -206,17 +213,27 @@ int DataWave::ReadWaveData(const DataChunk& data) {
   short* first = MutableSamples();
   short* second = stereo ? second_.data() : nullptr;
   std::size_t done = 0;
-  const bool read = ReadChunkData(data, static_cast<std::size_t>(count) * stride, stride,
-                                  [&](const BYTE* bytes, std::size_t length) {
-                                    const std::size_t frames = length / stride;
-                                    DecodeFrames(bytes, frames, width, stride, first + done,
-                                                 second ? second + done : nullptr);
-                                    done += frames;
-                                  });
+  bool read = false;
+  if (width == 2 && stride == 2) {
+    // 16-bit mono, the usual file: straight into the samples.
+    std::size_t got = 0;
+    read = ReadChunkInto(data, first, static_cast<std::size_t>(count) * 2, &got);
+    done = got / 2;
+    torvi::le::I16ArrayToHost(first, done);
+  } else {
+    read = ReadChunkData(data, static_cast<std::size_t>(count) * stride, stride, [&](const BYTE* bytes, std::size_t length) {
+      const std::size_t frames = length / stride;
+      DecodeFrames(bytes, frames, width, stride, first + done, second ? second + done : nullptr);
+      done += frames;
+    });
+  }
   if (!read) {
     Reset();
     return 0;
   }
+  // Frames the chunk does not hold are silence.
+  std::fill(first + done, first + count, short{0});
+  if (second) std::fill(second + done, second + count, short{0});
   SetWaveFormat(kPcm, stereo ? 2 : 1, 16);
   return 1;
 }
@@ -226,43 +243,23 @@ int DataWave::WriteWave(const char* path, int extraInfo, int channel) {
   SetWaveFormat(kPcm, 1, 16);
   std::vector<BYTE> fmtBytes;
   EncodeRecord(format_, fmtBytes);
-  const DWORD count = GetCount();
-  // A RIFF chunk holds less than 4 GB.
-  if (count > 0x7FFFFFF0u) {
-    ReportError(torvi::ERROR_INVALID_DATA);
-    SetWaveFormat(kPcm, channels, 16);
-    return 0;
-  }
-  const short* samples = channel == 2 && !second_.empty() ? second_.data() : GetSamples();
-  std::vector<BYTE> sampleBytes;
-  DataChunk* children[4] = {};
-  int n = 0;
-  try {
-    if (samples) {
-      sampleBytes.resize(static_cast<std::size_t>(count) * 2);
-      torvi::le::PutI16Array(sampleBytes.data(), samples, count);
-    }
-  } catch (const std::bad_alloc&) {
-    ReportError(torvi::ERROR_NOT_ENOUGH_MEMORY);
-    SetWaveFormat(kPcm, channels, 16);
-    return 0;
-  }
-  children[n++] = new DataChunk(kFmtId, WaveFormat::kPcmBytes, fmtBytes.data());
-  // Exactly two bytes a sample, as the suite writes it: an odd count reads back as itself.
-  auto* data = new DataChunk(kDataId, 0, static_cast<const void*>(nullptr));
-  data->TakeData(std::move(sampleBytes), false);
-  children[n++] = data;
+  DataChunk* children[3] = {new DataChunk(kFmtId, WaveFormat::kPcmBytes, fmtBytes.data())};
   if (extraInfo) {
     auto* info = new DataChunk(DataChunk::kList, kInfoType, DataChunk::kNoChildren);
     AddInfoChunks(info);
     // A list without strings cannot be written: it is left out.
     if (info->GetChildCount() > 0) {
-      children[n++] = info;
+      children[1] = info;
     } else {
       delete info;
     }
   }
-  const int result = WriteRiff(path, kWave, children);
+  // Exactly two bytes a sample, as the suite writes it: an odd count reads back as itself.
+  SampleChunk samples;
+  samples.id = kDataId;
+  samples.samples = channel == 2 && !second_.empty() ? second_.data() : GetSamples();
+  samples.count = GetCount();
+  const int result = WriteRiff(path, kWave, children, &samples, 1);
   SetWaveFormat(kPcm, channels, 16);
   return result;
 }

@@ -43,8 +43,9 @@ class DataWave : public DataRichSignal {
   // Reads the file by the signal's format code, then its WAVE chunks; 1 or 0. Without load the
   // samples stay in the file: count, rate and format are known at once.
   virtual int Open(const char* path, int load);
-  // 'WAVE' writes one mono file, or for two channels the files "<name>1" and "<name>2" beside the
-  // path; raw and text formats go to DataRichSignal::Write. The INFO list only with extraInfo.
+  // 'WAVE' writes one mono file, raw and text formats go to DataRichSignal::Write; a signal of
+  // two channels writes the files "<name>1" and "<name>2" beside the path, one a channel, in every
+  // format. The INFO list (WAVE) only with extraInfo.
   virtual int Save(const char* path, FOURCC format, int extraInfo);
   // The samples, then a 16-bit mono PCM format; the second channel is dropped.
   virtual int SetSamples(int rate, DWORD count, const short* samples);
@@ -70,6 +71,17 @@ class DataWave : public DataRichSignal {
 
  protected:
   void InitWave();
+  // One channel (1 or 2) of the signal into one file of the format.
+  virtual int SaveChannel(const char* path, FOURCC format, int extraInfo, int channel);
+  // `write` run with the channel's samples as the signal's own.
+  template <typename Write>
+  int WithChannel(int channel, Write write) {
+    const bool second = channel == 2 && !second_.empty();
+    if (second) SwapSamples(second_);
+    const int result = write();
+    if (second) SwapSamples(second_);
+    return result;
+  }
   // Reports invalid data and resets; 0.
   int InvalidData();
 
@@ -77,7 +89,7 @@ class DataWave : public DataRichSignal {
   int ReadWaveData(const DataChunk& data);
 
   WaveFormat format_;
-  std::vector<short> second_;
+  SampleVector second_;
 };
 
 }  // namespace chunkel

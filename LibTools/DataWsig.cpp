@@ -176,9 +176,9 @@ int DataWsig::Open(const char* path, int load) {
   return result;
 }
 
-int DataWsig::Save(const char* path, FOURCC format, int extraInfo) {
-  if (format == kWsig) return WriteWsig(path);
-  return DataWave::Save(path, format, extraInfo);
+int DataWsig::SaveChannel(const char* path, FOURCC format, int extraInfo, int channel) {
+  if (format == kWsig) return WithChannel(channel, [&] { return WriteWsig(path); });
+  return DataWave::SaveChannel(path, format, extraInfo, channel);
 }
 
 int DataWsig::GetBits() const {
@@ -226,15 +226,14 @@ int DataWsig::ReadWsigData(const DataChunk& data) {
   const DWORD count = GetCount();
   if (!AllocateSamples(count)) return 0;
   short* samples = MutableSamples();
-  std::size_t done = 0;
-  const bool read = ReadChunkData(data, static_cast<std::size_t>(count) * 2, 2, [&](const BYTE* bytes, std::size_t length) {
-    torvi::le::GetI16Array(samples + done, bytes, length / 2);
-    done += length / 2;
-  });
-  if (!read) {
+  std::size_t got = 0;
+  if (!ReadChunkInto(data, samples, static_cast<std::size_t>(count) * 2, &got)) {
     Reset();
     return 0;
   }
+  torvi::le::I16ArrayToHost(samples, got / 2);
+  // A 'data' chunk shorter than the count: the samples it does not hold are 0.
+  std::fill(samples + got / 2, samples + count, short{0});
   const short z = sdsc_.zeroCode;
   if (z != 0) {
     // Samples centred on 0, the physical values unchanged.
@@ -323,28 +322,23 @@ int DataWsig::WriteWsig(const char* path) {
   if (sdsc_.sampleCount == 0 || sdsc_.samplingRate == 0) DescribeFromSignal();
   const DWORD count = GetCount();
   const short* samples = GetSamples();
-  if (!path || !samples || count == 0 || count > 0x7FFFFFF0u) return 0;
-  std::vector<BYTE> sdscBytes, adscBytes, sampleBytes;
-  try {
-    EncodeRecord(sdsc_, sdscBytes);
-    EncodeRecord(adsc_, adscBytes);
-    // Padded to a multiple of 4, as the suite writes it; the count is in the 'sdsc'.
-    sampleBytes.assign((static_cast<std::size_t>(count) * 2 + 3) & ~std::size_t{3}, 0);
-    torvi::le::PutI16Array(sampleBytes.data(), samples, count);
-  } catch (const std::bad_alloc&) {
-    ReportError(torvi::ERROR_NOT_ENOUGH_MEMORY);
-    return 0;
-  }
+  if (!path || !samples || count == 0) return 0;
+  std::vector<BYTE> sdscBytes, adscBytes;
+  EncodeRecord(sdsc_, sdscBytes);
+  EncodeRecord(adsc_, adscBytes);
   auto* info = new DataChunk(DataChunk::kList, kInfoType, DataChunk::kNoChildren);
   AddInfoChunks(info);
   // The editor's reader needs the INFO list, and a list needs one string at least.
   if (info->GetChildCount() == 0) info->AddChild(new DataChunk(FourCC("INAM"), ""));
-  auto* data = new DataChunk(kDataId, 0, static_cast<const void*>(nullptr));
-  data->TakeData(std::move(sampleBytes), false);
   DataChunk* children[] = {new DataChunk(kSdscId, static_cast<DWORD>(sdscBytes.size()), sdscBytes.data()),
-                           new DataChunk(kAdscId, static_cast<DWORD>(adscBytes.size()), adscBytes.data()), info, data,
-                           nullptr};
-  return WriteRiff(path, kWsig, children);
+                           new DataChunk(kAdscId, static_cast<DWORD>(adscBytes.size()), adscBytes.data()), info, nullptr};
+  // Padded to a multiple of 4, as the suite writes it; the count is in the 'sdsc'.
+  SampleChunk data;
+  data.id = kDataId;
+  data.samples = samples;
+  data.count = count;
+  data.padToFour = true;
+  return WriteRiff(path, kWsig, children, &data, 3);
 }
 
 }  // namespace chunkel

@@ -64,8 +64,6 @@ class DataWsig : public DataWave {
   // Reads a file of the signal's format code and describes it; 1 or 0. A comment that is no
   // speaker text the editor can parse is kept as it is, with empty speaker fields.
   int Open(const char* path, int load) override;
-  // 'WSIG' through WriteWsig; other formats as DataWave::Save.
-  int Save(const char* path, FOURCC format, int extraInfo) override;
 
   // The stored descriptors, written as they are. A descriptor with no count or rate is first made
   // from the signal as it is, so that every written file can be read.
@@ -85,6 +83,10 @@ class DataWsig : public DataWave {
   const AcqDescriptor& GetAcqDescriptor() const { return adsc_; }
   void SetSignalDescriptor(const SignalDescriptor& d) { sdsc_ = d; }
   void SetAcqDescriptor(const AcqDescriptor& d) { adsc_ = d; }
+
+ protected:
+  // 'WSIG' through WriteWsig; other formats as a DataWave's.
+  int SaveChannel(const char* path, FOURCC format, int extraInfo, int channel) override;
 
  private:
   void InitWsig();

@@ -209,6 +209,18 @@ bool AlsaBackend::IsFormatSupported(bool capture, const std::string& device, con
   return OpenPcm(capture, device, format, false, error) != nullptr;
 }
 
+bool AlsaBackend::HasDevice(bool capture, const std::string& device, std::string& error) {
+  snd_pcm_t* raw = nullptr;
+  const int err = snd_pcm_open(&raw, device.c_str(), capture ? SND_PCM_STREAM_CAPTURE : SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK);
+  if (err >= 0) {
+    snd_pcm_close(raw);
+    return true;
+  }
+  error = Describe("cannot open", device, err);
+  // A device another program holds is there.
+  return err == -EBUSY || err == -EAGAIN;
+}
+
 std::unique_ptr<CaptureDevice> AlsaBackend::OpenCapture(const std::string& device, const PcmFormat& format, std::string& error) {
   PcmHandle pcm = OpenPcm(true, device, format, true, error);
   if (!pcm) return nullptr;

@@ -11,6 +11,7 @@ class AlsaBackend : public AudioBackend {
  public:
   AlsaBackend();
   bool IsFormatSupported(bool capture, const std::string& device, const PcmFormat& format, std::string& error) override;
+  bool HasDevice(bool capture, const std::string& device, std::string& error) override;
   std::unique_ptr<CaptureDevice> OpenCapture(const std::string& device, const PcmFormat& format, std::string& error) override;
   std::unique_ptr<PlaybackDevice> OpenPlayback(const std::string& device, const PcmFormat& format, std::string& error) override;
   DeviceInventory Inventory() override;

@@ -58,6 +58,14 @@ class AudioBackend {
   virtual ~AudioBackend() = default;
   // Whether the device accepts the format, without keeping it open.
   virtual bool IsFormatSupported(bool capture, const std::string& device, const PcmFormat& format, std::string& error) = 0;
+  // Whether the device is there at all (a busy one is), so that a refusal can be told from a
+  // missing device; a backend that cannot tell answers true.
+  virtual bool HasDevice(bool capture, const std::string& device, std::string& error) {
+    (void)capture;
+    (void)device;
+    (void)error;
+    return true;
+  }
   virtual std::unique_ptr<CaptureDevice> OpenCapture(const std::string& device, const PcmFormat& format, std::string& error) = 0;
   virtual std::unique_ptr<PlaybackDevice> OpenPlayback(const std::string& device, const PcmFormat& format, std::string& error) = 0;
   virtual DeviceInventory Inventory() = 0;

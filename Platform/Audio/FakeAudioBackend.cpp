@@ -93,6 +93,10 @@ int FakeAudioBackend::OpenDevices() const {
 
 bool FakeAudioBackend::IsFormatSupported(bool, const std::string&, const PcmFormat& format, std::string& error) {
   std::lock_guard<std::mutex> lock(mutex_);
+  if (faults_.noDevice) {
+    error = "no such device";
+    return false;
+  }
   if (faults_.refuseFormat || format.channels < 1 || format.channels > 2 || format.rate == 0) {
     error = "format refused";
     return false;
@@ -100,10 +104,17 @@ bool FakeAudioBackend::IsFormatSupported(bool, const std::string&, const PcmForm
   return true;
 }
 
+bool FakeAudioBackend::HasDevice(bool, const std::string&, std::string& error) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!faults_.noDevice) return true;
+  error = "no such device";
+  return false;
+}
+
 std::unique_ptr<CaptureDevice> FakeAudioBackend::OpenCapture(const std::string&, const PcmFormat& format, std::string& error) {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (faults_.refuseOpen) {
-    error = "device busy";
+  if (faults_.refuseOpen || faults_.noDevice) {
+    error = faults_.noDevice ? "no such device" : "device busy";
     return nullptr;
   }
   ++open_;
@@ -112,8 +123,8 @@ std::unique_ptr<CaptureDevice> FakeAudioBackend::OpenCapture(const std::string&,
 
 std::unique_ptr<PlaybackDevice> FakeAudioBackend::OpenPlayback(const std::string&, const PcmFormat&, std::string& error) {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (faults_.refuseOpen) {
-    error = "device busy";
+  if (faults_.refuseOpen || faults_.noDevice) {
+    error = faults_.noDevice ? "no such device" : "device busy";
     return nullptr;
   }
   ++open_;

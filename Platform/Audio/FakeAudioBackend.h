@@ -15,6 +15,7 @@ class FakeAudioBackend : public AudioBackend {
   struct Faults {
     bool refuseFormat = false;
     bool refuseOpen = false;
+    bool noDevice = false;     // there is no device at all: every question and open fails
     bool refuseWrite = false;  // every write reports the device lost
     long overrunAtRead = -1;   // the read of that index (from 0) reports an overrun once
     long lostAtRead = -1;      // from the read of that index on, the device is lost
@@ -32,6 +33,7 @@ class FakeAudioBackend : public AudioBackend {
   int OpenDevices() const;
 
   bool IsFormatSupported(bool capture, const std::string& device, const PcmFormat& format, std::string& error) override;
+  bool HasDevice(bool capture, const std::string& device, std::string& error) override;
   std::unique_ptr<CaptureDevice> OpenCapture(const std::string& device, const PcmFormat& format, std::string& error) override;
   std::unique_ptr<PlaybackDevice> OpenPlayback(const std::string& device, const PcmFormat& format, std::string& error) override;
   DeviceInventory Inventory() override;

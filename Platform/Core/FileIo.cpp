@@ -41,6 +41,13 @@ void InjectFaults(const Faults& faults) {
   g_written = 0;
 }
 
+bool ListingFails(const std::string& folder) {
+  std::lock_guard<std::mutex> lock(g_faultMutex);
+  if (!FaultApplies(folder) || !g_faults.failList) return false;
+  Failed(EACCES);
+  return true;
+}
+
 void ClearFaults() {
   std::lock_guard<std::mutex> lock(g_faultMutex);
   g_faults = Faults{};

@@ -124,8 +124,12 @@ struct Faults {
   int writeError = 28;                   // errno of a failed write: ENOSPC (disk full) by default
   bool failClose = false;                // close of a written file fails (EIO)
   bool failRename = false;               // rename from or to a matching path fails (EXDEV)
+  bool failList = false;                 // listing a matching folder fails (EACCES)
 };
 void InjectFaults(const Faults& faults);
+// For the layer's folder listings: true (and EACCES as the last error) when an injected fault
+// makes listing the folder fail.
+bool ListingFails(const std::string& folder);
 void ClearFaults();
 
 // Installs faults for its lifetime.

@@ -1,10 +1,12 @@
 #include "FileLookup.h"
 
+#include <cerrno>
 #include <dirent.h>
 #include <sys/stat.h>
 
 #include "Cp1252.h"
 #include "FileIo.h"
+#include "LastError.h"
 
 namespace torvi::sys {
 namespace {
@@ -44,8 +46,12 @@ bool MatchesPattern(std::string_view name, std::string_view pattern) {
 bool ListFolder(const std::string& folder, const std::string& pattern, std::vector<FolderEntry>& entries) {
   entries.clear();
   const std::string where = folder.empty() ? "." : folder;
+  if (io::ListingFails(where)) return false;
   DIR* dir = ::opendir(where.c_str());
-  if (!dir) return false;
+  if (!dir) {
+    SetLastErrorFromErrno(errno);
+    return false;
+  }
   while (const dirent* entry = ::readdir(dir)) {
     const std::string name = entry->d_name;
     if (!MatchesPattern(name, pattern)) continue;

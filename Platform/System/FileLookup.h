@@ -19,7 +19,7 @@ struct FolderEntry {
 // pattern ending in ".*" also takes the name without any extension.
 bool MatchesPattern(std::string_view name, std::string_view pattern);
 // The entries of `folder` (the current folder when empty) whose names match, "." and ".."
-// included; false when the folder cannot be read.
+// included; false (the reason as the thread's last error) when the folder cannot be read.
 bool ListFolder(const std::string& folder, const std::string& pattern, std::vector<FolderEntry>& entries);
 // The path itself when it exists, else the path whose last component matches it without regard
 // to case; empty when there is none.

@@ -109,11 +109,13 @@ void CChunkelApp::OnHelp() {
     torvi::ShowUserMessage("Cannot open '" + path + "'", "Chunkel", torvi::MB_OK | torvi::MB_ICONHAND);
 }
 
-void CChunkelApp::OnPlaybackTimer() {
+BOOL CChunkelApp::OnPlaybackTimer() {
   CChunkelView* view = GetView();
-  if (view == nullptr) return;
-  if (CChunkelDoc* doc = view->GetDocument()) doc->UpdatePlayback();
+  if (view == nullptr) return FALSE;
+  CChunkelDoc* doc = view->GetDocument();
+  const BOOL playing = doc != nullptr && doc->UpdatePlayback();
   view->UpdatePlayProgress();
+  return playing;
 }
 
 int CChunkelApp::RunProgram() {

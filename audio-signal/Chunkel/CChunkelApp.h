@@ -1,6 +1,6 @@
 // The editor's application: start-up, About, Open and Help, the filter that turns the batch
 // worker's progress messages into the status pane and the batch bar, and the timer that follows
-// a playback.
+// a playback while it runs.
 #pragma once
 
 #include <memory>
@@ -33,8 +33,9 @@ class CChunkelApp : public CWinApp {
   void OnAppAbout();
   void OnFileOpen();
   void OnHelp();
-  // Every 50 ms: the playback position reaches the playback bar.
-  void OnPlaybackTimer();
+  // Every 50 ms of a playback: the playback position reaches the playback bar. FALSE once
+  // nothing plays any more.
+  BOOL OnPlaybackTimer();
   // InitInstance, then the event loop; the exit code.
   int RunProgram();
 

@@ -93,12 +93,16 @@ BOOL CChunkelDoc::OnOpenDocument(const char* path) {
 BOOL CChunkelDoc::OnSaveDocument(const char*) { return FALSE; }
 
 void CChunkelDoc::Reset() {
+  DropPlayer();
+  converter_.reset();
+  SetTitle("");
+}
+
+void CChunkelDoc::DropPlayer() {
   StopPlayback();
   player_.reset();
   durationMs_ = 0;
   positionMs_ = 0;
-  converter_.reset();
-  SetTitle("");
 }
 
 void CChunkelDoc::SetSource(const char* path) {
@@ -110,8 +114,16 @@ void CChunkelDoc::SetSource(const char* path) {
 BOOL CChunkelDoc::HasSignal() const { return converter_ != nullptr && converter_->GetSignal() != nullptr; }
 
 int CChunkelDoc::CountFiles() {
+  searchFailed_ = false;
+  const std::string folder = GetPathName();
+  // A file's path is no folder to search: it matches nothing, without a word.
+  if (!IsFolder(folder)) return 0;
   std::vector<std::string> names;
-  ListMatches(GetPathName(), sourceExtension_, names);
+  if (!ListMatches(folder, sourceExtension_, names)) {
+    searchFailed_ = true;
+    ReportSearchFailure(folder);
+    return 0;
+  }
   return static_cast<int>(names.size());
 }
 
@@ -149,6 +161,8 @@ const char* CChunkelDoc::ConvertFile(const char* targetExtension, const char* su
   DlgPrompt prompt("Path and name of converted file:", buffer.data(), buffer.size());
   if (prompt.DoModal() != IDOK) return status_.c_str();
   const std::string target = buffer.data();
+  // The conversion reads the file again into a new signal: the player of the old one goes first.
+  DropPlayer();
   if (converter_->Convert(source.c_str(), sourceFormat_, target.c_str(), targetFormat_) == RiffConvert::kDone) {
     status_ = source + " => " + target + " OK";
   } else {
@@ -161,6 +175,7 @@ const char* CChunkelDoc::ConvertFile(const char* targetExtension, const char* su
 int CChunkelDoc::ConvertFolder(const char* targetExtension, const char* suffix) {
   // The worker's job is never rewritten while it runs.
   if (worker_.IsRunning()) return 0;
+  searchFailed_ = false;
   const std::string source = GetPathName();
   status_ = source;
   const int choice = AskExtraInformation();

@@ -48,7 +48,11 @@ class CChunkelDoc : public CDocument {
 
   BOOL HasSignal() const;
   RiffConvert* GetConverter() const { return converter_.get(); }
+  // The entries of the source folder that match the source extension; 0 for a file. A folder
+  // that cannot be listed gives 0 after "Cannot search files" with the reason.
   int CountFiles();
+  // The last count failed because the folder could not be listed.
+  bool SearchFailed() const { return searchFailed_; }
   // The status text of the conversion.
   const char* ConvertFile(const char* targetExtension, const char* suffix);
   // The number of files to process; 0 when nothing was started.
@@ -77,6 +81,9 @@ class CChunkelDoc : public CDocument {
   // The rate a raw or text source needs: asked once; false when the prompt was cancelled.
   bool AskRate(int& rate);
   bool NeedsRate() const { return sourceFormat_ >= 5 && sourceFormat_ <= 9; }
+  // Stops and deletes the player, which plays a signal of the converter: before the converter
+  // replaces its signal.
+  void DropPlayer();
 
   std::unique_ptr<RiffConvert> converter_;
   std::unique_ptr<MMaudio> player_;
@@ -88,6 +95,7 @@ class CChunkelDoc : public CDocument {
   int durationMs_ = 0;
   int positionMs_ = 0;
   HWND mainWindow_ = 0;
+  bool searchFailed_ = false;
 };
 
 }  // namespace chunkel

@@ -15,6 +15,7 @@
 #include "DlgSplash.h"
 #include "LibPath.h"
 #include "LibRCResources.h"
+#include "MMaudio.h"
 #include "UserMessage.h"
 
 namespace chunkel {
@@ -79,6 +80,11 @@ bool Exists(const std::string& path) {
 }
 
 void ErrorBox(const char* text) { torvi::ShowUserMessage(text, "Error", torvi::MB_OK | torvi::MB_ICONHAND); }
+
+// "%d Files to process", or the failure of the search that counted them.
+std::string CountText(const CChunkelDoc& doc, int count) {
+  return count == 0 && doc.SearchFailed() ? std::string("Cannot search files") : FilesToProcessText(count);
+}
 
 }  // namespace
 
@@ -204,10 +210,11 @@ void CChunkelView::RefreshSource(const char* path) {
   doc->SetTargetFormat(targetFormat_);
   std::string text;
   int count = 1;
-  if (!kept.empty() && LibPath(kept.c_str()).IsAccessible(4)) {
+  // A folder is always searched, so that one that cannot be read says why.
+  if (!kept.empty() && (IsFolder(kept) || LibPath(kept.c_str()).IsAccessible(4))) {
     doc->SetSource(kept.c_str());
     count = doc->CountFiles();
-    text = FilesToProcessText(count);
+    text = CountText(*doc, count);
   }
   SetStatus(text.c_str());
   SetBatchPos(0);
@@ -259,7 +266,7 @@ void CChunkelView::OnConvert() {
     ErrorBox("Selection non valid");
   } else if (IsFolder(source)) {
     count = doc->ConvertFolder(targetExtension_.c_str(), suffix_.c_str());
-    text = FilesToProcessText(count);
+    text = CountText(*doc, count);
     batch_ = TRUE;
     ToMainStatus(text);
   } else {
@@ -278,7 +285,12 @@ void CChunkelView::OnCancel() {
 }
 
 void CChunkelView::OnPlay() {
-  if (CChunkelDoc* doc = GetDocument()) doc->Play();
+  CChunkelDoc* doc = GetDocument();
+  if (doc == nullptr) return;
+  doc->Play();
+  if (doc->GetPlayer() != nullptr && doc->GetPlayer()->IsPlaying()) {
+    if (auto* frame = dynamic_cast<CMainFrame*>(GetParentFrame())) frame->FollowPlayback();
+  }
 }
 
 void CChunkelView::OnInformation() {

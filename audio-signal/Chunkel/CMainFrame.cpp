@@ -30,7 +30,7 @@ const UINT kIndicators[] = {ID_SEPARATOR, ID_INDICATOR_CAPS, ID_INDICATOR_NUM, I
 CMainFrame::CMainFrame() = default;
 
 CMainFrame::~CMainFrame() {
-  if (HasWindow()) KillTimer(kPlaybackTimer);
+  if (HasWindow() && following_) KillTimer(kPlaybackTimer);
   SetActiveView(nullptr);
   RemoveMenuBar();
 }
@@ -85,7 +85,6 @@ int CMainFrame::OnCreate() {
   menuBar_.AppendMenu(MF_POPUP, &helpMenu_, "&?");
   SetMenu(&menuBar_);
   SetAccelerators(KeyTable());
-  SetTimer(kPlaybackTimer, kPlaybackTimerMs);
   return 0;
 }
 
@@ -124,7 +123,18 @@ void CMainFrame::OnTimer(UINT id) {
     CFrameWnd::OnTimer(id);
     return;
   }
-  if (auto* app = dynamic_cast<CChunkelApp*>(CWinApp::GetApp())) app->OnPlaybackTimer();
+  auto* app = dynamic_cast<CChunkelApp*>(CWinApp::GetApp());
+  // The tick after the playback ended (or was stopped) has shown its last position.
+  if (app == nullptr || !app->OnPlaybackTimer()) {
+    KillTimer(kPlaybackTimer);
+    following_ = FALSE;
+  }
+}
+
+void CMainFrame::FollowPlayback() {
+  if (following_ || !HasWindow()) return;
+  SetTimer(kPlaybackTimer, kPlaybackTimerMs);
+  following_ = TRUE;
 }
 
 void CMainFrame::SetStatusText(const char* text) {

@@ -25,8 +25,11 @@ class CMainFrame : public CFrameWnd {
   BOOL OnUpdateCmdUI(CCmdUI* state) override;
   // A batch still running is asked to stop, and waited for, before the window goes.
   BOOL OnClose() override;
-  // The playback timer follows the open file's playback.
+  // The playback timer follows the open file's playback; it runs only while a playback does, so
+  // an idle editor never wakes.
   void OnTimer(UINT id) override;
+  void FollowPlayback();
+  BOOL IsFollowingPlayback() const { return following_; }
   // Text of the message pane, shown at once.
   void SetStatusText(const char* text);
   void CenterOnScreen();
@@ -35,6 +38,7 @@ class CMainFrame : public CFrameWnd {
   CMenu menuBar_;
   CMenu fileMenu_;
   CMenu helpMenu_;
+  BOOL following_ = FALSE;
 };
 
 }  // namespace chunkel

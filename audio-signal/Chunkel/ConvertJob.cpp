@@ -1,6 +1,7 @@
 #include "ConvertJob.h"
 
 #include "FileLookup.h"
+#include "LibErrorMsg.h"
 #include "LibPath.h"
 #include "MessageBus.h"
 #include "RiffConvert.h"
@@ -34,6 +35,11 @@ bool ListMatches(const std::string& folder, const std::string& extension, std::v
   return true;
 }
 
+void ReportSearchFailure(const std::string& folder) {
+  const LibErrorMsg reason(0u, false);
+  ErrorBox(("Cannot search files\n" + folder + ": " + reason.GetText()).c_str());
+}
+
 std::string TargetPathFor(const std::string& targetFolder, const std::string& sourceName, const std::string& suffix,
                           const std::string& targetExtension) {
   LibPath source(sourceName.c_str());
@@ -51,8 +57,11 @@ std::string TargetPathFor(const std::string& targetFolder, const std::string& so
 
 DWORD ConvertFolderThread(const ConvertJob& job, torvi::sys::AutoResetEvent& cancel) {
   std::vector<std::string> names;
-  ListMatches(job.sourceFolder, job.sourceExtension, names);
-  if (names.empty()) ErrorBox("Cannot find files");
+  if (!ListMatches(job.sourceFolder, job.sourceExtension, names)) {
+    ReportSearchFailure(job.sourceFolder);
+  } else if (names.empty()) {
+    ErrorBox("Cannot find files");
+  }
   int converted = 0;
   for (const std::string& name : names) {
     const std::string source = JoinPath(job.sourceFolder, name);

@@ -42,6 +42,9 @@ std::string JoinPath(const std::string& folder, const std::string& name);
 // The names of the folder's entries matching "*.<extension>" (case ignored), "." and ".." left
 // out; false when the folder cannot be read.
 bool ListMatches(const std::string& folder, const std::string& extension, std::vector<std::string>& names);
+// "Cannot search files", the folder and the system's reason (the thread's last error) in an
+// error box.
+void ReportSearchFailure(const std::string& folder);
 // The target of one source: the name with the suffix ("*" in it stands for the source's
 // extension) and the target extension, in the target folder.
 std::string TargetPathFor(const std::string& targetFolder, const std::string& sourceName, const std::string& suffix,

@@ -1,9 +1,19 @@
-// The editor's converter on a 10-minute 22050 Hz signal: MB/s of source file for WAVE to WAVE and
-// WAVE to 16-bit raw, samples per second for WAVE to float text, and the time to describe a
-// 100 MB WAVE file opened without its samples.
+// The editor's converter on 22050 Hz signals: WAVE to WAVE of 1, 10 and 60 minutes beside a plain
+// copy of the same file in the same run (the ratio, and the cost per minute, which stays flat when
+// the conversion is linear), on the disk and in memory (tmpfs, where the disk's own write-back
+// does not hide the converter's cost); MB/s of source file for WAVE to 16-bit raw, samples per
+// second for WAVE to float text, and the time to describe a 100 MB WAVE file opened without its
+// samples.
 #include <benchmark/benchmark.h>
 
+#include <stdlib.h>
+#include <time.h>
+
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,25 +27,58 @@
 namespace {
 
 constexpr unsigned kRate = 22050;
-constexpr unsigned kCount = kRate * 600;
+constexpr unsigned kMinute = kRate * 60;
+constexpr unsigned kLargeCount = 50000000;
+
+// A folder in memory (tmpfs), removed at the end; the disk's home when there is none.
+struct MemoryFolder {
+  std::string path;
+  MemoryFolder() {
+    char name[] = "/dev/shm/tvbenchXXXXXX";
+    if (mkdtemp(name)) path = name;
+  }
+  ~MemoryFolder() {
+    std::error_code ignored;
+    if (!path.empty()) std::filesystem::remove_all(path, ignored);
+  }
+};
 
 struct BenchFiles {
   torvi::test::ScopedTorviHome home;
-  std::string wave = home.Path() + "/ten-minutes.wav";
-  std::string large = home.Path() + "/large.wav";
+  MemoryFolder memory;
+  std::vector<std::int16_t> minute = torvi::test::MakeVoiceSamples(kMinute, kRate, 140, 16000, 1);
+  std::map<std::pair<int, bool>, std::string> waves;
+  std::string large;
+
   BenchFiles() {
     torvi::SetUserMessagePresenter([](const torvi::UserMessage& m) { return torvi::DefaultUserMessageAnswer(m.style); });
-    const auto samples = torvi::test::MakeVoiceSamples(kCount, kRate, 140, 16000, 1);
+  }
+  std::string Folder(bool inMemory) const { return inMemory && !memory.path.empty() ? memory.path : home.Path(); }
+  // A WAVE file of that many minutes: the one minute of voice repeated.
+  const std::string& Wave(int minutes, bool inMemory = false) {
+    std::string& path = waves[{minutes, inMemory}];
+    if (path.empty()) {
+      path = Write(Folder(inMemory) + "/minutes" + std::to_string(minutes) + ".wav", static_cast<std::size_t>(minutes) * kMinute);
+    }
+    return path;
+  }
+  // 100 MB of 16-bit samples.
+  const std::string& Large() {
+    if (large.empty()) large = Write(home.Path() + "/large.wav", kLargeCount);
+    return large;
+  }
+
+ private:
+  std::string Write(const std::string& path, std::size_t count) {
+    std::vector<short> samples;
+    samples.reserve(count);
+    while (samples.size() < count) {
+      samples.insert(samples.end(), minute.begin(), minute.begin() + std::min<std::size_t>(minute.size(), count - samples.size()));
+    }
     chunkel::DataWsig signal;
-    signal.SetSamples(kRate, kCount, samples.data());
-    signal.Save(wave.c_str(), FourCC("WAVE"), 0);
-    // 100 MB of 16-bit samples: 50 million of them, repeating the ten minutes.
-    std::vector<short> many;
-    many.reserve(50000000);
-    while (many.size() < 50000000) many.insert(many.end(), samples.begin(), samples.begin() + std::min<std::size_t>(samples.size(), 50000000 - many.size()));
-    chunkel::DataWsig big;
-    big.SetSamples(kRate, static_cast<DWORD>(many.size()), many.data());
-    big.Save(large.c_str(), FourCC("WAVE"), 0);
+    signal.SetSamples(kRate, static_cast<DWORD>(samples.size()), samples.data());
+    signal.Save(path.c_str(), FourCC("WAVE"), 0);
+    return path;
   }
 };
 
@@ -44,21 +87,91 @@ BenchFiles& Files() {
   return files;
 }
 
+// A plain copy as the suite writes any file: read in blocks, written beside the target and moved
+// over it once complete (flushed to the disk), like the converter's own save.
+bool CopyFile(const std::string& from, const std::string& to) {
+  auto in = torvi::io::File::Open(from, torvi::io::OpenMode::Read);
+  auto out = torvi::io::AtomicFile::Create(to);
+  if (!in || !out) return false;
+  std::vector<char> block(1 << 20);
+  for (;;) {
+    const std::size_t n = in->Read(block.data(), block.size());
+    if (n > 0 && !out->Stream().WriteAll(block.data(), n)) return false;
+    if (n < block.size()) break;
+  }
+  return out->Commit();
+}
+
+struct Clocks {
+  double wall = 0.0;
+  double cpu = 0.0;
+};
+
+double CpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+template <typename Work>
+Clocks Timed(Work work) {
+  const auto wall0 = std::chrono::steady_clock::now();
+  const double cpu0 = CpuSeconds();
+  work();
+  return {std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count(), CpuSeconds() - cpu0};
+}
+
+// WAVE to WAVE of state.range(0) minutes, on the disk (range(1) 0) or in memory (1), each
+// conversion followed by a plain copy of the source; the manual time is the conversion's wall time.
+void BM_WaveToWaveAgainstCopy(benchmark::State& state) {
+  BenchFiles& files = Files();
+  const int minutes = static_cast<int>(state.range(0));
+  const bool inMemory = state.range(1) != 0;
+  const std::string& wave = files.Wave(minutes, inMemory);
+  const std::string out = files.Folder(inMemory) + "/out.wav";
+  const std::string copy = files.Folder(inMemory) + "/copy.wav";
+  Clocks convert, copied;
+  for (auto _ : state) {
+    bool ok = true;
+    const Clocks c = Timed([&] {
+      chunkel::RiffConvert converter;
+      ok = converter.Convert(wave.c_str(), chunkel::RiffConvert::kWaveFile, out.c_str(), chunkel::RiffConvert::kWaveFile) == 1;
+    });
+    const Clocks p = Timed([&] { ok = CopyFile(wave, copy) && ok; });
+    if (!ok) state.SkipWithError("conversion or copy failed");
+    state.SetIterationTime(c.wall);
+    convert.wall += c.wall;
+    convert.cpu += c.cpu;
+    copied.wall += p.wall;
+    copied.cpu += p.cpu;
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["copy_ms"] = 1e3 * copied.wall / n;
+  state.counters["vs_copy"] = convert.wall / copied.wall;
+  state.counters["cpu_vs_copy"] = convert.cpu / copied.cpu;
+  state.counters["ms_per_min"] = 1e3 * convert.wall / n / minutes;
+  state.counters["cpu_ms_per_min"] = 1e3 * convert.cpu / n / minutes;
+  state.SetBytesProcessed(state.iterations() * torvi::io::FileSize(wave));
+}
+BENCHMARK(BM_WaveToWaveAgainstCopy)
+    ->ArgNames({"min", "mem"})
+    ->ArgsProduct({{1, 10, 60}, {0, 1}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
 void Convert(benchmark::State& state, int target, const char* extension) {
-  const BenchFiles& files = Files();
+  BenchFiles& files = Files();
+  const std::string& wave = files.Wave(10);
   const std::string out = files.home.Path() + "/out." + extension;
   for (auto _ : state) {
     chunkel::RiffConvert converter;
-    if (converter.Convert(files.wave.c_str(), chunkel::RiffConvert::kWaveFile, out.c_str(), target) != 1) {
+    if (converter.Convert(wave.c_str(), chunkel::RiffConvert::kWaveFile, out.c_str(), target) != 1) {
       state.SkipWithError("conversion failed");
     }
   }
-  state.SetBytesProcessed(state.iterations() * torvi::io::FileSize(files.wave));
-  state.SetItemsProcessed(state.iterations() * kCount);
+  state.SetBytesProcessed(state.iterations() * torvi::io::FileSize(wave));
+  state.SetItemsProcessed(state.iterations() * 10 * kMinute);
 }
-
-void BM_WaveToWave(benchmark::State& state) { Convert(state, chunkel::RiffConvert::kWaveFile, "wav"); }
-BENCHMARK(BM_WaveToWave)->Unit(benchmark::kMillisecond);
 
 void BM_WaveToRawIntel(benchmark::State& state) { Convert(state, chunkel::RiffConvert::kRawIntel, "raw"); }
 BENCHMARK(BM_WaveToRawIntel)->Unit(benchmark::kMillisecond);
@@ -67,10 +180,10 @@ void BM_WaveToFloatText(benchmark::State& state) { Convert(state, chunkel::RiffC
 BENCHMARK(BM_WaveToFloatText)->Unit(benchmark::kMillisecond);
 
 void BM_DescribeLargeWave(benchmark::State& state) {
-  const BenchFiles& files = Files();
+  const std::string& large = Files().Large();
   for (auto _ : state) {
-    chunkel::DataWsig described(files.large.c_str(), 0);
-    if (described.GetCount() != 50000000u) state.SkipWithError("not described");
+    chunkel::DataWsig described(large.c_str(), 0);
+    if (described.GetCount() != kLargeCount) state.SkipWithError("not described");
     benchmark::DoNotOptimize(described.GetSignalDescriptor());
   }
 }

@@ -1,11 +1,15 @@
-// The converter: every source the form offers into every target, the rate it gives raw and text
-// sources, the one message of each failure and its Cancel, and a failed write that keeps the
-// previous file.
+// The converter: every source the form offers into every target, each written file read back
+// with its samples and channel type, the rate it gives raw and text sources, the one message of
+// each failure and its Cancel, and a failed write that keeps the previous file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "DataSignal.h"
 #include "DataWsig.h"
 #include "EditorBoxes.h"
 #include "FileIo.h"
@@ -45,6 +49,11 @@ class CancellingBoxes {
 };
 
 const std::vector<int> kValues{120, -340, 5600, -7800, 9, 0, 32767};
+
+std::vector<short> Voice(std::size_t count, unsigned seed) {
+  const auto samples = t::MakeVoiceSamples(count, 16000, 130, 18000, seed);
+  return std::vector<short>(samples.begin(), samples.end());
+}
 
 t::Bytes Samples16(const std::vector<int>& values, bool bigEndian = false) {
   t::Bytes b;
@@ -89,7 +98,7 @@ std::vector<Source> Sources() {
       {2, Written("s.sig", t::GoldenWsig()), {1, -2, 3}},
       {3, Written("s.dat", t::OldFile(old, Samples16(kValues))), values},
       {4, Written("s.trk", t::TapeTrackFile(tape, Samples16(kValues))), values},
-      {5, Written("s.r8", raw8), {0, 1, 200, 255}},
+      {5, Written("s.r8", raw8), {0, 256, -14336, -256}},
       {6, Written("s.rawi", Samples16(kValues)), values},
       {7, Written("s.rawm", Samples16(kValues, true)), values},
       {8, Written("s.txt", Lines(kValues)), values},
@@ -133,6 +142,245 @@ TEST(RiffConvertTest, EverySourceConvertsToEveryTarget) {
       }
     }
   }
+  EXPECT_EQ(boxes.Count(), 0u) << boxes.Text(0);
+}
+
+// Signals of every kind a source gives (16- and 8-bit and stereo WAVE, a 12-bit WSIG with its
+// physical scale, an old file of a type outside the table, 8-bit raw, headed integer text), each
+// converted to every target and read back as the editor and the suite read it: the samples come
+// back (8-bit raw to its resolution, float text as its physical values), and so does the channel
+// type wherever the target carries one.
+TEST(RiffConvertTest, EveryTargetReadsBackWithTheSamplesAndTheChannelType) {
+  RecordedBoxes boxes;
+  const std::vector<short> voice = Voice(1001, 11);
+  std::vector<std::vector<std::int32_t>> mono, eight, stereo;
+  for (std::size_t i = 0; i < voice.size(); ++i) {
+    mono.push_back({voice[i]});
+    eight.push_back({(voice[i] >> 8) + 128});
+    stereo.push_back({voice[i], voice[voice.size() - 1 - i] / 3});
+  }
+  DataSignal suite;
+  std::vector<short> codes;
+  for (short v : voice) codes.push_back(static_cast<short>(2048 + v / 16));
+  ASSERT_EQ(suite.InitSamples(16000, static_cast<unsigned>(codes.size()), codes.data()), 1);
+  suite.SetDescriptor(FourCC("oaf "), 1.5, "dm3/s", "Oral flow", 2048, 4095);
+  const std::string wsig = PathOf("rt-src.sig");
+  ASSERT_EQ(suite.WriteWSIGFile(wsig.c_str()), 0);
+  t::OldHeaderFields spectrum;
+  spectrum.typeIndex = 7;  // 'spec', a type the table does not hold
+  t::Bytes raw8, oldCodes;
+  for (short v : voice) {
+    raw8.push_back(static_cast<std::uint8_t>(v >> 8));
+    t::PutU16(oldCodes, static_cast<std::uint32_t>(2047 + v / 16));
+  }
+  std::string headed = "F0  \tmelody\tUNIT\tHz\tSAMPLINGRATE\t200\tNSAMPLES\t1001\tDATAFORMAT\tinteger_data\r\n";
+  for (short v : voice) headed += std::to_string(v / 100 + 200) + "\r\n";
+  const struct Source {
+    const char* name;
+    int number;
+    std::string path;
+    bool eightBit;
+  } sources[] = {
+      {"16-bit WAVE", 1, Written("rt-16.wav", t::WaveFile(16, 16000, mono)), false},
+      {"8-bit WAVE", 1, Written("rt-8.wav", t::WaveFile(8, 16000, eight)), true},
+      {"stereo WAVE", 1, Written("rt-st.wav", t::WaveFile(16, 16000, stereo)), false},
+      {"12-bit WSIG", 2, wsig, false},
+      {"old file", 3, Written("rt-old.p01", t::OldFile(spectrum, oldCodes)), false},
+      {"8-bit raw", 5, Written("rt-8.raw", raw8), true},
+      {"integer text", 8, Written("rt-int.txt", headed), false},
+  };
+  const struct Target {
+    int number;
+    const char* extension;
+    bool carriesType;
+  } targets[] = {{1, "wav", false}, {2, "sig", true}, {5, "r8", false}, {6, "rawi", false},
+                 {7, "rawm", false}, {8, "txt", true}, {9, "flt", true}};
+  for (const Source& source : sources) {
+    RiffConvert reference;
+    reference.SetSamplingRate(11025);
+    ASSERT_EQ(reference.Read(source.path.c_str(), source.number), 1) << source.name;
+    const DataWsig& signal = *reference.GetSignal();
+    const bool twoChannels = signal.GetSecondChannel() != nullptr;
+    for (const Target& target : targets) {
+      SCOPED_TRACE(std::string(source.name) + " to target " + std::to_string(target.number));
+      RiffConvert converter;
+      converter.SetSamplingRate(11025);
+      const std::string out = PathOf("rt-out." + std::string(target.extension));
+      ASSERT_EQ(converter.Convert(source.path.c_str(), source.number, out.c_str(), target.number), 1) << boxes.Text(0);
+      for (int channel = 1; channel <= (twoChannels ? 2 : 1); ++channel) {
+        SCOPED_TRACE("channel " + std::to_string(channel));
+        const std::string written = twoChannels ? PathOf("rt-out" + std::to_string(channel) + "." + target.extension) : out;
+        const short* expected = channel == 2 ? signal.GetSecondChannel() : signal.GetSamples();
+        RiffConvert back;
+        back.SetSamplingRate(signal.GetRate());
+        ASSERT_EQ(back.Read(written.c_str(), target.number), 1) << boxes.Text(0);
+        const DataWsig& read = *back.GetSignal();
+        ASSERT_EQ(read.GetCount(), signal.GetCount());
+        EXPECT_EQ(read.GetRate(), signal.GetRate());
+        if (target.carriesType) {
+          EXPECT_EQ(read.GetType(), signal.GetType());
+          EXPECT_STREQ(DataWsig::GetTypeName(read.GetType()), DataWsig::GetTypeName(signal.GetType()));
+        }
+        int worst = 0;
+        for (DWORD i = 0; i < signal.GetCount(); ++i) {
+          if (target.number == 9) {
+            // Float text holds physical values to 6 decimals: back within that and one step of
+            // the file's own scale.
+            const double step = read.GetScale() / read.GetRange();
+            const double physical = channel == 2 ? expected[i] * signal.GetScale() / signal.GetRange() : signal.GetValue(i);
+            if (std::abs(read.GetValue(i) - physical) > 1.001 * step + 6e-7) ++worst;
+          } else {
+            worst = std::max(worst, std::abs(read.GetSample(i) - expected[i]));
+          }
+        }
+        // 8 bits keep each sample's nearest high byte, and an 8-bit source whole.
+        const int allowed = target.number == 5 && !source.eightBit ? 128 : 0;
+        EXPECT_LE(worst, allowed);
+        if (target.number == 1) {
+          // The suite reads the same samples.
+          DataSignal bySuite(written.c_str());
+          ASSERT_TRUE(bySuite.IsValid());
+          EXPECT_EQ(SamplesOf(bySuite.GetData(), bySuite.GetSampleCount()), SamplesOf(expected, signal.GetCount()));
+        }
+      }
+    }
+  }
+  EXPECT_EQ(boxes.Count(), 0u) << boxes.Text(0);
+}
+
+TEST(RiffConvertTest, AWaveThroughTextIntoWsigKeepsItsChannelCode) {
+  RecordedBoxes boxes;
+  std::vector<std::vector<std::int32_t>> frames;
+  for (short v : Voice(300, 4)) frames.push_back({v});
+  const std::string wave = Written("code.wav", t::WaveFile(16, 16000, frames));
+  const std::string text = PathOf("code.txt");
+  const std::string wsig = PathOf("code.sig");
+  RiffConvert converter;
+  converter.SetSamplingRate(16000);
+  ASSERT_EQ(converter.Convert(wave.c_str(), 1, text.c_str(), 8), 1);
+  ASSERT_EQ(converter.Convert(text.c_str(), 8, wsig.c_str(), 2), 1);
+  DataWsig read(wsig.c_str(), 1);
+  ASSERT_TRUE(read.IsValid());
+  EXPECT_EQ(read.GetType(), FourCC("wave"));
+  EXPECT_EQ(read.GetSignalDescriptor().type, FourCC("wave"));
+  EXPECT_STREQ(DataWsig::GetTypeName(read.GetType()), "Sound Wave");
+  EXPECT_EQ(boxes.Count(), 0u) << boxes.Text(0);
+}
+
+// Each target's bytes laid out by hand from the stored layouts: a voice of an odd count of
+// samples from a WAVE file without INFO strings, so the only INFO string is the form the
+// converter sets. The samples are written straight from the signal, without a copy: these are
+// the bytes a whole-file copy wrote before.
+TEST(RiffConvertTest, EachTargetHoldsExactlyItsStoredLayout) {
+  RecordedBoxes boxes;
+  const std::vector<short> voice = Voice(1001, 23);
+  std::vector<std::vector<std::int32_t>> frames;
+  for (short v : voice) frames.push_back({v});
+  const std::string wave = Written("exact.wav", t::WaveFile(16, 16000, frames));
+  t::Bytes little, big, high;
+  for (short v : voice) {
+    t::PutU16(little, static_cast<std::uint16_t>(v));
+    big.push_back(static_cast<std::uint8_t>(static_cast<std::uint16_t>(v) >> 8));
+    big.push_back(static_cast<std::uint8_t>(v));
+    high.push_back(static_cast<std::uint8_t>(std::min((v + 128) >> 8, 127)));
+  }
+  t::Bytes format;
+  for (std::uint32_t v : {1u, 1u}) t::PutU16(format, v);
+  t::PutU32(format, 16000);
+  t::PutU32(format, 32000);
+  t::PutU16(format, 2);
+  t::PutU16(format, 16);
+  const t::Bytes info = t::Container("LIST", "INFO", {t::StringChunk("ISRF", "Wave File")});
+  t::Bytes sdsc, adsc;
+  t::PutU32(sdsc, 128);
+  sdsc.insert(sdsc.end(), {'w', 'a', 'v', 'e'});
+  t::PutText(sdsc, "SOUND", 80);
+  t::PutText(sdsc, "", 16);
+  t::PutU32(sdsc, 1001);
+  t::PutU32(sdsc, 16000);
+  for (int v : {32767, -32768, 32767, 0}) t::PutU16(sdsc, static_cast<std::uint16_t>(v));
+  t::PutU32(sdsc, 1);
+  t::PutU32(sdsc, 0);
+  t::PutU32(adsc, 36);
+  t::PutU16(adsc, 1);
+  t::PutU16(adsc, 0);
+  t::PutU32(adsc, 1001);
+  t::PutU32(adsc, 16000);
+  t::PutU16(adsc, 16);
+  t::PutU16(adsc, 0);
+  for (int v : {32767, -32768, 0}) t::PutU32(adsc, static_cast<std::uint32_t>(v));
+  t::PutU32(adsc, 0);
+  t::Bytes padded = little;
+  padded.resize(2004, 0);
+  const struct Case {
+    int target;
+    int extraInfo;
+    t::Bytes bytes;
+  } cases[] = {
+      {1, 0, t::Container("RIFF", "WAVE", {t::Chunk("fmt ", format), t::Chunk("data", little)})},
+      {1, 1, t::Container("RIFF", "WAVE", {t::Chunk("fmt ", format), t::Chunk("data", little), info})},
+      {2, 0, t::Container("RIFF", "WSIG", {t::Chunk("sdsc", sdsc), t::Chunk("adsc", adsc), info, t::Chunk("data", padded)})},
+      {5, 0, high},
+      {6, 0, little},
+      {7, 0, big},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("target " + std::to_string(c.target) + " extra " + std::to_string(c.extraInfo));
+    RiffConvert converter;
+    converter.SetSaveExtraInfo(c.extraInfo);
+    const std::string out = PathOf("exact.out");
+    ASSERT_EQ(converter.Convert(wave.c_str(), 1, out.c_str(), c.target), 1);
+    EXPECT_EQ(t::ReadFile(out), c.bytes);
+  }
+  // Text: after its header line, one value a line.
+  for (int target : {8, 9}) {
+    RiffConvert converter;
+    const std::string out = PathOf("exact.txt");
+    ASSERT_EQ(converter.Convert(wave.c_str(), 1, out.c_str(), target), 1);
+    const t::Bytes bytes = t::ReadFile(out);
+    const std::string text(bytes.begin(), bytes.end());
+    std::string lines;
+    for (short v : voice) {
+      char value[32];
+      if (target == 8) {
+        std::snprintf(value, sizeof value, "%d\r\n", v);
+      } else {
+        std::snprintf(value, sizeof value, "%f\r\n", static_cast<double>(static_cast<float>(v) * 1.0f / 32767.0f));
+      }
+      lines += value;
+    }
+    ASSERT_NE(text.find("\r\n"), std::string::npos);
+    EXPECT_EQ(text.substr(text.find("\r\n") + 2), lines) << target;
+  }
+  EXPECT_EQ(boxes.Count(), 0u) << boxes.Text(0);
+}
+
+// A recording long enough for the large sample blocks (over a minute at 22050 Hz): WAVE to WAVE
+// gives the same bytes, and to 16-bit raw its samples alone.
+TEST(RiffConvertTest, ALongRecordingConvertsByteForByte) {
+  RecordedBoxes boxes;
+  std::vector<short> samples(1100001);
+  std::uint32_t state = 31;
+  for (short& v : samples) {
+    state = state * 1664525u + 1013904223u;
+    v = static_cast<short>(state >> 16);
+  }
+  t::Bytes little;
+  for (short v : samples) t::PutU16(little, static_cast<std::uint16_t>(v));
+  t::Bytes format;
+  for (std::uint32_t v : {1u, 1u}) t::PutU16(format, v);
+  t::PutU32(format, 22050);
+  t::PutU32(format, 44100);
+  t::PutU16(format, 2);
+  t::PutU16(format, 16);
+  const t::Bytes file = t::Container("RIFF", "WAVE", {t::Chunk("fmt ", format), t::Chunk("data", little)});
+  const std::string wave = Written("long.wav", file);
+  RiffConvert converter;
+  ASSERT_EQ(converter.Convert(wave.c_str(), 1, PathOf("long-out.wav").c_str(), 1), 1);
+  EXPECT_TRUE(t::ReadFile(PathOf("long-out.wav")) == file);
+  ASSERT_EQ(converter.Convert(wave.c_str(), 1, PathOf("long-out.raw").c_str(), 6), 1);
+  EXPECT_TRUE(t::ReadFile(PathOf("long-out.raw")) == little);
+  EXPECT_TRUE(SamplesOf(*converter.GetSignal()) == samples);
   EXPECT_EQ(boxes.Count(), 0u) << boxes.Text(0);
 }
 

@@ -40,8 +40,9 @@ TEST(RawFileTest, ReadsAndWritesEachEncoding) {
   DataSignalBase signal;
   ASSERT_EQ(signal.ReadRaw(Written("odd.raw", t::Bytes{1, 0, 2, 0, 3, 0, 9}).c_str(), DataSignalBase::kRawIntel, 1), 1);
   EXPECT_EQ(SamplesOf(signal), (std::vector<short>{1, 2, 3})) << "the odd last byte is ignored";
-  ASSERT_EQ(signal.ReadRaw(Written("byte.raw", t::Bytes{0xFF, 0}).c_str(), DataSignalBase::kRaw8, 1), 1);
-  EXPECT_EQ(SamplesOf(signal), (std::vector<short>{255, 0}));
+  // Signed bytes, each the high byte of a sample, as the 8-bit WAVE reader scales its bytes.
+  ASSERT_EQ(signal.ReadRaw(Written("byte.raw", t::Bytes{0xFF, 0, 0x7F, 0x80}).c_str(), DataSignalBase::kRaw8, 1), 1);
+  EXPECT_EQ(SamplesOf(signal), (std::vector<short>{-256, 0, 32512, -32768}));
   ASSERT_EQ(signal.ReadRaw(Written("moto.raw", t::Bytes{0x01, 0x02, 0xFF, 0xFE}).c_str(), DataSignalBase::kRawMotorola, 1), 1);
   EXPECT_EQ(SamplesOf(signal), (std::vector<short>{0x0102, -2}));
   EXPECT_EQ(boxes.Count(), 0u);
@@ -54,8 +55,12 @@ TEST(RawFileTest, ReadsAndWritesEachEncoding) {
   const short values[] = {300, -2, 0x0102};
   ASSERT_EQ(signal.SetSamples(8000, 3, values), 1);
   const std::string path = PathOf("out.raw");
+  // 8 bits keep each sample's nearest high byte (a half up), held within the byte.
+  const short wide[] = {300, -2, 0x0180, -32768, 32767, -129, 0x017F};
+  ASSERT_EQ(signal.SetSamples(8000, 7, wide), 1);
   ASSERT_EQ(signal.WriteRaw(path.c_str(), DataSignalBase::kRaw8), 1);
-  EXPECT_EQ(t::ReadFile(path), (t::Bytes{44, 0xFE, 0x02}));
+  EXPECT_EQ(t::ReadFile(path), (t::Bytes{0x01, 0x00, 0x02, 0x80, 0x7F, 0xFF, 0x01}));
+  ASSERT_EQ(signal.SetSamples(8000, 3, values), 1);
   ASSERT_EQ(signal.WriteRaw(path.c_str(), DataSignalBase::kRawMotorola), 1);
   EXPECT_EQ(t::ReadFile(path), (t::Bytes{0x01, 0x2C, 0xFF, 0xFE, 0x01, 0x02}));
   ASSERT_EQ(signal.WriteRaw(path.c_str(), DataSignalBase::kRawIntel), 1);
@@ -88,7 +93,7 @@ TEST(TextFileTest, IntegerFileRoundTripsWithItsHeader) {
     EXPECT_EQ(SamplesOf(read), samples);
     EXPECT_EQ(read.GetRate(), 22050);
     EXPECT_EQ(read.GetCount(), samples.size());
-    EXPECT_EQ(read.GetType(), FourCC("WAVE")) << "the type is written in upper case";
+    EXPECT_EQ(read.GetType(), FourCC("wave")) << "written in upper case, read as the table's code";
     EXPECT_EQ(read.GetDescription(), "Voice tab") << "a tab inside a field becomes a blank";
     EXPECT_EQ(read.GetUnit(), "Pa");
     for (int i = 0; i < DataRichSignal::kInfoCount; ++i) {
@@ -99,6 +104,7 @@ TEST(TextFileTest, IntegerFileRoundTripsWithItsHeader) {
     const std::string text(reinterpret_cast<const char*>(t::ReadFile(path).data()), t::ReadFile(path).size());
     EXPECT_EQ(text.find("SPEAKER_GENDER"), std::string::npos);
     EXPECT_NE(text.find("\r\n1234\r\n"), std::string::npos) << "CR LF line ends";
+    EXPECT_EQ(text.rfind("WAVE\tVoice tab\t", 0), 0u) << "the type field holds the code upper-cased";
   }
   EXPECT_EQ(boxes.Count(), 0u) << boxes.Text(0);
 }
@@ -306,7 +312,7 @@ TEST(SignalWriteTest, AFailedWriteKeepsThePreviousFile) {
   // Written onto its own source.
   DataSignalBase self;
   ASSERT_EQ(self.ReadRaw(path.c_str(), DataSignalBase::kRaw8, 1), 1);
-  self.SetSamples(8000, 5, std::vector<short>{1, 2, 3, 4, 5}.data());
+  self.SetSamples(8000, 5, std::vector<short>{256, 512, 768, 1024, 1280}.data());
   ASSERT_EQ(self.WriteRaw(path.c_str(), DataSignalBase::kRaw8), 1);
   EXPECT_EQ(t::ReadFile(path), (t::Bytes{1, 2, 3, 4, 5}));
 }

@@ -1,6 +1,7 @@
 // The editor's document: one file converted from the form's formats, a folder converted on the
-// worker (list first, then convert; cancel; the converter's Cancel), saving that never touches
-// the opened file, and playback of the open signal on the in-memory sound device.
+// worker (list first, then convert; cancel; the converter's Cancel; closing; a folder that cannot
+// be listed), saving that never touches the opened file, and playback of the open signal on the
+// in-memory sound device, after a conversion too and without a device.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -20,11 +22,13 @@
 #include "FakeAudioBackend.h"
 #include "FileIo.h"
 #include "IpcTestSupport.h"
+#include "LastError.h"
 #include "MMaudio.h"
 #include "RiffConvert.h"
 #include "ScriptedPrompts.h"
 #include "TestHome.h"
 #include "UserMessage.h"
+#include "WaveErrorText.h"
 #include "WindowEndpoint.h"
 #include "WsigFixtures.h"
 
@@ -324,23 +328,80 @@ TEST_F(ChunkelBatch, CancelStopsAfterTheCurrentFileAndTheConvertersCancelEndsThe
   }
 }
 
-TEST_F(ChunkelBatch, ClosingDuringABatchWaitsForTheWorker) {
+TEST_F(ChunkelBatch, ClosingDuringABatchEndsTheWorkerAndEveryTargetReadsBackWhole) {
   const std::string source = Folder("close");
   const std::string target = Folder("close-out");
-  for (int i = 0; i < 20; ++i) Written(source, "f" + std::to_string(i) + ".p01", OldFile(2000));
+  for (int i = 0; i < 40; ++i) Written(source, "f" + std::to_string(i) + ".p01", OldFile(40000));
   Scripted script;
   script.PickFolder(target);
-  {
-    CChunkelDoc doc;
-    doc.SetMainWindow(window_.Handle());
-    doc.SetSource(source.c_str());
-    doc.SetSourceFormat(RiffConvert::kOldFile);
-    doc.SetTargetFormat(RiffConvert::kRawIntel);
-    doc.SetSourceExtension("p01");
-    EXPECT_EQ(doc.ConvertFolder("raw", ""), 20);
+  auto doc = std::make_unique<CChunkelDoc>();
+  doc->SetMainWindow(window_.Handle());
+  doc->SetSource(source.c_str());
+  doc->SetSourceFormat(RiffConvert::kOldFile);
+  doc->SetTargetFormat(RiffConvert::kRawIntel);
+  doc->SetSourceExtension("p01");
+  ASSERT_EQ(doc->ConvertFolder("raw", ""), 40);
+  // Closing asks the batch to stop and waits for it.
+  doc->StopWorker();
+  EXPECT_FALSE(doc->IsWorkerRunning());
+  EXPECT_EQ(doc->GetWorkerExitCode(), chunkel::kBatchDone);
+  doc.reset();
+  EXPECT_TRUE(window_.WaitForEnd());
+  EXPECT_EQ(window_.ends, 1);
+  // What the worker wrote is complete: no half-written or temporary file stays behind.
+  const std::set<std::string> names = Names(target);
+  EXPECT_LE(names.size(), 40u);
+  for (const std::string& name : names) {
+    ASSERT_EQ(fs::path(name).extension(), ".raw") << name;
+    RiffConvert back;
+    back.SetSamplingRate(20000);
+    ASSERT_EQ(back.Read((target + "/" + name).c_str(), RiffConvert::kRawIntel), RiffConvert::kDone) << name;
+    const chunkel::DataWsig& read = *back.GetSignal();
+    ASSERT_EQ(read.GetCount(), 40000u) << name;
+    for (DWORD i = 0; i < read.GetCount(); i += 97) ASSERT_EQ(read.GetSample(i), static_cast<short>(i % 50)) << name;
   }
-  // The document is gone and its worker with it: what it wrote is complete.
-  EXPECT_LE(Names(target).size(), 20u);
+}
+
+TEST_F(ChunkelBatch, AFolderThatCannotBeListedSaysWhy) {
+  const std::string source = Folder("unlisted");
+  const std::string target = Folder("unlisted-out");
+  Written(source, "a.p01", OldFile(300));
+  Written(source, "b.p01", OldFile(300));
+  torvi::io::Faults faults;
+  faults.pathContains = "unlisted";
+  faults.failList = true;
+  torvi::io::ScopedFaults scoped(faults);
+  Scripted script;
+  script.PickFolder(target);
+  CChunkelDoc doc;
+  doc.SetSource(source.c_str());
+  doc.SetSourceFormat(RiffConvert::kOldFile);
+  doc.SetTargetFormat(RiffConvert::kRawIntel);
+  doc.SetSourceExtension("p01");
+  const std::string message = "Cannot search files\n" + source + ": " + torvi::SystemErrorText(torvi::ERROR_ACCESS_DENIED);
+  EXPECT_EQ(doc.CountFiles(), 0);
+  EXPECT_TRUE(doc.SearchFailed());
+  ASSERT_EQ(script.Shown(), (std::vector<std::string>{message}));
+  // A batch on it starts nothing and says so once more.
+  script.Clear();
+  EXPECT_EQ(Run(doc, "raw", ""), 0);
+  EXPECT_FALSE(doc.IsWorkerRunning());
+  EXPECT_EQ(script.Shown(), (std::vector<std::string>{message}));
+  EXPECT_TRUE(Names(target).empty());
+  // A folder that can no longer be listed once the worker runs: the same message, never
+  // "Cannot find files", and the end of the batch.
+  script.Clear();
+  chunkel::ConvertJob job;
+  job.mainWindow = window_.Handle();
+  job.sourceFolder = source;
+  job.targetFolder = target;
+  job.sourceExtension = "p01";
+  job.targetExtension = "raw";
+  job.sourceFormat = RiffConvert::kOldFile;
+  job.targetFormat = RiffConvert::kRawIntel;
+  EXPECT_EQ(chunkel::ConvertFolderThread(job, chunkel::BatchCancelEvent()), chunkel::kBatchDone);
+  EXPECT_EQ(script.Shown(), (std::vector<std::string>{message}));
+  EXPECT_TRUE(window_.WaitForEnd());
 }
 
 class ChunkelPlayback : public ::testing::Test {
@@ -380,6 +441,65 @@ TEST_F(ChunkelPlayback, ASecondPlayStopsAndTheEndSetsThePositionToTheDuration) {
   doc.Reset();
   EXPECT_EQ(doc.GetDurationMs(), 0);
   EXPECT_EQ(doc.GetPositionMs(), 0);
+}
+
+TEST_F(ChunkelPlayback, PlayAfterAConversionPlaysTheSignalReadAgain) {
+  const std::string folder = Folder("replay");
+  const std::string wave = Written(folder, "take.wav", MonoWave(8000, 4000));
+  Scripted script;
+  CChunkelDoc doc;
+  doc.SetSourceFormat(RiffConvert::kWaveFile);
+  doc.SetTargetFormat(RiffConvert::kRawIntel);
+  ASSERT_TRUE(doc.OnOpenDocument(wave.c_str()));
+  doc.Play();
+  ASSERT_TRUE(doc.GetPlayer()->IsPlaying());
+  // The file changes on the disk; Convert stops the playback (as the view's command does) and
+  // reads the file again into a new signal.
+  std::vector<short> changed;
+  std::vector<std::vector<std::int32_t>> frames;
+  for (int i = 0; i < 2400; ++i) {
+    changed.push_back(static_cast<short>((i * 37) % 20000 - 10000));
+    frames.push_back({changed.back()});
+  }
+  ASSERT_TRUE(t::WriteFile(wave, t::WaveFile(16, 8000, frames)));
+  doc.StopPlayback();
+  script.Type({"="});
+  EXPECT_EQ(std::string(doc.ConvertFile("raw", "")), wave + " => " + folder + "/take.raw OK");
+  fake_.TakePlayed();
+  doc.Play();
+  ASSERT_NE(doc.GetPlayer(), nullptr);
+  EXPECT_EQ(doc.GetPlayer()->GetSignal(), doc.GetConverter()->GetSignal());
+  EXPECT_EQ(doc.GetDurationMs(), 300);
+  now_ += 1000;
+  ASSERT_TRUE(t::PumpUntil([&] {
+    doc.UpdatePlayback();
+    return !doc.GetPlayer()->IsPlaying();
+  }));
+  // What reached the output is the signal read again, on both sides.
+  const std::vector<std::int16_t> played = fake_.TakePlayed();
+  ASSERT_GE(played.size(), 2 * changed.size());
+  const std::size_t first = played.size() - 2 * changed.size();
+  for (std::size_t i = 0; i < changed.size(); ++i) {
+    ASSERT_EQ(played[first + 2 * i], changed[i]) << i;
+    ASSERT_EQ(played[first + 2 * i + 1], changed[i]) << i;
+  }
+  EXPECT_TRUE(script.Shown().empty());
+}
+
+TEST_F(ChunkelPlayback, WithoutASoundDeviceThePlayerSaysSo) {
+  const std::string wave = Written(Folder("nodevice"), "take.wav", MonoWave(8000, 800));
+  torvi::audio::FakeAudioBackend::Faults faults;
+  faults.noDevice = true;
+  fake_.SetFaults(faults);
+  Scripted script;
+  CChunkelDoc doc;
+  doc.SetSourceFormat(RiffConvert::kWaveFile);
+  ASSERT_TRUE(doc.OnOpenDocument(wave.c_str()));
+  doc.Play();
+  EXPECT_FALSE(doc.GetPlayer()->IsPlaying());
+  const auto shown = script.Shown();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0], torvi::WaveErrorText(false, chunkel::MMSYSERR_NODRIVER) + "\nno such device");
 }
 
 }  // namespace

@@ -449,7 +449,9 @@ TEST_F(ChunkelWindow, ThePlaybackTimerCarriesThePositionToThePlayBar) {
   const std::string wave = Written(Folder("playbar"), "long.wav", MonoWave(1000, 40000));
   Click(1000);
   ASSERT_NE(app_->OpenDocumentFile(wave.c_str()), nullptr);
+  EXPECT_FALSE(frame_->IsFollowingPlayback()) << "no timer wakes an idle editor";
   frame_->OnCmdMsg(chunkel::ID_PLAY);
+  EXPECT_TRUE(frame_->IsFollowingPlayback());
   frame_->OnTimer(chunkel::kPlaybackTimer);
   int lower = -1, upper = -1;
   Form().GetProgressRange(chunkel::IDC_PLAY_BAR, lower, upper);
@@ -459,14 +461,36 @@ TEST_F(ChunkelWindow, ThePlaybackTimerCarriesThePositionToThePlayBar) {
     frame_->OnTimer(chunkel::kPlaybackTimer);
     return Form().GetProgressPos(chunkel::IDC_PLAY_BAR) == 40000;
   }));
+  // The tick after the end stops the timer.
+  frame_->OnTimer(chunkel::kPlaybackTimer);
+  EXPECT_FALSE(frame_->IsFollowingPlayback());
   // A second Play after the end plays again; Play once more stops it.
   frame_->OnCmdMsg(chunkel::ID_PLAY);
   EXPECT_TRUE(doc_->GetPlayer()->IsPlaying());
   frame_->OnCmdMsg(chunkel::ID_PLAY);
   EXPECT_FALSE(doc_->GetPlayer()->IsPlaying());
+  EXPECT_TRUE(frame_->IsFollowingPlayback());
+  frame_->OnTimer(chunkel::kPlaybackTimer);
+  EXPECT_FALSE(frame_->IsFollowingPlayback()) << "a stopped playback stops the timer";
   doc_->Reset();
   torvi::audio::SetBackend(nullptr);
   torvi::SetClockSource(nullptr);
+}
+
+TEST_F(ChunkelWindow, AFolderThatCannotBeListedSaysWhyInsteadOfNoFiles) {
+  Scripted script;
+  const std::string folder = Folder("locked");
+  Written(folder, "a.p01", OldFile(300));
+  torvi::io::Faults faults;
+  faults.pathContains = "locked";
+  faults.failList = true;
+  torvi::io::ScopedFaults scoped(faults);
+  Click(1008);
+  SelectFolder(script, folder);
+  EXPECT_EQ(view_->GetStatus(), "Cannot search files");
+  const auto shown = script.Shown();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].rfind("Cannot search files\n" + folder + ": ", 0), 0u) << shown[0];
 }
 
 }  // namespace

@@ -99,6 +99,13 @@ void SignalSeeds() {
   Put("chunk_tree", "nested-lists", torvi::test::NestedContainers("WSIG", 4, "nest", torvi::test::Chunk("data", Bytes(8, 1))));
 }
 
+// The editor's files go to the corpus of its reader and to that of its converter.
+template <typename Contents>
+void PutEditor(const char* name, const Contents& contents) {
+  Put("editor_signal_file", name, contents);
+  Put("editor_convert", name, contents);
+}
+
 // The files the RIFF editor reads besides RIFF files, written by its own text writer or laid out
 // by the fixtures.
 void EditorSeeds() {
@@ -108,26 +115,28 @@ void EditorSeeds() {
   signal.SetSamples(8000, static_cast<DWORD>(voice.size()), voice.data());
   signal.SetComment("[DOE][JOHN][1][45][a][seed][k;]");
   signal.SetName("seed");
-  Put("editor_signal_file", "text-int", Written([&](const char* path) { return signal.Write(path, FourCC("TXTI")) == 1; }));
+  PutEditor("text-int", Written([&](const char* path) { return signal.Write(path, FourCC("TXTI")) == 1; }));
   signal.SetComment("free text, with commas, three");
-  Put("editor_signal_file", "text-float", Written([&](const char* path) { return signal.Write(path, FourCC("TXTF")) == 1; }));
-  Put("editor_signal_file", "text-headerless", std::string("12\r\n-3\r\n\r\n40000\r\n"));
+  PutEditor("text-float", Written([&](const char* path) { return signal.Write(path, FourCC("TXTF")) == 1; }));
+  PutEditor("text-headerless", std::string("12\r\n-3\r\n\r\n40000\r\n"));
   torvi::test::TapeHeaderFields tape;
   tape.rate = 22050;
   Bytes codes;
   for (short s : voice) torvi::test::PutU16(codes, static_cast<std::uint16_t>(s));
-  Put("editor_signal_file", "tape-track", torvi::test::TapeTrackFile(tape, codes));
+  PutEditor("tape-track", torvi::test::TapeTrackFile(tape, codes));
   torvi::test::OldHeaderFields old;
   old.typeIndex = 8;
-  Put("editor_signal_file", "old-file-epg", torvi::test::OldFile(old, codes));
-  Put("editor_signal_file", "wave", torvi::test::WaveFile(16, 8000, {{1}, {-2}, {3}}));
-  Put("editor_signal_file", "wave-stereo-8bit", torvi::test::WaveFile(8, 8000, {{1, 200}, {128, 0}, {255, 3}}));
-  Put("editor_signal_file", "wave-24bit-3ch", torvi::test::WaveFile(24, 8000, {{1, -2, 3}, {400000, 5, -6}}));
-  Put("editor_signal_file", "wsig-suite-golden", torvi::test::GoldenWsig());
+  PutEditor("old-file-epg", torvi::test::OldFile(old, codes));
+  PutEditor("wave", torvi::test::WaveFile(16, 8000, {{1}, {-2}, {3}}));
+  PutEditor("wave-stereo-8bit", torvi::test::WaveFile(8, 8000, {{1, 200}, {128, 0}, {255, 3}}));
+  PutEditor("wave-24bit-3ch", torvi::test::WaveFile(24, 8000, {{1, -2, 3}, {400000, 5, -6}}));
+  PutEditor("wsig-suite-golden", torvi::test::GoldenWsig());
   chunkel::DataWsig wsig;
   wsig.SetSamples(8000, static_cast<DWORD>(voice.size()), voice.data());
   wsig.SetComment("DOE, JOHN, 45, 1");
-  Put("editor_signal_file", "wsig-editor", Written([&](const char* path) { return wsig.Save(path, FourCC("WSIG"), 0) == 1; }));
+  PutEditor("wsig-editor", Written([&](const char* path) { return wsig.Save(path, FourCC("WSIG"), 0) == 1; }));
+  // Raw samples, whichever byte order and width the converter is told they have.
+  Put("editor_convert", "raw-samples", codes);
 
   // The digital tape program's own reading of its tracks: a recording, a header alone, a header
   // cut short and a track ending on half a sample.

@@ -1,0 +1,43 @@
+#include "LargeMemory.h"
+
+#include <sys/mman.h>
+
+#include <cstdint>
+#include <new>
+
+namespace torvi {
+namespace {
+
+// What the system maps for a request: whole large blocks.
+std::size_t Mapped(std::size_t bytes) { return (bytes + kLargeBlock - 1) / kLargeBlock * kLargeBlock; }
+
+}  // namespace
+
+void* AllocateLarge(std::size_t bytes) {
+  if (bytes < kLargeBlock) return ::operator new(bytes);
+  const std::size_t length = Mapped(bytes);
+  // One block more than needed, so that the start can be moved to a block boundary: the system
+  // only puts huge pages on aligned blocks.
+  void* raw = ::mmap(nullptr, length + kLargeBlock, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (raw == MAP_FAILED) throw std::bad_alloc();
+  const auto start = reinterpret_cast<std::uintptr_t>(raw);
+  const std::uintptr_t aligned = (start + kLargeBlock - 1) / kLargeBlock * kLargeBlock;
+  const std::size_t head = aligned - start;
+  if (head > 0) ::munmap(raw, head);
+  if (kLargeBlock - head > 0) ::munmap(reinterpret_cast<void*>(aligned + length), kLargeBlock - head);
+  void* block = reinterpret_cast<void*>(aligned);
+  // Advice only: without huge pages the block works the same, page by page.
+  ::madvise(block, length, MADV_HUGEPAGE);
+  return block;
+}
+
+void FreeLarge(void* block, std::size_t bytes) noexcept {
+  if (block == nullptr) return;
+  if (bytes < kLargeBlock) {
+    ::operator delete(block);
+    return;
+  }
+  ::munmap(block, Mapped(bytes));
+}
+
+}  // namespace torvi
