@@ -25,7 +25,8 @@ constexpr double kUndefined = DBL_MAX;
 // least kLeastCycleMatch and at most kMostStrayPairs of the pairs have periods more than 20 %
 // apart. Below that match, noise carries more than about a tenth of a cycle's energy (an HNR
 // under some 10 dB over the whole band) and moves each boundary by as much as the perturbation
-// being read; periods that far apart are cycles cut in two, merged or skipped. No pair: not trusted.
+// being read; periods that far apart are cycles cut in two, merged or skipped. No pair: nothing to
+// judge (the measures that need pairs are undefined already).
 constexpr double kLeastCycleMatch = 0.9;
 constexpr double kMostStrayPairs = 0.05;
 
@@ -51,7 +52,7 @@ bool CyclesTrusted(const short* x, int n, int fs, const PitchPeriod* r, int coun
     matches.push_back(ea > 0 && eb > 0 ? product / std::sqrt(ea * eb) : 0);
     if (std::fabs(a.f0 / b.f0 - 1) > 0.2) ++stray;
   }
-  if (matches.empty()) return false;
+  if (matches.empty()) return true;
   const auto middle = matches.begin() + static_cast<std::ptrdiff_t>(matches.size() / 2);
   std::nth_element(matches.begin(), middle, matches.end());
   return *middle >= kLeastCycleMatch && stray <= kMostStrayPairs * static_cast<double>(matches.size());

@@ -254,16 +254,8 @@ void LibRegistry::GetApplicationsPath(LibFilePath* out) {
   std::string folder;
   if (!Machine().ReadString("PathApplications", folder)) {
     torvi::TraceText("LibRegistry::Missing Application path key PathApplications\n");
-    // Not the current folder, which may be anywhere: the suite's programs are installed
-    // together, so the running program's own folder holds the others.
-    const std::string self = torvi::sys::ModulePath();
-    const std::size_t slash = self.find_last_of('/');
-    if (slash != std::string::npos) {
-      folder = self.substr(0, slash + 1);
-    } else {
-      std::error_code error;
-      folder = std::filesystem::current_path(error).string();
-    }
+    std::error_code error;
+    folder = std::filesystem::current_path(error).string();
   }
   if (out) out->SetFolder(folder.c_str());
 }

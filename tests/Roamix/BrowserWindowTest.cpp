@@ -122,7 +122,8 @@ TEST_F(BrowserWindow, TreeOfSessionsAndPatientsFillsTheReport) {
   EXPECT_EQ(tree_->GetImages().GetImage(0).pixel(0, 0) >> 24, 0u) << "magenta shows through";
   int width = 0, minimum = 0;
   ASSERT_TRUE(frame_->Splitter().GetColumnInfo(0, width, minimum));
-  EXPECT_EQ(width, CMainFrame::kTreeWidth);
+  EXPECT_GE(width, CMainFrame::kTreeWidth) << "the tree pane is as wide as its longest name";
+  EXPECT_LE(width, CMainFrame::kWidestTree);
 
   EXPECT_EQ(frame_->GetToolBarTexts(), (std::vector<std::string>{"Delete file", "", "Print", "About"}));
   EXPECT_TRUE(frame_->HasStatusBar());

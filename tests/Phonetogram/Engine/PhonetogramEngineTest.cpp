@@ -25,6 +25,7 @@
 #include "CPropertySheet.h"
 #include "CSingleDocTemplate.h"
 #include "Clock.h"
+#include "NamedMutex.h"
 #include "CommonStrings.h"
 #include "DisplayManager.h"
 #include "DlgPropPhonetogram.h"
@@ -69,14 +70,16 @@ class PhonetogramEngineTest : public torvi::test::ProgramEngineTest {
   bool Start(std::vector<std::string> arguments = {}) {
     return ProgramEngineTest::Start(std::move(arguments)) && Engine() != nullptr && Graph() != nullptr;
   }
-  // A playback server installed that serves nobody (it ends at once): a note's request is written
-  // and stays in the temporary folder.
+  // A playback server that runs (its mutex is held) but serves nobody: a note's request is
+  // written and stays in the temporary folder.
   void InstallSilentListener() {
     const std::string listener = Path("listener");
     std::ofstream(listener) << "#!/bin/sh\nexit 0\n";
     fs::permissions(listener, fs::perms::owner_all);
     LibRegistry("Kalimo").SetMachineString("AppListener", "listener");
+    silentServer_ = torvi::sys::NamedMutex::Create("TORVIHEARMUTEX", true);
   }
+  std::unique_ptr<torvi::sys::NamedMutex> silentServer_;
   PhonetogramEngine* Engine() const { return dynamic_cast<KalimoEnginePhonetogram*>(KalimoEngine::Get()); }
   GraphPhonetogram* Graph() const { return Engine() != nullptr ? Engine()->GetGraph() : nullptr; }
   void Value(FOURCC code, float value) { Engine()->OnRealtimeValue(code, value); }
@@ -236,6 +239,7 @@ TEST_F(PhonetogramEngineTest, EachF0TakesTheIntensityOfItsOwnBatch) {
   const FOURCC f0Code = FourCC("f0  "), intensity = FourCC("int "), peak = FourCC("wave");
   const Order orders[] = {{"board", {peak, intensity, f0Code}, 3, {277.18f, 100}},
                           {"sound card", {f0Code, intensity, peak}, 2, {261.63f, 90}}};
+  InstallSilentListener();
   for (const Order& order : orders) {
     SCOPED_TRACE(order.name);
     ASSERT_TRUE(Start());
