@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <ostream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -68,9 +67,22 @@ class PrintedPages {
     std::vector<double> values;
     if (row.empty()) return values;
     row = row.substr(row.find(label) + label.size());
-    static const std::regex number(R"(-?\d+\.\d+)");
-    for (auto it = std::sregex_iterator(row.begin(), row.end(), number); it != std::sregex_iterator(); ++it)
-      values.push_back(std::stod(it->str()));
+    // Numbers with a decimal point ("-12.5"), as the tables print them; other words are skipped.
+    const auto digit = [&](std::size_t i) { return i < row.size() && row[i] >= '0' && row[i] <= '9'; };
+    for (std::size_t i = 0; i < row.size();) {
+      std::size_t start = i, j = i;
+      if (row[j] == '-') ++j;
+      const std::size_t whole = j;
+      while (digit(j)) ++j;
+      if (j > whole && j < row.size() && row[j] == '.' && digit(j + 1)) {
+        ++j;
+        while (digit(j)) ++j;
+        values.push_back(std::stod(row.substr(start, j - start)));
+        i = j;
+      } else {
+        i = j > i ? j : i + 1;
+      }
+    }
     return values;
   }
 
