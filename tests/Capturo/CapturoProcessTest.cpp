@@ -71,6 +71,13 @@ class CapturoProcess {
   bool Running() const { return process_.state() != QProcess::NotRunning; }
   bool WaitForExit() { return PumpUntil([&] { return !Running(); }); }
   int ExitCode() const { return process_.exitCode(); }
+  // As the analysis program ends a real-time session (again until heard): true once it quits.
+  bool EndLiveSession() {
+    return PumpUntil([&] {
+      sys::MessageBus::PostMessage(HWND_BROADCAST, sys::RegisterWindowMessage("TORVIRECORDENDPOLL"), 0, 0);
+      return !Running();
+    }, kPatienceMs);
+  }
   void Kill() {
     process_.kill();
     process_.waitForFinished(kPatienceMs);
@@ -113,10 +120,7 @@ TEST_F(CapturoProcessTest, OneCopyAtATime) {
   ASSERT_TRUE(PumpUntil([&] { return RecorderRuns() && ReadDigitalLog().size() >= writes + 3; }));
   EXPECT_TRUE(third.Running());
   // The analysis program ends the real-time session: the window closes and the program ends.
-  ASSERT_TRUE(PumpUntil([&] {
-    sys::MessageBus::PostMessage(HWND_BROADCAST, sys::RegisterWindowMessage("TORVIRECORDENDPOLL"), 0, 0);
-    return !third.Running();
-  }, kPatienceMs));
+  ASSERT_TRUE(third.EndLiveSession());
   EXPECT_EQ(third.ExitCode(), 0);
   EXPECT_FALSE(RecorderRuns());
 }
@@ -153,10 +157,7 @@ TEST_F(CapturoProcessTest, ABlockClientGetsTheMapAndAnEndWithNothingRecordedIsAn
   EXPECT_EQ(ExpectSpeechBlockInTheMap(), 1);
 
   // The analysis program ends the session with nothing recorded: it hears that none comes.
-  ASSERT_TRUE(PumpUntil([&] {
-    sys::MessageBus::PostMessage(HWND_BROADCAST, sys::RegisterWindowMessage("TORVIRECORDENDPOLL"), 0, 0);
-    return !recorder.Running();
-  }, kPatienceMs));
+  ASSERT_TRUE(recorder.EndLiveSession());
   EXPECT_EQ(recorder.ExitCode(), 0);
   ASSERT_TRUE(PumpUntil([&] { return aborts >= 1; }));
   EXPECT_EQ(aborts, 1);
@@ -185,10 +186,7 @@ TEST_F(CapturoProcessTest, BothRealTimeSwitchesFillBothFeeds) {
         << code;
   }
   EXPECT_EQ(ExpectSpeechBlockInTheMap(), 1);
-  ASSERT_TRUE(PumpUntil([&] {
-    sys::MessageBus::PostMessage(HWND_BROADCAST, sys::RegisterWindowMessage("TORVIRECORDENDPOLL"), 0, 0);
-    return !recorder.Running();
-  }, kPatienceMs));
+  ASSERT_TRUE(recorder.EndLiveSession());
   EXPECT_EQ(recorder.ExitCode(), 0);
 }
 
