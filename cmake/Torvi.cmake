@@ -10,11 +10,13 @@ function(torvi_glob_sources var)
   set(${var} ${files} PARENT_SCOPE)
 endfunction()
 
-# Precompiled headers: the standard headers nearly every source includes, Qt's widget headers
-# for the platform's window layer, and GoogleTest for the tests. Each target compiles its own
-# (the compile definitions differ), privately, so nothing reaches a target that may not see it:
-# Data and Dsp get the standard headers only.
-# A build with -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON shows a source that misses an include.
+# Precompiled headers (-DTORVI_PCH=ON): the standard headers nearly every source includes, Qt's
+# widget headers for the platform's window layer, and GoogleTest for the tests. Each target
+# compiles its own (the compile definitions differ), privately, so nothing reaches a target that
+# may not see it: Data and Dsp get the standard headers only. Off by default: measured on a cold
+# build they saved under a tenth of the compiler's time and took 4 GB of disk (one header image of
+# about 80 MB per target), which a build machine with little disk cannot spare.
+option(TORVI_PCH "Precompile the headers most sources include" OFF)
 set(TORVI_PCH_STD <algorithm> <cmath> <cstdint> <cstdio> <cstdlib> <cstring> <functional> <memory> <string>
                   <vector>)
 set(TORVI_PCH_QT <QApplication> <QImage> <QPainter> <QString> <QTimer> <QWidget>)
@@ -22,6 +24,9 @@ set(TORVI_PCH_TEST <gtest/gtest.h>)
 
 # torvi_precompile(<target> [QT] [TEST]); a target of one or two sources compiles faster without.
 function(torvi_precompile target)
+  if(NOT TORVI_PCH)
+    return()
+  endif()
   cmake_parse_arguments(H "QT;TEST" "" "" ${ARGN})
   get_target_property(sources ${target} SOURCES)
   list(FILTER sources INCLUDE REGEX "\\.cpp$")
