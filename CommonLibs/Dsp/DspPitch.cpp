@@ -21,6 +21,10 @@ constexpr int kSpareRecords = 5;
 // How well a frame must repeat itself (normalised correlation) to be voiced despite crossing
 // zero as often as noise.
 constexpr double kLeastRepetition = 0.8;
+// How far the correlation must fall before a later lag counts as a repetition.
+constexpr double kDipBeforeRepetition = 0.3;
+// How well a period shorter than the limit allows must repeat to show a voice above the limit.
+constexpr double kShorterRepetition = 0.6;
 
 template <typename T>
 bool Allocate(std::vector<T>& v, std::size_t size) {
@@ -409,8 +413,25 @@ float SettledCrossingRate(const short* x, int count) {
 }
 
 // The largest normalised correlation of count samples of x with themselves shifted by a lag in
-// [shortest, longest]; 0 when x is too short.
-static double RepeatsWithin(const short* x, int available, int count, int shortest, int longest) {
+// [shortest, longest], and that lag (*at); 0 when x is too short.
+// The normalised correlation of count samples of x with themselves shifted by lag (between
+// samples, read on the line between its neighbours); 0 when x is too short.
+static double CorrelationAt(const short* x, int available, int count, double lag) {
+  const int whole = static_cast<int>(lag);
+  const double part = lag - whole;
+  if (lag < 0 || count <= 0 || count + whole + 1 > available) return 0;
+  double product = 0, head = 0, tail = 0;
+  for (int t = 0; t < count; ++t) {
+    const double later = x[t + whole] + part * (x[t + whole + 1] - x[t + whole]);
+    product += x[t] * later;
+    head += static_cast<double>(x[t]) * x[t];
+    tail += later * later;
+  }
+  return head > 0 && tail > 0 ? product / std::sqrt(head * tail) : 0;
+}
+
+static double RepeatsWithin(const short* x, int available, int count, int shortest, int longest, int* at) {
+  *at = 0;
   if (shortest > longest || count + longest > available || count <= 0) return 0;
   double head = 0;
   for (int t = 0; t < count; ++t) head += static_cast<double>(x[t]) * x[t];
@@ -420,7 +441,10 @@ static double RepeatsWithin(const short* x, int available, int count, int shorte
   for (int lag = shortest; lag <= longest; ++lag) {
     double product = 0;
     for (int t = 0; t < count; ++t) product += static_cast<double>(x[t]) * x[t + lag];
-    if (head > 0 && tail > 0) best = std::max(best, product / std::sqrt(head * tail));
+    if (head > 0 && tail > 0 && product / std::sqrt(head * tail) > best) {
+      best = product / std::sqrt(head * tail);
+      *at = lag;
+    }
     const double out = x[lag], in = lag + count < available ? x[lag + count] : 0;
     tail += in * in - out * out;
   }
@@ -462,10 +486,21 @@ int cPitchDetector::voicingDecision() {
   for (int i = 0; i < frames; ++i) {
     const bool loud = energy[i] >= energyThreshold;
     bool voiced = loud && zcr[i] <= zcrThreshold;
-    if (loud && !voiced) {
+    if (loud && !voiced && repetitionVoices_) {
       const int start = static_cast<int>(i * step * filtered_.fs / 1000);
-      voiced = RepeatsWithin(filtered_.samples.data() + start, filtered_.n - start, window,
-                             std::max(shortestLag, 2), longestLag) >= kLeastRepetition;
+      const short* x = filtered_.samples.data() + start;
+      const int available = filtered_.n - start;
+      int lag = 0;
+      voiced = RepeatsWithin(x, available, window, std::max(shortestLag, 2), longestLag, &lag) >= kLeastRepetition;
+      // A voice above the upper limit repeats too, at a whole number of its periods: then a whole
+      // fraction of that lag, shorter than the limit allows and past the correlation's first dip,
+      // repeats as well.
+      int dip = 1;
+      while (dip < shortestLag && CorrelationAt(x, available, window, dip) >= kDipBeforeRepetition) ++dip;
+      for (int k = 2; voiced && static_cast<double>(lag) / k > dip; ++k) {
+        const double part = static_cast<double>(lag) / k;
+        voiced = part >= shortestLag || CorrelationAt(x, available, window, part) < kShorterRepetition;
+      }
     }
     voicing_[i] = voiced ? 1 : -1;
   }
@@ -723,7 +758,13 @@ int cPitchDetector::Run() {
 }
 
 float cPitchDetector::DetectMedianF0() {
-  if (doubleChannelPitchDetection() < 0 || resultCount_ == 0) return 0;
+  // A recorder's block holds a few frames of a singer who may be above the register's limit,
+  // whose repetition at several periods would pass for a voice within it: its voicing rests on
+  // the crossing rate alone.
+  repetitionVoices_ = false;
+  const int detected = doubleChannelPitchDetection();
+  repetitionVoices_ = true;
+  if (detected < 0 || resultCount_ == 0) return 0;
   // On a copy: the records stay as detected.
   std::vector<float> f0(static_cast<std::size_t>(resultCount_));
   for (int i = 0; i < resultCount_; ++i) f0[i] = results_[i].f0;

@@ -106,6 +106,8 @@ class cPitchDetector {
   short grain_ = 1;
   std::vector<short> voicing_;
   int voicingFrameCount_ = 0;
+  // Whether a loud frame that crosses zero like noise is still voiced when it repeats itself.
+  bool repetitionVoices_ = true;
   FrameGrid grid_;
   std::vector<PitchPeriod> results_;
   int resultCount_ = 0;
