@@ -76,9 +76,12 @@ BOOL CTapiroApp::PreTranslateMessage(MSG* msg) {
   if (!msg) return FALSE;
   if (msg->message == messages_[kEndPoll]) {
     // Every program ending its own live session broadcasts the end: only the client this
-    // recorder feeds may end it, and an ordinary recording is ended by its user alone.
+    // recorder feeds may end it, and an ordinary recording is ended by its user alone. A client
+    // that broadcast it as it quit has no window left by the time the end is read: a session
+    // whose client is gone feeds nobody and ends as well.
+    const HWND client = commandLine_.GetClientWindow();
     if (commandLine_.GetRealtimeMode() != CTapiroCommandLineInfo::kNone &&
-        torvi::sys::WindowBelongsToProcess(commandLine_.GetClientWindow(), msg->senderProcess)) {
+        (torvi::sys::WindowBelongsToProcess(client, msg->senderProcess) || !torvi::sys::IsWindow(client))) {
       PostQuitMessage(0);
     }
     return TRUE;
