@@ -22,6 +22,7 @@
 #include "PrivateProfile.h"
 #include "DataCurve.h"
 #include "DataSignal.h"
+#include "DspCutFundamental.h"
 #include "DspFiltering.h"
 #include "DspPitch.h"
 #include "FileIo.h"
@@ -52,6 +53,39 @@ int AeroIndex(FOURCC code) {
     if (code == MakeFourCC(kAero[i].code[0], kAero[i].code[1], kAero[i].code[2], kAero[i].code[3])) return i;
   }
   return -1;
+}
+
+// The F0 track is judged in stretches as long as a board buffer, as the live analysis judges each
+// buffer: long enough to hold two periods of the lowest voice.
+constexpr int kStretchMs = 82;
+
+// The periods of each stretch whose median F0 is a subharmonic of a voice above the limit become
+// unvoiced: the detector cannot take a period shorter than the limit allows and takes two or
+// more instead, so the file would show the voice an octave or more too low.
+void UnvoiceCutFundamental(std::vector<PitchPeriod>& periods, const short* speech, int count, int rate, double limit) {
+  const int stretch = rate * kStretchMs / 1000;
+  if (!speech || stretch <= 0 || count <= 0) return;
+  // The last stretch takes the remainder: a short one could not hold two periods.
+  const int stretches = std::max(1, count / stretch);
+  std::vector<std::vector<PitchPeriod*>> voiced(static_cast<std::size_t>(stretches));
+  for (PitchPeriod& p : periods) {
+    if (!(p.f0 > 0.0f && p.end > p.start)) continue;
+    const double middle = (static_cast<double>(p.start) + p.end) / 2.0 * rate / 1000.0;
+    const int s = std::clamp(static_cast<int>(middle / stretch), 0, stretches - 1);
+    voiced[static_cast<std::size_t>(s)].push_back(&p);
+  }
+  std::vector<float> f0;
+  for (int s = 0; s < stretches; ++s) {
+    const std::vector<PitchPeriod*>& inside = voiced[static_cast<std::size_t>(s)];
+    if (inside.empty()) continue;
+    f0.clear();
+    for (const PitchPeriod* p : inside) f0.push_back(p->f0);
+    std::nth_element(f0.begin(), f0.begin() + static_cast<std::ptrdiff_t>(f0.size() / 2), f0.end());
+    const int first = s * stretch;
+    const int last = s + 1 == stretches ? count : first + stretch;
+    if (F0WithinLimit(speech + first, last - first, rate, f0[f0.size() / 2], limit) > 0.0) continue;
+    for (PitchPeriod* p : inside) p->f0 = 0.0f;
+  }
 }
 
 std::mutex g_hooks;
@@ -553,13 +587,13 @@ int CCapturoDoc::computeF0(DataCurve* curve, int speechRate, int speechCount, co
   detector.SetGrainSize(1);
   detector.SetPitchLimits(0.0f, F0Maximum(GetF0Register()));
   if (detector.Run() != 0) return -1;
-  const PitchPeriod* results = detector.GetResults();
-  const int n = detector.GetResultCount();
-  for (int i = 0; i < n; ++i) {
-    if (curve) curve->AddPoint(results[i].start, results[i].f0, 1);
-    if (records) records->push_back(results[i]);
+  std::vector<PitchPeriod> periods(detector.GetResults(), detector.GetResults() + detector.GetResultCount());
+  UnvoiceCutFundamental(periods, speech, speechCount, speechRate, F0Maximum(GetF0Register()));
+  for (const PitchPeriod& p : periods) {
+    if (curve) curve->AddPoint(p.start, p.f0, 1);
   }
-  if (count) *count = n;
+  if (count) *count = static_cast<int>(periods.size());
+  if (records) *records = std::move(periods);
   return 0;
 }
 

@@ -122,7 +122,8 @@ class CCapturoDoc : public CDocument {
   // The files the last SaveRecording wrote.
   int GetFilesWritten() const { return filesWritten_; }
   // The F0 track of the speech samples with the F0 channel's, as points (ms, Hz) added to the
-  // curve and as records; 0, or -1 when the detector cannot be built.
+  // curve and as records; 0, or -1 when the detector cannot be built. Where a voice lies above the
+  // register's limit its periods are unvoiced, never a subharmonic below the limit.
   int computeF0(DataCurve* curve, int speechRate, int speechCount, const short* speech, int f0Rate, int f0Count,
                 const short* f0Samples, int* count, std::vector<PitchPeriod>* records);
   // The detection mode and running-median length computeF0 uses, and its F0 limit by register.

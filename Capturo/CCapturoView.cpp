@@ -13,6 +13,7 @@
 #include "DTBoard.h"
 #include "DaqLibrary.h"
 #include "DisplayManager.h"
+#include "DspCutFundamental.h"
 #include "GraphBar.h"
 #include "GraphSeparator.h"
 #include "GraphText.h"
@@ -93,7 +94,9 @@ double BufferAnalysis::F0(const DTBoardBuffer& buffer, float speechRate, float f
       detector_->SetPitchLimits(0.0f, f0Maximum) != 0) {
     return 0.0;
   }
-  return detector_->DetectMedianF0();
+  // A voice above the register's limit would otherwise read as one of its subharmonics below it.
+  // The check runs here, on the analysis thread, never on the path of the board's buffers.
+  return F0WithinLimit(speech, static_cast<int>(ns), static_cast<int>(speechRate), detector_->DetectMedianF0(), f0Maximum);
 }
 
 void RunAnalysis(AnalysisContext* context) {

@@ -472,7 +472,10 @@ void KalimoEngineNasilo::OnUpdateCommandUI(CCmdUI* state) {
     state->SetCheck(reversed_ ? 1 : 0);
     return;
   }
-  if (!IsTakeCommand(id)) {
+  // Playing, the recording's information and the measure cursor need the recording, as in the
+  // other programs; what the program does not rule keeps the framework's state.
+  const bool needsSpeech = IsTakeCommand(id) || id == kCmdPlayback || id == kCmdInformation || id == kCmdMeasures;
+  if (!needsSpeech) {
     KalimoEngineMeasure::OnUpdateCommandUI(state);
     return;
   }

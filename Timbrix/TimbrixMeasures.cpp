@@ -17,22 +17,35 @@ namespace {
 
 constexpr double kUndefined = DBL_MAX;
 
-// A ratio of two measures, undefined when either is or the divisor is 0.
 // Whether the cycles marked over [s, e] ms can be trusted for the perturbation and cycle-noise
 // measures. For every two voiced records that share a boundary and start in the span, the two
 // cycles are correlated (normalised), each read from its own start (between samples) over the
-// shorter of the two, and their periods compared. The marking is trusted when the median correlation is at
-// least kLeastCycleMatch and at most kMostStrayPairs of the pairs have periods more than 20 %
-// apart. Below that match, noise carries more than about a tenth of a cycle's energy (an HNR
-// under some 10 dB over the whole band) and moves each boundary by as much as the perturbation
-// being read; periods that far apart are cycles cut in two, merged or skipped. No pair: nothing to
-// judge (the measures that need pairs are undefined already).
-constexpr double kLeastCycleMatch = 0.9;
+// shorter of the two, and their periods compared. The marking is trusted when
+// - the median correlation is at least kLeastCycleMatch: below it the cycles share too little
+//   waveform for a boundary to be placed by it (a clean voice whose cycles ring differently from
+//   one to the next still reads about 0.9; noise at 5 dB HNR, under 0.8);
+// - the jitter that the noise alone would read, at the median pair, is at most kMostNoiseJitter
+//   points: the period read between two noisy copies of one waveform errs by at least
+//   sqrt(2 noise / slope energy) samples (the bound of a delay estimated between them), noise
+//   taken from what the two cycles do not share whatever their gains, slope energy from what
+//   they do (which noise does not bias), and consecutive periods that err that much differ by
+//   about 1.4 times it; a high or dark voice has little slope and reaches it at a higher HNR;
+// - at most kMostStrayPairs of the pairs have periods more than 20 % apart, and as few of the
+//   cycles lie more than 20 % from the zone's median period: cycles cut in two, merged or
+//   skipped, or a run read at a multiple of F0, which the pairs see only where it starts.
+// - the zone's cycle HNR (hnr, undefined when not measured) is at least kLeastTrustedHnrDb.
+// No pair: nothing to judge (the measures that need pairs are undefined already).
+constexpr double kLeastCycleMatch = 0.8;
 constexpr double kMostStrayPairs = 0.05;
+constexpr double kMostNoiseJitter = 0.45;
+// Below this cycle HNR the noise carries about a fifth of each cycle's energy: the boundaries
+// follow the noise more than the voice, whatever the cycles' match.
+constexpr double kLeastTrustedHnrDb = 7.5;
 
-bool CyclesTrusted(const short* x, int n, int fs, const PitchPeriod* r, int count, float s, float e) {
+bool CyclesTrusted(const short* x, int n, int fs, const PitchPeriod* r, int count, float s, float e, double hnr) {
   if (x == nullptr || r == nullptr) return false;
-  std::vector<double> matches;
+  std::vector<double> matches, floors;
+  std::vector<double> u, v;
   int stray = 0;
   const double perMs = fs / 1000.0;
   for (int i = 0; i + 1 < count; ++i) {
@@ -41,23 +54,47 @@ bool CyclesTrusted(const short* x, int n, int fs, const PitchPeriod* r, int coun
     if (!(a.f0 > 0) || !(b.f0 > 0) || a.end != b.start || a.start < s || b.start > e) continue;
     const double p = a.start * perMs, q = b.start * perMs;
     const int length = static_cast<int>(std::min(q - p, b.end * perMs - q));
-    if (p < 0 || length < 2 || q + length + 2 > n) continue;
-    double product = 0, ea = 0, eb = 0;
+    if (p < 0 || length < 3 || q + length + 2 > n) continue;
+    u.resize(static_cast<size_t>(length));
+    v.resize(static_cast<size_t>(length));
+    double product = 0, ea = 0, eb = 0, slopes = 0;
     for (int t = 0; t < length; ++t) {
-      const double u = SampleBetween(x, n, p + t), v = SampleBetween(x, n, q + t);
-      product += u * v;
-      ea += u * u;
-      eb += v * v;
+      u[t] = SampleBetween(x, n, p + t);
+      v[t] = SampleBetween(x, n, q + t);
+      product += u[t] * v[t];
+      ea += u[t] * u[t];
+      eb += v[t] * v[t];
+      if (t > 0) slopes += (u[t] - u[t - 1]) * (v[t] - v[t - 1]);
     }
-    matches.push_back(ea > 0 && eb > 0 ? product / std::sqrt(ea * eb) : 0);
+    const double match = ea > 0 && eb > 0 ? product / std::sqrt(ea * eb) : 0;
+    matches.push_back(match);
     if (std::fabs(a.f0 / b.f0 - 1) > 0.2) ++stray;
+    const double noise = std::max(0.0, 1 - match) * std::sqrt(ea * eb) / length;
+    floors.push_back(slopes > 0 ? 1.38 * std::sqrt(2 * noise / slopes) / (q - p) * 100 : 100.0);
   }
   if (matches.empty()) return true;
-  const auto middle = matches.begin() + static_cast<std::ptrdiff_t>(matches.size() / 2);
-  std::nth_element(matches.begin(), middle, matches.end());
-  return *middle >= kLeastCycleMatch && stray <= kMostStrayPairs * static_cast<double>(matches.size());
+  if (IsDefined(hnr) && hnr < kLeastTrustedHnrDb) return false;
+  const auto median = [](std::vector<double>& values) {
+    const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+    std::nth_element(values.begin(), middle, values.end());
+    return *middle;
+  };
+  std::vector<double> periods;
+  for (int i = 0; i < count; ++i)
+    if (r[i].f0 > 0 && r[i].start >= s && r[i].start <= e) periods.push_back(r[i].end - r[i].start);
+  int astray = 0;
+  if (!periods.empty()) {
+    std::vector<double> sorted = periods;
+    const double typical = median(sorted);
+    for (const double p : periods) astray += std::fabs(p / typical - 1) > 0.2 ? 1 : 0;
+  }
+  const double match = median(matches), floor = median(floors);
+  return match >= kLeastCycleMatch && floor <= kMostNoiseJitter &&
+         stray <= kMostStrayPairs * static_cast<double>(matches.size()) &&
+         astray <= kMostStrayPairs * static_cast<double>(periods.size());
 }
 
+// A ratio of two measures, undefined when either is or the divisor is 0.
 double Ratio(double numerator, double denominator, double factor) {
   if (!IsDefined(numerator) || !IsDefined(denominator) || denominator == 0) return kUndefined;
   return numerator / denominator * factor;
@@ -292,7 +329,7 @@ void TimbrixMeasures::ComputeResults(float s, float w, int meanFFTwinsize, Timbr
     int count = 0;
     const PitchPeriod* records = GetPeriods(&count);
     if (jitter_ && !CyclesTrusted(speech_->GetData(), static_cast<int>(speech_->GetSampleCount()),
-                                  static_cast<int>(speech_->GetSamplingRate()), records, count, s, e)) {
+                                  static_cast<int>(speech_->GetSamplingRate()), records, count, s, e, out.noise[0])) {
       for (const int k : {1, 2, 3, 4, 5, 6}) out.f0[k] = kUndefined;
       for (const int k : {3, 4, 5}) out.intensity[k] = kUndefined;
       out.noise[0] = kUndefined;

@@ -18,6 +18,10 @@ namespace {
 // Results keep room for the failure and end records and the sentinel of the cycle marking.
 constexpr int kSpareRecords = 5;
 
+// How well a frame must repeat itself (normalised correlation) to be voiced despite crossing
+// zero as often as noise.
+constexpr double kLeastRepetition = 0.8;
+
 template <typename T>
 bool Allocate(std::vector<T>& v, std::size_t size) {
   try {
@@ -404,6 +408,25 @@ float SettledCrossingRate(const short* x, int count) {
   return static_cast<float>(changes) / count;
 }
 
+// The largest normalised correlation of count samples of x with themselves shifted by a lag in
+// [shortest, longest]; 0 when x is too short.
+static double RepeatsWithin(const short* x, int available, int count, int shortest, int longest) {
+  if (shortest > longest || count + longest > available || count <= 0) return 0;
+  double head = 0;
+  for (int t = 0; t < count; ++t) head += static_cast<double>(x[t]) * x[t];
+  double tail = 0;
+  for (int t = shortest; t < shortest + count; ++t) tail += static_cast<double>(x[t]) * x[t];
+  double best = 0;
+  for (int lag = shortest; lag <= longest; ++lag) {
+    double product = 0;
+    for (int t = 0; t < count; ++t) product += static_cast<double>(x[t]) * x[t + lag];
+    if (head > 0 && tail > 0) best = std::max(best, product / std::sqrt(head * tail));
+    const double out = x[lag], in = lag + count < available ? x[lag + count] : 0;
+    tail += in * in - out * out;
+  }
+  return best;
+}
+
 float FrameEnergy(const short* x, int count) {
   if (count <= 0) return 0;
   double sum = 0;
@@ -430,8 +453,21 @@ int cPitchDetector::voicingDecision() {
   const float energyThreshold =
       params_.VxMode == 0 ? 160.0f * params_.energyWeight : 0.2f * largest * params_.energyWeight;
   const int frames = static_cast<int>(zcr.size());
+  // A high voice whose upper formant carries much of its energy (an /i/ above some 400 Hz) crosses
+  // as often as a fricative; the filtered channel then still repeats at a period in the detector's
+  // range, which noise does not.
+  const int shortestLag = static_cast<int>(filtered_.fs / std::max(params_.f0Max, 1.0f));
+  const int window = 2 * filteredFrameSamples_;
+  const int longestLag = std::min(window, static_cast<int>(filtered_.fs / std::max(params_.f0Min, 60.0f)));
   for (int i = 0; i < frames; ++i) {
-    voicing_[i] = zcr[i] <= zcrThreshold && energy[i] >= energyThreshold ? 1 : -1;
+    const bool loud = energy[i] >= energyThreshold;
+    bool voiced = loud && zcr[i] <= zcrThreshold;
+    if (loud && !voiced) {
+      const int start = static_cast<int>(i * step * filtered_.fs / 1000);
+      voiced = RepeatsWithin(filtered_.samples.data() + start, filtered_.n - start, window,
+                             std::max(shortestLag, 2), longestLag) >= kLeastRepetition;
+    }
+    voicing_[i] = voiced ? 1 : -1;
   }
   voicingFrameCount_ = frames;
   return frames;

@@ -184,6 +184,27 @@ TEST_F(CapturoViewTest, TheAnalysisThreadMeasuresTheVoiceAndTheBarsFollowIt) {
   }
 }
 
+// The board's voice through the analysis thread under each register: a voice just above the
+// limit gives no F0 rather than one of its subharmonics below the limit (185 Hz under 175 Hz read
+// 92.6 Hz), one below it keeps its F0.
+TEST_F(CapturoViewTest, AVoiceAboveTheRegistersLimitReadsNoF0BelowItOneBelowKeepsIt) {
+  struct Case {
+    double f0;
+    int reg;
+  } cases[] = {{185.0, 0}, {420.0, 1}, {700.0, 2}, {1800.0, 3}, {150.0, 0}, {300.0, 1}, {300.0, 2}, {800.0, 3}};
+  for (const Case& c : cases) {
+    const double limit = CCapturoDoc::F0Maximum(c.reg);
+    SCOPED_TRACE(testing::Message() << c.f0 << " Hz under " << limit << " Hz");
+    ASSERT_TRUE(AnalyseVoice(c.f0, c.reg));
+    if (c.f0 > limit) {
+      EXPECT_TRUE(View()->GetF0() == 0 || View()->GetF0() >= limit) << View()->GetF0();
+    } else {
+      EXPECT_NEAR(View()->GetF0(), c.f0, c.f0 * 0.02);
+    }
+    app_.reset();
+  }
+}
+
 TEST_F(CapturoViewTest, ShiftTogglesTheValuesOfTheBarsOnly) {
   ASSERT_TRUE(Start({"wave", "int", "f0", "oaf", "sgp"}));
   ASSERT_TRUE(Feed(1));

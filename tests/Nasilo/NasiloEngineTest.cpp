@@ -377,7 +377,7 @@ TEST_F(NasiloEngineTest, TheDocumentKeepsTheCursorsOnlyAsAPair) {
 TEST_F(NasiloEngineTest, MenusStatesAndTheAirflowReadout) {
   ASSERT_TRUE(Start({}));
   Engine* engine = Nasilo();
-  const UINT ruled[] = {5020, 5026, 5030, 5032, 5310, 57600, 57603, 57604, 57607, 57609};
+  const UINT ruled[] = {5002, 5020, 5026, 5030, 5032, 5045, 5050, 5310, 57600, 57603, 57604, 57607, 57609};
   for (UINT id : ruled) {
     CCmdUI state(id);
     engine->OnUpdateCommandUI(&state);

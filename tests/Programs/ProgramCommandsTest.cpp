@@ -108,7 +108,8 @@ std::vector<Row> Rows() {
       {"Sustora", ".kyl", Kind::kMeasureTake,
        With(kTakeCommands, {kCmdPlayback, kCmdInformation, kCmdMeasures, k5200, kCmdManualZone}), {},
        With(kCommonToolBar, {0, kCmdMeasures, kCmdManualZone, 0, kCmdPrint, kCmdAbout})},
-      {"Nasilo", ".kaz", Kind::kMeasureTake, With(kTakeCommands, {kCmdManualZone}), {},
+      {"Nasilo", ".kaz", Kind::kMeasureTake, With(kTakeCommands, {kCmdPlayback, kCmdInformation, kCmdMeasures, kCmdManualZone}),
+       {},
        With(kCommonToolBar, {0, kCmdMeasures, kCmdManualZone, 0, kCmdPrint, kCmdAbout})},
       // No playback: the program plays no sound.
       {"Pulmeta", ".kuf", Kind::kMeasureTake, With(kTakeCommands, {k5200, kCmdManualZone}), {},

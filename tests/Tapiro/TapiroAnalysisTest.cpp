@@ -12,6 +12,7 @@
 #include "LibRegistry.h"
 #include "RegisteredMessages.h"
 #include "SyntheticVoice.h"
+#include "ToneFixtures.h"
 #include "TapiroTestSupport.h"
 
 using torvi::test::kFrames;
@@ -96,21 +97,9 @@ TEST(TapiroAnalysis, LevelFollowsTheVoiceAndSilenceReadsTheFloor) {
   EXPECT_EQ(quiet.f0, 0.0);
 }
 
-// A steady tone of the singer at one F0: a sung vowel, or a near-sine as high notes are, with a
-// little noise (about 40 dB below the tone).
+// A steady tone of the singer at one F0: a sung vowel, or a near-sine as high notes are.
 std::vector<std::int16_t> SungTone(bool vowel, double f0, std::uint32_t seed) {
-  if (vowel) return Voice(f0, 0.5, seed).speech;
-  std::vector<std::int16_t> tone(8000 + kFrames);
-  std::uint32_t state = seed * 2654435761u + 1u;
-  const double phase = seed * 0.7;
-  for (std::size_t i = 0; i < tone.size(); ++i) {
-    state = state * 1664525u + 1013904223u;
-    const double noise = (static_cast<double>(state >> 8) / 16777216.0 - 0.5) * 300.0;
-    const double t = static_cast<double>(i) / 22050;
-    const double x = 12000 * std::sin(2 * M_PI * f0 * t + phase) + 1500 * std::sin(4 * M_PI * f0 * t + 2 * phase) + noise;
-    tone[i] = static_cast<std::int16_t>(std::lround(x));
-  }
-  return tone;
+  return torvi::test::MakeSungNote(vowel, f0, 22050, 600, seed);
 }
 
 // Each register's limit cuts a voice above it: the block is unvoiced, never one of the voice's

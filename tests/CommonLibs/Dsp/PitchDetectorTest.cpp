@@ -296,6 +296,47 @@ TEST(PitchDetector, VoicingOnlyModeGivesTheFlagOfEachFrame) {
   }
 }
 
+// A high voice with a strong upper formant crosses zero as often as a fricative (480 Hz with its
+// sixth harmonic at 2880 Hz twice as strong: over a quarter of the samples change side); it is
+// still voiced, with its own F0, while loud noise of the same level stays unvoiced.
+TEST(PitchDetector, AHighVoiceThatCrossesLikeNoiseIsVoicedAndNoiseIsNot) {
+  const int rate = 22050;
+  std::vector<short> voice(static_cast<std::size_t>(rate)), noise(voice.size());
+  unsigned state = 12345;
+  for (std::size_t k = 0; k < voice.size(); ++k) {
+    const double t = static_cast<double>(k) / rate;
+    voice[k] = static_cast<short>(4000 * std::sin(2 * M_PI * 480 * t) + 8000 * std::sin(2 * M_PI * 2880 * t + 0.3));
+    double sum = 0;
+    for (int j = 0; j < 12; ++j) {
+      state = state * 1664525u + 1013904223u;
+      sum += (state >> 8) / 16777216.0;
+    }
+    noise[k] = static_cast<short>(6300 * (sum - 6));
+  }
+  EXPECT_GT(SettledCrossingRate(voice.data(), 220), 0.15f);
+  for (const std::vector<short>* x : {&voice, &noise}) {
+    cPitchDetector d(rate, static_cast<int>(x->size()), x->data(), 0, 1, 30.0f, 650.0f, 1);
+    d.SetDetectionMode(1);
+    d.SetMedianSize(5);
+    d.SetPitchLimits(0, 650);
+    ASSERT_EQ(d.Run(), 0);
+    int voiced = 0, frames = 0;
+    for (const PitchPeriod& r : Records(d)) {
+      if (r.start < 100 || r.end > 900) continue;
+      ++frames;
+      if (r.f0 > 0) {
+        ++voiced;
+        EXPECT_NEAR(r.f0, 480, 5) << "frame at " << r.start;
+      }
+    }
+    ASSERT_GT(frames, 50);
+    if (x == &voice)
+      EXPECT_EQ(voiced, frames);
+    else
+      EXPECT_EQ(voiced, 0);
+  }
+}
+
 // The filtered channel at 2205 Hz is too coarse for 220 Hz (a period under 15 samples): the
 // second pass on the low-passed raw channel gives the accuracy of the raw rate.
 TEST(PitchDetector, CoarseFilteredChannelIsRefinedOnTheRawChannel) {
