@@ -76,12 +76,10 @@ BOOL CTapiroApp::PreTranslateMessage(MSG* msg) {
   if (!msg) return FALSE;
   if (msg->message == messages_[kEndPoll]) {
     // Every program ending its own live session broadcasts the end: only the client this
-    // recorder feeds may end it, and an ordinary recording is ended by its user alone. A client
-    // that broadcast it as it quit has no window left by the time the end is read: a session
-    // whose client is gone feeds nobody and ends as well.
-    const HWND client = commandLine_.GetClientWindow();
+    // recorder feeds may end it (or any, once the client is gone: it ended its session as it
+    // quit), and an ordinary recording is ended by its user alone.
     if (commandLine_.GetRealtimeMode() != CTapiroCommandLineInfo::kNone &&
-        (torvi::sys::WindowBelongsToProcess(client, msg->senderProcess) || !torvi::sys::IsWindow(client))) {
+        torvi::sys::WindowOwnerOrClosed(commandLine_.GetClientWindow(), msg->senderProcess)) {
       PostQuitMessage(0);
     }
     return TRUE;
