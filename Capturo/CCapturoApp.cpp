@@ -121,9 +121,10 @@ BOOL CCapturoApp::PreTranslateMessage(MSG* msg) {
   if (view_ && view_->PreTranslateMessage(msg)) return TRUE;
   if (msg->message == messages_[kEndPoll]) {
     // Every program ending its own live session broadcasts the end: only the client this
-    // recorder feeds may end it, and an ordinary recording is ended by its user alone.
+    // recorder feeds may end it (or any, once the client is gone: it ended its session as it
+    // quit), and an ordinary recording is ended by its user alone.
     if (m_pMainWnd && commandLine_->GetRealtimeMode() != CCapturoCommandLineInfo::kNone &&
-        torvi::sys::WindowBelongsToProcess(commandLine_->GetClientWindow(), msg->senderProcess)) {
+        torvi::sys::WindowOwnerOrClosed(commandLine_->GetClientWindow(), msg->senderProcess)) {
       m_pMainWnd->DestroyWindow();
     }
     return TRUE;

@@ -76,9 +76,10 @@ BOOL CTapiroApp::PreTranslateMessage(MSG* msg) {
   if (!msg) return FALSE;
   if (msg->message == messages_[kEndPoll]) {
     // Every program ending its own live session broadcasts the end: only the client this
-    // recorder feeds may end it, and an ordinary recording is ended by its user alone.
+    // recorder feeds may end it (or any, once the client is gone: it ended its session as it
+    // quit), and an ordinary recording is ended by its user alone.
     if (commandLine_.GetRealtimeMode() != CTapiroCommandLineInfo::kNone &&
-        torvi::sys::WindowBelongsToProcess(commandLine_.GetClientWindow(), msg->senderProcess)) {
+        torvi::sys::WindowOwnerOrClosed(commandLine_.GetClientWindow(), msg->senderProcess)) {
       PostQuitMessage(0);
     }
     return TRUE;

@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <limits>
 #include <vector>
 
@@ -254,8 +253,9 @@ void LibRegistry::GetApplicationsPath(LibFilePath* out) {
   std::string folder;
   if (!Machine().ReadString("PathApplications", folder)) {
     torvi::TraceText("LibRegistry::Missing Application path key PathApplications\n");
-    std::error_code error;
-    folder = std::filesystem::current_path(error).string();
+    // Not the current folder, which is wherever the program was started from: the suite's
+    // programs are installed (and built) together, so the running program's folder holds the rest.
+    folder = torvi::sys::ModuleFolder();
   }
   if (out) out->SetFolder(folder.c_str());
 }

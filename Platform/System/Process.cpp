@@ -58,9 +58,13 @@ std::string ApplicationsFolder() {
     std::lock_guard<std::mutex> guard(g_mutex);
     if (!g_applicationsFolder.empty()) return g_applicationsFolder;
   }
+  return ModuleFolder();
+}
+
+std::string ModuleFolder() {
   const std::string module = ModulePath();
   const auto slash = module.find_last_of('/');
-  return slash == std::string::npos ? std::string(".") : module.substr(0, slash);
+  return slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : module.substr(0, slash);
 }
 
 void SetApplicationsFolder(const std::string& folder) {

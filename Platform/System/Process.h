@@ -15,6 +15,8 @@ std::string ExecutableName(const std::string& windowsName);
 // The folder of the installed programs. Until the configuration sets it, the running program's
 // own folder (all programs are built into one folder).
 std::string ApplicationsFolder();
+// The running program's own folder (that of its executable), without a trailing '/'.
+std::string ModuleFolder();
 void SetApplicationsFolder(const std::string& folder);
 
 // The executable a program stands for: a bare name ("Roamix.exe") in the applications folder

@@ -118,6 +118,10 @@ BOOL IsWindow(HWND hwnd) {
   return live ? TRUE : FALSE;
 }
 
+bool WindowOwnerOrClosed(HWND hwnd, unsigned pid) {
+  return WindowBelongsToProcess(hwnd, pid) || (!IsReserved(hwnd) && !IsWindow(hwnd));
+}
+
 bool WindowBelongsToProcess(HWND hwnd, unsigned pid) {
   if (pid == 0 || IsReserved(hwnd)) return false;
   const std::string path = ExistingSocketPath(hwnd);

@@ -26,6 +26,10 @@ BOOL IsWindow(HWND hwnd);
 // receiver check that a message (whose sender process the kernel vouches for) came from the
 // program owning a window it was told about. False for a closed window or an unknown process.
 bool WindowBelongsToProcess(HWND hwnd, unsigned pid);
+// The same, or the window (a real handle) is closed: a program that sends as it quits (the end
+// of its live session, broadcast on its way out) has closed its window by the time a receiver
+// reads the message, and a receiver serving only that window has nobody left to serve.
+bool WindowOwnerOrClosed(HWND hwnd, unsigned pid);
 
 // Handles of the top-level windows that have sockets, live or not (a post finds out).
 std::vector<HWND> TopLevelWindowHandles();

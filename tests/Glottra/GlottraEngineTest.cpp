@@ -56,6 +56,8 @@ class GlottraEngineTest : public torvi::test::ProgramEngineTest {
   GlottraEngineTest() : ProgramEngineTest("Glottra") {}
   void SetUp() override {
     ProgramEngineTest::SetUp();
+    // The test's own home: no playback server of the suite starts for the program.
+    ASSERT_TRUE(torvi::test::RegisterEmptyApplicationsFolder());
     AnswerMessages([this](const torvi::UserMessage& message) {
       questions_.push_back(message.text);
       captions_.push_back(message.caption);

@@ -96,6 +96,14 @@ const Program kPrograms[] = {
 
 class PrintedResults : public ::testing::TestWithParam<Program> {};
 
+// The programs and their screenshot tools run here as a user starts them: shown in a window, they
+// would start the playback server built beside them, and leave it running after the test.
+class NoPlaybackServer : public ::testing::Environment {
+  void SetUp() override { ASSERT_TRUE(torvi::test::RegisterEmptyApplicationsFolder()); }
+};
+[[maybe_unused]] const ::testing::Environment* const kNoPlaybackServer =
+    ::testing::AddGlobalTestEnvironment(new NoPlaybackServer);
+
 TEST_P(PrintedResults, ThePrintCarriesEveryCellTheWindowShows) {
   const Program& p = GetParam();
   if (!Built(p.name) || !Built(std::string(p.name) + "Shot") || !Built(p.tool) ||

@@ -1,7 +1,7 @@
 # Printing from the command line against the window, over every analysis program's sample
 # document: the programs, their screenshot tools and the sample generators it runs. The tools are
 # made by later areas, so the dependencies are added once every area is read.
-torvi_add_test(test_prints DIRS Prints LIBS CommonData)
+torvi_add_test(test_prints DIRS Prints LIBS CommonData TestNoPrograms)
 function(_torvi_prints_dependencies)
   if(NOT TARGET test_prints)
     return()

@@ -33,4 +33,12 @@ void SetTestEnvironmentDefaults();
 // The current TORVI_HOME.
 std::string Home();
 
+// Names an empty applications folder ("<home>/no-programs/") in the current home's machine hive.
+// Without one, the suite's programs look for the recorder, the playback server and the other
+// programs in their own folder, and a test executable's folder holds the built ones: a test that
+// needs them to be missing says so with this. Every GUI test process's home starts this way (the
+// others stay without the registry's layer unless they link TestNoPrograms); tests that need
+// programs name a folder of their own (AppsFolderTest.h). False when it cannot be written.
+bool RegisterEmptyApplicationsFolder();
+
 }  // namespace torvi::test

@@ -16,5 +16,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   std::setlocale(LC_NUMERIC, "C");
   torvi::test::ScopedTorviHome home;
+  // No recorder, playback server or other program of the suite unless a test installs its own.
+  if (!torvi::test::RegisterEmptyApplicationsFolder()) return 1;
   return RUN_ALL_TESTS();
 }

@@ -253,6 +253,39 @@ TEST_F(LibRegistryTest, ProgramPathsFollowTheMachineValuesAndTheirDefaults) {
   EXPECT_EQ(std::string(registry.GetUserString("PathTemporary", nullptr)), sys::TemporaryFolder() + "/");
 }
 
+// Without a registered folder, the programs started beside the running one are the suite's, wherever
+// it was started from: a current folder holding a recorder of its own is not looked in.
+TEST_F(LibRegistryTest, WithoutARegisteredFolderTheProgramsAreLookedForBesideTheRunningOne) {
+  const std::string elsewhere = home_.Path() + "/elsewhere";
+  ASSERT_TRUE(sys::EnsureFolder(elsewhere));
+  ASSERT_TRUE(io::WriteAllAtomic(elsewhere + "/Tapiro", "#!"));
+  ASSERT_TRUE(io::WriteAllAtomic(elsewhere + "/Listra", "#!"));
+  sys::SetApplicationsFolder({});  // as a program starts: no folder taken from an earlier registry
+  const std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(elsewhere);
+  LibRegistry registry("Kalimo");
+  torvi::TraceCapture trace;
+  LibFilePath applications;
+  registry.GetApplicationsPath(&applications);
+  LibFilePath recorder, listener;
+  registry.GetRecorderPath(&recorder);
+  registry.GetListenerPath(&listener);
+  std::filesystem::current_path(previous);
+
+  const std::string self = sys::ModuleFolder() + "/";
+  EXPECT_EQ(std::string(applications.GetFolder()), self);
+  EXPECT_TRUE(trace.Contains("LibRegistry::Missing Application path key PathApplications"));
+  EXPECT_EQ(std::string(recorder.GetFolder()), self);
+  EXPECT_EQ(std::string(listener.GetFolder()), self);
+  EXPECT_EQ(sys::ApplicationsFolder() + "/", self) << "programs start from the running one's folder";
+  sys::RegistryKey root;
+  EXPECT_EQ(User(root, kSuite, "PathApplications"), nullptr) << "not written back";
+  sys::RegistryKey machine;
+  sys::Registry::Load(sys::RegistryHive::Machine, machine);
+  const sys::RegistryKey* suite = machine.FindPath(kSuite);
+  EXPECT_TRUE(suite == nullptr || suite->Value("PathApplications") == nullptr) << "not written back";
+}
+
 TEST_F(LibRegistryTest, GenericValuesStoreDefaultsOnlyPerUser) {
   LibRegistry registry("Kalimo");
   EXPECT_EQ(registry.GetUserInt("BuzzerFreq", 2300), 2300);

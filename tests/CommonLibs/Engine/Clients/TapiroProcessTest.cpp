@@ -219,6 +219,22 @@ TEST_F(TapiroProcess, OneProgramEndingItsLiveSessionEndsOnlyItsOwnRecorder) {
   EXPECT_EQ(program_.With(eoa_).size(), 1u);
 }
 
+// A program that quits ends its live session on the way out: by the time its recorder reads the
+// end, the program's window is gone. The recorder ends all the same, since it feeds nobody.
+TEST_F(TapiroProcess, ALiveSessionWhoseClientQuitWithItsEndEnds) {
+  Helper client({"listen"});
+  const std::string window = client.WaitForLine("handle ");
+  ASSERT_FALSE(window.empty());
+  JoystickFifo fifo;
+  RecorderRun live(TapiroPath(), {"wave", "/rtv", window});
+  ASSERT_TRUE(PumpUntil([&] { return client.LinesWith("msg ").size() >= 3; })) << "the session is fed";
+  client.Kill();
+  ASSERT_TRUE(client.WaitForExit());
+  BroadcastMessage("TORVIRECORDENDPOLL");
+  ASSERT_TRUE(live.WaitForExit());
+  EXPECT_EQ(live.Status(), 0);
+}
+
 TEST_F(TapiroProcess, EveryOtherEndTellsThatNoRecordingComes) {
   const struct {
     const char* name;

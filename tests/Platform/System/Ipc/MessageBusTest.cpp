@@ -9,6 +9,7 @@
 
 #include "IpcTestSupport.h"
 #include "MessageBus.h"
+#include "Process.h"
 #include "RegisteredMessages.h"
 #include "Trace.h"
 #include "WindowEndpoint.h"
@@ -219,6 +220,25 @@ TEST_F(MessageBusTest, DeadProgramsHandleIsNoWindowAndPostsToItDoNothing) {
   EXPECT_FALSE(IsWindow(closed));
   EXPECT_FALSE(MessageBus::PostMessage(closed, message, 0, 0));
   for (const HWND never : {HWND{0}, HWND_BROADCAST, HWND{0x7FFFFF00}}) EXPECT_FALSE(IsWindow(never)) << never;
+}
+
+// A window's program is known while the window lives; once it is closed, a message about it may
+// come from anyone (its program sent it on the way out). No handle and the broadcast never qualify.
+TEST_F(MessageBusTest, AWindowsOwnerIsItsProgramUntilTheWindowCloses) {
+  Helper listener({"listen"});
+  const HWND window = HandleOf(listener);
+  ASSERT_NE(window, 0u);
+  const auto owner = static_cast<unsigned>(listener.Pid());
+  const unsigned self = CurrentProcessId();
+  EXPECT_TRUE(WindowBelongsToProcess(window, owner));
+  EXPECT_TRUE(WindowOwnerOrClosed(window, owner));
+  EXPECT_FALSE(WindowBelongsToProcess(window, self));
+  EXPECT_FALSE(WindowOwnerOrClosed(window, self)) << "another program's message while the window lives";
+  listener.Kill();
+  ASSERT_TRUE(listener.WaitForExit());
+  EXPECT_FALSE(WindowBelongsToProcess(window, owner));
+  EXPECT_TRUE(WindowOwnerOrClosed(window, self));
+  for (const HWND none : {HWND{0}, HWND_BROADCAST}) EXPECT_FALSE(WindowOwnerOrClosed(none, self)) << none;
 }
 
 TEST_F(MessageBusTest, PostsWithinTheProgramKeepFullWidthParameters) {
