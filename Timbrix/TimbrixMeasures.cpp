@@ -34,7 +34,8 @@ constexpr double kUndefined = DBL_MAX;
 //   cycles lie more than 20 % from the zone's median period: cycles cut in two, merged or
 //   skipped, or a run read at a multiple of F0, which the pairs see only where it starts.
 // - the zone's cycle HNR (hnr, undefined when not measured) is at least kLeastTrustedHnrDb.
-// No pair: nothing to judge (the measures that need pairs are undefined already).
+// No pair: nothing to judge (the measures that need pairs are undefined already). *mixed tells
+// that too many cycles lie far from the zone's period, which leaves even their mean F0 undefined.
 constexpr double kLeastCycleMatch = 0.8;
 constexpr double kMostStrayPairs = 0.05;
 constexpr double kMostNoiseJitter = 0.45;
@@ -42,7 +43,9 @@ constexpr double kMostNoiseJitter = 0.45;
 // follow the noise more than the voice, whatever the cycles' match.
 constexpr double kLeastTrustedHnrDb = 7.5;
 
-bool CyclesTrusted(const short* x, int n, int fs, const PitchPeriod* r, int count, float s, float e, double hnr) {
+bool CyclesTrusted(const short* x, int n, int fs, const PitchPeriod* r, int count, float s, float e, double hnr,
+                   bool* mixed) {
+  *mixed = false;
   if (x == nullptr || r == nullptr) return false;
   std::vector<double> matches, floors;
   std::vector<double> u, v;
@@ -73,7 +76,6 @@ bool CyclesTrusted(const short* x, int n, int fs, const PitchPeriod* r, int coun
     floors.push_back(slopes > 0 ? 1.38 * std::sqrt(2 * noise / slopes) / (q - p) * 100 : 100.0);
   }
   if (matches.empty()) return true;
-  if (IsDefined(hnr) && hnr < kLeastTrustedHnrDb) return false;
   const auto median = [](std::vector<double>& values) {
     const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
     std::nth_element(values.begin(), middle, values.end());
@@ -89,9 +91,10 @@ bool CyclesTrusted(const short* x, int n, int fs, const PitchPeriod* r, int coun
     for (const double p : periods) astray += std::fabs(p / typical - 1) > 0.2 ? 1 : 0;
   }
   const double match = median(matches), floor = median(floors);
+  *mixed = astray > kMostStrayPairs * static_cast<double>(periods.size());
   return match >= kLeastCycleMatch && floor <= kMostNoiseJitter &&
-         stray <= kMostStrayPairs * static_cast<double>(matches.size()) &&
-         astray <= kMostStrayPairs * static_cast<double>(periods.size());
+         stray <= kMostStrayPairs * static_cast<double>(matches.size()) && !*mixed &&
+         !(IsDefined(hnr) && hnr < kLeastTrustedHnrDb);
 }
 
 // A ratio of two measures, undefined when either is or the divisor is 0.
@@ -328,8 +331,12 @@ void TimbrixMeasures::ComputeResults(float s, float w, int meanFFTwinsize, Timbr
   {
     int count = 0;
     const PitchPeriod* records = GetPeriods(&count);
+    bool mixed = false;
     if (jitter_ && !CyclesTrusted(speech_->GetData(), static_cast<int>(speech_->GetSampleCount()),
-                                  static_cast<int>(speech_->GetSamplingRate()), records, count, s, e, out.noise[0])) {
+                                  static_cast<int>(speech_->GetSamplingRate()), records, count, s, e, out.noise[0],
+                                  &mixed)) {
+      // Cycles of two periods far apart (a run read at a multiple of F0): their mean is neither.
+      if (mixed) out.f0[0] = kUndefined;
       for (const int k : {1, 2, 3, 4, 5, 6}) out.f0[k] = kUndefined;
       for (const int k : {3, 4, 5}) out.intensity[k] = kUndefined;
       out.noise[0] = kUndefined;

@@ -264,3 +264,27 @@ TEST(TimbrixMeasures, FormatsAndRegisters) {
   EXPECT_EQ(HighestF0OfRegister(4), 2000);
   EXPECT_EQ(HighestF0OfRegister(-1), 2000);
 }
+
+// A zone whose cycles mix two periods far apart (here an octave jump over a third of it, as a
+// run read at a multiple of F0 looks) has no mean F0 to print, nor any perturbation; steps of a
+// tenth keep every measure.
+TEST(TimbrixMeasures, CyclesOfTwoPeriodsFarApartLeaveEvenTheMeanF0Undefined) {
+  struct Case {
+    std::vector<double> steps;
+    bool defined;
+  };
+  for (const Case& c : {Case{{150, 300, 150}, false}, Case{{150, 165, 150}, true}}) {
+    VoiceSettings s = Voice(150, 0.3, 2, 200, 22050);
+    s.contour = torvi::test::F0Contour::Steps;
+    s.stepsHz = c.steps;
+    OpenedVoice v(s);
+    v.Analyse();
+    const TimbrixResults r = v.Results(250, 1400);
+    SCOPED_TRACE(c.steps[1]);
+    EXPECT_EQ(IsDefined(r.f0[0]), c.defined) << r.f0[0];
+    EXPECT_EQ(IsDefined(r.f0[5]), c.defined) << r.f0[5];
+    if (c.defined) {
+      EXPECT_NEAR(r.f0[0], 155, 5);
+    }
+  }
+}
