@@ -412,8 +412,6 @@ float SettledCrossingRate(const short* x, int count) {
   return static_cast<float>(changes) / count;
 }
 
-// The largest normalised correlation of count samples of x with themselves shifted by a lag in
-// [shortest, longest], and that lag (*at); 0 when x is too short.
 // The normalised correlation of count samples of x with themselves shifted by lag (between
 // samples, read on the line between its neighbours); 0 when x is too short.
 static double CorrelationAt(const short* x, int available, int count, double lag) {
@@ -430,6 +428,8 @@ static double CorrelationAt(const short* x, int available, int count, double lag
   return head > 0 && tail > 0 ? product / std::sqrt(head * tail) : 0;
 }
 
+// The largest normalised correlation of count samples of x with themselves shifted by a lag in
+// [shortest, longest], and that lag (*at); 0 when x is too short.
 static double RepeatsWithin(const short* x, int available, int count, int shortest, int longest, int* at) {
   *at = 0;
   if (shortest > longest || count + longest > available || count <= 0) return 0;
@@ -496,7 +496,7 @@ int cPitchDetector::voicingDecision() {
       // fraction of that lag, shorter than the limit allows and past the correlation's first dip,
       // repeats as well.
       int dip = 1;
-      while (dip < shortestLag && CorrelationAt(x, available, window, dip) >= kDipBeforeRepetition) ++dip;
+      while (voiced && dip < shortestLag && CorrelationAt(x, available, window, dip) >= kDipBeforeRepetition) ++dip;
       for (int k = 2; voiced && static_cast<double>(lag) / k > dip; ++k) {
         const double part = static_cast<double>(lag) / k;
         voiced = part >= shortestLag || CorrelationAt(x, available, window, part) < kShorterRepetition;
