@@ -89,7 +89,7 @@ class GraphWndTest : public ::testing::Test {
     m().SetRowHeight(0, 0, 0.1f, TRUE);
     m().SetRowHeight(0, 1, 0.25f, TRUE);
     for (int i = 0; i < 5; ++i) {
-      char caption[16];
+      char caption[24];
       std::snprintf(caption, sizeof caption, "Track %d", i + 1);
       tracks[i] = new GraphWnd(new CButton, caption, 1500 + i);
       m().SetGraph(0, 1, i, tracks[i], TRUE);
