@@ -7,6 +7,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__SSE2__) && defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#include <immintrin.h>
+#define TORVI_SCORE_SHIFTS_WIDE 1
+#endif
 
 #include "DspFourier.h"
 #include "DspLpc.h"
@@ -194,6 +198,54 @@ void ScoreShifts(const double* line, const double* pattern, int length, double* 
 }
 #endif
 
+#if defined(TORVI_SCORE_SHIFTS_WIDE)
+// ScoreShifts four shifts to a register, for the 4 * kQuads shifts that start at line[0],
+// line[1], ...: on a processor with AVX. Every lane multiplies, then adds, in the order of t, as
+// the two-lane kernel does (AVX has no fused multiply-add), so each sum is the same to the bit.
+template <int kQuads>
+__attribute__((target("avx"))) void ScoreShiftsWide(const double* line, const double* pattern, int length,
+                                                    double* products, double* energies) {
+  static_assert(kQuads >= 2 && kQuads <= 4);
+  __m256d p0 = _mm256_setzero_pd(), p1 = p0, p2 = p0, p3 = p0, e0 = p0, e1 = p0, e2 = p0, e3 = p0;
+  for (int t = 0; t < length; ++t) {
+    const __m256d w = _mm256_set1_pd(pattern[t]);
+    const double* const y = line + t;
+    const __m256d v0 = _mm256_loadu_pd(y), v1 = _mm256_loadu_pd(y + 4);
+    p0 = _mm256_add_pd(p0, _mm256_mul_pd(v0, w));
+    e0 = _mm256_add_pd(e0, _mm256_mul_pd(v0, v0));
+    p1 = _mm256_add_pd(p1, _mm256_mul_pd(v1, w));
+    e1 = _mm256_add_pd(e1, _mm256_mul_pd(v1, v1));
+    if constexpr (kQuads > 2) {
+      const __m256d v2 = _mm256_loadu_pd(y + 8);
+      p2 = _mm256_add_pd(p2, _mm256_mul_pd(v2, w));
+      e2 = _mm256_add_pd(e2, _mm256_mul_pd(v2, v2));
+    }
+    if constexpr (kQuads > 3) {
+      const __m256d v3 = _mm256_loadu_pd(y + 12);
+      p3 = _mm256_add_pd(p3, _mm256_mul_pd(v3, w));
+      e3 = _mm256_add_pd(e3, _mm256_mul_pd(v3, v3));
+    }
+  }
+  _mm256_storeu_pd(products, p0);
+  _mm256_storeu_pd(energies, e0);
+  _mm256_storeu_pd(products + 4, p1);
+  _mm256_storeu_pd(energies + 4, e1);
+  if constexpr (kQuads > 2) {
+    _mm256_storeu_pd(products + 8, p2);
+    _mm256_storeu_pd(energies + 8, e2);
+  }
+  if constexpr (kQuads > 3) {
+    _mm256_storeu_pd(products + 12, p3);
+    _mm256_storeu_pd(energies + 12, e3);
+  }
+}
+
+bool ScoreShiftsWideAvailable() {
+  static const bool available = __builtin_cpu_supports("avx");
+  return available;
+}
+#endif
+
 // The best position of boundary k of b (samples): the shift within [-reach, reach] samples of its
 // whole-sample position at which the waveform over [from, to) samples around it correlates best
 // (normalised) with the average waveform around the neighbouring boundaries, refined between
@@ -245,17 +297,34 @@ double AlignedBoundary(const T* x, int n, const std::vector<double>& b, int k, i
     const int even = shifts + (shifts & 1);
     pattern.line.assign(window, window + (length + even - 1));
     const double* const line = pattern.line.data();
-    double products[8], energies[8];
+    double products[16], energies[16];
     for (; s < even;) {
-      const int pairs = std::min(4, (even - s) / 2);
-      switch (pairs) {
-        case 4: ScoreShifts<4>(line + s, sum, length, products, energies); break;
-        case 3: ScoreShifts<3>(line + s, sum, length, products, energies); break;
-        case 2: ScoreShifts<2>(line + s, sum, length, products, energies); break;
-        default: ScoreShifts<1>(line + s, sum, length, products, energies); break;
+      int scoredNow = 0;
+#if defined(TORVI_SCORE_SHIFTS_WIDE)
+      // Four shifts to a register where the processor has AVX, while eight or more are left; the
+      // pair left over, if any, as below.
+      if (even - s >= 8 && ScoreShiftsWideAvailable()) {
+        const int quads = std::min(4, (even - s) / 4);
+        switch (quads) {
+          case 4: ScoreShiftsWide<4>(line + s, sum, length, products, energies); break;
+          case 3: ScoreShiftsWide<3>(line + s, sum, length, products, energies); break;
+          default: ScoreShiftsWide<2>(line + s, sum, length, products, energies); break;
+        }
+        scoredNow = 4 * quads;
       }
-      for (int l = 0; l < 2 * pairs && s + l < shifts; ++l) score[s + l] = scored(products[l], energies[l]);
-      s += 2 * pairs;
+#endif
+      if (scoredNow == 0) {
+        const int pairs = std::min(4, (even - s) / 2);
+        switch (pairs) {
+          case 4: ScoreShifts<4>(line + s, sum, length, products, energies); break;
+          case 3: ScoreShifts<3>(line + s, sum, length, products, energies); break;
+          case 2: ScoreShifts<2>(line + s, sum, length, products, energies); break;
+          default: ScoreShifts<1>(line + s, sum, length, products, energies); break;
+        }
+        scoredNow = 2 * pairs;
+      }
+      for (int l = 0; l < scoredNow && s + l < shifts; ++l) score[s + l] = scored(products[l], energies[l]);
+      s += scoredNow;
     }
     s = shifts;
   }
