@@ -409,6 +409,21 @@ T Emphasised(const short* x, int n, int k) {
   return k >= 1 && k < n ? x[k] - static_cast<T>(kResidualPreEmphasis) * x[k - 1] : T(0);
 }
 
+// The pre-emphasised samples [first, to) of x as doubles (Emphasised), worked out once into
+// scratch: a model's sums read each of them many times over.
+class EmphasisedStretch {
+ public:
+  EmphasisedStretch(const short* x, int n, int first, int to, ResidualScratch& scratch) : first_(first) {
+    values_ = torvi::dsp::GrowScratch(scratch.emphasisedDoubles, static_cast<std::size_t>(std::max(0, to - first)));
+    for (int k = first; k < to; ++k) values_[k - first] = Emphasised<double>(x, n, k);
+  }
+  double operator()(int k) const { return values_[k - first_]; }
+
+ private:
+  int first_;
+  double* values_;
+};
+
 // The residual e passed through the all-pole model a (a[0] = 1) again with every pole's bandwidth
 // widened by widenHz: the formants come back much damped. A model fitted by the covariance method
 // is not sure to be stable: a synthesis that grows without bound is refused (false, e unchanged).
@@ -544,7 +559,8 @@ double ClosedStretchMs(double periodMs) { return kClosedToPeriod * periodMs - kC
 // plain residual (plain[0] belongs to sample from), averaged on b, have their strongest
 // excitation; closurePhase receives it as a fraction of the period after the boundaries.
 bool FitClosedPhaseModel(const short* x, int n, int fs, int from, int to, const std::vector<double>& b,
-                         const std::vector<float>& plain, std::vector<double>& a, double& closurePhase) {
+                         const std::vector<float>& plain, std::vector<double>& a, double& closurePhase,
+                         ResidualScratch& scratch) {
   const int order = std::min(cLPC::kMaxOrder, fs / 1000 + 2);
   const int m = static_cast<int>(b.size()) - 1;
   if (m < 2 || from < 1 || to > n || plain.size() != static_cast<std::size_t>(to - from)) return false;
@@ -560,7 +576,9 @@ bool FitClosedPhaseModel(const short* x, int n, int fs, int from, int to, const 
       closurePhase = t / meanPeriod;
     }
   }
-  auto emphasised = [&](int k) { return Emphasised<double>(x, n, k); };
+  // The sums below read the stretch [from, to) only: each closed stretch lies an order's samples
+  // or more after from, and ends before to.
+  const EmphasisedStretch emphasised(x, n, from, to, scratch);
   const std::size_t terms = static_cast<std::size_t>(order) + 1;
   // phi[i][j] (j >= i): the sum over the closed stretches' samples t of s(t - i) s(t - j). Over
   // one stretch [t0, t1) each diagonal follows from its first term: phi[i][j] = phi[i - 1][j - 1]
@@ -631,7 +649,7 @@ bool ClosedPhaseResidual(const short* x, int n, int fs, int from, int to, const 
                          double widenHz, std::vector<float>& e, ResidualScratch& scratch) {
   const std::size_t terms = a.size();
   if (terms < 2 || from < 1 || to > n || to <= from) return false;
-  auto emphasised = [&](int k) { return Emphasised<double>(x, n, k); };
+  const EmphasisedStretch emphasised(x, n, from - static_cast<int>(terms) + 1, to, scratch);
   // Every output is written below.
   e.resize(static_cast<std::size_t>(to - from));
   for (int k = from; k < to; ++k) {
@@ -954,7 +972,7 @@ void RefineOnResidual(const short* x, int n, int fs, double phase, std::vector<d
     const bool probe = lowVoice && !residual.closedPhase;
     if (residual.closedPhase && !fitted) {
       fitted = true;
-      if (!FitClosedPhaseModel(x, n, fs, from, to, b, plainResidual, model, closurePhase)) model.clear();
+      if (!FitClosedPhaseModel(x, n, fs, from, to, b, plainResidual, model, closurePhase, scratch)) model.clear();
     }
     const bool overClosed =
         residual.closedPhase && !model.empty() && ClosedPhaseResidual(x, n, fs, from, to, model, widen, e, scratch);

@@ -45,6 +45,7 @@ struct ResidualScratch {
   std::vector<float> emphasised;  // the pre-emphasised stretch the inverse filter runs over
   std::vector<float> filtered;    // a residual filtered again, before it takes the residual's place
   std::vector<float> recent;      // the samples a moving average still has to take away
+  std::vector<double> emphasisedDoubles;  // the pre-emphasised stretch a closed-phase model reads
 };
 
 // The prediction residual of x over [from, to) into e (e[0] belongs to sample from): the
