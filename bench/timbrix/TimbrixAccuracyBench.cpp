@@ -175,10 +175,10 @@ void PrintTable(const VoiceSet& set) {
           const SyntheticVoice v = torvi::test::MakeSyntheticVoice(settings);
           const torvi::test::PrintedReading r = torvi::test::ReadAsPrinted(v);
           if (std::getenv("TRUTH_PER_VOICE") != nullptr)
-            std::printf("voice %s %s %s %.2f %s F0 %.2f/%.2f sd %s/%.2f jitter %s/%.3f shimmer %s/%.3f HNR %s/%.2f "
+            std::printf("voice %s %s %s %.2f %s F0 %s/%.2f sd %s/%.2f jitter %s/%.3f shimmer %s/%.3f HNR %s/%.2f "
                         "gross cycles %d/%d\n",
                         colour.name, who.name, NoiseName(hnr).c_str(), settings.sampleRate / 1000.0, kVowelNames[k],
-                        r.f0, r.trueF0, Figure(r.f0StdDev, "%.2f").c_str(), r.trueF0StdDev,
+                        Figure(r.f0, "%.2f").c_str(), r.trueF0, Figure(r.f0StdDev, "%.2f").c_str(), r.trueF0StdDev,
                         Figure(r.jitter, "%.3f").c_str(), r.trueJitter, Figure(r.shimmerDb, "%.3f").c_str(),
                         r.trueShimmerDb, Figure(r.hnrDb, "%.2f").c_str(), r.trueHnrDb, r.grossCycles, r.cycles);
           AddReading(g, r, hnr);
