@@ -4,23 +4,21 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "GraphF1F2.h"
+#include "PpmImage.h"
 #include "PrinterJob.h"
 #include "TestHome.h"
 
 namespace {
 
-struct Pixmap {
-  int width = 0, height = 0;
-  std::vector<unsigned char> rgb;
+struct Pixmap : torvi::test::PpmImage {
   bool Dark(int x, int y) const {
     if (x < 0 || y < 0 || x >= width || y >= height) return false;
-    const size_t i = (static_cast<size_t>(y) * width + x) * 3;
-    return rgb[i] < 128 && rgb[i + 1] < 128 && rgb[i + 2] < 128;
+    const unsigned char* p = Pixel(x, y);
+    return p[0] < 128 && p[1] < 128 && p[2] < 128;
   }
   int DarkIn(const CRect& r) const {
     int n = 0;
@@ -29,19 +27,6 @@ struct Pixmap {
     return n;
   }
 };
-
-// A binary PPM (P6, maximum 255) as pdftoppm writes it.
-bool ReadPpm(const std::string& path, Pixmap& p) {
-  std::ifstream in(path, std::ios::binary);
-  std::string magic;
-  int maximum = 0;
-  in >> magic >> p.width >> p.height >> maximum;
-  in.get();
-  if (!in || magic != "P6" || maximum != 255 || p.width <= 0 || p.height <= 0) return false;
-  p.rgb.resize(static_cast<size_t>(p.width) * p.height * 3);
-  in.read(reinterpret_cast<char*>(p.rgb.data()), static_cast<std::streamsize>(p.rgb.size()));
-  return static_cast<bool>(in);
-}
 
 TEST(F1F2Print, APdfPageShowsFrameScalesSymbolsAndCross) {
   const std::string dir = torvi::test::Home();
@@ -64,7 +49,7 @@ TEST(F1F2Print, APdfPageShowsFrameScalesSymbolsAndCross) {
   const std::string prefix = dir + "/chart";
   ASSERT_EQ(std::system(("pdftoppm -r 254 -aa no -aaVector no -f 1 -l 1 '" + pdf + "' '" + prefix + "'").c_str()), 0);
   Pixmap page;
-  ASSERT_TRUE(ReadPpm(prefix + "-1.ppm", page));
+  ASSERT_TRUE(torvi::test::ReadPpm(prefix + "-1.ppm", page));
   ASSERT_GE(page.width, kMargin + area.right);
   auto onPage = [&](CRect r) {
     r.OffsetRect(kMargin, kMargin);

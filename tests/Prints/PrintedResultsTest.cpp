@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "CommandOutput.h"
+#include "PpmImage.h"
 #include "SyntheticVoice.h"
 #include "TestHome.h"
 #include "WsigFixtures.h"
@@ -219,6 +220,45 @@ TEST(PrintedResults, APlainWaveIsMeasuredOverTheStandardZone) {
     ASSERT_EQ(noise.size(), 5u) << text;
     EXPECT_NEAR(noise[4], c.f0, c.f0 * 0.03) << text;
   }
+  torvi::test::RemoveTree(folder);
+}
+
+// Pixels of a rendered page inside a band given in fractions of its width and height.
+int CountIn(const torvi::test::PpmImage& page, double left, double top, double right, double bottom,
+            bool (*wanted)(const unsigned char* rgb)) {
+  int count = 0;
+  for (int y = static_cast<int>(top * page.height); y < static_cast<int>(bottom * page.height); ++y)
+    for (int x = static_cast<int>(left * page.width); x < static_cast<int>(right * page.width); ++x)
+      count += wanted(page.Pixel(x, y)) ? 1 : 0;
+  return count;
+}
+
+// The tape program's page is a panel of buttons, made by the window when it first shows them. A
+// print from the command line, where no window ever shows, carries them too: the five track
+// captions in the upper row, the green play mark and the black stop square in the lower one.
+TEST(PrintedResults, TheTapePanelPrintsWithoutAWindowEverShowingIt) {
+  if (!Built("Bandolo") || !Built("measure-sample") || !torvi::test::CommandAvailable("pdftoppm"))
+    GTEST_SKIP() << "the program, its sample or pdftoppm is not built here";
+  const std::string folder = torvi::test::MakeTempFolder();
+  const std::string document = folder + "/sample.kip", pdf = folder + "/panel.pdf";
+  ASSERT_EQ(Status(Quoted(Bin() + "/measure-sample") + " " + Quoted(document)), 0);
+  ASSERT_EQ(Status(Quoted(Bin() + "/Bandolo") + " /p " + Quoted(document) + " " + Quoted(pdf)), 0);
+  ASSERT_EQ(Status("pdftoppm -r 60 -singlefile " + Quoted(pdf) + " " + Quoted(folder + "/panel")), 0);
+  torvi::test::PpmImage page;
+  ASSERT_TRUE(torvi::test::ReadPpm(folder + "/panel.ppm", page));
+
+  const auto dark = [](const unsigned char* p) { return p[0] < 90 && p[1] < 90 && p[2] < 90; };
+  const auto green = [](const unsigned char* p) { return p[1] > 100 && p[0] < 90 && p[2] < 90; };
+  // The track row lies between a fifth and two fifths of the page's height, the panel between
+  // the page's margins (a twentieth of its width on either side); each caption is in the middle
+  // of its fifth of the panel.
+  for (int track = 0; track < 5; ++track) {
+    const double middle = 0.05 + 0.18 * (track + 0.5);
+    EXPECT_GT(CountIn(page, middle - 0.03, 0.22, middle + 0.03, 0.36, dark), 5) << "track " << track + 1;
+  }
+  // The transport row fills the lower half; the level meter keeps to the right quarter.
+  EXPECT_GT(CountIn(page, 0.05, 0.5, 0.25, 0.9, green), 20) << "the play mark";
+  EXPECT_GT(CountIn(page, 0.3, 0.5, 0.45, 0.9, dark), 20) << "the stop mark";
   torvi::test::RemoveTree(folder);
 }
 

@@ -367,6 +367,30 @@ TEST_F(SpectrogramEngineTest, PrintedHarmonicPageReadsTheVoicesF0) {
   }
 }
 
+// A window too short for the envelope's order shows the zone's spectrum alone: the envelope of
+// the zone before it goes.
+TEST_F(SpectrogramEngineTest, AZoneWithoutAnEnvelopeShowsNoneOfThePreviousZone) {
+  WriteVoice("vowel.wa1", Vowel200());
+  OpenAndSettle("vowel.wa1");
+  KalimoEngineSpectrogram* engine = Engine();
+  engine->GetZone()->SetX(400);
+  engine->ComputeSpectrumPage();
+  GraphCurveMeasure* spectrum = engine->GetSpectrumGraph();
+  ASSERT_NE(spectrum, nullptr);
+  ASSERT_EQ(spectrum->GetCurveCount(), 2);
+  EXPECT_GT(spectrum->GetCurve(1)->GetCount(), 0u) << "the envelope";
+
+  // 22 samples of 1 ms under a model of order 30.
+  engine->GetSettings().lpcOrder = 30;
+  engine->GetSettings().windowMs = 1;
+  engine->GetZone()->SetX(600);
+  engine->ComputeSpectrumPage();
+  EXPECT_EQ(engine->GetSpectrumComputations(), 2);
+  EXPECT_GT(spectrum->GetCurve(0)->GetCount(), 0u) << "the spectrum";
+  ASSERT_EQ(spectrum->GetCurveCount(), 2);
+  EXPECT_EQ(spectrum->GetCurve(1)->GetCount(), 0u) << "no envelope of the zone before";
+}
+
 TEST_F(SpectrogramEngineTest, SilenceGivesNoResult) {
   VoiceSettings silent = Vowel200();
   silent.peakLevel = 0;

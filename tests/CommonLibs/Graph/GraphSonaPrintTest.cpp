@@ -5,40 +5,25 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <vector>
 #include <string>
 
 #include "CommandOutput.h"
 #include "GraphSona.h"
+#include "PpmImage.h"
 #include "PrinterJob.h"
 #include "SonaFixtures.h"
 #include "TestHome.h"
 
 namespace {
 
-struct Pixmap {
-  int width = 0, height = 0;
-  std::vector<unsigned char> rgb;
+struct Pixmap : torvi::test::PpmImage {
   COLORREF At(int x, int y) const {
-    const size_t i = (static_cast<size_t>(y) * width + x) * 3;
-    return RGB(rgb[i], rgb[i + 1], rgb[i + 2]);
+    const unsigned char* p = Pixel(x, y);
+    return RGB(p[0], p[1], p[2]);
   }
 };
-
-// A binary PPM (P6, maximum 255) as pdftoppm writes it.
-bool ReadPpm(const std::string& path, Pixmap& p) {
-  std::ifstream in(path, std::ios::binary);
-  std::string magic;
-  int maximum = 0;
-  in >> magic >> p.width >> p.height >> maximum;
-  in.get();
-  if (!in || magic != "P6" || maximum != 255 || p.width <= 0 || p.height <= 0) return false;
-  p.rgb.resize(static_cast<size_t>(p.width) * p.height * 3);
-  in.read(reinterpret_cast<char*>(p.rgb.data()), static_cast<std::streamsize>(p.rgb.size()));
-  return static_cast<bool>(in);
-}
 
 TEST(SonaPrint, APdfPageShowsTheRasterTargetsPicture) {
   torvi::test::VoiceSettings v = torvi::test::MaleVoice(torvi::test::Vowel::A);
@@ -101,7 +86,7 @@ TEST(SonaPrint, APdfPageShowsTheRasterTargetsPicture) {
   const std::string prefix = dir + "/sona";
   ASSERT_EQ(std::system(("pdfimages -f 1 -l 1 '" + pdf + "' '" + prefix + "'").c_str()), 0);
   Pixmap image;
-  ASSERT_TRUE(ReadPpm(prefix + "-000.ppm", image));
+  ASSERT_TRUE(torvi::test::ReadPpm(prefix + "-000.ppm", image));
   long same = 0, compared = 0;
   for (int y = 0; y < image.height && y < plot.Height(); ++y)
     for (int x = 0; x < image.width && x < plot.Width(); ++x) {
@@ -115,7 +100,7 @@ TEST(SonaPrint, APdfPageShowsTheRasterTargetsPicture) {
 
   ASSERT_EQ(std::system(("pdftoppm -r 254 -aa no -aaVector no -f 1 -l 1 '" + pdf + "' '" + prefix + "'").c_str()), 0);
   Pixmap page;
-  ASSERT_TRUE(ReadPpm(prefix + "-1.ppm", page));
+  ASSERT_TRUE(torvi::test::ReadPpm(prefix + "-1.ppm", page));
   ASSERT_GE(page.width, kMargin + area.right);
   // The page's rasteriser places the image on its own pixel grid, a fraction of a pixel from the
   // plot's, and blends neighbouring pixels: a page pixel is compared with the raster's around
