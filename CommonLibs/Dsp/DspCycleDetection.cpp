@@ -13,6 +13,7 @@
 #include "DspCyclePeaks.h"
 #include "DspCycleRefine.h"
 #include "DspFiltering.h"
+#include "DspFourier.h"
 #include "DspLpc.h"
 #include "Trace.h"
 
@@ -361,9 +362,10 @@ void cCycleDetection::markByZeroCrossings(int s, int e) {
     torvi::TraceText("quickFilterOnVoiced : bad segment");
     return;
   }
-  std::vector<short> filtered;
+  // The filter writes all of [0, length), and the walks read nothing beyond it.
+  short* filtered = nullptr;
   try {
-    filtered.assign(static_cast<std::size_t>(1.2 * length), 0);
+    filtered = torvi::dsp::GrowScratch(filtered_, static_cast<std::size_t>(length));
   } catch (const std::bad_alloc&) {
     torvi::TraceText("quickFilterOnVoiced : N.E.M");
     return;
@@ -374,10 +376,10 @@ void cCycleDetection::markByZeroCrossings(int s, int e) {
     return;
   }
   const float cutoff = static_cast<float>(1.3 * sum / voiced);
-  if (filter.QuickLowPassSignalFiltering(cutoff, static_cast<float>(fs_), length, x_ + from, filtered.data()) != 0) {
+  if (filter.QuickLowPassSignalFiltering(cutoff, static_cast<float>(fs_), length, x_ + from, filtered) != 0) {
     return;
   }
-  const short* y = filtered.data() - from;  // y[k] belongs to sample k
+  const short* y = filtered - from;  // y[k] belongs to sample k
 
   // The walks go from the largest value by the periods of the frames: a largest value where no
   // period is read would lose the whole run.
@@ -714,19 +716,25 @@ struct LevelScratch {
   std::vector<double> b, window, gains, next, match, deviation, synth, shapes, flowShapes, rebuilt;
   std::vector<double> model, offsets, left;
   std::vector<float> e, f, plain, flow, speech;
+  std::vector<float> poles;  // AllPole's output with the zeros before it
+  ResidualScratch residual;
 };
 
 // y[t] = x[t] - sum over i = 1 .. order of a[i] y[t - i] for t of [0, n), on zeros before x (a[0]
 // = 1). Eight outputs at a time: first every tap for all eight side by side, the eight themselves
 // still zero, then what the eight add to one another, one output after the other, the tap of the
 // output just before last (the others are ready sooner).
-void AllPole(const std::vector<double>& a, const double* x, std::size_t n, std::vector<float>& y) {
+// work is the working memory: the zeros before x are cleared once, and each group of eight
+// outputs just before the taps read it.
+void AllPole(const std::vector<double>& a, const double* x, std::size_t n, std::vector<float>& y,
+             std::vector<float>& work) {
   constexpr std::size_t kSide = 8;
   const std::size_t order = a.size() - 1, lead = order;
-  y.assign(n + lead + kSide, 0.0f);
-  float* const out = y.data() + lead;
+  float* const out = torvi::dsp::GrowScratch(work, n + lead + kSide) + lead;
+  std::fill(out - lead, out, 0.0f);
   std::vector<float> c(a.begin(), a.end());
   for (std::size_t t0 = 0; t0 < n; t0 += kSide) {
+    std::fill(out + t0, out + t0 + kSide, 0.0f);
     float v[kSide];
     for (std::size_t l = 0; l < kSide; ++l) v[l] = t0 + l < n ? static_cast<float>(x[t0 + l]) : 0.0f;
     const float* past = out + t0;
@@ -739,14 +747,14 @@ void AllPole(const std::vector<double>& a, const double* x, std::size_t n, std::
       out[t0 + l] = v[l];
     }
   }
-  y.erase(y.begin(), y.begin() + static_cast<std::ptrdiff_t>(lead));
-  y.resize(n);
+  y.assign(out, out + n);
 }
 
 // x through the all-pole model a and the pre-emphasis undone: the speech that the residual x
 // stands for. Returns the energy of y (reckoned before y is rounded to floats).
-double ThroughModel(const std::vector<double>& a, const double* x, std::size_t n, std::vector<float>& y) {
-  AllPole(a, x, n, y);
+double ThroughModel(const std::vector<double>& a, const double* x, std::size_t n, std::vector<float>& y,
+                    std::vector<float>& work) {
+  AllPole(a, x, n, y, work);
   double previous = 0, energy = 0;
   for (float& v : y) {
     previous = v + kResidualPreEmphasis * previous;
@@ -845,7 +853,9 @@ void LevelsFromResidual(const short* x, int n, int fs, PitchPeriod* records, int
   if (!(period >= 4)) return;
   const int from = std::max(1, static_cast<int>(std::floor(b.front() - period)) - fs / 50);
   const int to = std::min(n, static_cast<int>(std::ceil(b.back() + period)) + fs / 50);
-  if (!PredictionResidual(x, n, fs, from, to, s.e, 0, &s.model, kLevelModelFrames) || s.model.size() < 2) return;
+  if (!PredictionResidual(x, n, fs, from, to, s.e, 0, &s.model, kLevelModelFrames, true, &s.residual) ||
+      s.model.size() < 2)
+    return;
   const int length = to - from;
   // The flow: two leaky integrations, each freed of its mean.
   s.f = s.e;
@@ -982,7 +992,7 @@ void LevelsFromResidual(const short* x, int n, int fs, PitchPeriod* records, int
       s.rebuilt[static_cast<std::size_t>(t)] = s.window[i] + f * (s.window[i + 1] - s.window[i]);
     }
   }
-  ThroughModel(s.model, s.rebuilt.data(), static_cast<std::size_t>(length), s.speech);
+  ThroughModel(s.model, s.rebuilt.data(), static_cast<std::size_t>(length), s.speech, s.poles);
   // What the rebuild leaves of the speech, relative to the peaks, from one cycle to the next
   // (half the mean square of the change): what it misses alike in every cycle is no noise.
   double speechMisfit = 0;
@@ -994,7 +1004,7 @@ void LevelsFromResidual(const short* x, int n, int fs, PitchPeriod* records, int
     if (end > begin) {
       s.left.resize(static_cast<std::size_t>(end - begin));
       for (int t = begin; t < end; ++t) s.left[static_cast<std::size_t>(t - begin)] = s.e[static_cast<std::size_t>(t)] - s.rebuilt[static_cast<std::size_t>(t)];
-      ThroughModel(s.model, s.left.data(), s.left.size(), s.f);
+      ThroughModel(s.model, s.left.data(), s.left.size(), s.f, s.poles);
     }
     int cycles = 0;
     for (int k = k0; k < k1 && end > begin; ++k) {
@@ -1053,7 +1063,7 @@ void LevelsFromResidual(const short* x, int n, int fs, PitchPeriod* records, int
   // The energy of the model's impulse response, emphasis undone.
   s.left.assign(static_cast<std::size_t>(fs / 20), 0.0);
   s.left[0] = 1;
-  const double response = ThroughModel(s.model, s.left.data(), s.left.size(), s.f);
+  const double response = ThroughModel(s.model, s.left.data(), s.left.size(), s.f, s.poles);
   double inversePower = 0, differ = 0, differMean = 0;
   int changes = 0;
   for (int k = 0; k < m; ++k) {

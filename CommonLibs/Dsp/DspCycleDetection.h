@@ -81,6 +81,7 @@ class cCycleDetection {
   int minLag_ = 0;
   int maxLag_ = 0;
   std::vector<short> marks_;
+  std::vector<short> filtered_;  // the low-passed copy of a run (markByZeroCrossings), kept for the next
   double stepD_ = 0;
   int stepI_ = 0;
 };

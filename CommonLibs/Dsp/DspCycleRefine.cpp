@@ -7,7 +7,12 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__SSE2__) && defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#include <immintrin.h>
+#define TORVI_SCORE_SHIFTS_WIDE 1
+#endif
 
+#include "DspFourier.h"
 #include "DspLpc.h"
 #include "Trace.h"
 
@@ -34,11 +39,19 @@ double CubicBetween(const T* x, int n, double t) {
   return p1 + 0.5 * f * (p2 - p0 + f * (2 * p0 - 5 * p1 + 4 * p2 - p3 + f * (3 * (p1 - p2) + p3 - p0)));
 }
 
-// Adds x interpolated at start + t to out[t - from] for every t of [from, to). Where all four
-// samples each point needs lie inside x, the ends need no holding and the whole part of a
-// positive time is its truncation: the same sums as CubicBetween, without its checks per point.
-template <typename T>
-void AddBetween(const T* x, int n, double start, int from, int to, double* out) {
+// Adds (kAdd) or writes x interpolated at start + t to out[t - from] for every t of [from, to).
+// Where all four samples each point needs lie inside x, the ends need no holding and the whole
+// part of a positive time is its truncation: the same sums as CubicBetween, without its checks per
+// point.
+template <bool kAdd, typename T>
+void PutBetween(const T* x, int n, double start, int from, int to, double* out) {
+  auto put = [](double& at, double v) {
+    if constexpr (kAdd) {
+      at += v;
+    } else {
+      at = v;
+    }
+  };
   if (from >= to) return;
   if (start + from >= 1.0 && start + (to - 1) < n - 2.0) {
     for (int t = from; t < to; ++t) {
@@ -46,11 +59,16 @@ void AddBetween(const T* x, int n, double start, int from, int to, double* out) 
       const int i = static_cast<int>(u);
       const double f = u - static_cast<double>(i);
       const double p0 = x[i - 1], p1 = x[i], p2 = x[i + 1], p3 = x[i + 2];
-      out[t - from] += p1 + 0.5 * f * (p2 - p0 + f * (2 * p0 - 5 * p1 + 4 * p2 - p3 + f * (3 * (p1 - p2) + p3 - p0)));
+      put(out[t - from], p1 + 0.5 * f * (p2 - p0 + f * (2 * p0 - 5 * p1 + 4 * p2 - p3 + f * (3 * (p1 - p2) + p3 - p0))));
     }
     return;
   }
-  for (int t = from; t < to; ++t) out[t - from] += CubicBetween(x, n, start + t);
+  for (int t = from; t < to; ++t) put(out[t - from], CubicBetween(x, n, start + t));
+}
+
+template <typename T>
+void AddBetween(const T* x, int n, double start, int from, int to, double* out) {
+  PutBetween<true>(x, n, start, from, to, out);
 }
 
 }  // namespace
@@ -146,8 +164,8 @@ struct MatchScratch {
       w.at = at;
       w.from = lo;
       w.to = hi;
-      w.values.assign(static_cast<std::size_t>(hi - lo), 0.0);
-      AddBetween(x, n, at, lo, hi, w.values.data());
+      // Only [from, to) of the window is ever read, and all of it is written here.
+      PutBetween<false>(x, n, at, lo, hi, torvi::dsp::GrowScratch(w.values, static_cast<std::size_t>(hi - lo)));
     }
     return w.values.data() + (from - w.from);
   }
@@ -180,6 +198,54 @@ void ScoreShifts(const double* line, const double* pattern, int length, double* 
 }
 #endif
 
+#if defined(TORVI_SCORE_SHIFTS_WIDE)
+// ScoreShifts four shifts to a register, for the 4 * kQuads shifts that start at line[0],
+// line[1], ...: on a processor with AVX. Every lane multiplies, then adds, in the order of t, as
+// the two-lane kernel does (AVX has no fused multiply-add), so each sum is the same to the bit.
+template <int kQuads>
+__attribute__((target("avx"))) void ScoreShiftsWide(const double* line, const double* pattern, int length,
+                                                    double* products, double* energies) {
+  static_assert(kQuads >= 2 && kQuads <= 4);
+  __m256d p0 = _mm256_setzero_pd(), p1 = p0, p2 = p0, p3 = p0, e0 = p0, e1 = p0, e2 = p0, e3 = p0;
+  for (int t = 0; t < length; ++t) {
+    const __m256d w = _mm256_set1_pd(pattern[t]);
+    const double* const y = line + t;
+    const __m256d v0 = _mm256_loadu_pd(y), v1 = _mm256_loadu_pd(y + 4);
+    p0 = _mm256_add_pd(p0, _mm256_mul_pd(v0, w));
+    e0 = _mm256_add_pd(e0, _mm256_mul_pd(v0, v0));
+    p1 = _mm256_add_pd(p1, _mm256_mul_pd(v1, w));
+    e1 = _mm256_add_pd(e1, _mm256_mul_pd(v1, v1));
+    if constexpr (kQuads > 2) {
+      const __m256d v2 = _mm256_loadu_pd(y + 8);
+      p2 = _mm256_add_pd(p2, _mm256_mul_pd(v2, w));
+      e2 = _mm256_add_pd(e2, _mm256_mul_pd(v2, v2));
+    }
+    if constexpr (kQuads > 3) {
+      const __m256d v3 = _mm256_loadu_pd(y + 12);
+      p3 = _mm256_add_pd(p3, _mm256_mul_pd(v3, w));
+      e3 = _mm256_add_pd(e3, _mm256_mul_pd(v3, v3));
+    }
+  }
+  _mm256_storeu_pd(products, p0);
+  _mm256_storeu_pd(energies, e0);
+  _mm256_storeu_pd(products + 4, p1);
+  _mm256_storeu_pd(energies + 4, e1);
+  if constexpr (kQuads > 2) {
+    _mm256_storeu_pd(products + 8, p2);
+    _mm256_storeu_pd(energies + 8, e2);
+  }
+  if constexpr (kQuads > 3) {
+    _mm256_storeu_pd(products + 12, p3);
+    _mm256_storeu_pd(energies + 12, e3);
+  }
+}
+
+bool ScoreShiftsWideAvailable() {
+  static const bool available = __builtin_cpu_supports("avx");
+  return available;
+}
+#endif
+
 // The best position of boundary k of b (samples): the shift within [-reach, reach] samples of its
 // whole-sample position at which the waveform over [from, to) samples around it correlates best
 // (normalised) with the average waveform around the neighbouring boundaries, refined between
@@ -194,8 +260,8 @@ double AlignedBoundary(const T* x, int n, const std::vector<double>& b, int k, i
   const int centre = static_cast<int>(std::lround(here));
   if (to - from < 4 || centre - reach + from - 2 < 0 || centre + reach + to + 2 >= n) return here;
   const int length = to - from, shifts = 2 * reach + 1;
-  pattern.sums.resize(static_cast<std::size_t>(length + shifts));
-  double* const sum = pattern.sums.data();
+  // Every pattern value and every score is written before it is read.
+  double* const sum = torvi::dsp::GrowScratch(pattern.sums, static_cast<std::size_t>(length + shifts));
   double* const score = sum + length;
   // The pattern: at each time, the neighbours' waveforms added in their order.
   const double* parts[2 * kAlignNeighbours];
@@ -231,17 +297,34 @@ double AlignedBoundary(const T* x, int n, const std::vector<double>& b, int k, i
     const int even = shifts + (shifts & 1);
     pattern.line.assign(window, window + (length + even - 1));
     const double* const line = pattern.line.data();
-    double products[8], energies[8];
+    double products[16], energies[16];
     for (; s < even;) {
-      const int pairs = std::min(4, (even - s) / 2);
-      switch (pairs) {
-        case 4: ScoreShifts<4>(line + s, sum, length, products, energies); break;
-        case 3: ScoreShifts<3>(line + s, sum, length, products, energies); break;
-        case 2: ScoreShifts<2>(line + s, sum, length, products, energies); break;
-        default: ScoreShifts<1>(line + s, sum, length, products, energies); break;
+      int scoredNow = 0;
+#if defined(TORVI_SCORE_SHIFTS_WIDE)
+      // Four shifts to a register where the processor has AVX, while eight or more are left; the
+      // pair left over, if any, as below.
+      if (even - s >= 8 && ScoreShiftsWideAvailable()) {
+        const int quads = std::min(4, (even - s) / 4);
+        switch (quads) {
+          case 4: ScoreShiftsWide<4>(line + s, sum, length, products, energies); break;
+          case 3: ScoreShiftsWide<3>(line + s, sum, length, products, energies); break;
+          default: ScoreShiftsWide<2>(line + s, sum, length, products, energies); break;
+        }
+        scoredNow = 4 * quads;
       }
-      for (int l = 0; l < 2 * pairs && s + l < shifts; ++l) score[s + l] = scored(products[l], energies[l]);
-      s += 2 * pairs;
+#endif
+      if (scoredNow == 0) {
+        const int pairs = std::min(4, (even - s) / 2);
+        switch (pairs) {
+          case 4: ScoreShifts<4>(line + s, sum, length, products, energies); break;
+          case 3: ScoreShifts<3>(line + s, sum, length, products, energies); break;
+          case 2: ScoreShifts<2>(line + s, sum, length, products, energies); break;
+          default: ScoreShifts<1>(line + s, sum, length, products, energies); break;
+        }
+        scoredNow = 2 * pairs;
+      }
+      for (int l = 0; l < scoredNow && s + l < shifts; ++l) score[s + l] = scored(products[l], energies[l]);
+      s += scoredNow;
     }
     s = shifts;
   }
@@ -326,16 +409,34 @@ T Emphasised(const short* x, int n, int k) {
   return k >= 1 && k < n ? x[k] - static_cast<T>(kResidualPreEmphasis) * x[k - 1] : T(0);
 }
 
+// The pre-emphasised samples [first, to) of x as doubles (Emphasised), worked out once into
+// scratch: a model's sums read each of them many times over.
+class EmphasisedStretch {
+ public:
+  EmphasisedStretch(const short* x, int n, int first, int to, ResidualScratch& scratch) : first_(first) {
+    values_ = torvi::dsp::GrowScratch(scratch.emphasisedDoubles, static_cast<std::size_t>(std::max(0, to - first)));
+    for (int k = first; k < to; ++k) values_[k - first] = Emphasised<double>(x, n, k);
+  }
+  double operator()(int k) const { return values_[k - first_]; }
+
+ private:
+  int first_;
+  double* values_;
+};
+
 // The residual e passed through the all-pole model a (a[0] = 1) again with every pole's bandwidth
 // widened by widenHz: the formants come back much damped. A model fitted by the covariance method
 // is not sure to be stable: a synthesis that grows without bound is refused (false, e unchanged).
-bool WidenFormants(const std::vector<double>& a, int fs, double widenHz, std::vector<float>& e) {
+bool WidenFormants(const std::vector<double>& a, int fs, double widenHz, std::vector<float>& e,
+                   ResidualScratch& scratch) {
   const std::size_t terms = a.size();
   const double g = std::exp(-kPi * widenHz / fs);
   std::vector<double> damped(terms);
   double power = 1;
   for (std::size_t i = 0; i < terms; ++i, power *= g) damped[i] = a[i] * power;
-  std::vector<float> out(e.size());
+  // Each output is written before the later ones read it.
+  std::vector<float>& out = scratch.filtered;
+  out.resize(e.size());
   double peakIn = 0, peakOut = 0;
   for (std::size_t k = 0; k < e.size(); ++k) {
     double v = e[k];
@@ -351,14 +452,18 @@ bool WidenFormants(const std::vector<double>& a, int fs, double widenHz, std::ve
 
 // Above some 4 kHz a residual holds mostly noise (and the recording's quantisation): a centred
 // moving average over 0.2 ms keeps the excitation's timing and drops it.
-void SmoothResidual(int fs, std::vector<float>& e) {
+// In place: sample k is read before the average overwrites it (span / 2 samples later), and the
+// last span samples read are kept aside (recent, a ring) for when the sum lets them go.
+void SmoothResidual(int fs, std::vector<float>& e, ResidualScratch& scratch) {
   const int span = static_cast<int>(0.2 * fs / 1000.0 + 0.5);
   if (span <= 1) return;
-  const std::vector<float> copy = e;
+  float* const recent = torvi::dsp::GrowScratch(scratch.recent, static_cast<std::size_t>(span));
   double sum = 0;
-  for (int k = 0; k < static_cast<int>(copy.size()); ++k) {
-    sum += copy[static_cast<std::size_t>(k)];
-    if (k >= span) sum -= copy[static_cast<std::size_t>(k - span)];
+  for (int k = 0; k < static_cast<int>(e.size()); ++k) {
+    const float value = e[static_cast<std::size_t>(k)];
+    sum += value;
+    if (k >= span) sum -= recent[k % span];
+    recent[k % span] = value;
     if (k - span / 2 >= 0) e[static_cast<std::size_t>(k - span / 2)] = static_cast<float>(sum / std::min(k + 1, span));
   }
 }
@@ -377,7 +482,9 @@ void SmoothResidual(int fs, std::vector<float>& e) {
 // mostFrames > 0 fits it on at most about that many frames spread over the stretch. smooth = false
 // leaves out the smoothing, for a caller that weighs the residual's bands itself.
 bool PredictionResidual(const short* x, int n, int fs, int from, int to, std::vector<float>& e, double widenHz,
-                        std::vector<double>* model, int mostFrames, bool smooth) {
+                        std::vector<double>* model, int mostFrames, bool smooth, ResidualScratch* scratch) {
+  ResidualScratch own;
+  ResidualScratch& work = scratch != nullptr ? *scratch : own;
   const int order = std::min(cLPC::kMaxOrder, fs / 1000 + 2);
   const int hop = std::max(1, fs / 100), length = 4 * hop;
   if (from < 1 || to > n || to - from < length) return false;
@@ -402,14 +509,15 @@ bool PredictionResidual(const short* x, int n, int fs, int from, int to, std::ve
   for (std::size_t i = 0; i < terms; ++i) r[i] = static_cast<float>(sum[i] / sum[0]);
   lpc.Durbin(r.data(), error.data(), a.data());
   // The emphasised stretch with the order's samples before it, then the inverse filter.
-  std::vector<float> y(static_cast<std::size_t>(to - from + order));
-  for (int k = from - order; k < to; ++k) y[static_cast<std::size_t>(k - from + order)] = emphasised(k);
-  e.assign(static_cast<std::size_t>(to - from), 0.0f);
+  float* const y = torvi::dsp::GrowScratch(work.emphasised, static_cast<std::size_t>(to - from + order));
+  for (int k = from - order; k < to; ++k) y[k - from + order] = emphasised(k);
+  // Every output is written below.
+  e.resize(static_cast<std::size_t>(to - from));
   // Eight outputs at a time, each summed in the same order as alone.
   constexpr std::size_t kSide = 8;
   std::size_t k = 0;
   for (; k + kSide <= e.size(); k += kSide) {
-    const float* past = y.data() + k + static_cast<std::size_t>(order);
+    const float* past = y + k + static_cast<std::size_t>(order);
     float v[kSide];
     for (std::size_t l = 0; l < kSide; ++l) v[l] = past[l];
     for (int i = 1; i <= order; ++i) {
@@ -419,13 +527,13 @@ bool PredictionResidual(const short* x, int n, int fs, int from, int to, std::ve
     for (std::size_t l = 0; l < kSide; ++l) e[k + l] = v[l];
   }
   for (; k < e.size(); ++k) {
-    const float* past = y.data() + k + static_cast<std::size_t>(order);
+    const float* past = y + k + static_cast<std::size_t>(order);
     float v = past[0];
     for (int i = 1; i <= order; ++i) v += a[static_cast<std::size_t>(i)] * past[-i];
     e[k] = v;
   }
-  if (widenHz > 0 && !WidenFormants(std::vector<double>(a.begin(), a.end()), fs, widenHz, e)) return false;
-  if (smooth) SmoothResidual(fs, e);
+  if (widenHz > 0 && !WidenFormants(std::vector<double>(a.begin(), a.end()), fs, widenHz, e, work)) return false;
+  if (smooth) SmoothResidual(fs, e, work);
   if (model != nullptr) model->assign(a.begin(), a.end());
   return true;
 }
@@ -451,7 +559,8 @@ double ClosedStretchMs(double periodMs) { return kClosedToPeriod * periodMs - kC
 // plain residual (plain[0] belongs to sample from), averaged on b, have their strongest
 // excitation; closurePhase receives it as a fraction of the period after the boundaries.
 bool FitClosedPhaseModel(const short* x, int n, int fs, int from, int to, const std::vector<double>& b,
-                         const std::vector<float>& plain, std::vector<double>& a, double& closurePhase) {
+                         const std::vector<float>& plain, std::vector<double>& a, double& closurePhase,
+                         ResidualScratch& scratch) {
   const int order = std::min(cLPC::kMaxOrder, fs / 1000 + 2);
   const int m = static_cast<int>(b.size()) - 1;
   if (m < 2 || from < 1 || to > n || plain.size() != static_cast<std::size_t>(to - from)) return false;
@@ -467,7 +576,9 @@ bool FitClosedPhaseModel(const short* x, int n, int fs, int from, int to, const 
       closurePhase = t / meanPeriod;
     }
   }
-  auto emphasised = [&](int k) { return Emphasised<double>(x, n, k); };
+  // The sums below read the stretch [from, to) only: each closed stretch lies an order's samples
+  // or more after from, and ends before to.
+  const EmphasisedStretch emphasised(x, n, from, to, scratch);
   const std::size_t terms = static_cast<std::size_t>(order) + 1;
   // phi[i][j] (j >= i): the sum over the closed stretches' samples t of s(t - i) s(t - j). Over
   // one stretch [t0, t1) each diagonal follows from its first term: phi[i][j] = phi[i - 1][j - 1]
@@ -535,18 +646,19 @@ bool FitClosedPhaseModel(const short* x, int n, int fs, int from, int to, const 
 // The prediction residual of x over [from, to) into e, as PredictionResidual gives it, through the
 // closed-phase model a (widenHz as there).
 bool ClosedPhaseResidual(const short* x, int n, int fs, int from, int to, const std::vector<double>& a,
-                         double widenHz, std::vector<float>& e) {
+                         double widenHz, std::vector<float>& e, ResidualScratch& scratch) {
   const std::size_t terms = a.size();
   if (terms < 2 || from < 1 || to > n || to <= from) return false;
-  auto emphasised = [&](int k) { return Emphasised<double>(x, n, k); };
-  e.assign(static_cast<std::size_t>(to - from), 0.0f);
+  const EmphasisedStretch emphasised(x, n, from - static_cast<int>(terms) + 1, to, scratch);
+  // Every output is written below.
+  e.resize(static_cast<std::size_t>(to - from));
   for (int k = from; k < to; ++k) {
     double v = 0;
     for (std::size_t i = 0; i < terms; ++i) v += a[i] * emphasised(k - static_cast<int>(i));
     e[static_cast<std::size_t>(k - from)] = static_cast<float>(v);
   }
-  if (widenHz > 0 && !WidenFormants(a, fs, widenHz, e)) return false;
-  SmoothResidual(fs, e);
+  if (widenHz > 0 && !WidenFormants(a, fs, widenHz, e, scratch)) return false;
+  SmoothResidual(fs, e, scratch);
   return true;
 }
 
@@ -656,11 +768,11 @@ struct AllPoleSpectrum {
 // would): there a cycle's low band, which also holds the glottal pulse's change of shape with the
 // periods around it, would time the boundary. False where the run gives no spectra.
 bool VoiceWeightedResidual(const short* x, int n, int fs, int from, int to, const std::vector<double>& b,
-                           double closure, std::vector<float>& e) {
+                           double closure, std::vector<float>& e, ResidualScratch& scratch) {
   constexpr int kSpectrumOrder = 12;
   constexpr double kFilterMs = 1.0;
   constexpr int kBins = 256;
-  if (!PredictionResidual(x, n, fs, from, to, e, 0.0, nullptr, 0, false)) return false;
+  if (!PredictionResidual(x, n, fs, from, to, e, 0.0, nullptr, 0, false, &scratch)) return false;
   std::vector<double> bb = b;
   for (double& t : bb) t -= from;
   std::vector<double> noiseR, totalR;
@@ -686,7 +798,9 @@ bool VoiceWeightedResidual(const short* x, int n, int fs, int from, int to, cons
     const double taper = 0.5 + 0.5 * std::cos(kPi * t / (half + 1));
     taps[static_cast<std::size_t>(t + half)] = v * taper / kBins;
   }
-  std::vector<float> out(e.size(), 0.0f);
+  // Every output is written below.
+  std::vector<float>& out = scratch.filtered;
+  out.resize(e.size());
   const int count = static_cast<int>(e.size());
   for (int k = 0; k < count; ++k) {
     double v = 0;
@@ -850,6 +964,7 @@ void RefineOnResidual(const short* x, int n, int fs, double phase, std::vector<d
   std::vector<double> best, refined, plain, model;
   double bestRoughness = 0, closurePhase = phase;
   std::vector<float> e, plainResidual;
+  ResidualScratch scratch;
   bool fitted = false;
   for (const Residual& residual : lowVoice ? std::span<const Residual>(kClosedPhaseModel) : std::span<const Residual>(kFrameModel)) {
     const double widen = residual.widenHz;
@@ -857,12 +972,13 @@ void RefineOnResidual(const short* x, int n, int fs, double phase, std::vector<d
     const bool probe = lowVoice && !residual.closedPhase;
     if (residual.closedPhase && !fitted) {
       fitted = true;
-      if (!FitClosedPhaseModel(x, n, fs, from, to, b, plainResidual, model, closurePhase)) model.clear();
+      if (!FitClosedPhaseModel(x, n, fs, from, to, b, plainResidual, model, closurePhase, scratch)) model.clear();
     }
-    const bool overClosed = residual.closedPhase && !model.empty() && ClosedPhaseResidual(x, n, fs, from, to, model, widen, e);
+    const bool overClosed =
+        residual.closedPhase && !model.empty() && ClosedPhaseResidual(x, n, fs, from, to, model, widen, e, scratch);
     if (residual.voiceWeighted) {
-      if (!VoiceWeightedResidual(x, n, fs, from, to, plain.empty() ? b : plain, phase, e)) continue;
-    } else if (!overClosed && !PredictionResidual(x, n, fs, from, to, e, widen)) {
+      if (!VoiceWeightedResidual(x, n, fs, from, to, plain.empty() ? b : plain, phase, e, scratch)) continue;
+    } else if (!overClosed && !PredictionResidual(x, n, fs, from, to, e, widen, nullptr, 0, true, &scratch)) {
       return;
     }
     if (probe) plainResidual = e;

@@ -39,14 +39,25 @@ void AlignCycleBoundaries(const short* x, int n, int fs, float f0Min, float f0Ma
 // its residual is read.
 inline constexpr double kResidualPreEmphasis = 0.97;
 
+// Working memory of the residuals of a run, kept from one residual to the next so that it is
+// allocated once: every value in it is written before it is read.
+struct ResidualScratch {
+  std::vector<float> emphasised;  // the pre-emphasised stretch the inverse filter runs over
+  std::vector<float> filtered;    // a residual filtered again, before it takes the residual's place
+  std::vector<float> recent;      // the samples a moving average still has to take away
+  std::vector<double> emphasisedDoubles;  // the pre-emphasised stretch a closed-phase model reads
+};
+
 // The prediction residual of x over [from, to) into e (e[0] belongs to sample from): the
 // pre-emphasised signal through the inverse of one all-pole model of the whole stretch (the
 // autocorrelations of its successive 40 ms frames summed). widenHz > 0 passes the residual through
 // the model again with every pole's bandwidth widened by that much. model, when given, receives
 // the inverse filter (a[0] = 1); mostFrames > 0 fits it on at most about that many frames spread
 // over the stretch. smooth = false leaves out the smoothing of what lies above some 4 kHz.
+// scratch, when given, is the working memory (a caller that makes several residuals keeps it).
 bool PredictionResidual(const short* x, int n, int fs, int from, int to, std::vector<float>& e, double widenHz,
-                        std::vector<double>* model = nullptr, int mostFrames = 0, bool smooth = true);
+                        std::vector<double>* model = nullptr, int mostFrames = 0, bool smooth = true,
+                        ResidualScratch* scratch = nullptr);
 
 // Gauss-Jordan elimination with partial pivoting of the first n rows and columns of s, each row
 // operation carried into the same row of rhs (its first columns entries): s ends diagonal, and the

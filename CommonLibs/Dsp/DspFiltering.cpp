@@ -214,12 +214,15 @@ int Filterng::QuickLowPassSignalFiltering(float fc, float fs, int n, const short
     torvi::TraceText("QuickLowPassSignalFiltering : N.E.M");
     return -1;
   }
-  std::copy(in, in + n, work.begin());
+  // The four passes go back and forth between work and out, the first from in (which out may be)
+  // and the last into out: no pass copies its result.
+  const short* source = in;
   for (int i = 4; i <= 7; ++i) {
     // The width is a 16-bit count: saturated there rather than wrapped.
     const int d = Width(4.0f * fs / (2.0f * fc * static_cast<float>(i)), SHRT_MAX);
-    RunningMeanPass(work.data(), n, d, d / 2, out);
-    std::copy(out, out + n, work.begin());
+    short* const target = i % 2 == 0 ? work.data() : out;
+    RunningMeanPass(source, n, d, d / 2, target);
+    source = target;
   }
   return 0;
 }

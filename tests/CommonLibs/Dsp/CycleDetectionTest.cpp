@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <functional>
+#include <random>
 #include <vector>
 
 #include "DspCycleDetection.h"
@@ -351,4 +353,77 @@ TEST(CycleDetection, AlignedBoundariesFollowTheWaveform) {
   }
   EXPECT_EQ(records.front().f0, 0);
   EXPECT_EQ(records.back().f0, 0);
+}
+
+namespace {
+
+// A voice-like wave (the period no whole number of samples) with noise drawn from a seed, over
+// [from, to) of n samples; silence elsewhere. The noise at a sample depends on the sample alone, so
+// two signals sharing a stretch hold the same samples there.
+std::vector<short> NoisyVoice(int n, int from, int to, double period, std::uint32_t seed) {
+  std::vector<short> x(static_cast<std::size_t>(n), 0);
+  for (int k = from; k < to; ++k) {
+    std::mt19937 random(seed + static_cast<std::uint32_t>(k));
+    std::normal_distribution<double> noise(0, 400);
+    const double phase = 2 * 3.14159265358979 * (k - from) / period;
+    x[k] = static_cast<short>(std::lround(7000 * std::sin(phase) + 4000 * std::sin(3 * phase + 1) +
+                                          2000 * std::sin(5 * phase + 2) + noise(random)));
+  }
+  return x;
+}
+
+}  // namespace
+
+// A residual made in working memory that earlier residuals left (longer ones, widened ones,
+// unsmoothed ones) is, to the bit, the one made in fresh memory: nothing of theirs is read.
+TEST(CycleDetection, ResidualsInReusedWorkingMemoryMatchFreshOnes) {
+  const int fs = 16000, n = 16000;
+  const auto x = NoisyVoice(n, 0, n, fs / 131.7, 3);
+  struct Case {
+    int from, to;
+    double widenHz;
+    bool smooth;
+  };
+  const Case cases[] = {{1, n, 200, true}, {4000, 9000, 0, true}, {100, 15000, 0, false}, {2000, 3000, 200, true},
+                        {5000, 12000, 0, true}};
+  ResidualScratch scratch;
+  std::vector<float> reused;
+  for (const Case& c : cases) {
+    std::vector<float> fresh;
+    std::vector<double> model, freshModel;
+    ASSERT_TRUE(PredictionResidual(x.data(), n, fs, c.from, c.to, fresh, c.widenHz, &freshModel, 0, c.smooth));
+    ASSERT_TRUE(PredictionResidual(x.data(), n, fs, c.from, c.to, reused, c.widenHz, &model, 0, c.smooth, &scratch));
+    EXPECT_EQ(reused, fresh) << "[" << c.from << ", " << c.to << ") widened " << c.widenHz;
+    EXPECT_EQ(model, freshModel);
+  }
+}
+
+// The marking, the refinement and the levels of one voiced run keep what they need from one run to
+// the next: a run after a longer one (of another voice) gets, to the bit, the cycles and levels it
+// gets alone in the signal.
+TEST(CycleDetection, ARunAfterAnotherGetsTheCyclesItGetsAlone) {
+  const int n = 12000;  // 1.5 s at 8000 Hz
+  const auto first = NoisyVoice(n, 1600, 6400, 8000 / 118.3, 11);
+  const auto second = NoisyVoice(n, 8800, 10400, 8000 / 161.9, 11);
+  std::vector<short> both(first);
+  for (int k = 8800; k < 10400; ++k) both[k] = second[k];
+  std::vector<float> f0Both(148, 0.0f), f0Second(148, 0.0f);
+  for (int i = 20; i < 78; ++i) f0Both[i] = 118.3f;
+  for (int i = 110; i < 128; ++i) f0Both[i] = f0Second[i] = 161.9f;
+  for (int method : {0, 1, 2}) {
+    auto framesBoth = Frames(f0Both), framesSecond = Frames(f0Second);
+    std::vector<PitchPeriod> after, alone;
+    for (const PitchPeriod& r : Cycles(both, framesBoth, method))
+      if (r.f0 > 0 && r.start >= 1000) after.push_back(r);
+    for (const PitchPeriod& r : Cycles(second, framesSecond, method))
+      if (r.f0 > 0) alone.push_back(r);
+    ASSERT_GE(alone.size(), 20u) << "method " << method;
+    ASSERT_EQ(after.size(), alone.size()) << "method " << method;
+    for (std::size_t i = 0; i < alone.size(); ++i) {
+      EXPECT_EQ(after[i].start, alone[i].start) << "method " << method << " cycle " << i;
+      EXPECT_EQ(after[i].end, alone[i].end) << "method " << method << " cycle " << i;
+      EXPECT_EQ(after[i].amplitude, alone[i].amplitude) << "method " << method << " cycle " << i;
+      EXPECT_EQ(after[i].peakTime, alone[i].peakTime) << "method " << method << " cycle " << i;
+    }
+  }
 }
