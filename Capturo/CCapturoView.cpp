@@ -192,6 +192,14 @@ void CCapturoView::OnInitialUpdate() {
     torvi::TraceText(board ? "CCapturoView : the analog input is held by another program\n"
                            : "CCapturoView : no board, nothing is acquired\n");
   }
+  // The simulated board's set-up is written by hand: what of it could not be used is said once,
+  // on screen too, since a recorder started by a program has no standard error to read.
+  const std::vector<std::string> problems = torvi::daq::ConfigurationProblems();
+  if (!problems.empty()) {
+    std::string text = "The simulated board's daq.ini has inputs it cannot use:";
+    for (const std::string& problem : problems) text += "\n" + problem;
+    Message(text + ".");
+  }
 }
 
 void CCapturoView::OnUpdate(CView*, LPARAM, CObject*) {

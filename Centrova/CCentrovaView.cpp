@@ -150,6 +150,7 @@ int CCentrovaView::StartEntry(int entry) {
   if (error != 0) {
     const int code = static_cast<int>(torvi::ErrorFromErrno(error));
     torvi::TraceFormat("can't create process, error %d\n", code);
+    ReportCannotStart(programs_[entry].displayName, program, error);
     return code;
   }
   return 0;

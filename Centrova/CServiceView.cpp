@@ -100,9 +100,10 @@ void CServiceView::OpenService(int service) {
       break;
     }
     case kFilesManager:
-      // A bare name: the browser is taken from the applications folder only. A failure is
-      // not shown; the trace says why.
-      torvi::sys::StartProgram(kBrowserProgram, "");
+      // A bare name: the browser is taken from the applications folder only.
+      if (const int error = torvi::sys::StartProgram(kBrowserProgram, ""); error != 0) {
+        ReportCannotStart(ItemText(kItems[kFilesManager]), kBrowserProgram, error);
+      }
       break;
     default:
       break;

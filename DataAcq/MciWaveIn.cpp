@@ -12,11 +12,18 @@ MciWaveIn::MciWaveIn(HWND window, int channels, unsigned rate) : window_(window)
 MciWaveIn::~MciWaveIn() { StopAndClose(); }
 
 int MciWaveIn::Open(int channels, unsigned rate) {
-  if (channels != 1 && channels != 2) return -1;
-  if (!IsFormatSupported(torvi::audio::PcmFormat{channels, rate}, kWaveMapper)) return -1;
-  std::string error;
-  if (!input_.Open(torvi::audio::DeviceNameAt(true, kWaveMapper), channels, rate, window_, kWaveInDataMessage, error)) {
-    torvi::TraceFormat("MciWaveIn::Open : %s\n", error.c_str());
+  openError_.clear();
+  if (channels != 1 && channels != 2) {
+    openError_ = "no channel to record";
+    return -1;
+  }
+  if (!IsFormatSupported(torvi::audio::PcmFormat{channels, rate}, kWaveMapper, &openError_)) {
+    if (openError_.empty()) openError_ = "the format is not supported";
+    return -1;
+  }
+  if (!input_.Open(torvi::audio::DeviceNameAt(true, kWaveMapper), channels, rate, window_, kWaveInDataMessage,
+                   openError_)) {
+    torvi::TraceFormat("MciWaveIn::Open : %s\n", openError_.c_str());
     return -1;
   }
   channels_ = channels;
@@ -25,9 +32,8 @@ int MciWaveIn::Open(int channels, unsigned rate) {
 
 int MciWaveIn::Start() {
   if (input_.IsStarted()) return -1;
-  std::string error;
-  if (!input_.Start(error)) {
-    torvi::TraceFormat("MciWaveIn::Start : %s\n", error.c_str());
+  if (!input_.Start(openError_)) {
+    torvi::TraceFormat("MciWaveIn::Start : %s\n", openError_.c_str());
     return -1;
   }
   return 0;
@@ -56,9 +62,10 @@ int MciWaveIn::StopAndClose() {
   return Close();
 }
 
-BOOL MciWaveIn::IsFormatSupported(const torvi::audio::PcmFormat& format, int device) {
+BOOL MciWaveIn::IsFormatSupported(const torvi::audio::PcmFormat& format, int device, std::string* why) {
   std::string error;
   if (torvi::audio::CurrentBackend().IsFormatSupported(true, torvi::audio::DeviceNameAt(true, device), format, error)) return TRUE;
   torvi::TraceFormat("MciWaveIn::IsFormatSupported : %s\n", error.c_str());
+  if (why != nullptr) *why = error;
   return FALSE;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 #include "WaveInput.h"
 
@@ -29,15 +30,21 @@ class MciWaveIn {
   int Read(DWORD* byteCount, void* destination, int* nextRingPosition = nullptr, std::size_t capacity = 0);
   int Close();
   int StopAndClose();
-  static BOOL IsFormatSupported(const torvi::audio::PcmFormat& format, int device);
+  // *why (when given) receives the device's answer when it refuses.
+  static BOOL IsFormatSupported(const torvi::audio::PcmFormat& format, int device, std::string* why = nullptr);
 
   // Frames dropped because the ring was full, since Start.
   unsigned long long LostFrames() const { return input_.LostFrames(); }
   int PendingBuffers() const { return input_.PendingBuffers(); }
-  std::string DeviceError() const { return input_.DeviceError(); }
+  // Why the device was lost, or else why Open or Start failed; empty when nothing failed.
+  std::string DeviceError() const {
+    const std::string lost = input_.DeviceError();
+    return lost.empty() ? openError_ : lost;
+  }
 
  private:
   HWND window_;
   int channels_ = 0;
+  std::string openError_;
   torvi::audio::WaveInput input_;
 };

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "FileLookup.h"
 #include "LibPatientInfo.h"
 #include "Process.h"
+#include "ResourceStrings.h"
 #include "RoamixText.h"
 #include "UserMessage.h"
 
@@ -168,10 +170,16 @@ int CRoamixView::StartWith(const SessionFile& file, bool print) {
   // the applications folder only.
   const BrowserProgram* row = BrowserProgram::GetRow(file.program);
   const std::string program = row != nullptr ? row->executable : std::string();
-  if (program.empty()) return ENOENT;
-  const std::string commandLine = print ? PrintCommandLine(program, file.path) : OpenCommandLine(program, file.path);
-  // A failure shows nothing; the trace says why.
-  return torvi::sys::StartProgram(program, commandLine);
+  const int error = program.empty() ? ENOENT
+                                    : torvi::sys::StartProgram(program, print ? PrintCommandLine(program, file.path)
+                                                                              : OpenCommandLine(program, file.path));
+  if (error != 0) {
+    const std::string name = row != nullptr && !row->displayName.empty() ? row->displayName : program;
+    const std::string why = program.empty() ? std::string("no program is registered for it")
+                                            : name + " cannot be started: " + torvi::sys::StartFailureReason(program, error);
+    torvi::ui::ReportFailure(FileNameOf(file) + (print ? " cannot be printed: " : " cannot be opened: ") + why + ".");
+  }
+  return error;
 }
 
 int CRoamixView::OpenFile(const SessionFile& file) { return StartWith(file, false); }
@@ -184,14 +192,16 @@ BOOL CRoamixView::DeleteFile(const SessionFile& file) {
   if (torvi::ShowUserMessage(text, caption, torvi::MB_OKCANCEL) != torvi::IDOK) return FALSE;
   // The record goes with the list's refill: keep what is needed first.
   const std::string path = file.path;
-  DeleteDocumentFiles(path, file.program);
+  std::string failure;
+  DeleteDocumentFiles(path, file.program, &failure);
+  if (!failure.empty()) torvi::ui::ReportFailure("Not every file of " + FileNameOf(file) + " could be deleted: " + failure + ".");
   auto* document = dynamic_cast<CRoamixDoc*>(GetDocument());
   // A document that could not be deleted stays listed.
   if (document != nullptr && !torvi::io::Exists(path)) document->RemoveFile(path);
   return TRUE;
 }
 
-int CRoamixView::DeleteDocumentFiles(const std::string& path, int programRow) {
+int CRoamixView::DeleteDocumentFiles(const std::string& path, int programRow, std::string* failure) {
   const std::size_t slash = path.find_last_of('/');
   const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
   const std::string fileName = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -213,7 +223,11 @@ int CRoamixView::DeleteDocumentFiles(const std::string& path, int programRow) {
       const bool ownKind = own != nullptr && torvi::Cp1252CompareNoCase(own->documentExtension, extension) == 0;
       if (!ownKind && BrowserProgram::FindExtension(extension) >= 0) continue;
     }
-    if (torvi::io::Remove(folder + "/" + entry.name)) ++deleted;
+    if (torvi::io::Remove(folder + "/" + entry.name)) {
+      ++deleted;
+    } else if (failure != nullptr && failure->empty()) {
+      *failure = entry.name + " (" + std::strerror(errno) + ")";
+    }
   }
   return deleted;
 }

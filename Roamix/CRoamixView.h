@@ -57,8 +57,9 @@ class CRoamixView : public CListView {
   static std::string OpenCommandLine(const std::string& program, const std::string& path);
   static std::string PrintCommandLine(const std::string& program, const std::string& path);
   // Deletes the document and every file of its folder with its name and another extension,
-  // except documents of the other programs; the number of files deleted.
-  static int DeleteDocumentFiles(const std::string& path, int programRow);
+  // except documents of the other programs; the number of files deleted. *failure (when given)
+  // receives why the first file that stayed could not be deleted, empty when none stayed.
+  static int DeleteDocumentFiles(const std::string& path, int programRow, std::string* failure = nullptr);
 
  private:
   int StartWith(const SessionFile& file, bool print);

@@ -153,10 +153,11 @@ void CTapiroDoc::ConfigureChannels() {
 int CTapiroDoc::StartAcquisition(HWND window) {
   waveIn_ = std::make_unique<MciWaveIn>(window, 0, samplingRate_);
   if (waveIn_->Open(channelCount_, samplingRate_) != 0 || waveIn_->Start() != 0) {
-    // Which input was asked for, and what the system said: the user's box says only that it failed.
+    // Which input was asked for, and what the system said: a misnamed device is the user's to mend.
     const std::string why = waveIn_->DeviceError();
-    torvi::TraceFormat("CTapiroDoc : the sound input \"%s\" cannot be opened (%s)\n",
-                       torvi::audio::InputDeviceName().c_str(), why.empty() ? "no reason given" : why.c_str());
+    inputFailure_ = "the sound input \"" + torvi::audio::InputDeviceName() + "\" cannot be opened (" +
+                    (why.empty() ? std::string("no reason given") : why) + ")";
+    torvi::TraceFormat("CTapiroDoc : %s\n", inputFailure_.c_str());
     waveIn_.reset();
     return -1;
   }

@@ -53,6 +53,8 @@ class CTapiroDoc : public CDocument {
   // Opens and starts the input with notifications to the window, starts one worker per
   // channel and the offset estimation: 0, or -1 when the input cannot be opened.
   int StartAcquisition(HWND window);
+  // Which input could not be opened, and what the system said; empty while none failed.
+  const std::string& GetInputFailure() const { return inputFailure_; }
   // One input notification: reads, scales and centres the batch, records it, hands it to the
   // workers, feeds the map, and ends a calibration that has run its time.
   void OnInputData();
@@ -162,6 +164,7 @@ class CTapiroDoc : public CDocument {
   BOOL recording_ = FALSE;
   std::uint64_t recordedBytes_ = 0;
   std::string recordingError_;
+  std::string inputFailure_;
   std::uint64_t lostFrames_ = 0;
   std::uint64_t lostFramesSeen_ = 0;
   int skippedMapWrites_ = 0;

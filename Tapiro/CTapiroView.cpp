@@ -177,7 +177,9 @@ void CTapiroView::OnInitialUpdate() {
   LibRegistry* registry = doc->GetRegistry();
   if (!registry || registry->GetProfileInt("HideRecSettings", 0) == 0) ShowSettings();
   if (doc->StartAcquisition(GetSafeHwnd()) != 0) {
-    Message("Cannot open multimedia system");
+    const std::string& why = doc->GetInputFailure();
+    Message(why.empty() ? std::string("Cannot open multimedia system")
+                        : "Cannot open multimedia system:\n" + why + ".");
     torvi::TraceText("CTapiroView : the sound input cannot be opened\n");
     PostQuitMessage(-2);
     return;

@@ -548,6 +548,8 @@ class KalimoEngine {
   std::string TemporaryFolderSlash();
   unsigned recorderCheckedAt_ = 0;
   void RestartHearServer();
+  // The server ended this program's request without playing it: the user learns why.
+  void ReportPlaybackRefused();
   void DropPlaybackCursor();
   // Set while the time-out tells the program that nothing plays: the cursor is kept.
   bool hearTimedOut_ = false;

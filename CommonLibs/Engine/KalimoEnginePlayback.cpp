@@ -12,6 +12,7 @@
 #include "LibFilePath.h"
 #include "PlaybackClient.h"
 #include "PlaybackRequest.h"
+#include "Process.h"
 #include "SharedTimeWindow.h"
 #include "Trace.h"
 #include "UserMessage.h"
@@ -142,6 +143,16 @@ void KalimoEngine::CheckPlaybackIdle() {
     torvi::ShowUserMessage(text, GetProgramTitle(), torvi::MB_OK | torvi::MB_ICONEXCLAMATION);
   }
   if (playback_->RestartDue()) LaunchHearServer();
+}
+
+void KalimoEngine::ReportPlaybackRefused() {
+  LibFilePath path;
+  registry_->GetListenerPath(&path);
+  const std::string text = "Nothing was played: the playback server \"" + torvi::sys::ExecutableName(path.GetFullPath()) +
+                           "\" could not play it (its output cannot be opened, or another program's playback took "
+                           "its place).";
+  torvi::TraceFormat("%s\n", text.c_str());
+  torvi::ShowUserMessage(text, GetProgramTitle(), torvi::MB_OK | torvi::MB_ICONEXCLAMATION);
 }
 
 // ---- the playback server ----

@@ -379,14 +379,19 @@ int KalimoEngine::FilterClientMessage(const MSG& msg) {
   }
   if (is(kHearPoll)) {
     // A poll with no playback running has no rate to convert with: it is ignored.
-    if (IsPlaying()) OnHearPoll(Playback().PositionMs(static_cast<std::int32_t>(msg.lParam)));
+    if (IsPlaying()) {
+      Playback().Heard();
+      OnHearPoll(Playback().PositionMs(static_cast<std::int32_t>(msg.lParam)));
+    }
     return 1;
   }
   if (is(kHearStop)) {
     if (IsPlaying()) {
+      const bool refused = Playback().Refused(static_cast<int>(msg.lParam));
       OnHearStop(static_cast<int>(msg.lParam));
       // Idle again even when a program's OnHearStop does not call the base.
       Playback().Stopped();
+      if (refused) ReportPlaybackRefused();
     }
     return 1;
   }

@@ -34,6 +34,8 @@ PlaybackClient::PlayResult PlaybackClient::Play(const DataSignal& signal, float 
   rate_ = signal.GetSamplingRate();
   torvi::sys::MessageBus::PostMessage(HWND_BROADCAST, RegisterWindowMessage("TORVIHEARSTART"), 0, 0);
   playing_ = true;
+  abortAsked_ = false;
+  heard_ = false;
   startTime_ = torvi::TickCountMs();
   return PlayResult::Started;
 }
@@ -41,6 +43,7 @@ PlaybackClient::PlayResult PlaybackClient::Play(const DataSignal& signal, float 
 int PlaybackClient::Abort() {
   if (!playing_) return 0;
   torvi::sys::MessageBus::PostMessage(HWND_BROADCAST, RegisterWindowMessage("TORVIHEARABORT"), 0, 0);
+  abortAsked_ = true;
   return 1;
 }
 

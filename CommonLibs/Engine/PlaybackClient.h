@@ -29,6 +29,12 @@ class PlaybackClient {
   float PositionMs(std::int32_t samplesPlayed) const;
   // "TORVIHEARSTOP" arrived.
   void Stopped() { playing_ = false; }
+  // A poll of the server arrived: something is being played.
+  void Heard() { heard_ = true; }
+  // Whether a stop with that status ends a request the server refused: an abort (-1) this
+  // client did not ask for, before the server reported playing anything (its output could not
+  // be opened, or another program's request took the server first).
+  bool Refused(int status) const { return playing_ && status == -1 && !abortAsked_ && !heard_; }
   // Run from the idle pass while playing: true once, when the server stayed silent too long
   // (the client is then idle).
   bool CheckTimeout();
@@ -75,6 +81,8 @@ class PlaybackClient {
 
  private:
   bool playing_ = false;
+  bool abortAsked_ = false;
+  bool heard_ = false;
   bool serverLaunched_ = false;
   int serverPid_ = 0;
   float startMs_ = 0;

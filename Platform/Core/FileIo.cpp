@@ -303,7 +303,13 @@ std::int64_t FileSize(const std::string& path) {
   return -1;
 }
 
-bool Remove(const std::string& path) { return ::unlink(path.c_str()) == 0 || Failed(errno); }
+bool Remove(const std::string& path) {
+  {
+    std::lock_guard<std::mutex> lock(g_faultMutex);
+    if (FaultApplies(path) && g_faults.failRemove) return Failed(EACCES);
+  }
+  return ::unlink(path.c_str()) == 0 || Failed(errno);
+}
 
 bool Rename(const std::string& from, const std::string& to) {
   {

@@ -125,6 +125,7 @@ struct Faults {
   bool failClose = false;                // close of a written file fails (EIO)
   bool failRename = false;               // rename from or to a matching path fails (EXDEV)
   bool failList = false;                 // listing a matching folder fails (EACCES)
+  bool failRemove = false;               // removing a matching file fails (EACCES)
 };
 void InjectFaults(const Faults& faults);
 // For the layer's folder listings: true (and EACCES as the last error) when an injected fault

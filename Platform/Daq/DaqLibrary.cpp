@@ -364,6 +364,11 @@ struct EnumerationEntry {
 
 }  // namespace
 
+std::vector<std::string> ConfigurationProblems() {
+  std::lock_guard<std::mutex> lock(gMutex);
+  return SettingsLocked().problems;
+}
+
 std::string StatusText(DaqStatus status) {
   switch (status) {
     case kStatusOk: return "No error";

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "WindowMessage.h"
 
@@ -34,6 +35,10 @@ constexpr DaqStatus kStatusSubsystemInUse = 20;    // another process (or handle
 
 // The text of a status, as error-text query gives it.
 std::string StatusText(DaqStatus status);
+
+// The simulated board's set-up ("daq.ini"): each input entry it could not use as written, and
+// why; empty when all were used (or there is no such file).
+std::vector<std::string> ConfigurationProblems();
 
 // ---- Values -----------------------------------------------------------------------------------
 enum SubsystemType : int { kAnalogInput = 0, kAnalogOutput = 1, kDigitalOutput = 3 };

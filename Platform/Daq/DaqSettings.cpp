@@ -94,8 +94,10 @@ Settings LoadSettings() {
   for (int channel = 0; channel < 32; ++channel) {
     const std::string spec = Trim(Get("Inputs", "Channel" + std::to_string(channel)));
     if (spec.empty()) continue;
-    if (!MakeSource(spec)) continue;  // traced; the built-in source stays
-    s.inputs.emplace_back(channel, spec);
+    std::string why;
+    const bool made = MakeSource(spec, &why) != nullptr;  // traced; a refused one keeps the built-in source
+    if (!why.empty()) s.problems.push_back("Channel" + std::to_string(channel) + "=" + spec + ": " + why);
+    if (made) s.inputs.emplace_back(channel, spec);
   }
 
   std::string sink = Trim(Get("Output", "Sink"));

@@ -62,6 +62,8 @@ struct Settings {
   std::string outputSink;                                   // full path of the WAV file
   double speed = 1.0;
   Faults faults;
+  // Each input entry that could not be used as written, and why ("Channel0=...: ...").
+  std::vector<std::string> problems;
 };
 
 // "daq.ini" as it stands, each unreadable entry replaced by its default (with a trace).
@@ -80,8 +82,9 @@ class Source {
   virtual ~Source() = default;
   virtual double At(double seconds) const = 0;
 };
-// Null (with a trace) when the text names no source; an unreadable file gives silence.
-std::unique_ptr<Source> MakeSource(const std::string& spec);
+// Null (with a trace) when the text names no source; an unreadable file gives silence. *why
+// (when given) receives what made the source refused or silent, else stays empty.
+std::unique_ptr<Source> MakeSource(const std::string& spec, std::string* why = nullptr);
 // The built-in workstation's source for a physical channel of a board with `listSize` channels.
 std::string BuiltInSource(int channel, int listSize);
 

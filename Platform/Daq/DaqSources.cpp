@@ -136,7 +136,7 @@ std::vector<std::int16_t> ReadRawFile(const std::string& path) {
 
 }  // namespace
 
-std::unique_ptr<Source> MakeSource(const std::string& spec) {
+std::unique_ptr<Source> MakeSource(const std::string& spec, std::string* why) {
   std::istringstream in(spec);
   in.imbue(std::locale::classic());
   std::string kind;
@@ -165,6 +165,7 @@ std::unique_ptr<Source> MakeSource(const std::string& spec) {
     // The simulated board's set-up is edited by hand: told where it is read, whatever the trace.
     TraceFormat("DAQ: unreadable source \"%s\": %s\n", spec.c_str(), refusal.c_str());
     std::fprintf(stderr, "daq.ini: source \"%s\" refused: %s\n", spec.c_str(), refusal.c_str());
+    if (why != nullptr) *why = refusal + "; the input keeps its built-in signal";
     return nullptr;
   }
 
@@ -184,9 +185,14 @@ std::unique_ptr<Source> MakeSource(const std::string& spec) {
     source = std::make_unique<GlidingCycles>(shape, a[0], a[1], arg(2, 0), arg(3, 0.05), arg(4, 3.0));
   } else if (kind == "file" && !path.empty() && need(0, 2) && arg(0, 25000) > 0) {
     if (path.front() != '/') path = sys::ConfigFolder() + "/" + path;
-    source = std::make_unique<Replay>(ReadRawFile(path), arg(0, 25000), arg(1, 1));
+    std::vector<std::int16_t> samples = ReadRawFile(path);
+    if (samples.empty() && why != nullptr) *why = "the file " + path + " cannot be read; the input stays silent";
+    source = std::make_unique<Replay>(std::move(samples), arg(0, 25000), arg(1, 1));
   }
-  if (!source) TraceFormat("DAQ: unreadable source \"%s\"\n", spec.c_str());
+  if (!source) {
+    TraceFormat("DAQ: unreadable source \"%s\"\n", spec.c_str());
+    if (why != nullptr) *why = "it names no source; the input keeps its built-in signal";
+  }
   return source;
 }
 

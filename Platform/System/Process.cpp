@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "CommandLine.h"
@@ -73,15 +74,26 @@ void SetApplicationsFolder(const std::string& folder) {
   while (g_applicationsFolder.size() > 1 && g_applicationsFolder.back() == '/') g_applicationsFolder.pop_back();
 }
 
-std::string ResolveProgram(const std::string& program) {
+namespace {
+
+// A program's name with '/' separators, and the folder it is looked up in: the applications
+// folder for a bare name, else its own.
+std::pair<std::string, std::string> PathAndFolder(const std::string& program) {
   std::string path = program;
   for (char& c : path) {
     if (c == '\\') c = '/';
   }
   const auto slash = path.find_last_of('/');
-  const std::string folder = slash == std::string::npos ? ApplicationsFolder()
-                             : slash == 0                ? std::string("/")
-                                                         : path.substr(0, slash);
+  std::string folder = slash == std::string::npos ? ApplicationsFolder()
+                       : slash == 0                ? std::string("/")
+                                                   : path.substr(0, slash);
+  return {path, folder};
+}
+
+}  // namespace
+
+std::string ResolveProgram(const std::string& program) {
+  const auto [path, folder] = PathAndFolder(program);
   return FindProgramFile(folder, ExecutableName(path));
 }
 
@@ -174,6 +186,16 @@ int StartProgram(const std::string& program, const std::string& commandLine, con
   }
   if (pid) *pid = startedPid;
   return 0;
+}
+
+std::string StartFailureReason(const std::string& program, int error) {
+  const std::string executable = ResolveProgram(program);
+  if (error == ENOENT && executable.empty()) {
+    const auto [path, folder] = PathAndFolder(program);
+    return "\"" + ExecutableName(path) + "\" is not installed in " + folder;
+  }
+  if (error == EACCES && !executable.empty()) return executable + " may not be run (" + std::strerror(error) + ")";
+  return std::strerror(error);
 }
 
 std::string ModulePath() {

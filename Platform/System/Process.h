@@ -32,6 +32,10 @@ std::string ResolveProgram(const std::string& program);
 // given) receives its process id.
 int StartProgram(const std::string& program, const std::string& commandLine,
                  const std::string& currentFolder = {}, int* pid = nullptr);
+// Why StartProgram answered `error` for `program`, in words a user can act on: "\"Timbrix\" is not
+// installed in /opt/torvi", "/opt/torvi/Timbrix may not be run (Permission denied)", or the
+// system's text of the error.
+std::string StartFailureReason(const std::string& program, int error);
 
 // The running program's executable path, and its application name (the Qt application's name
 // when set, otherwise the executable's file name).

@@ -2,6 +2,8 @@
 
 #include "Process.h"
 #include "ResourceTable.h"
+#include "Trace.h"
+#include "UserMessage.h"
 
 namespace torvi::ui {
 namespace {
@@ -39,5 +41,15 @@ std::string ResourceString(UINT id) {
 }
 
 void SetStringTableLoader(StringTableLoader loader) { Loader() = std::move(loader); }
+
+std::string ProgramTitle() {
+  const std::string text = ResourceString(128);
+  return text.substr(0, text.find('\n'));
+}
+
+void ReportFailure(const std::string& text) {
+  TraceFormat("%s\n", text.c_str());
+  ShowUserMessage(text, ProgramTitle(), MB_OK | MB_ICONEXCLAMATION);
+}
 
 }  // namespace torvi::ui

@@ -18,4 +18,10 @@ std::string ResourceString(UINT id);
 using StringTableLoader = std::function<bool(UINT, std::string&)>;
 void SetStringTableLoader(StringTableLoader loader);
 
+// String 128 up to its first line end: the program's title.
+std::string ProgramTitle();
+// Tells the user of a failure: a box captioned with the program's title (standard error without
+// a display), and the trace.
+void ReportFailure(const std::string& text);
+
 }  // namespace torvi::ui

@@ -6,6 +6,7 @@
 
 #include <QProcess>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <mutex>
@@ -24,6 +25,7 @@
 #include "RecordChannel.h"
 #include "RegisteredMessages.h"
 #include "ShiftLatch.h"
+#include "SuiteFolders.h"
 #include "Trace.h"
 #include "UserMessage.h"
 #include "WindowEndpoint.h"
@@ -221,6 +223,29 @@ TEST_F(CapturoViewTest, ShiftTogglesTheValuesOfTheBarsOnly) {
   View()->Idle();
   for (int row : bars) EXPECT_FALSE(Bar(row)->IsValueShown()) << row;
   EXPECT_NE(dynamic_cast<GraphVUMeter*>(RecordChannel::At(RecordChannel::kWave).gauge), nullptr);
+}
+
+// The simulated board's set-up is written by hand: the recorder says once which inputs it
+// could not use, and why; a set-up it uses whole says nothing.
+TEST_F(CapturoViewTest, InputsTheSimulatedBoardCannotUseAreToldOnce) {
+  const auto daqBoxes = [this] {
+    return std::count_if(boxes_.begin(), boxes_.end(), [](const std::string& box) { return box.find("daq.ini") != std::string::npos; });
+  };
+  WriteDaqIni("[Inputs]\r\nChannel0=file missing.raw\r\nChannel3=sin 100 10\r\nChannel5=noise 100 0 -1\r\n"
+              "Channel7=constant 5\r\n");
+  ASSERT_TRUE(Start({"wave", "oaf"}));
+  ASSERT_EQ(daqBoxes(), 1);
+  EXPECT_EQ(*std::find_if(boxes_.begin(), boxes_.end(), [](const std::string& box) { return box.find("daq.ini") != std::string::npos; }),
+            "The simulated board's daq.ini has inputs it cannot use:\n"
+            "Channel0=file missing.raw: the file " + sys::ConfigFolder() + "/missing.raw cannot be read; the input stays silent\n"
+            "Channel3=sin 100 10: it names no source; the input keeps its built-in signal\n"
+            "Channel5=noise 100 0 -1: the noise seed must be a whole number from 0 to 9007199254740992; the input keeps "
+            "its built-in signal.");
+  app_.reset();
+  boxes_.clear();
+  WriteDaqIni("[Inputs]\r\nChannel7=constant 5\r\n");
+  ASSERT_TRUE(Start({"wave", "oaf"}));
+  EXPECT_EQ(daqBoxes(), 0);
 }
 
 TEST_F(CapturoViewTest, AHardwareSettingWhileRecordingKeepsTheWorkFiles) {

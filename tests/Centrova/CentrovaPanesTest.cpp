@@ -34,6 +34,7 @@
 #include "SplashKalimo.h"
 #include "TestHome.h"
 #include "Trace.h"
+#include "UserMessage.h"
 
 using centrova::CCentrovaApp;
 using centrova::CCentrovaView;
@@ -286,15 +287,43 @@ TEST_F(ManagerPanes, ADoubleClickOrEnterStartsTheSelectedProgramInItsOwnFolder) 
   EXPECT_EQ(view_->GetSelection(), -1);
 }
 
-TEST_F(ManagerPanes, AProgramThatCannotStartLeavesATrace) {
+TEST_F(ManagerPanes, AProgramThatCannotStartTellsTheUserWhy) {
   Install("Glottra", kEgg);
-  Register({{"Glottra.EXE", "EGG"}});
+  Install("Plain", kPlain);
+  Register({{"Glottra.EXE", "EGG"}, {"Plain.EXE", "Plain"}});
   StartManager();
-  ASSERT_EQ(frame_->ProgramCount(), 1);
+  ASSERT_EQ(frame_->ProgramCount(), 2);
+  std::vector<torvi::UserMessage> shown;
+  torvi::SetUserMessagePresenter([&](const torvi::UserMessage& message) {
+    shown.push_back(message);
+    return torvi::IDOK;
+  });
+  // Gone since the list was built; a file that may not be run; the browser not installed.
   fs::remove(apps_ + "Glottra");
+  fs::remove(apps_ + "Plain");
+  fs::copy_file(Bin(kPlain), apps_ + "Plain");
+  fs::permissions(apps_ + "Plain", fs::perms::owner_read | fs::perms::owner_write);
   torvi::TraceCapture trace;
   EXPECT_EQ(view_->StartEntry(0), 2);
   EXPECT_TRUE(trace.Contains("can't create process, error 2\n"));
+  EXPECT_EQ(view_->StartEntry(1), 5);
+  services_->SelectItem(CServiceView::kFilesManager);
+  DoubleClick(services_->OuterWidget());
+  torvi::SetUserMessagePresenter(nullptr);
+
+  const std::string folder = fs::path(apps_).parent_path().string();
+  const std::vector<std::string> expected = {
+      "EGG Assessment cannot be started: \"Glottra\" is not installed in " + folder + ".",
+      "Plain helper cannot be started: " + apps_ + "Plain may not be run (Permission denied).",
+      "Files Manager cannot be started: \"Roamix\" is not installed in " + folder + "."};
+  ASSERT_EQ(shown.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(shown[i].text, expected[i]);
+    EXPECT_EQ(shown[i].caption, "Kalimo Manager");
+    EXPECT_TRUE(trace.Contains(expected[i] + "\n"));
+  }
+  EXPECT_TRUE(StartsOf("Glottra").empty());
+  EXPECT_TRUE(StartsOf("Plain").empty());
 }
 
 TEST_F(ManagerPanes, TheEditorStartsFromTheApplicationsFolder) {

@@ -14,6 +14,7 @@
 #include "CRoamixDoc.h"
 #include "CRoamixView.h"
 #include "CSession.h"
+#include "FileIo.h"
 #include "MessageBoxAnswerer.h"
 #include "MessageBoxPresenter.h"
 #include "RoamixTestHome.h"
@@ -276,6 +277,48 @@ TEST_F(BrowserWindow, DeleteTakesTheDocumentAndItsSignalFilesOnly) {
   EXPECT_EQ(view_->GetItemCount(), 0);
   EXPECT_NE(Item("Monday", "Dupont Jean"), nullptr);
   EXPECT_TRUE(fs::exists(kul + "rec.kta"));
+}
+
+TEST_F(BrowserWindow, DocumentsThatCannotBeOpenedPrintedOrDeletedSayWhy) {
+  InstallPrograms({kKul});
+  const std::string kul = DataFolder("Monday", kKul);
+  Document(kul + "rec.kul", "DUPONT", "jean");
+  std::ofstream(kul + "rec.wa1") << "x";
+  Start();
+  tree_->SelectItem(Item("Monday"));
+  ASSERT_EQ(view_->GetItemCount(), 1);
+  std::vector<torvi::UserMessage> shown;
+  torvi::SetUserMessagePresenter([&](const torvi::UserMessage& message) {
+    shown.push_back(message);
+    return torvi::IDOK;
+  });
+
+  // The program uninstalled since the browser started: neither open nor print starts anything.
+  fs::remove(apps_ + kKul);
+  DoubleClickItem(0);
+  view_->SelectItem(0);
+  EXPECT_TRUE(frame_->OnCmdMsg(CRoamixView::kCmdPrint));
+  // The document itself cannot be removed; its signal file goes.
+  {
+    torvi::io::Faults faults;
+    faults.pathContains = "rec.kul";
+    faults.failRemove = true;
+    torvi::io::ScopedFaults scoped(faults);
+    EXPECT_TRUE(frame_->OnCmdMsg(CRoamixView::kCmdDelete));
+  }
+  torvi::SetUserMessagePresenter(nullptr);
+
+  const std::string folder = fs::path(apps_).parent_path().string();
+  const std::string why = "Kul Analysis cannot be started: \"" + std::string(kKul) + "\" is not installed in " + folder + ".";
+  ASSERT_EQ(shown.size(), 4u);
+  EXPECT_EQ(shown[0].text, "rec.kul cannot be opened: " + why);
+  EXPECT_EQ(shown[1].text, "rec.kul cannot be printed: " + why);
+  EXPECT_EQ(shown[2].text, "Do you really want to delete this file ?");
+  EXPECT_EQ(shown[3].text, "Not every file of rec.kul could be deleted: rec.kul (Permission denied).");
+  EXPECT_EQ(shown[0].caption, shown[3].caption);
+  EXPECT_FALSE(fs::exists(kul + "rec.wa1"));
+  EXPECT_EQ(Column(0), (std::vector<std::string>{"rec.kul"})) << "the document that stayed stays listed";
+  EXPECT_TRUE(Received(kKul).empty());
 }
 
 }  // namespace

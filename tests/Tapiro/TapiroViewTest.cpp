@@ -487,7 +487,7 @@ TEST_F(TapiroWindow, ClosingWithoutARecordingAborts) {
   }
   EXPECT_EQ(Broadcasts("UVOEOA"), 0);
   ASSERT_FALSE(messages_.empty());
-  EXPECT_EQ(messages_.back(), "Cannot open multimedia system");
+  EXPECT_EQ(messages_.back().rfind("Cannot open multimedia system", 0), 0u) << messages_.back();
 }
 
 }  // namespace

@@ -55,8 +55,12 @@ int main(int argc, char** argv) {
   }
   std::printf("%s: speech and EGG, %.1f s at %d Hz, 2 channels\n", input.c_str(), voice.DurationMs() / 1000,
               voice.sampleRate);
-  std::printf("capture device: XDG_CONFIG_HOME=%s TORVI_AUDIO_INPUT=tapiro_sample\n", folder.c_str());
-  std::printf("speech alone: XDG_CONFIG_HOME=%s TORVI_AUDIO_INPUT=tapiro_sample_speech\n", folder.c_str());
+  // The file plugin reads the file as the channels it is opened with: a program that records
+  // speech alone needs the one-channel device.
+  std::printf("speech and EGG (two channels): XDG_CONFIG_HOME=%s TORVI_AUDIO_INPUT=tapiro_sample\n", folder.c_str());
+  std::printf("speech alone (one channel: Timbrix, Phonetogram ...): XDG_CONFIG_HOME=%s "
+              "TORVI_AUDIO_INPUT=tapiro_sample_speech\n",
+              folder.c_str());
   std::printf("F0 %.1f Hz\n", voice.MeanF0(voice.phonationStartMs + 100, voice.phonationEndMs - 100));
   return 0;
 }

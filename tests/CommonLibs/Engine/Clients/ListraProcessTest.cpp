@@ -29,6 +29,7 @@
 #include "RegisteredMessages.h"
 #include "TestHome.h"
 #include "WindowHandles.h"
+#include "UserMessage.h"
 
 namespace {
 
@@ -277,6 +278,63 @@ TEST_F(ListraProcessTest, ThePlaybackCommandStartsAServerAgainWhenItsServerDied)
     EXPECT_NE(engine->GetErrorCode(), 7) << "answered, not timed out";
     EXPECT_TRUE(HoldsEachTwice(ReadOutput(22050), 0, 22050));
   }
+  RemoveTree(folder);
+}
+
+// Nothing can be played: the program says so, and not when its user stopped the playback.
+TEST_F(ListraProcessTest, ThePlaybackCommandSaysWhyNothingWasPlayed) {
+  const std::string folder = MakeTempFolder();
+  const std::string document = WriteTake(folder);
+  std::vector<std::string> shown;
+  torvi::SetUserMessagePresenter([&](const torvi::UserMessage& message) {
+    shown.push_back(message.text);
+    return torvi::IDOK;
+  });
+  {
+    ::setenv("TORVI_AUDIO_OUTPUT", "torvi_no_such_device", 1);
+    std::vector<HWND> known = LiveWindows();
+    ListraProcess broken;
+    ASSERT_TRUE(WaitForServerWindow(known));
+    auto app = std::make_unique<CKalimoMFCApp>("EngineTest");
+    app->SetArguments({document});
+    ASSERT_TRUE(app->InitInstance());
+    known = LiveWindows();
+    // The servers started from now on play into the file; the one running cannot open its output.
+    UseFileOutput();
+    Graph2DRegistry* registry = Select(*app, 0, 1500);
+    auto* frame = dynamic_cast<CMainFrame*>(app->GetDocTemplate()->GetFrame());
+    ASSERT_NE(frame, nullptr);
+    KalimoEngine* engine = KalimoEngine::Get();
+    auto waitUntilStopped = [&] {
+      return PumpUntil([&] {
+        app->RunIdlePasses(2);
+        return engine->IsPlaying() == 0;
+      });
+    };
+    ASSERT_TRUE(frame->OnCmdMsg(5002));
+    ASSERT_EQ(engine->IsPlaying(), 1);
+    ASSERT_TRUE(waitUntilStopped());
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0],
+              "Nothing was played: the playback server \"Listra\" could not play it (its output cannot be opened, "
+              "or another program's playback took its place).");
+
+    // The server the program starts again, on the server's request, plays; the user's own stop
+    // is no failure.
+    ASSERT_TRUE(broken.WaitForExit());
+    ASSERT_TRUE(PumpUntil([&] {
+      app->RunIdlePasses(2);
+      return PlaybackClient::ServerRuns();
+    }));
+    ASSERT_TRUE(WaitForServerWindow(known));
+    ASSERT_TRUE(frame->OnCmdMsg(5002));
+    ASSERT_TRUE(PumpUntil([] { return ReadFile().size() >= 2u * 2205; }));
+    ASSERT_TRUE(frame->OnCmdMsg(5002));  // stops the playback
+    ASSERT_TRUE(waitUntilStopped());
+    registry->selectionOwner = nullptr;
+    EXPECT_EQ(shown.size(), 1u) << shown.back();
+  }
+  torvi::SetUserMessagePresenter(nullptr);
   RemoveTree(folder);
 }
 

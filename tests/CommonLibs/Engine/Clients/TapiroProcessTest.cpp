@@ -268,6 +268,12 @@ TEST_F(TapiroProcess, EveryOtherEndTellsThatNoRecordingComes) {
     EXPECT_EQ(tapiro.Status(), c.status);
     const std::string errors = tapiro.Errors();
     EXPECT_EQ(errors.find("Cannot open multimedia system") != std::string::npos, c.status != 0) << errors;
+    // A misnamed device is the user's to mend: the message names it.
+    if (std::string(c.input) == "no_such_input") {
+      EXPECT_NE(errors.find("Tapiro: Cannot open multimedia system:\nthe sound input \"no_such_input\" cannot be opened ("),
+                std::string::npos)
+          << errors;
+    }
     ASSERT_TRUE(PumpUntil([&] { return program_.With(abort_).size() > aborts; }));
     Wait(200);
     EXPECT_EQ(program_.With(abort_).size(), aborts + 1);
