@@ -127,6 +127,9 @@ function(torvi_add_test name)
   endif()
   target_link_libraries(${name} PRIVATE ${T_LIBS} TestFixtures GTest::gtest GTest::gmock)
   torvi_precompile(${name} TEST)
+  # A test's own sources are not optimised: they compile about a third faster, and the work they
+  # check runs in the libraries, which keep the build's optimisation.
+  target_compile_options(${name} PRIVATE -O0)
   # The test mains set QT_QPA_PLATFORM and TORVI_BIN themselves (see tests/support/TestHome.h).
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 300)
 endfunction()
