@@ -200,8 +200,10 @@ TEST_F(PhonetogramSession, ASungGlissandoGrowsTheSingersProfile) {
 }
 
 TEST_F(PhonetogramSession, TheRegisterFollowsTheTargetAfterFourSeconds) {
-  std::uint32_t now = 100000;
-  torvi::SetClockSource([&now] { return now; });
+  // The clock outlives the test's body: the program, ended in TearDown, still reads it.
+  static std::uint32_t now;
+  now = 100000;
+  torvi::SetClockSource([] { return now; });
   ASSERT_TRUE(Start());
   ASSERT_TRUE(Command(5320));
   ASSERT_TRUE(WaitForLogLine("start"));
@@ -231,8 +233,10 @@ TEST_F(PhonetogramSession, TheRegisterFollowsTheTargetAfterFourSeconds) {
 
 // Before four seconds the register is asked for only once, at the recorder's first value.
 TEST_F(PhonetogramSession, BeforeFourSecondsOnlyTheFirstValueAsksForTheRegister) {
-  std::uint32_t now = 100000;
-  torvi::SetClockSource([&now] { return now; });
+  // The clock outlives the test's body: the program, ended in TearDown, still reads it.
+  static std::uint32_t now;
+  now = 100000;
+  torvi::SetClockSource([] { return now; });
   ASSERT_TRUE(Start());
   ASSERT_TRUE(Command(5320));
   ASSERT_TRUE(WaitForLogLine("start"));

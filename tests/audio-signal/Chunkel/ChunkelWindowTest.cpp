@@ -441,8 +441,10 @@ TEST_F(ChunkelWindow, TheFormHasItsTemplatesSizeAndTheProgressMessagesReachIt) {
 
 TEST_F(ChunkelWindow, ThePlaybackTimerCarriesThePositionToThePlayBar) {
   torvi::audio::FakeAudioBackend fake;
-  std::atomic<std::uint32_t> now{1000};
-  torvi::SetClockSource([&] { return now.load(); });
+  // The clock outlives the test's body: the editor, ended in TearDown, still reads it.
+  static std::atomic<std::uint32_t> now;
+  now = 1000;
+  torvi::SetClockSource([] { return now.load(); });
   torvi::audio::SetBackend(&fake);
   Scripted script;
   // 40 s of signal: the bar counts milliseconds past 16 bits.

@@ -250,8 +250,10 @@ TEST_F(MeasureEngineTest, OptionsPutTheScalePageOnTheShownGraphElseOnTheRecord) 
 }
 
 TEST_F(MeasureEngineTest, ADelayedActionStampedBeforeTheClockWrapsRunsOnceAfterIt) {
-  std::uint32_t now = 0xFFFFFF00u;
-  torvi::SetClockSource([&] { return now; });
+  // The clock outlives the test's body: the program, ended in TearDown, still reads it.
+  static std::uint32_t now;
+  now = 0xFFFFFF00u;
+  torvi::SetClockSource([] { return now; });
   ASSERT_TRUE(Start({}));
   MeasureEngine* engine = Engine();
   engine->StampAction(engine->recompute);
