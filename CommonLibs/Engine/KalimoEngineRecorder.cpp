@@ -100,10 +100,8 @@ namespace {
 // True when the program at `path` is installed; otherwise the user is told what is missing.
 bool ProgramInstalled(const std::string& path, const char* role) {
   if (!torvi::sys::ResolveProgram(path).empty()) return true;
-  const std::size_t slash = path.find_last_of("/\\");
-  const std::string folder = slash == std::string::npos ? torvi::sys::ApplicationsFolder() : path.substr(0, slash);
-  const std::string text = std::string("The ") + role + " cannot be started: the program \"" +
-                           torvi::sys::ExecutableName(path) + "\" is not installed in " + folder + ".";
+  const std::string text = std::string("The ") + role + " cannot be started: the program " +
+                           torvi::sys::StartFailureReason(path, ENOENT) + ".";
   torvi::TraceFormat("%s\n", text.c_str());
   torvi::ShowUserMessage(text, KalimoEngine::GetProgramTitle(), torvi::MB_OK | torvi::MB_ICONEXCLAMATION);
   return false;
