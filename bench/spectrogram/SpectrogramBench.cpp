@@ -32,7 +32,7 @@
 
 namespace {
 
-constexpr int kRate = 44100;
+constexpr int kSpeechRate = 44100;
 constexpr double kSeconds = 60;
 
 // A minute of a speaker moving between five pitches and vowels-worth of formants, with breath
@@ -40,7 +40,7 @@ constexpr double kSeconds = 60;
 const std::vector<short>& Speech60s() {
   static const std::vector<short> speech = [] {
     torvi::test::VoiceSettings s = torvi::test::MaleVoice(torvi::test::Vowel::A);
-    s.sampleRate = kRate;
+    s.sampleRate = kSpeechRate;
     s.silenceBeforeMs = 0;
     s.silenceAfterMs = 0;
     s.voicedMs = kSeconds * 1000;
@@ -51,7 +51,7 @@ const std::vector<short>& Speech60s() {
     s.hnrDb = 25;
     s.seed = 60;
     std::vector<short> x = torvi::test::MakeSyntheticVoice(s).speech;
-    x.resize(static_cast<size_t>(kRate * kSeconds), 0);
+    x.resize(static_cast<size_t>(kSpeechRate * kSeconds), 0);
     return x;
   }();
   return speech;
@@ -62,7 +62,7 @@ double SonagramSeconds(const std::vector<short>& x, int* frames, int threads = 0
   const auto start = std::chrono::steady_clock::now();
   // Every frame, as the FFT reference computes them (the program's store keeps every second one
   // of a minute).
-  cSonaCompute sona(x.data(), static_cast<int>(x.size()), kRate, 0, static_cast<int>(x.size()) - 1, 8, 2,
+  cSonaCompute sona(x.data(), static_cast<int>(x.size()), kSpeechRate, 0, static_cast<int>(x.size()) - 1, 8, 2,
                     std::size_t(64) << 20);
   sona.Prepare(0);
   sona.ComputeAll({}, threads);
@@ -80,7 +80,7 @@ DataSignal& Speech60sSignal() {
     descriptor.type = FourCC("wave");
     std::strcpy(descriptor.name, "wave");
     descriptor.sampleCount = static_cast<LONG>(x.size());
-    descriptor.samplingRate = kRate;
+    descriptor.samplingRate = kSpeechRate;
     descriptor.fullScaleCode = 32767;
     descriptor.rangeInteger = 1;
     return std::make_unique<DataSignal>("wave", &descriptor, nullptr, x.data());
@@ -180,11 +180,11 @@ void BM_LpcSpectrum512(benchmark::State& state) {
   const std::vector<short>& x = Speech60s();
   cLpcSpectrum lpc(512, order, 1.0f);
   std::vector<short> frame(512);
-  size_t at = static_cast<size_t>(kRate);
+  size_t at = static_cast<size_t>(kSpeechRate);
   for (auto _ : state) {
     // A new frame each time (the pre-emphasis works in place), stepping through the speech.
     std::copy(x.begin() + static_cast<long>(at), x.begin() + static_cast<long>(at + 512), frame.begin());
-    at = at + 882 + 512 < x.size() ? at + 882 : static_cast<size_t>(kRate);
+    at = at + 882 + 512 < x.size() ? at + 882 : static_cast<size_t>(kSpeechRate);
     benchmark::DoNotOptimize(lpc.Compute(frame.data(), 0));
   }
   state.counters["frames/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
@@ -195,14 +195,14 @@ BENCHMARK(BM_LpcSpectrum512)->Arg(14)->Arg(24)->Unit(benchmark::kMicrosecond);
 void BM_HarmonicPage4095(benchmark::State& state) {
   const std::vector<short>& x = Speech60s();
   const int n = 4095;
-  size_t at = static_cast<size_t>(kRate);
+  size_t at = static_cast<size_t>(kSpeechRate);
   for (auto _ : state) {
     cSigFFTcompute fft(n);
     const float* X = fft.ComputeSpectrum(x.data() + at, 1);
     HnrResult r;
-    ComputeHnr(kRate / 2.0f, 50, 500, X, fft.GetSpectrumSize(), 2.0f * fft.GetSize() / n, &r);
+    ComputeHnr(kSpeechRate / 2.0f, 50, 500, X, fft.GetSpectrumSize(), 2.0f * fft.GetSize() / n, &r);
     benchmark::DoNotOptimize(r);
-    at = at + 2 * n < x.size() ? at + n : static_cast<size_t>(kRate);
+    at = at + 2 * n < x.size() ? at + n : static_cast<size_t>(kSpeechRate);
   }
 }
 BENCHMARK(BM_HarmonicPage4095)->Unit(benchmark::kMillisecond);

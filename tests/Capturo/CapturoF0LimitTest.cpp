@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -18,8 +19,6 @@
 namespace torvi::test {
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-
 // One second of a singer's steady note at the speech row's rate, after its onset.
 std::vector<short> SungNote(bool vowel, double f0, int rate, std::uint32_t seed) {
   const std::vector<std::int16_t> note = MakeSungNote(vowel, f0, rate, 1300, seed);
@@ -29,7 +28,7 @@ std::vector<short> SungNote(bool vowel, double f0, int rate, std::uint32_t seed)
 // The front end's F0 input: the voice's fundamental as a sine, at the F0 row's rate.
 std::vector<short> F0Input(double f0, int rate, int count) {
   std::vector<short> input(static_cast<std::size_t>(count));
-  for (int i = 0; i < count; ++i) input[static_cast<std::size_t>(i)] = static_cast<short>(std::lround(6000 * std::sin(2 * kPi * f0 * i / rate)));
+  for (int i = 0; i < count; ++i) input[static_cast<std::size_t>(i)] = static_cast<short>(std::lround(6000 * std::sin(2 * std::numbers::pi * f0 * i / rate)));
   return input;
 }
 

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <numbers>
 #include <random>
 
 #include "CapturoTestSupport.h"
@@ -26,8 +27,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr double kPi = 3.14159265358979323846;
-
 // A voice at f0 Hz: five harmonics falling off, with a little noise.
 std::vector<short> Voice(double f0, unsigned rate, double seconds, double amplitude = 8000.0) {
   std::mt19937 random(7);
@@ -36,7 +35,7 @@ std::vector<short> Voice(double f0, unsigned rate, double seconds, double amplit
   for (std::size_t i = 0; i < samples.size(); ++i) {
     const double t = static_cast<double>(i) / rate;
     double v = 0.0;
-    for (int h = 1; h <= 5; ++h) v += amplitude / h * std::sin(2.0 * kPi * f0 * h * t);
+    for (int h = 1; h <= 5; ++h) v += amplitude / h * std::sin(2.0 * std::numbers::pi * f0 * h * t);
     samples[i] = static_cast<short>(std::clamp(v * 0.6 + noise(random), -32768.0, 32767.0));
   }
   return samples;
@@ -172,14 +171,14 @@ TEST_F(CapturoSaveTest, DetectionModeAndCutOffFollowTheSettings) {
   Doc()->SetChannel(FourCC("f0  "), 1);
   std::vector<short> flow(6250);
   for (std::size_t i = 0; i < flow.size(); ++i) {
-    flow[i] = static_cast<short>(8000.0 * std::sin(2.0 * kPi * 5.0 * i / 6250.0) + 4000.0 * std::sin(2.0 * kPi * 1000.0 * i / 6250.0));
+    flow[i] = static_cast<short>(8000.0 * std::sin(2.0 * std::numbers::pi * 5.0 * i / 6250.0) + 4000.0 * std::sin(2.0 * std::numbers::pi * 1000.0 * i / 6250.0));
   }
   const std::vector<short> out = Doc()->LowPassFilter(6250, static_cast<long>(flow.size()), flow.data());
   ASSERT_EQ(out.size(), flow.size());
   double fast = 0.0;
   for (std::size_t i = 1000; i < out.size(); ++i) {
     // Bessel delay at 5 Hz stays within a couple of milliseconds.
-    const double slow = 8000.0 * std::sin(2.0 * kPi * 5.0 * (static_cast<double>(i) / 6250.0 - 0.0025));
+    const double slow = 8000.0 * std::sin(2.0 * std::numbers::pi * 5.0 * (static_cast<double>(i) / 6250.0 - 0.0025));
     fast = std::max(fast, std::fabs(out[i] - slow));
   }
   EXPECT_LT(fast, 400.0);

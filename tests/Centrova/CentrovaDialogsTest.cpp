@@ -41,8 +41,6 @@ namespace {
 
 const sys::RegistryPath kSuite{"Software", "Torvi", "Kalimo"};
 
-std::string Bin(const std::string& program) { return torvi::test::BuiltBeside(program); }
-
 // Types text into a widget key by key, as a user would.
 void Type(QWidget* w, const std::string& text) {
   ASSERT_NE(w, nullptr);
@@ -316,7 +314,7 @@ TEST_F(ManagerDialogs, PatientTooLongIsRefusedWithTheExchangeMessage) {
 
 TEST_F(ManagerDialogs, SystemPageListsVersionedProgramsAndTheSystem) {
   for (const char* helper : {"torvi-version-suite", "torvi-version-a", "torvi-version-b"})
-    fs::copy_file(Bin(helper), apps_ + helper);
+    fs::copy_file(torvi::test::BuiltBeside(helper), apps_ + helper);
   LibRegistry registry("Kalimo");
   const auto previous = sys::SetFreeDiskQuery([](const std::string&) { return std::optional<std::uint64_t>(); });
   CDlgPropSheetSystem sheet("KALIMO");

@@ -52,9 +52,7 @@ constexpr const char* kPlain = "torvi-program-plain";
 using torvi::test::StandInStarts;
 using Start = torvi::test::StandInStart;
 
-std::string Bin(const std::string& program) { return torvi::test::BuiltBeside(program); }
-
-bool TimbrixBuilt() { return fs::exists(Bin("Timbrix")); }
+bool TimbrixBuilt() { return fs::exists(torvi::test::BuiltBeside("Timbrix")); }
 
 std::vector<Start> StartsOf(const std::string& name) { return StandInStarts(name); }
 
@@ -182,7 +180,7 @@ TEST_F(ManagerPanes, ProgramTableFromTheRegistryAndTheExecutables) {
       torvi::test::ScopedTorviHome home;
       const std::string apps = MakeAppsFolder(home);
       if (c.editor) Machine("KermadelInstalled", sys::RegistryValue::Dword(1));
-      for (const auto& [file, built] : c.installed) fs::create_symlink(Bin(built), apps + file);
+      for (const auto& [file, built] : c.installed) fs::create_symlink(torvi::test::BuiltBeside(built), apps + file);
       Register(c.registered);
 
       torvi::TraceCapture trace;
@@ -301,7 +299,7 @@ TEST_F(ManagerPanes, AProgramThatCannotStartTellsTheUserWhy) {
   // Gone since the list was built; a file that may not be run; the browser not installed.
   fs::remove(apps_ + "Glottra");
   fs::remove(apps_ + "Plain");
-  fs::copy_file(Bin(kPlain), apps_ + "Plain");
+  fs::copy_file(torvi::test::BuiltBeside(kPlain), apps_ + "Plain");
   fs::permissions(apps_ + "Plain", fs::perms::owner_read | fs::perms::owner_write);
   torvi::TraceCapture trace;
   EXPECT_EQ(view_->StartEntry(0), 2);

@@ -24,7 +24,7 @@ using namespace f0detection;
 
 using ScriptedAnswers = torvi::test::ScriptedMessages;
 
-int RunSheet(CPropertyPage& page, const std::function<void(CPropertySheet&)>& steps) {
+int RunMelodySheet(CPropertyPage& page, const std::function<void(CPropertySheet&)>& steps) {
   CDlgKalimoPropertySheet sheet("Melody", nullptr, 0, 1, 0);
   sheet.AddPage(&page);
   return torvi::test::RunSheet(sheet, steps);
@@ -68,7 +68,7 @@ TEST_F(F0DetectionPageTest, ActivationChecksTheFirstRegisterOfTheRangeElseSpecia
     PitchParams block = Block(c.lowest, c.highest, 0.35f);
     int changed = 0, shown = 0;
     CKalimoDlgSettingsF0detection page(&block, &changed, &shown);
-    RunSheet(page, [&](CPropertySheet& sheet) {
+    RunMelodySheet(page, [&](CPropertySheet& sheet) {
       EXPECT_EQ(Checked(page), c.radio) << c.lowest << "-" << c.highest;
       EXPECT_EQ(page.GetDlgItemText(CKalimoDlgSettingsF0detection::IDC_CUSTOM), c.custom) << c.lowest;
       EXPECT_EQ(shown, 1);
@@ -88,7 +88,7 @@ TEST_F(F0DetectionPageTest, TheTemplateShowsTheStringTableTexts) {
   PitchParams block = Block(75, 250);
   CKalimoDlgSettingsF0detection page(&block, nullptr, nullptr);
   EXPECT_EQ(page.GetCaption(), "Detection");
-  RunSheet(page, [&](CPropertySheet& sheet) {
+  RunMelodySheet(page, [&](CPropertySheet& sheet) {
     struct Text { int id; const char* text; };
     for (const Text& t : {Text{1120, "Range"}, Text{1051, "Highest val.(Hz)"}, Text{1050, "Lowest val.(Hz)"},
                           Text{1121, "Low"}, Text{1124, "Very High"}, Text{1125, "Special"},
@@ -104,7 +104,7 @@ TEST_F(F0DetectionPageTest, TheTemplateShowsTheStringTableTexts) {
 TEST_F(F0DetectionPageTest, EveryTextReadableNothingOverlapsEverythingInside) {
   PitchParams block = Block(80, 250);
   CKalimoDlgSettingsF0detection page(&block, nullptr, nullptr);
-  RunSheet(page, [&](CPropertySheet& sheet) {
+  RunMelodySheet(page, [&](CPropertySheet& sheet) {
     sheet.Widget()->show();
     torvi::test::CheckDialogLayout(page, "F0 detection page");
     torvi::test::SavePageShot(sheet.Widget(), "f0-detection-page");
@@ -115,7 +115,7 @@ TEST_F(F0DetectionPageTest, EveryTextReadableNothingOverlapsEverythingInside) {
 TEST_F(F0DetectionPageTest, RegistersFillTheEditsAndTypingMakesTheRangeSpecial) {
   PitchParams block = Block(75, 250);
   CKalimoDlgSettingsF0detection page(&block, nullptr, nullptr);
-  RunSheet(page, [&](CPropertySheet& sheet) {
+  RunMelodySheet(page, [&](CPropertySheet& sheet) {
     page.ClickDlgButton(1123);
     EXPECT_EQ(page.GetDlgItemText(1052), "100");
     EXPECT_EQ(page.GetDlgItemText(1053), "500");
@@ -148,7 +148,7 @@ TEST_F(F0DetectionPageTest, StoringARangeChecksItAndTheCheckedRegisterTakesIt) {
     ScriptedAnswers answers({torvi::IDYES});
     PitchParams block = Block(75, 250);
     CKalimoDlgSettingsF0detection page(&block, nullptr, nullptr);
-    RunSheet(page, [&](CPropertySheet& sheet) {
+    RunMelodySheet(page, [&](CPropertySheet& sheet) {
       page.SetDlgItemText(1052, c.lowest);
       page.SetDlgItemText(1053, c.highest);
       // Typing made the range Special; the register checked when "<=" is pressed takes it.
@@ -182,7 +182,7 @@ TEST_F(F0DetectionPageTest, OkAsksBeforeSavingTheRegistersAndWritesAllTenOnlyOnY
     ScriptedAnswers answers({answer});
     PitchParams block = Block(75, 250);
     CKalimoDlgSettingsF0detection page(&block, nullptr, nullptr);
-    RunSheet(page, [&](CPropertySheet& sheet) {
+    RunMelodySheet(page, [&](CPropertySheet& sheet) {
       page.SetDlgItemText(1052, "60");
       page.SetDlgItemText(1053, "700");
       page.ClickDlgButton(1910);  // into Special
@@ -206,7 +206,7 @@ TEST_F(F0DetectionPageTest, SliderAndEditFollowEachOtherAndResetRestoresTheRegis
   PitchParams block = Block(75, 250);
   CKalimoDlgSettingsF0detection page(&block, nullptr, nullptr);
   EXPECT_FLOAT_EQ(page.GetRegisters().lowMin, 60);
-  RunSheet(page, [&](CPropertySheet& sheet) {
+  RunMelodySheet(page, [&](CPropertySheet& sheet) {
     auto* slider = qobject_cast<QSlider*>(page.GetDlgItem(1134));
     ASSERT_NE(slider, nullptr);
     slider->setValue(35);  // as a drag leaves it
@@ -238,7 +238,7 @@ TEST_F(F0DetectionPageTest, OkWritesTheBlockAndRaisesTheFlagOnlyOnAChange) {
     PitchParams block = Block(75, 250);
     int changed = 0;
     CKalimoDlgSettingsF0detection page(&block, &changed, nullptr);
-    EXPECT_EQ(RunSheet(page, [&](CPropertySheet& sheet) { sheet.PressButton(IDOK); }), IDOK);
+    EXPECT_EQ(RunMelodySheet(page, [&](CPropertySheet& sheet) { sheet.PressButton(IDOK); }), IDOK);
     EXPECT_EQ(changed, 0);
     EXPECT_FLOAT_EQ(block.f0Min, 75);
   }
@@ -246,14 +246,14 @@ TEST_F(F0DetectionPageTest, OkWritesTheBlockAndRaisesTheFlagOnlyOnAChange) {
     PitchParams block = Block(75, 250);
     int changed = 0;
     CKalimoDlgSettingsF0detection page(&block, &changed, nullptr);
-    EXPECT_EQ(RunSheet(page,
-                       [&](CPropertySheet& sheet) {
-                         page.SetDlgItemText(1052, "100");
-                         page.SetDlgItemText(1053, "300");
-                         page.SetDlgItemText(1131, "0.3");
-                         page.CheckDlgButton(1900, BST_CHECKED);
-                         sheet.PressButton(IDOK);
-                       }),
+    EXPECT_EQ(RunMelodySheet(page,
+                             [&](CPropertySheet& sheet) {
+                               page.SetDlgItemText(1052, "100");
+                               page.SetDlgItemText(1053, "300");
+                               page.SetDlgItemText(1131, "0.3");
+                               page.CheckDlgButton(1900, BST_CHECKED);
+                               sheet.PressButton(IDOK);
+                             }),
               IDOK);
     EXPECT_EQ(changed, 1);
     EXPECT_FLOAT_EQ(block.f0Min, 100);
@@ -270,14 +270,14 @@ TEST_F(F0DetectionPageTest, OkWritesTheBlockAndRaisesTheFlagOnlyOnAChange) {
     PitchParams block = Block(75, 250);
     int changed = 0;
     CKalimoDlgSettingsF0detection page(&block, &changed, nullptr);
-    EXPECT_EQ(RunSheet(page,
-                       [&](CPropertySheet& sheet) {
-                         page.SetDlgItemText(1052, "20");
-                         sheet.PressButton(IDOK);
-                         page.SetDlgItemText(1052, "260");
-                         sheet.PressButton(IDOK);
-                         sheet.PressButton(IDCANCEL);
-                       }),
+    EXPECT_EQ(RunMelodySheet(page,
+                             [&](CPropertySheet& sheet) {
+                               page.SetDlgItemText(1052, "20");
+                               sheet.PressButton(IDOK);
+                               page.SetDlgItemText(1052, "260");
+                               sheet.PressButton(IDOK);
+                               sheet.PressButton(IDCANCEL);
+                             }),
               IDCANCEL);
     EXPECT_EQ(answers.texts,
               (std::vector<std::string>{"Please enter a number between 30 and 3000.", "Minimum must be < Maximum"}));

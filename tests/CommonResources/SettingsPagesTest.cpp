@@ -25,7 +25,7 @@ namespace {
 using MessageSink = torvi::test::ScriptedMessages;
 
 // Runs a sheet with one page, driven by the given steps.
-int RunSheet(CPropertyPage& page, const std::function<void(CPropertySheet&)>& steps) {
+int RunScalesSheet(CPropertyPage& page, const std::function<void(CPropertySheet&)>& steps) {
   CDlgKalimoPropertySheet sheet("Scales", nullptr, 0, 0, 0);
   sheet.AddPage(&page);
   return torvi::test::RunSheet(sheet, steps);
@@ -117,23 +117,23 @@ class ScalePageTest : public ::testing::Test {
 
 TEST_F(ScalePageTest, GraphModeTypingAndClearingTheMaximumAndOkSetsTheGraph) {
   CKalimoDlgSettingsScale page(&graph_, 0);
-  EXPECT_EQ(RunSheet(page,
-                     [&](CPropertySheet& sheet) {
-                       EXPECT_EQ(page.IsDlgButtonChecked(1056), BST_CHECKED);
-                       EXPECT_EQ(page.IsDlgButtonChecked(1057), BST_CHECKED);
-                       EXPECT_EQ(page.GetDlgItemText(1052), "0.00");
-                       EXPECT_EQ(page.GetDlgItemText(1053), "500.00");
-                       EXPECT_EQ(page.GetDlgItemText(1051), "Max (Hz)");
-                       EXPECT_EQ(page.GetDlgItemText(1055), "500.00 Hz");
-                       page.SetDlgItemText(1053, "400");
-                       EXPECT_EQ(page.IsDlgButtonChecked(1057), BST_UNCHECKED);
-                       page.SetDlgItemText(1053, "");
-                       EXPECT_EQ(page.IsDlgButtonChecked(1057), BST_CHECKED);
-                       EXPECT_EQ(page.GetMaximum(), FLT_MAX);
-                       page.SetDlgItemText(1053, "400");
-                       EXPECT_TRUE(sheet.IsApplyEnabled());
-                       sheet.PressButton(IDOK);
-                     }),
+  EXPECT_EQ(RunScalesSheet(page,
+                           [&](CPropertySheet& sheet) {
+                             EXPECT_EQ(page.IsDlgButtonChecked(1056), BST_CHECKED);
+                             EXPECT_EQ(page.IsDlgButtonChecked(1057), BST_CHECKED);
+                             EXPECT_EQ(page.GetDlgItemText(1052), "0.00");
+                             EXPECT_EQ(page.GetDlgItemText(1053), "500.00");
+                             EXPECT_EQ(page.GetDlgItemText(1051), "Max (Hz)");
+                             EXPECT_EQ(page.GetDlgItemText(1055), "500.00 Hz");
+                             page.SetDlgItemText(1053, "400");
+                             EXPECT_EQ(page.IsDlgButtonChecked(1057), BST_UNCHECKED);
+                             page.SetDlgItemText(1053, "");
+                             EXPECT_EQ(page.IsDlgButtonChecked(1057), BST_CHECKED);
+                             EXPECT_EQ(page.GetMaximum(), FLT_MAX);
+                             page.SetDlgItemText(1053, "400");
+                             EXPECT_TRUE(sheet.IsApplyEnabled());
+                             sheet.PressButton(IDOK);
+                           }),
             IDOK);
   EXPECT_FLOAT_EQ(VerticalMax(), 400);
 }
@@ -141,16 +141,16 @@ TEST_F(ScalePageTest, GraphModeTypingAndClearingTheMaximumAndOkSetsTheGraph) {
 TEST_F(ScalePageTest, RefusedValuesShowTheirMessageAndNeverReachTheGraph) {
   MessageSink sink;
   CKalimoDlgSettingsScale page(&graph_, 0);
-  EXPECT_EQ(RunSheet(page,
-                     [&](CPropertySheet& sheet) {
-                       page.SetDlgItemText(1053, "3000");
-                       sheet.PressButton(ID_APPLY_NOW);
-                       sheet.PressButton(IDOK);
-                       page.SetDlgItemText(1053, "400");
-                       page.SetDlgItemText(1052, "450");
-                       sheet.PressButton(IDOK);
-                       sheet.PressButton(IDCANCEL);
-                     }),
+  EXPECT_EQ(RunScalesSheet(page,
+                           [&](CPropertySheet& sheet) {
+                             page.SetDlgItemText(1053, "3000");
+                             sheet.PressButton(ID_APPLY_NOW);
+                             sheet.PressButton(IDOK);
+                             page.SetDlgItemText(1053, "400");
+                             page.SetDlgItemText(1052, "450");
+                             sheet.PressButton(IDOK);
+                             sheet.PressButton(IDCANCEL);
+                           }),
             IDCANCEL);
   EXPECT_EQ(sink.texts, (std::vector<std::string>{"Non authorised value", "Non authorised value",
                                                   "Minimum must be < Maximum"}));
@@ -168,21 +168,21 @@ TEST_F(ScalePageTest, RecordModeAutoEndsResetAndDefaultsInTheProfile) {
   std::snprintf(scale.unit, sizeof scale.unit, "dB");
   std::snprintf(scale.name, sizeof scale.name, "Intensity");
   CKalimoDlgSettingsScale page(&scale, 0);
-  EXPECT_EQ(RunSheet(page,
-                     [&](CPropertySheet& sheet) {
-                       EXPECT_EQ(page.GetDlgItemText(1052), "");
-                       EXPECT_EQ(page.IsDlgButtonChecked(1056), BST_CHECKED);
-                       EXPECT_EQ(page.GetDlgItemText(1053), "200.0");
-                       EXPECT_EQ(page.GetDlgItemText(1054), "dB");
-                       page.ClickDlgButton(1056);
-                       EXPECT_EQ(page.GetDlgItemText(1052), "-50.0");
-                       page.ClickDlgButton(1901);
-                       EXPECT_EQ(page.GetDlgItemText(1052), "");
-                       EXPECT_EQ(page.GetDlgItemText(1053), "");
-                       page.SetDlgItemText(1052, "10");
-                       page.ClickDlgButton(1900);
-                       sheet.PressButton(IDOK);
-                     }),
+  EXPECT_EQ(RunScalesSheet(page,
+                           [&](CPropertySheet& sheet) {
+                             EXPECT_EQ(page.GetDlgItemText(1052), "");
+                             EXPECT_EQ(page.IsDlgButtonChecked(1056), BST_CHECKED);
+                             EXPECT_EQ(page.GetDlgItemText(1053), "200.0");
+                             EXPECT_EQ(page.GetDlgItemText(1054), "dB");
+                             page.ClickDlgButton(1056);
+                             EXPECT_EQ(page.GetDlgItemText(1052), "-50.0");
+                             page.ClickDlgButton(1901);
+                             EXPECT_EQ(page.GetDlgItemText(1052), "");
+                             EXPECT_EQ(page.GetDlgItemText(1053), "");
+                             page.SetDlgItemText(1052, "10");
+                             page.ClickDlgButton(1900);
+                             sheet.PressButton(IDOK);
+                           }),
             IDOK);
   EXPECT_EQ(scale.max, FLT_MAX);
   EXPECT_FLOAT_EQ(scale.min, 10);
@@ -191,15 +191,15 @@ TEST_F(ScalePageTest, RecordModeAutoEndsResetAndDefaultsInTheProfile) {
   EXPECT_STREQ(registry->GetProfileString("Intensity MinScale", "?"), "10.000000");
 
   CKalimoDlgSettingsScale again(&scale, 0);
-  EXPECT_EQ(RunSheet(again,
-                     [&](CPropertySheet& sheet) {
-                       EXPECT_EQ(again.IsDlgButtonChecked(1900), BST_UNCHECKED);
-                       again.ClickDlgButton(1901);
-                       again.ClickDlgButton(1903);
-                       EXPECT_EQ(again.GetDlgItemText(1052), "10.0");
-                       EXPECT_EQ(again.GetDlgItemText(1053), "");
-                       sheet.PressButton(IDCANCEL);
-                     }),
+  EXPECT_EQ(RunScalesSheet(again,
+                           [&](CPropertySheet& sheet) {
+                             EXPECT_EQ(again.IsDlgButtonChecked(1900), BST_UNCHECKED);
+                             again.ClickDlgButton(1901);
+                             again.ClickDlgButton(1903);
+                             EXPECT_EQ(again.GetDlgItemText(1052), "10.0");
+                             EXPECT_EQ(again.GetDlgItemText(1053), "");
+                             sheet.PressButton(IDCANCEL);
+                           }),
             IDCANCEL);
 }
 
@@ -210,16 +210,16 @@ TEST(DistribPageTest, ScatterPlotRangeAroundTheMeanEvenBelowZero) {
     plot.SetVerticalScale("Hz", c.y0, c.y1);
     plot.SetHorizontalScale("Hz", c.y0, c.y1);
     CKalimoDlgSettingsDistrib page(&plot, 0);
-    EXPECT_EQ(RunSheet(page,
-                       [&](CPropertySheet& sheet) {
-                         EXPECT_EQ(page.GetDlgItemText(1063), "50");
-                         EXPECT_FALSE(page.IsDlgItemVisible(1066)) << "no step for a plot";
-                         EXPECT_FALSE(page.IsDlgItemVisible(1065));
-                         // The group title shows "&&" as one ampersand, as a mnemonic-escaped text.
-                         EXPECT_EQ(page.GetDlgItemText(1060), "Horizontal scale && Vertical scale");
-                         page.SetDlgItemText(1063, "20");
-                         sheet.PressButton(IDOK);
-                       }),
+    EXPECT_EQ(RunScalesSheet(page,
+                             [&](CPropertySheet& sheet) {
+                               EXPECT_EQ(page.GetDlgItemText(1063), "50");
+                               EXPECT_FALSE(page.IsDlgItemVisible(1066)) << "no step for a plot";
+                               EXPECT_FALSE(page.IsDlgItemVisible(1065));
+                               // The group title shows "&&" as one ampersand, as a mnemonic-escaped text.
+                               EXPECT_EQ(page.GetDlgItemText(1060), "Horizontal scale && Vertical scale");
+                               page.SetDlgItemText(1063, "20");
+                               sheet.PressButton(IDOK);
+                             }),
               IDOK);
     int unit = 0;
     float x0 = 0, x1 = 0, y0 = 0, y1 = 0;
@@ -239,7 +239,7 @@ TEST(DistribPageTest, TheSpinsStepTheIntegerOfTheirEdits) {
   settings.step = 2;
   std::snprintf(settings.name, sizeof settings.name, "Egg");
   CKalimoDlgSettingsDistrib page(&settings, 0);
-  RunSheet(page, [&](CPropertySheet& sheet) {
+  RunScalesSheet(page, [&](CPropertySheet& sheet) {
     torvi::ui::UpDownArrow(page.GetDlgItem(1062), +1)->click();
     EXPECT_EQ(page.GetDlgItemText(1063), "21");
     EXPECT_EQ(page.GetUpDownPos(1062), 21);
@@ -260,18 +260,18 @@ TEST(DistribPageTest, WidthOutOfRangeIsRefusedAndDefaultsGoToTheProfile) {
   std::snprintf(settings.unit, sizeof settings.unit, "Hz");
   std::snprintf(settings.name, sizeof settings.name, "Egg");
   CKalimoDlgSettingsDistrib page(&settings, 0);
-  EXPECT_EQ(RunSheet(page,
-                     [&](CPropertySheet& sheet) {
-                       EXPECT_TRUE(page.IsDlgItemVisible(1066));
-                       EXPECT_EQ(page.GetDlgItemText(1068), "Hz");
-                       page.SetDlgItemText(1063, "0");
-                       sheet.PressButton(IDOK);
-                       EXPECT_EQ(settings.width, 20) << "refused, nothing applied";
-                       page.SetDlgItemText(1063, "30");
-                       page.SetDlgItemText(1066, "5");
-                       page.ClickDlgButton(1900);
-                       sheet.PressButton(IDOK);
-                     }),
+  EXPECT_EQ(RunScalesSheet(page,
+                           [&](CPropertySheet& sheet) {
+                             EXPECT_TRUE(page.IsDlgItemVisible(1066));
+                             EXPECT_EQ(page.GetDlgItemText(1068), "Hz");
+                             page.SetDlgItemText(1063, "0");
+                             sheet.PressButton(IDOK);
+                             EXPECT_EQ(settings.width, 20) << "refused, nothing applied";
+                             page.SetDlgItemText(1063, "30");
+                             page.SetDlgItemText(1066, "5");
+                             page.ClickDlgButton(1900);
+                             sheet.PressButton(IDOK);
+                           }),
             IDOK);
   EXPECT_EQ(sink.texts, std::vector<std::string>{"Please enter an integer between 1 and 1000."});
   EXPECT_EQ(settings.width, 30);
@@ -280,16 +280,16 @@ TEST(DistribPageTest, WidthOutOfRangeIsRefusedAndDefaultsGoToTheProfile) {
   EXPECT_EQ(registry->GetProfileInt("Egg WidthDistrib", 0), 30);
   EXPECT_EQ(registry->GetProfileInt("Egg StepDistrib", 0), 5);
   CKalimoDlgSettingsDistrib again(&settings, 0);
-  EXPECT_EQ(RunSheet(again,
-                     [&](CPropertySheet& sheet) {
-                       again.ClickDlgButton(1901);
-                       EXPECT_EQ(again.GetDlgItemText(1063), "20");
-                       EXPECT_EQ(again.GetDlgItemText(1066), "2");
-                       again.ClickDlgButton(1903);
-                       EXPECT_EQ(again.GetDlgItemText(1063), "30");
-                       EXPECT_EQ(again.GetDlgItemText(1066), "5");
-                       sheet.PressButton(IDCANCEL);
-                     }),
+  EXPECT_EQ(RunScalesSheet(again,
+                           [&](CPropertySheet& sheet) {
+                             again.ClickDlgButton(1901);
+                             EXPECT_EQ(again.GetDlgItemText(1063), "20");
+                             EXPECT_EQ(again.GetDlgItemText(1066), "2");
+                             again.ClickDlgButton(1903);
+                             EXPECT_EQ(again.GetDlgItemText(1063), "30");
+                             EXPECT_EQ(again.GetDlgItemText(1066), "5");
+                             sheet.PressButton(IDCANCEL);
+                           }),
             IDCANCEL);
 }
 

@@ -19,7 +19,7 @@ using torvi::audio::FakeAudioBackend;
 namespace {
 
 constexpr unsigned kRate = 22050;
-constexpr long kFrames = 1500;
+constexpr long kPeriodFrames = 1500;
 
 // Waits in real time for a condition that another thread brings about.
 bool WaitFor(const std::function<bool()>& condition) {
@@ -46,7 +46,7 @@ class WaveTest : public ::testing::Test {
   }
   void Advance(unsigned ms) { now_ += ms; }
   // The clock at the end of period n (from 1) since the start.
-  void AdvancePeriods(int periods) { Advance(static_cast<unsigned>((periods * kFrames * 1000 + kRate - 1) / kRate) + 1); }
+  void AdvancePeriods(int periods) { Advance(static_cast<unsigned>((periods * kPeriodFrames * 1000 + kRate - 1) / kRate) + 1); }
   // A signal of consecutive sample values, so every buffer tells where it came from.
   static std::vector<std::int16_t> Ramp(std::size_t count) {
     std::vector<std::int16_t> samples(count);
@@ -74,13 +74,13 @@ int ReadInOrder(MciWaveIn& in, std::vector<std::int16_t>& scratch, std::size_t& 
     }
   }
   next += samples;
-  return static_cast<int>(bytes / (kFrames * 2));
+  return static_cast<int>(bytes / (kPeriodFrames * 2));
 }
 
 TEST_F(WaveTest, RecordingRingHandsOutBuffersInOrderAndWraps) {
-  fake_.SetCaptureSignal(Ramp(100 * kFrames));
+  fake_.SetCaptureSignal(Ramp(100 * kPeriodFrames));
   MciWaveIn in(Window(), 1, kRate);
-  std::vector<std::int16_t> scratch(50 * kFrames);
+  std::vector<std::int16_t> scratch(50 * kPeriodFrames);
   std::size_t next = 0;
   int position = -1;
 
@@ -116,28 +116,28 @@ TEST_F(WaveTest, RecordingRingHandsOutBuffersInOrderAndWraps) {
 }
 
 TEST_F(WaveTest, AFullRingDropsNewAudioAndCountsIt) {
-  fake_.SetCaptureSignal(Ramp(100 * kFrames));
+  fake_.SetCaptureSignal(Ramp(100 * kPeriodFrames));
   torvi::TraceCapture trace;
   MciWaveIn in(Window(), 2, kRate);
   ASSERT_EQ(0, in.Start());
   AdvancePeriods(60);
-  ASSERT_TRUE(WaitFor([&] { return in.LostFrames() == 10u * kFrames; }));
-  std::vector<std::int16_t> scratch(50 * 2 * kFrames);
+  ASSERT_TRUE(WaitFor([&] { return in.LostFrames() == 10u * kPeriodFrames; }));
+  std::vector<std::int16_t> scratch(50 * 2 * kPeriodFrames);
   std::size_t next = 0;
   ReadInOrder(in, scratch, next);
-  EXPECT_EQ(50u * 2 * kFrames, next);  // the first 50 buffers, whole and in order
+  EXPECT_EQ(50u * 2 * kPeriodFrames, next);  // the first 50 buffers, whole and in order
   EXPECT_TRUE(trace.Contains("audio dropped"));
 }
 
 TEST_F(WaveTest, StopRequeuesTheRingSoStartBeginsAtBufferZero) {
-  fake_.SetCaptureSignal(Ramp(100 * kFrames));
+  fake_.SetCaptureSignal(Ramp(100 * kPeriodFrames));
   MciWaveIn in(Window(), 1, kRate);
   ASSERT_EQ(-1, in.Stop());
   ASSERT_EQ(0, in.Start());
   AdvancePeriods(3);
   ASSERT_TRUE(WaitFor([&] { return in.PendingBuffers() == 3; }));
   ASSERT_EQ(0, in.Stop());
-  std::vector<std::int16_t> scratch(50 * kFrames);
+  std::vector<std::int16_t> scratch(50 * kPeriodFrames);
   DWORD bytes = 1;
   int position = -1;
   EXPECT_EQ(0, in.Read(&bytes, scratch.data(), &position));
@@ -149,7 +149,7 @@ TEST_F(WaveTest, StopRequeuesTheRingSoStartBeginsAtBufferZero) {
   EXPECT_EQ(3000u, bytes);
   EXPECT_EQ(1, position);
   // The device's samples go on where they were: the three unread buffers were never handed out.
-  EXPECT_EQ(3 * kFrames, scratch[0]);
+  EXPECT_EQ(3 * kPeriodFrames, scratch[0]);
 }
 
 TEST_F(WaveTest, OpenFailuresLeaveNothingOpen) {
@@ -175,7 +175,7 @@ TEST_F(WaveTest, OpenFailuresLeaveNothingOpen) {
 }
 
 TEST_F(WaveTest, ALostInputDeviceGivesItsLastBuffersThenAnError) {
-  fake_.SetCaptureSignal(Ramp(100 * kFrames));
+  fake_.SetCaptureSignal(Ramp(100 * kPeriodFrames));
   FakeAudioBackend::Faults faults;
   faults.lostAtRead = 2;
   fake_.SetFaults(faults);
@@ -183,7 +183,7 @@ TEST_F(WaveTest, ALostInputDeviceGivesItsLastBuffersThenAnError) {
   ASSERT_EQ(0, in.Start());
   AdvancePeriods(5);
   ASSERT_TRUE(WaitFor([&] { return in.PendingBuffers() == 2 && !in.DeviceError().empty(); }));
-  std::vector<std::int16_t> scratch(50 * kFrames);
+  std::vector<std::int16_t> scratch(50 * kPeriodFrames);
   std::size_t next = 0;
   EXPECT_EQ(2, ReadInOrder(in, scratch, next));
   DWORD bytes = 1;

@@ -152,11 +152,11 @@ double EggRecording::TrueJitterFactor(double t0, double t1) const {
 
 bool WriteEggRecording(const EggRecording& recording, const std::string& stem, bool withF0, int a, int b) {
   TakeWriter take("EGG sample", "[SAMPLE][Egg][1][40][generated speech and EGG][][]");
-  std::unique_ptr<DataSignal> signals[] = {recording.Wave(), recording.Intensity(), recording.Egg(),
-                                           withF0 ? recording.F0(a, b) : nullptr};
-  for (auto& signal : signals) {
+  std::unique_ptr<DataSignal> tracks[] = {recording.Wave(), recording.Intensity(), recording.Egg(),
+                                          withF0 ? recording.F0(a, b) : nullptr};
+  for (auto& signal : tracks) {
     if (signal) take.Add(std::move(signal));
-    else if (&signal != &signals[3]) return false;
+    else if (&signal != &tracks[3]) return false;
   }
   return take.Write(stem);
 }

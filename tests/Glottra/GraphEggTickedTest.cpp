@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr COLORREF kTick = RGB(128, 0, 0);
+constexpr COLORREF kTickPenColor = RGB(128, 0, 0);
 
 // 1 s of a 10 kHz EGG.
 std::unique_ptr<DataSignal> Egg10k() {
@@ -132,7 +132,7 @@ struct DrawnGraph {
   std::vector<EggTickSegment> Ticks() const {
     std::vector<EggTickSegment> ticks;
     for (const auto& line : log.Named("LineTo")) {
-      if (line.state.pen.color != kTick) continue;
+      if (line.state.pen.color != kTickPenColor) continue;
       EXPECT_EQ(line.args[0], line.args[2]) << "ticks are vertical";
       ticks.push_back({line.args[2], line.args[1], line.args[3]});
     }

@@ -8,30 +8,20 @@
 #include <vector>
 
 #include "EditorBoxes.h"
+#include "EditorFiles.h"
 #include "LastError.h"
 #include "TestHome.h"
 #include "WsigFixtures.h"
 
 using chunkel::DataRichSignal;
 using chunkel::DataSignalBase;
+using chunkel::test::PathOf;
 using chunkel::test::RecordedBoxes;
+using chunkel::test::Samples16;
+using chunkel::test::Written;
 namespace t = torvi::test;
 
 namespace {
-
-std::string PathOf(const std::string& name) { return t::Home() + "/" + name; }
-
-std::string Written(const std::string& name, const t::Bytes& bytes) {
-  const std::string path = PathOf(name);
-  EXPECT_TRUE(t::WriteFile(path, bytes));
-  return path;
-}
-
-t::Bytes Samples16(const std::vector<int>& values) {
-  t::Bytes b;
-  for (int v : values) t::PutU16(b, static_cast<std::uint32_t>(v));
-  return b;
-}
 
 TEST(DataSignalBaseTest, WindowMeasuresAndConversions) {
   DataSignalBase signal;

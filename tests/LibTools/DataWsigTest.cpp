@@ -15,17 +15,20 @@
 #include "EditorFiles.h"
 #include "WsigFixtures.h"
 
-using chunkel::AcqDescriptor;
 using chunkel::DataSignalBase;
 using chunkel::DataWsig;
-using chunkel::SignalDescriptor;
 using chunkel::test::RecordedBoxes;
 using chunkel::test::PathOf;
+using chunkel::test::Samples16;
 using chunkel::test::SamplesOf;
 using chunkel::test::Written;
 namespace t = torvi::test;
 
 namespace {
+
+// The library's own descriptor types, not the signal data's of the same names.
+using chunkel::AcqDescriptor;
+using chunkel::SignalDescriptor;
 
 struct SdscFields {
   unsigned count = 3;
@@ -47,12 +50,6 @@ t::Bytes Sdsc(const SdscFields& f) {
   for (int v : {f.maximum, f.minimum, f.fullScale, f.zero}) t::PutU16(b, static_cast<std::uint32_t>(v));
   t::PutU32(b, 2);
   t::PutU32(b, 500000);
-  return b;
-}
-
-t::Bytes Samples16(const std::vector<int>& values) {
-  t::Bytes b;
-  for (int v : values) t::PutU16(b, static_cast<std::uint32_t>(v));
   return b;
 }
 

@@ -25,6 +25,13 @@ inline std::string Written(const std::string& name, const std::string& text) {
   return Written(name, torvi::test::Bytes(text.begin(), text.end()));
 }
 
+// 16-bit codes, little-endian, as the signal files store them.
+inline torvi::test::Bytes Samples16(const std::vector<int>& values) {
+  torvi::test::Bytes b;
+  for (int v : values) torvi::test::PutU16(b, static_cast<std::uint32_t>(v));
+  return b;
+}
+
 inline std::vector<short> SamplesOf(const short* s, DWORD count) {
   return s ? std::vector<short>(s, s + count) : std::vector<short>();
 }

@@ -55,7 +55,7 @@ std::vector<short> Voice(std::size_t count, unsigned seed) {
   return std::vector<short>(samples.begin(), samples.end());
 }
 
-t::Bytes Samples16(const std::vector<int>& values, bool bigEndian = false) {
+t::Bytes OrderedSamples16(const std::vector<int>& values, bool bigEndian = false) {
   t::Bytes b;
   for (int v : values) {
     const auto u = static_cast<std::uint16_t>(v);
@@ -69,7 +69,7 @@ t::Bytes Samples16(const std::vector<int>& values, bool bigEndian = false) {
   return b;
 }
 
-std::string Lines(const std::vector<int>& values) {
+std::string ValueLines(const std::vector<int>& values) {
   std::string text;
   for (int v : values) text += std::to_string(v) + "\r\n";
   return text;
@@ -96,12 +96,12 @@ std::vector<Source> Sources() {
   return {
       {1, Written("s.wav", t::WaveFile(16, 16000, waveFrames)), values},
       {2, Written("s.sig", t::GoldenWsig()), {1, -2, 3}},
-      {3, Written("s.dat", t::OldFile(old, Samples16(kValues))), values},
-      {4, Written("s.trk", t::TapeTrackFile(tape, Samples16(kValues))), values},
+      {3, Written("s.dat", t::OldFile(old, OrderedSamples16(kValues))), values},
+      {4, Written("s.trk", t::TapeTrackFile(tape, OrderedSamples16(kValues))), values},
       {5, Written("s.r8", raw8), {0, 256, -14336, -256}},
-      {6, Written("s.rawi", Samples16(kValues)), values},
-      {7, Written("s.rawm", Samples16(kValues, true)), values},
-      {8, Written("s.txt", Lines(kValues)), values},
+      {6, Written("s.rawi", OrderedSamples16(kValues)), values},
+      {7, Written("s.rawm", OrderedSamples16(kValues, true)), values},
+      {8, Written("s.txt", ValueLines(kValues)), values},
       {9, Written("s.flt", std::string("0.5\r\n-1.0\r\n0.25\r\n")), {16383, -32767, 8191}},
   };
 }
@@ -435,7 +435,7 @@ TEST(RiffConvertTest, ReadsEachSourceWithItsRateAndForm) {
 }
 
 TEST(RiffConvertTest, EachFailureShowsOneMessageAndCancelStops) {
-  const std::string raw = Written("r.raw", Samples16(kValues));
+  const std::string raw = Written("r.raw", OrderedSamples16(kValues));
   const std::string out = PathOf("o.wav");
   {
     RecordedBoxes boxes;
@@ -478,14 +478,14 @@ TEST(RiffConvertTest, SamplesSurviveEachRoundTrip) {
   const std::vector<short> values(kValues.begin(), kValues.end());
   RiffConvert converter;
   converter.SetSamplingRate(8000);
-  const std::string raw = Written("in.rawi", Samples16(kValues));
+  const std::string raw = Written("in.rawi", OrderedSamples16(kValues));
   const std::string wave = PathOf("mid.wav");
   const std::string back = PathOf("back.rawi");
   ASSERT_EQ(converter.Convert(raw.c_str(), 6, wave.c_str(), 1), 1);
   ASSERT_EQ(converter.Convert(wave.c_str(), 1, back.c_str(), 6), 1);
   EXPECT_EQ(t::ReadFile(back), t::ReadFile(raw));
 
-  const std::string text = Written("in.txt", Lines(kValues));
+  const std::string text = Written("in.txt", ValueLines(kValues));
   ASSERT_EQ(converter.Convert(text.c_str(), 8, wave.c_str(), 1), 1);
   DataWsig fromText(wave.c_str(), 1);
   EXPECT_EQ(SamplesOf(fromText), values);

@@ -20,18 +20,13 @@ using chunkel::DataRichSignal;
 using chunkel::DataSignalBase;
 using chunkel::test::RecordedBoxes;
 using chunkel::test::PathOf;
+using chunkel::test::Samples16;
 using chunkel::test::SamplesOf;
 using chunkel::test::Written;
 namespace io = torvi::io;
 namespace t = torvi::test;
 
 namespace {
-
-t::Bytes Samples16(const std::vector<int>& values) {
-  t::Bytes b;
-  for (int v : values) t::PutU16(b, static_cast<std::uint32_t>(v));
-  return b;
-}
 
 std::string SystemText(DWORD code) { return torvi::SystemErrorText(code); }
 

@@ -13,15 +13,12 @@
 
 #include "CDC.h"
 #include "GraphPhonetogram.h"
+#include "NoteRecorder.h"
 #include "Trace.h"
 
-namespace {
+using torvi::test::NoteRecorder;
 
-class NoteRecorder : public PhonetogramNotePlayer {
- public:
-  void PlayNoteAtSemitone(int semitone) override { played.push_back(semitone); }
-  std::vector<int> played;
-};
+namespace {
 
 // A graph drawing into a recording, laid out on an area of 800 x 500 pixels.
 class GraphPhonetogramTest : public ::testing::Test {

@@ -13,14 +13,11 @@
 #include "DspUnitConv.h"
 #include "GraphCursor.h"
 #include "GraphPhonetogram.h"
+#include "NoteRecorder.h"
+
+using torvi::test::NoteRecorder;
 
 namespace {
-
-class NoteRecorder : public PhonetogramNotePlayer {
- public:
-  void PlayNoteAtSemitone(int semitone) override { played.push_back(semitone); }
-  std::vector<int> played;
-};
 
 // A singer's profile from G2 to G5: softest levels rising towards both ends of the range, loudest
 // levels falling, 40 points per semitone scattered between them.

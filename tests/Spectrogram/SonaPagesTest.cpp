@@ -21,7 +21,7 @@
 namespace {
 
 using Acoustic = CDlgPageSonaAcoustic;
-using Display = CDlgPageSonaDisplay;
+using SonaDisplay = CDlgPageSonaDisplay;
 using MessageNotes = torvi::test::ScriptedMessages;
 
 using torvi::test::RunSheet;
@@ -123,18 +123,18 @@ TEST_F(SonaPagesTest, SeventyFivePercentIsTheAutomaticOverlap) {
 }
 
 TEST_F(SonaPagesTest, TheZoomRadiosNameTheirFrequenciesAndATypedOneIsCustom) {
-  Display page(&record_);
+  SonaDisplay page(&record_);
   EXPECT_EQ(page.GetCaption(), "Display");
   RunSheet({&page}, [&](CPropertySheet& sheet) {
-    EXPECT_EQ(page.GetDlgItemText(Display::IDC_ZOOM_HALF), "Zoom => 11025 Hz");
-    EXPECT_EQ(page.GetDlgItemText(Display::IDC_ZOOM_QUARTER), "Zoom => 5512 Hz");
-    EXPECT_EQ(page.GetDlgItemText(Display::IDC_ZOOM_EIGHTH), "Zoom => 2756 Hz");
-    EXPECT_TRUE(Checked(page, Display::IDC_ZOOM_HALF));
-    EXPECT_EQ(page.GetDlgItemText(Display::IDC_HIGHEST), "11025");
-    page.ClickDlgButton(Display::IDC_ZOOM_EIGHTH);
-    EXPECT_EQ(page.GetDlgItemText(Display::IDC_HIGHEST), "2756");
-    page.SetDlgItemText(Display::IDC_HIGHEST, "3000");
-    EXPECT_TRUE(Checked(page, Display::IDC_ZOOM_CUSTOM));
+    EXPECT_EQ(page.GetDlgItemText(SonaDisplay::IDC_ZOOM_HALF), "Zoom => 11025 Hz");
+    EXPECT_EQ(page.GetDlgItemText(SonaDisplay::IDC_ZOOM_QUARTER), "Zoom => 5512 Hz");
+    EXPECT_EQ(page.GetDlgItemText(SonaDisplay::IDC_ZOOM_EIGHTH), "Zoom => 2756 Hz");
+    EXPECT_TRUE(Checked(page, SonaDisplay::IDC_ZOOM_HALF));
+    EXPECT_EQ(page.GetDlgItemText(SonaDisplay::IDC_HIGHEST), "11025");
+    page.ClickDlgButton(SonaDisplay::IDC_ZOOM_EIGHTH);
+    EXPECT_EQ(page.GetDlgItemText(SonaDisplay::IDC_HIGHEST), "2756");
+    page.SetDlgItemText(SonaDisplay::IDC_HIGHEST, "3000");
+    EXPECT_TRUE(Checked(page, SonaDisplay::IDC_ZOOM_CUSTOM));
     sheet.PressButton(IDOK);
   });
   EXPECT_FLOAT_EQ(record_.zoomRatio, 3.675f);
@@ -148,19 +148,19 @@ TEST_F(SonaPagesTest, ThePageFlagsShowTheirControlsAndHiddenFieldsAreNotValidate
   const int overlapIds[] = {Acoustic::IDC_OVERLAP_GROUP, Acoustic::IDC_AUTO_OVERLAP, Acoustic::IDC_CUSTOM_OVERLAP,
                             Acoustic::IDC_OVERLAP_LABEL, Acoustic::IDC_OVERLAP};
   const int lpcIds[] = {Acoustic::IDC_LPC_GROUP, Acoustic::IDC_LPC_LABEL, Acoustic::IDC_LPC_ORDER};
-  const int shadeIds[] = {Display::IDC_ZOOM_CUSTOM, Display::IDC_SHADES_GROUP, Display::IDC_GREY,
-                          Display::IDC_COLOURS, Display::IDC_SHADE_COUNT_LABEL, Display::IDC_SHADE_COUNT};
+  const int shadeIds[] = {SonaDisplay::IDC_ZOOM_CUSTOM, SonaDisplay::IDC_SHADES_GROUP, SonaDisplay::IDC_GREY,
+                          SonaDisplay::IDC_COLOURS, SonaDisplay::IDC_SHADE_COUNT_LABEL, SonaDisplay::IDC_SHADE_COUNT};
   const int alwaysAcoustic[] = {Acoustic::IDC_FRAME_GROUP, Acoustic::IDC_WINDOW, Acoustic::IDC_POINTS_SPIN,
                                 Acoustic::IDC_RESOLUTION_SPIN, Acoustic::IDC_EMPHASIS, 1900, 1901, 1903};
-  const int alwaysDisplay[] = {Display::IDC_ZOOM_GROUP, Display::IDC_ZOOM_HALF, Display::IDC_ZOOM_EIGHTH,
-                               Display::IDC_HIGHEST_LABEL, Display::IDC_HIGHEST, 1900};
+  const int alwaysDisplay[] = {SonaDisplay::IDC_ZOOM_GROUP, SonaDisplay::IDC_ZOOM_HALF, SonaDisplay::IDC_ZOOM_EIGHTH,
+                               SonaDisplay::IDC_HIGHEST_LABEL, SonaDisplay::IDC_HIGHEST, 1900};
   for (const Case& c : cases) {
     MessageNotes notes;
     record_ = SonaSettings();
     record_.samplingRate = 22050;
     record_.pageFlags = c.flags;
     Acoustic acoustic(&record_);
-    Display display(&record_);
+    SonaDisplay display(&record_);
     const int result = RunSheet({&acoustic, &display}, [&](CPropertySheet& sheet) {
       sheet.Widget()->show();
       for (int id : overlapIds) EXPECT_EQ(acoustic.IsDlgItemVisible(id), c.overlap) << c.flags << " " << id;
@@ -177,7 +177,7 @@ TEST_F(SonaPagesTest, ThePageFlagsShowTheirControlsAndHiddenFieldsAreNotValidate
       for (int id : alwaysDisplay) EXPECT_TRUE(display.IsDlgItemVisible(id)) << c.flags << " " << id;
       torvi::test::CheckDialogLayout(display, "display page, " + name);
       torvi::test::SavePageShot(sheet.Widget(), ("sona-display-" + std::to_string(c.flags)).c_str());
-      if (!c.shades) display.SetDlgItemText(Display::IDC_SHADE_COUNT, "64");
+      if (!c.shades) display.SetDlgItemText(SonaDisplay::IDC_SHADE_COUNT, "64");
       sheet.PressButton(IDOK);
     });
     EXPECT_EQ(result, IDOK) << c.flags;
@@ -198,11 +198,11 @@ TEST_F(SonaPagesTest, ValuesOutOfRangeAreRefusedWhileShown) {
       {1, false, Acoustic::IDC_WINDOW, "abc", "Please enter a number."},
       // Too short for 8 points: refused on the points it gives.
       {1, false, Acoustic::IDC_WINDOW, "0.1", "Please enter an integer between 8 and 65536."},
-      {1, true, Display::IDC_SHADE_COUNT, "64", "Please enter an integer between 8 and 63."},
-      {1, true, Display::IDC_SHADE_COUNT, "7", "Please enter an integer between 8 and 63."},
+      {1, true, SonaDisplay::IDC_SHADE_COUNT, "64", "Please enter an integer between 8 and 63."},
+      {1, true, SonaDisplay::IDC_SHADE_COUNT, "7", "Please enter an integer between 8 and 63."},
       // Above half the rate the frequency scale would run past the spectrum.
-      {2, true, Display::IDC_HIGHEST, "11026", "Please enter an integer between 100 and 11025."},
-      {2, true, Display::IDC_HIGHEST, "99", "Please enter an integer between 100 and 11025."},
+      {2, true, SonaDisplay::IDC_HIGHEST, "11026", "Please enter an integer between 100 and 11025."},
+      {2, true, SonaDisplay::IDC_HIGHEST, "99", "Please enter an integer between 100 and 11025."},
   };
   for (const Case& c : cases) {
     MessageNotes notes;
@@ -210,7 +210,7 @@ TEST_F(SonaPagesTest, ValuesOutOfRangeAreRefusedWhileShown) {
     record_.samplingRate = 22050;
     record_.pageFlags = c.flags;
     Acoustic acoustic(&record_);
-    Display display(&record_);
+    SonaDisplay display(&record_);
     CPropertyPage* page = c.display ? static_cast<CPropertyPage*>(&display) : &acoustic;
     const int result = RunSheet({page}, [&](CPropertySheet& sheet) {
       page->SetDlgItemText(c.id, c.text);
@@ -235,8 +235,8 @@ TEST_F(SonaPagesTest, EachChangedValueRaisesOnlyItsPagesFlag) {
   const Case cases[] = {
       {false, Acoustic::IDC_WINDOW, "10", false},      {false, Acoustic::IDC_EMPHASIS, nullptr, true},
       {false, Acoustic::IDC_OVERLAP, "50", false},     {false, Acoustic::IDC_LPC_ORDER, "20", false},
-      {true, Display::IDC_HIGHEST, "5000", false},     {true, Display::IDC_COLOURS, nullptr, true},
-      {true, Display::IDC_SHADE_COUNT, "30", false},   {false, 0, nullptr, false},
+      {true, SonaDisplay::IDC_HIGHEST, "5000", false},     {true, SonaDisplay::IDC_COLOURS, nullptr, true},
+      {true, SonaDisplay::IDC_SHADE_COUNT, "30", false},   {false, 0, nullptr, false},
   };
   for (const Case& c : cases) {
     record_ = SonaSettings();
@@ -244,7 +244,7 @@ TEST_F(SonaPagesTest, EachChangedValueRaisesOnlyItsPagesFlag) {
     record_.pageFlags = 3;
     record_.analysisChanged = record_.displayChanged = 7;
     Acoustic acoustic(&record_);
-    Display display(&record_);
+    SonaDisplay display(&record_);
     RunSheet({&acoustic, &display}, [&](CPropertySheet& sheet) {
       sheet.SetActivePage(1);
       sheet.SetActivePage(0);
@@ -266,28 +266,28 @@ TEST_F(SonaPagesTest, SetAsDefaultsWritesTheShownGroupsDefaultsReadsThemResetRes
   record_.pageFlags = 1;
   record_.lpcOrder = 9;
   Acoustic acoustic(&record_);
-  Display display(&record_);
+  SonaDisplay display(&record_);
   RunSheet({&acoustic, &display}, [&](CPropertySheet& sheet) {
     acoustic.SetDlgItemText(Acoustic::IDC_WINDOW, "20");
     acoustic.ClickDlgButton(Acoustic::IDC_EMPHASIS);
     acoustic.SetDlgItemText(Acoustic::IDC_OVERLAP, "60");
     acoustic.CheckDlgButton(1900, BST_CHECKED);
     sheet.SetActivePage(1);
-    display.SetDlgItemText(Display::IDC_HIGHEST, "5000");
-    display.ClickDlgButton(Display::IDC_COLOURS);
-    display.SetDlgItemText(Display::IDC_SHADE_COUNT, "40");
+    display.SetDlgItemText(SonaDisplay::IDC_HIGHEST, "5000");
+    display.ClickDlgButton(SonaDisplay::IDC_COLOURS);
+    display.SetDlgItemText(SonaDisplay::IDC_SHADE_COUNT, "40");
     display.CheckDlgButton(1900, BST_CHECKED);
     sheet.PressButton(ID_APPLY_NOW);
     EXPECT_EQ(display.IsDlgButtonChecked(1900), BST_UNCHECKED) << "cleared once stored";
     EXPECT_EQ(acoustic.IsDlgButtonChecked(1900), BST_UNCHECKED);
     display.ClickDlgButton(1901);
-    EXPECT_EQ(display.GetDlgItemText(Display::IDC_HIGHEST), "11025");
-    EXPECT_TRUE(Checked(display, Display::IDC_GREY));
-    EXPECT_EQ(display.GetDlgItemText(Display::IDC_SHADE_COUNT), "12");
+    EXPECT_EQ(display.GetDlgItemText(SonaDisplay::IDC_HIGHEST), "11025");
+    EXPECT_TRUE(Checked(display, SonaDisplay::IDC_GREY));
+    EXPECT_EQ(display.GetDlgItemText(SonaDisplay::IDC_SHADE_COUNT), "12");
     display.ClickDlgButton(1903);
-    EXPECT_EQ(display.GetDlgItemText(Display::IDC_HIGHEST), "5000");
-    EXPECT_TRUE(Checked(display, Display::IDC_COLOURS));
-    EXPECT_EQ(display.GetDlgItemText(Display::IDC_SHADE_COUNT), "40");
+    EXPECT_EQ(display.GetDlgItemText(SonaDisplay::IDC_HIGHEST), "5000");
+    EXPECT_TRUE(Checked(display, SonaDisplay::IDC_COLOURS));
+    EXPECT_EQ(display.GetDlgItemText(SonaDisplay::IDC_SHADE_COUNT), "40");
     sheet.SetActivePage(0);
     acoustic.ClickDlgButton(1901);
     EXPECT_EQ(acoustic.GetDlgItemText(Acoustic::IDC_WINDOW), "8.00");
@@ -324,11 +324,11 @@ TEST_F(SonaPagesTest, ResetGivesTheBuiltInValuesAtTheRate) {
   record_.colorType = 1;
   record_.colorCount = 50;
   Acoustic acoustic(&record_);
-  Display display(&record_);
+  SonaDisplay display(&record_);
   RunSheet({&acoustic, &display}, [&](CPropertySheet& sheet) {
     acoustic.ClickDlgButton(1901);
     sheet.SetActivePage(1);
-    EXPECT_EQ(display.GetDlgItemText(Display::IDC_HIGHEST), "2756");
+    EXPECT_EQ(display.GetDlgItemText(SonaDisplay::IDC_HIGHEST), "2756");
     display.ClickDlgButton(1901);
     sheet.PressButton(IDOK);
   });
@@ -344,12 +344,12 @@ TEST_F(SonaPagesTest, ResetGivesTheBuiltInValuesAtTheRate) {
 TEST_F(SonaPagesTest, AStoredZoomBelowOneShowsHalfTheRateAtMost) {
   registry_.WriteProfileFloat("ZoomRatio", 0.5f);
   record_.zoomRatio = 0.25f;
-  Display display(&record_);
+  SonaDisplay display(&record_);
   RunSheet({&display}, [&](CPropertySheet& sheet) {
-    EXPECT_EQ(display.GetDlgItemText(Display::IDC_HIGHEST), "11025");
-    display.SetDlgItemText(Display::IDC_HIGHEST, "3000");
+    EXPECT_EQ(display.GetDlgItemText(SonaDisplay::IDC_HIGHEST), "11025");
+    display.SetDlgItemText(SonaDisplay::IDC_HIGHEST, "3000");
     display.ClickDlgButton(1903);
-    EXPECT_EQ(display.GetDlgItemText(Display::IDC_HIGHEST), "11025");
+    EXPECT_EQ(display.GetDlgItemText(SonaDisplay::IDC_HIGHEST), "11025");
     sheet.PressButton(IDOK);
   });
   EXPECT_FLOAT_EQ(record_.zoomRatio, 1.0f);

@@ -47,4 +47,6 @@ std::string Home() {
   return home ? home : "";
 }
 
+std::string PathInHome(const std::string& name) { return Home() + "/" + name; }
+
 }  // namespace torvi::test

@@ -32,6 +32,8 @@ void SetTestEnvironmentDefaults();
 
 // The current TORVI_HOME.
 std::string Home();
+// The path of the file `name` in the current TORVI_HOME.
+std::string PathInHome(const std::string& name);
 
 // Names an empty applications folder ("<home>/no-programs/") in the current home's machine hive.
 // Without one, the suite's programs look for the recorder, the playback server and the other

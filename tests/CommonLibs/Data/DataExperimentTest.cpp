@@ -17,10 +17,8 @@ using Map = std::map<std::string, std::string>;
 
 Map AsMap(const DataExperiment& e) { return Map(e.GetEntries().begin(), e.GetEntries().end()); }
 
-std::string PathOf(const std::string& name) { return torvi::test::Home() + "/" + name; }
-
 std::string Write(const std::string& name, const std::string& text) {
-  const std::string path = PathOf(name);
+  const std::string path = torvi::test::PathInHome(name);
   EXPECT_TRUE(io::WriteAllAtomic(path, text));
   return path;
 }
@@ -64,9 +62,9 @@ TEST(DataExperimentTest, ReadingTable) {
     EXPECT_EQ(constructed.IsValid(), c.loaded);
   }
   EXPECT_EQ(DataExperiment::IsExperimentFile(Write("long.kta", "TORVI Experiment File and more\n").c_str()), 0);
-  EXPECT_EQ(DataExperiment::IsExperimentFile(PathOf("absent.kta").c_str()), 0);
+  EXPECT_EQ(DataExperiment::IsExperimentFile(torvi::test::PathInHome("absent.kta").c_str()), 0);
   DataExperiment absent;
-  EXPECT_EQ(absent.Load(PathOf("absent.kta").c_str()), 0);
+  EXPECT_EQ(absent.Load(torvi::test::PathInHome("absent.kta").c_str()), 0);
 }
 
 TEST(DataExperimentTest, TypedValuesAndRefusedTexts) {
@@ -110,7 +108,7 @@ TEST(DataExperimentTest, SaveAndSerializeRoundTrip) {
   e.SetString("EQ", "a=b=c");
   e.SetFloat("CURSORPOS", 123.25f);
   for (int k = 0; k < 50; ++k) e.SetInt(("K" + std::to_string(k)).c_str(), k);
-  const std::string path = PathOf("saved.kta");
+  const std::string path = torvi::test::PathInHome("saved.kta");
   ASSERT_EQ(e.Save(path.c_str()), 1);
   std::string text;
   ASSERT_TRUE(io::ReadAll(path, text));
@@ -188,7 +186,7 @@ TEST(DataExperimentTest, PatientOnlyReaderTakesTheSubjectLine) {
   // With the suite's patient record: a document saved with its subject gives the patient back.
   DataExperiment document;
   document.SetString("SUBJECT", "[DOE][JOHN][1][40][vowel a][note][k1;k2;]");
-  const std::string saved = PathOf("document.kta");
+  const std::string saved = torvi::test::PathInHome("document.kta");
   ASSERT_EQ(document.Save(saved.c_str()), 1);
   LibPatientInfo record;
   DataExperiment reader(saved.c_str(), &record);
@@ -196,7 +194,7 @@ TEST(DataExperimentTest, PatientOnlyReaderTakesTheSubjectLine) {
   EXPECT_STREQ(record.GetKeys(), "k1;k2;");
 
   PatientStub patient;
-  DataExperiment missing(PathOf("absent.kta").c_str(), &patient);
+  DataExperiment missing(torvi::test::PathInHome("absent.kta").c_str(), &patient);
   EXPECT_EQ(missing.IsValid(), 0);
   EXPECT_EQ(patient.calls, 0);
 }

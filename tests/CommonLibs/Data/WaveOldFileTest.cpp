@@ -15,8 +15,6 @@ using namespace torvi::test;
 
 namespace {
 
-std::string PathOf(const std::string& name) { return Home() + "/" + name; }
-
 std::vector<std::vector<std::int32_t>> Frames(int count, int channels, std::int32_t (*value)(int i, int c)) {
   std::vector<std::vector<std::int32_t>> frames(count, std::vector<std::int32_t>(channels));
   for (int i = 0; i < count; ++i) {
@@ -43,7 +41,7 @@ TEST(WaveFileTest, GeneratedWavesOfEveryWidthGiveTheFirstChannel) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string path = PathOf("gen.wav");
+    const std::string path = PathInHome("gen.wav");
     ASSERT_TRUE(WriteFile(path, WaveFile(c.bits, 11025, Frames(1000, c.channels, c.value))));
     FOURCC type = 0;
     EXPECT_EQ(DataSignal::FindSignalType(path.c_str(), &type), 2);
@@ -70,7 +68,7 @@ TEST(WaveFileTest, GeneratedWavesOfEveryWidthGiveTheFirstChannel) {
 }
 
 TEST(WaveFileTest, SixteenBitExtrasReplaceTheDescriptorsAndSilenceGetsFullRange) {
-  const std::string path = PathOf("silence.wav");
+  const std::string path = PathInHome("silence.wav");
   ASSERT_TRUE(WriteFile(path, WaveFile(16, 8000, Frames(10, 1, [](int, int) { return 0; }))));
   DataSignal silence(path.c_str());
   ASSERT_TRUE(silence.IsValid());
@@ -131,7 +129,7 @@ TEST(WaveFileTest, NarrowCodesAreScaledToSixteenBits) {
     const short samples[] = {c.code, c.code};
     signal.InitSamples(10000, 2, samples);
     signal.SetDescriptor(FourCC("wave"), 1.0, nullptr, nullptr, c.zero, c.fullScale);
-    const std::string path = PathOf("narrow.wav");
+    const std::string path = PathInHome("narrow.wav");
     ASSERT_EQ(signal.WriteWaveFile(path.c_str(), 0), 0);
     DataSignal read(path.c_str());
     ASSERT_TRUE(read.IsValid());
@@ -157,7 +155,7 @@ TEST(WaveFileTest, UnusableWavesAreRefused) {
                                  }())});
   const Bytes noData = Container("RIFF", "WAVE", {Chunk("fmt ", Bytes(16, 1))});
   for (const Bytes* bytes : std::initializer_list<const Bytes*>{&zeroChannels, &notPcm, &countTooLarge, &noData}) {
-    const std::string path = PathOf("bad.wav");
+    const std::string path = PathInHome("bad.wav");
     ASSERT_TRUE(WriteFile(path, *bytes));
     DataSignal signal(path.c_str());
     EXPECT_FALSE(signal.IsValid());
@@ -170,7 +168,7 @@ TEST(WaveFileTest, UnusableWavesAreRefused) {
     return torvi::IDOK;
   });
   DataSignal signal;
-  EXPECT_EQ(signal.ReadWaveFile(PathOf("absent.wav").c_str()), -1);
+  EXPECT_EQ(signal.ReadWaveFile(PathInHome("absent.wav").c_str()), -1);
   torvi::SetUserMessagePresenter(previous);
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].caption, "Error");
@@ -209,13 +207,13 @@ TEST(OldFileTest, DetectionTable) {
     h.day = c.day;
     h.month = c.month;
     h.typeIndex = c.typeIndex;
-    const std::string path = PathOf("old.dat");
+    const std::string path = PathInHome("old.dat");
     ASSERT_TRUE(WriteFile(path, OldFile(h, Codes(static_cast<int>(c.dataBytes / 2), 2000))));
     FOURCC type = 0x12345678;
     EXPECT_EQ(DataSignal::FindSignalType(path.c_str(), &type), c.expected);
     EXPECT_EQ(type, c.expected ? c.type : 0x12345678u);
   }
-  const std::string shortPath = PathOf("short.dat");
+  const std::string shortPath = PathInHome("short.dat");
   Bytes header = OldFile(OldHeaderFields{}, {});
   header.pop_back();
   ASSERT_TRUE(WriteFile(shortPath, header));
@@ -241,7 +239,7 @@ TEST(OldFileTest, TranslatesTheHeaderIntoTheRecords) {
     h.unit = "volts";                 // five characters, no NUL
     Bytes data = Codes(static_cast<int>(c.dataBytes / 2), 2000);
     if (c.dataBytes % 2) data.push_back(0x55);  // trailing odd byte ignored
-    const std::string path = PathOf("old.dat");
+    const std::string path = PathInHome("old.dat");
     ASSERT_TRUE(WriteFile(path, OldFile(h, data)));
     DataSignal signal(path.c_str());
     ASSERT_TRUE(signal.IsValid());
@@ -268,7 +266,7 @@ TEST(OldFileTest, TranslatesTheHeaderIntoTheRecords) {
     EXPECT_EQ(acq.sampleCount, static_cast<LONG>(c.expectedCount));
   }
   // No data after the header: no samples, an invalid signal.
-  const std::string path = PathOf("empty.dat");
+  const std::string path = PathInHome("empty.dat");
   ASSERT_TRUE(WriteFile(path, OldFile(OldHeaderFields{}, {})));
   DataSignal empty(path.c_str());
   EXPECT_FALSE(empty.IsValid());
@@ -296,11 +294,11 @@ TEST(WaveFileTest, SignalsOfEveryWidthWrittenWithExtrasKeepTheirPhysicalValues) 
     DataSignal original;
     original.InitSamples(10000, static_cast<unsigned>(c.codes.size()), c.codes.data());
     original.SetDescriptor(c.type, c.range, "u", "channel", c.zero, c.fullScale);
-    const std::string wsig = PathOf("width.wsg");
+    const std::string wsig = PathInHome("width.wsg");
     ASSERT_EQ(original.WriteWSIGFile(wsig.c_str()), 0);
     DataSignal stored(wsig.c_str());
     ASSERT_TRUE(stored.IsValid());
-    const std::string wave = PathOf("width.wav");
+    const std::string wave = PathInHome("width.wav");
     ASSERT_EQ(stored.WriteWaveFile(wave.c_str(), 1), 0);
     DataSignal read(wave.c_str());
     ASSERT_TRUE(read.IsValid());
@@ -354,7 +352,7 @@ TEST(WaveFileTest, AContainerNamedLikeAChunkIsNeverReadAsData) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string path = PathOf("lists.wav");
+    const std::string path = PathInHome("lists.wav");
     ASSERT_TRUE(WriteFile(path, c.file));
     DataSignal read(path.c_str());
     EXPECT_EQ(read.IsValid(), c.valid);

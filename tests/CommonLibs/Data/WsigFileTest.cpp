@@ -15,7 +15,6 @@ using namespace torvi::test;
 
 namespace {
 
-std::string PathOf(const std::string& name) { return Home() + "/" + name; }
 FOURCC Code(const char* s) { return MakeFourCC(s[0], s[1], s[2], s[3]); }
 
 TEST(WsigFileTest, GoldenFileReadsFieldByFieldAndWritesBackByteForByte) {
@@ -24,7 +23,7 @@ TEST(WsigFileTest, GoldenFileReadsFieldByFieldAndWritesBackByteForByte) {
   ASSERT_EQ(golden.size(), 288u);
   EXPECT_EQ(golden[192], 76);
   EXPECT_EQ(std::memcmp(&golden[196 + 76], "data", 4), 0);
-  const std::string path = PathOf("golden.sig");
+  const std::string path = PathInHome("golden.sig");
   ASSERT_TRUE(WriteFile(path, golden));
   FOURCC type = 0;
   EXPECT_EQ(DataSignal::FindSignalType(path.c_str(), &type), 1);
@@ -57,7 +56,7 @@ TEST(WsigFileTest, GoldenFileReadsFieldByFieldAndWritesBackByteForByte) {
   EXPECT_EQ(signal.GetCreationDate(&y, &m, &day), 1);
   EXPECT_EQ(y * 10000 + m * 100 + day, 20080512);
 
-  const std::string copy = PathOf("copy.sig");
+  const std::string copy = PathInHome("copy.sig");
   ASSERT_EQ(signal.WriteWSIGFile(copy.c_str()), 0);
   EXPECT_EQ(ReadFile(copy), golden);
 }
@@ -94,7 +93,7 @@ TEST(WsigFileTest, OptionalRecordsRoundTripForTheirChannelTypeOnly) {
     SCOPED_TRACE(c.type);
     auto owner = MakeSignal(c.type, 1001);
     DataSignal& original = *owner;
-    const std::string path = PathOf("roundtrip.sig");
+    const std::string path = PathInHome("roundtrip.sig");
     ASSERT_EQ(original.WriteWSIGFile(path.c_str()), 0);
     // Every optional chunk is written, whatever the type: ptch, eggd, fsrc, ical after data.
     std::unique_ptr<DataRiff> tree;
@@ -150,7 +149,7 @@ TEST(WsigFileTest, AnUncalibratedIntensityKeepsItsMark) {
     auto owner = MakeSignal("int ", 400);
     owner->SetIntensityCalibration(c.first, 0);
     owner->SetIntensityUncalibrated(c.marked);
-    const std::string path = PathOf("level.sig"), again = PathOf("again.sig");
+    const std::string path = PathInHome("level.sig"), again = PathInHome("again.sig");
     ASSERT_EQ(owner->WriteWSIGFile(path.c_str()), 0);
     DataSignal read(path.c_str());
     ASSERT_TRUE(read.IsValid());
@@ -182,7 +181,7 @@ TEST(WsigFileTest, OddCountsPadTheDataAndEmptyTextsStillWriteTheirChunk) {
   EXPECT_EQ(root->Find(FourCC("ical")), nullptr);
   EXPECT_EQ(root->GetChildCount(), 4);
 
-  const std::string path = PathOf("odd.sig");
+  const std::string path = PathInHome("odd.sig");
   ASSERT_EQ(signal.WriteWSIGFile(path.c_str()), 0);
   DataSignal read(path.c_str());
   ASSERT_TRUE(read.IsValid());
@@ -196,7 +195,7 @@ TEST(WsigFileTest, LongRecordingsReadStraightIntoTheSamples) {
   const auto samples = MakeVoiceSamples(count, 22050, 180, 30000, 7);
   DataSignal signal;
   signal.InitSamples(22050, count, samples.data());
-  const std::string path = PathOf("long.sig");
+  const std::string path = PathInHome("long.sig");
   ASSERT_EQ(signal.WriteWSIGFile(path.c_str()), 0);
   FOURCC type = 0;
   EXPECT_EQ(DataSignal::FindSignalType(path.c_str(), &type), 1);
@@ -247,7 +246,7 @@ TEST(WsigFileTest, ReaderTakesWhatTheFileHoldsWithinEveryField) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string path = PathOf("reader.sig");
+    const std::string path = PathInHome("reader.sig");
     ASSERT_TRUE(WriteFile(path, c.file));
     DataSignal signal(path.c_str());
     ASSERT_TRUE(signal.IsValid());
@@ -300,7 +299,7 @@ TEST(WsigFileTest, MalformedFilesLeaveAnInvalidSignal) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string path = PathOf("bad.sig");
+    const std::string path = PathInHome("bad.sig");
     ASSERT_TRUE(WriteFile(path, c.file));
     DataSignal signal(path.c_str());
     EXPECT_EQ(signal.IsValid(), c.valid);
@@ -311,12 +310,12 @@ TEST(WsigFileTest, MalformedFilesLeaveAnInvalidSignal) {
     signal.GetPitchPeriods(&n);
     EXPECT_EQ(n, c.valid ? 1 : 0);
   }
-  DataSignal missing(PathOf("missing.sig").c_str());
+  DataSignal missing(PathInHome("missing.sig").c_str());
   EXPECT_FALSE(missing.IsValid());
   EXPECT_EQ(missing.GetFileType(), 0);
   // The nest is no signal file of the suite's own kinds.
   FOURCC type = 1;
-  EXPECT_NE(DataSignal::FindSignalType(PathOf("bad.sig").c_str(), &type), DataSignal::kWsigFile);
+  EXPECT_NE(DataSignal::FindSignalType(PathInHome("bad.sig").c_str(), &type), DataSignal::kWsigFile);
 }
 
 TEST(WsigFileTest, FailedSavesKeepThePreviousFileWhole) {
@@ -335,7 +334,7 @@ TEST(WsigFileTest, FailedSavesKeepThePreviousFileWhole) {
       {"failed rename", {"", false, -1, 28, false, true}},
   };
   for (bool wave : {false, true}) {
-    const std::string path = PathOf(wave ? "kept.wav" : "kept.sig");
+    const std::string path = PathInHome(wave ? "kept.wav" : "kept.sig");
     ASSERT_EQ(wave ? first.WriteWaveFile(path.c_str(), 1) : first.WriteWSIGFile(path.c_str()), 0);
     const Bytes before = ReadFile(path);
     for (const auto& c : cases) {
@@ -348,8 +347,8 @@ TEST(WsigFileTest, FailedSavesKeepThePreviousFileWhole) {
     }
   }
   DataSignal empty;
-  EXPECT_EQ(empty.WriteWSIGFile(PathOf("empty.sig").c_str()), -1);
-  EXPECT_FALSE(io::Exists(PathOf("empty.sig")));
+  EXPECT_EQ(empty.WriteWSIGFile(PathInHome("empty.sig").c_str()), -1);
+  EXPECT_FALSE(io::Exists(PathInHome("empty.sig")));
 }
 
 }  // namespace

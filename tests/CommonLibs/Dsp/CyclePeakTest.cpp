@@ -4,13 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 #include "DspCyclePeaks.h"
 
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 // 100 ms of a 200 Hz voice-like wave (harmonics up to 4 kHz falling 6 dB per octave), peak about
 // 20000, plus a tone of the given level at the given frequency whose crest falls on sample crest.
@@ -19,13 +18,13 @@ std::vector<short> Wave(int fs, double toneHz, double toneLevel, int crest = 0) 
   double largest = 0;
   for (std::size_t k = 0; k < v.size(); ++k) {
     const double t = static_cast<double>(k) / fs;
-    for (int h = 1; 200 * h <= 4000; ++h) v[k] += std::cos(2 * kPi * 200 * h * t + 0.3 * h) / h;
+    for (int h = 1; 200 * h <= 4000; ++h) v[k] += std::cos(2 * std::numbers::pi * 200 * h * t + 0.3 * h) / h;
     largest = std::max(largest, std::fabs(v[k]));
   }
   std::vector<short> x(v.size());
   for (std::size_t k = 0; k < v.size(); ++k) {
     const double t = static_cast<double>(k) / fs;
-    x[k] = static_cast<short>(std::lround(20000 * v[k] / largest + toneLevel * std::cos(2 * kPi * toneHz * (t - static_cast<double>(crest) / fs))));
+    x[k] = static_cast<short>(std::lround(20000 * v[k] / largest + toneLevel * std::cos(2 * std::numbers::pi * toneHz * (t - static_cast<double>(crest) / fs))));
   }
   return x;
 }
@@ -103,7 +102,7 @@ struct ResponseTrain {
     x.assign(static_cast<std::size_t>((cycles + 2) * kPeriod), 0);
     for (std::size_t k = 0; k < x.size(); ++k) {
       const int t = static_cast<int>(k) % kPeriod;
-      x[k] = static_cast<short>(std::lround(20000 * std::exp(-t / 60.0) * std::sin(2 * kPi * t / 40.0)));
+      x[k] = static_cast<short>(std::lround(20000 * std::exp(-t / 60.0) * std::sin(2 * std::numbers::pi * t / 40.0)));
     }
     for (int c = 1; c <= cycles; ++c) {
       const double start = c * kPeriod + kPeakAfterOnset - peakPhase * kPeriod;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <numbers>
 #include <random>
 #include <vector>
 
@@ -13,8 +14,6 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-
 // A strictly periodic voice-like wave of `cycles` periods of `period` samples (harmonics falling
 // off at 6 dB per octave), plus white Gaussian noise giving the designed harmonic-to-noise ratio.
 std::vector<short> PeriodicPlusNoise(int period, int cycles, double hnrDb, unsigned seed, double peak = 8000) {
@@ -23,7 +22,7 @@ std::vector<short> PeriodicPlusNoise(int period, int cycles, double hnrDb, unsig
   double power = 0;
   for (size_t i = 0; i < wave.size(); ++i) {
     double v = 0;
-    for (int h = 1; h <= harmonics; ++h) v += std::sin(2 * kPi * h * double(i % period) / period) / h;
+    for (int h = 1; h <= harmonics; ++h) v += std::sin(2 * std::numbers::pi * h * double(i % period) / period) / h;
     wave[i] = v;
     power += v * v;
   }
@@ -200,7 +199,7 @@ std::vector<short> HarmonicTone(double f0, int fs, double seconds, double hnrDb,
   double power = 0;
   for (size_t i = 0; i < n; ++i) {
     double v = 0;
-    for (int h = 1; h * f0 < fs / 2.0 && h <= 10; ++h) v += std::sin(2 * kPi * h * f0 * i / fs) / h;
+    for (int h = 1; h * f0 < fs / 2.0 && h <= 10; ++h) v += std::sin(2 * std::numbers::pi * h * f0 * i / fs) / h;
     wave[i] = v * 6000;
     power += wave[i] * wave[i];
   }

@@ -13,13 +13,13 @@ namespace {
 using torvi::test::MakeTone;
 using torvi::test::ToneAmplitude;
 
-constexpr float kRate = 16000.0f;
+constexpr float kFilterRate = 16000.0f;
 constexpr int kCount = 16000;
 
 // Gain of a tone through a filter, measured on the middle half where transients have died out.
 template <class Filter>
 double ToneGain(double frequency, double amplitude, Filter filter) {
-  auto in = MakeTone(frequency, kRate, kCount, amplitude);
+  auto in = MakeTone(frequency, kFilterRate, kCount, amplitude);
   std::vector<short> out(in.size());
   EXPECT_EQ(filter(in.data(), out.data()), 0);
   return ToneAmplitude(out, kCount / 4, 3 * kCount / 4) / ToneAmplitude(in, kCount / 4, 3 * kCount / 4);
@@ -45,7 +45,7 @@ TEST(BilinearFilter, ButterworthAndBesselAreThreeDecibelsDownAtTheCutOff) {
   Filterng f;
   for (const Case c : cases) {
     auto run = [&](const short* in, short* out) {
-      return f.BilinearFilter(c.cutOff, 0.0f, kRate, kCount, in, out, c.kind, c.family, c.order);
+      return f.BilinearFilter(c.cutOff, 0.0f, kFilterRate, kCount, in, out, c.kind, c.family, c.order);
     };
     const double atCutOff = ToneGain(c.cutOff, 10000.0, run);
     EXPECT_NEAR(20.0 * std::log10(atCutOff), -3.0, 0.3)
@@ -63,14 +63,14 @@ TEST(BilinearFilter, ButterworthAndBesselAreThreeDecibelsDownAtTheCutOff) {
 TEST(BilinearFilter, BandPassKeepsTheBandAndRejectsBothSides) {
   Filterng f;
   auto run = [&](const short* in, short* out) {
-    return f.BilinearFilter(50.0f, 1000.0f, kRate, kCount, in, out, 2, 3, 4);
+    return f.BilinearFilter(50.0f, 1000.0f, kFilterRate, kCount, in, out, 2, 3, 4);
   };
   EXPECT_NEAR(ToneGain(250.0, 10000.0, run), 1.0, 0.1);
   EXPECT_LT(ToneGain(8.0, 10000.0, run), 0.1);
   EXPECT_LT(ToneGain(6000.0, 10000.0, run), 0.05);
   // The edges may come in either order.
   auto swapped = [&](const short* in, short* out) {
-    return f.BilinearFilter(1000.0f, 50.0f, kRate, kCount, in, out, 2, 3, 4);
+    return f.BilinearFilter(1000.0f, 50.0f, kFilterRate, kCount, in, out, 2, 3, 4);
   };
   EXPECT_NEAR(ToneGain(250.0, 10000.0, swapped), ToneGain(250.0, 10000.0, run), 1e-9);
 }
@@ -102,7 +102,7 @@ TEST(BilinearFilter, SaturatesAndReportsSurtension) {
   std::vector<short> in(4000), out(4000);
   for (int i = 0; i < 4000; ++i) in[i] = (i / 100) % 2 ? -32768 : 32767;
   torvi::TraceCapture capture;
-  ASSERT_EQ(f.BilinearFilter(2000, 0, kRate, 4000, in.data(), out.data(), 0, 0, 9), 0);
+  ASSERT_EQ(f.BilinearFilter(2000, 0, kFilterRate, 4000, in.data(), out.data(), 0, 0, 9), 0);
   const auto texts = capture.Texts();
   EXPECT_EQ(std::count(texts.begin(), texts.end(), "Signal surtension\n"), 1);
   // Saturated, not wrapped: the plateaus keep their sign.
@@ -114,11 +114,11 @@ TEST(BilinearFilter, SaturatesAndReportsSurtension) {
 
 TEST(BilinearFilter, WorksInPlace) {
   Filterng f;
-  auto in = MakeTone(300.0, kRate, 2000, 8000.0);
+  auto in = MakeTone(300.0, kFilterRate, 2000, 8000.0);
   std::vector<short> out(2000);
   auto copy = in;
-  ASSERT_EQ(f.BilinearFilter(1000, 0, kRate, 2000, in.data(), out.data(), 1, 0, 4), 0);
-  ASSERT_EQ(f.BilinearFilter(1000, 0, kRate, 2000, copy.data(), copy.data(), 1, 0, 4), 0);
+  ASSERT_EQ(f.BilinearFilter(1000, 0, kFilterRate, 2000, in.data(), out.data(), 1, 0, 4), 0);
+  ASSERT_EQ(f.BilinearFilter(1000, 0, kFilterRate, 2000, copy.data(), copy.data(), 1, 0, 4), 0);
   EXPECT_EQ(copy, out);
 }
 
@@ -126,15 +126,15 @@ TEST(HighPass4Butterworth, ThreeDecibelsDownAtTheCutOffAndFadesTheInputIn) {
   Filterng f;
   auto run = [&](const short* in, short* out) {
     std::vector<short> copy(in, in + kCount);
-    return f.HighPass4Butterworth(200.0f, kRate, kCount, copy.data(), out);
+    return f.HighPass4Butterworth(200.0f, kFilterRate, kCount, copy.data(), out);
   };
   EXPECT_NEAR(20.0 * std::log10(ToneGain(200.0, 10000.0, run)), -3.0, 0.3);
   EXPECT_NEAR(ToneGain(2000.0, 10000.0, run), 1.0, 0.02);
   EXPECT_LT(ToneGain(50.0, 10000.0, run), 0.01);  // 4th order, two octaves down: -48 dB
 
   std::vector<short> in(1000, 1000), out(1000);
-  ASSERT_EQ(f.HighPass4Butterworth(200.0f, kRate, 1000, in.data(), out.data()), 0);
-  const int fade = static_cast<int>(kRate * 20 / 1000);
+  ASSERT_EQ(f.HighPass4Butterworth(200.0f, kFilterRate, 1000, in.data(), out.data()), 0);
+  const int fade = static_cast<int>(kFilterRate * 20 / 1000);
   EXPECT_EQ(in[0], 0);
   EXPECT_EQ(in[fade / 2], 500);
   EXPECT_EQ(in[fade - 1], 996);
@@ -142,28 +142,28 @@ TEST(HighPass4Butterworth, ThreeDecibelsDownAtTheCutOffAndFadesTheInputIn) {
 
   torvi::TraceCapture capture;
   for (float fc : {0.0f, -5.0f, 8000.0f}) {
-    EXPECT_EQ(f.HighPass4Butterworth(fc, kRate, 1000, in.data(), out.data()), -1) << fc;
+    EXPECT_EQ(f.HighPass4Butterworth(fc, kFilterRate, 1000, in.data(), out.data()), -1) << fc;
   }
-  EXPECT_EQ(f.HighPass4Butterworth(200.0f, kRate, 0, in.data(), out.data()), -1);
+  EXPECT_EQ(f.HighPass4Butterworth(200.0f, kFilterRate, 0, in.data(), out.data()), -1);
   EXPECT_TRUE(capture.Contains("HighPass4Butterworth : bad parameters"));
   // Shorter than the fade and than the filter's start.
   std::vector<short> tiny = {100, 200, 300};
-  EXPECT_EQ(f.HighPass4Butterworth(200.0f, kRate, 3, tiny.data(), out.data()), 0);
+  EXPECT_EQ(f.HighPass4Butterworth(200.0f, kFilterRate, 3, tiny.data(), out.data()), 0);
 }
 
 TEST(LowPass4Butterworth, ThreeDecibelsDownAtTheCutOffWithItsDelayTakenOut) {
   Filterng f;
   auto run = [&](const short* in, short* out) {
     std::vector<short> copy(in, in + kCount);
-    return f.LowPass4Butterworth(500.0f, kRate, kCount, copy.data(), out);
+    return f.LowPass4Butterworth(500.0f, kFilterRate, kCount, copy.data(), out);
   };
   EXPECT_NEAR(20.0 * std::log10(ToneGain(500.0, 10000.0, run)), -3.0, 0.3);
   EXPECT_NEAR(ToneGain(50.0, 10000.0, run), 1.0, 0.02);
   EXPECT_LT(ToneGain(4000.0, 10000.0, run), 0.01);
   // A slow tone comes out nearly in phase once the delay is taken out.
-  auto in = MakeTone(20.0, kRate, kCount, 10000.0);
+  auto in = MakeTone(20.0, kFilterRate, kCount, 10000.0);
   std::vector<short> copy = in, out(kCount);
-  ASSERT_EQ(f.LowPass4Butterworth(500.0f, kRate, kCount, copy.data(), out.data()), 0);
+  ASSERT_EQ(f.LowPass4Butterworth(500.0f, kFilterRate, kCount, copy.data(), out.data()), 0);
   for (int i = 4000; i < 12000; i += 1000) EXPECT_NEAR(out[i], in[i], 300) << i;
   EXPECT_EQ(out[kCount - 1], out[kCount - 13]);
 }
@@ -171,13 +171,13 @@ TEST(LowPass4Butterworth, ThreeDecibelsDownAtTheCutOffWithItsDelayTakenOut) {
 TEST(QuickLowPass, RunningMeansPassLowTonesAndStopHighOnes) {
   Filterng f;
   auto run = [&](const short* in, short* out) {
-    return f.QuickLowPassSignalFiltering(500.0f, kRate, kCount, in, out);
+    return f.QuickLowPassSignalFiltering(500.0f, kFilterRate, kCount, in, out);
   };
   EXPECT_GT(ToneGain(50.0, 10000.0, run), 0.95);
   EXPECT_LT(ToneGain(3000.0, 10000.0, run), 0.02);
   // A constant comes out unchanged, edges included.
   std::vector<short> in(1000, -1234), out(1000);
-  ASSERT_EQ(f.QuickLowPassSignalFiltering(500.0f, kRate, 1000, in.data(), out.data()), 0);
+  ASSERT_EQ(f.QuickLowPassSignalFiltering(500.0f, kFilterRate, 1000, in.data(), out.data()), 0);
   EXPECT_EQ(std::count(out.begin(), out.end(), -1234), 1000);
 }
 
@@ -221,10 +221,10 @@ TEST(QuickLowPass, RefusesBadParametersAndWorksInPlace) {
     EXPECT_EQ(f.QuickLowPassSignalFiltering(c.fc, c.fs, c.n, c.nullIn ? nullptr : in.data(), out.data()), -1);
     EXPECT_TRUE(capture.Contains("QuickLowPassSignalFiltering : bad parameters"));
   }
-  auto tone = MakeTone(100.0, kRate, 2000, 5000.0);
+  auto tone = MakeTone(100.0, kFilterRate, 2000, 5000.0);
   std::vector<short> expected(2000);
-  ASSERT_EQ(f.QuickLowPassSignalFiltering(800.0f, kRate, 2000, tone.data(), expected.data()), 0);
-  ASSERT_EQ(f.QuickLowPassSignalFiltering(800.0f, kRate, 2000, tone.data(), tone.data()), 0);
+  ASSERT_EQ(f.QuickLowPassSignalFiltering(800.0f, kFilterRate, 2000, tone.data(), expected.data()), 0);
+  ASSERT_EQ(f.QuickLowPassSignalFiltering(800.0f, kFilterRate, 2000, tone.data(), tone.data()), 0);
   EXPECT_EQ(tone, expected);
 }
 
@@ -232,10 +232,10 @@ TEST(QuickHighPass, RemovesTheSlowPartOfTheSignal) {
   Filterng f;
   std::vector<short> in(4000), out(4000);
   for (int i = 0; i < 4000; ++i) in[i] = static_cast<short>(3000 + (i % 2 ? 100 : -100));
-  ASSERT_EQ(f.QuickHighPassSignalFiltering(1000.0f, kRate, 4000, in.data(), out.data()), 0);
+  ASSERT_EQ(f.QuickHighPassSignalFiltering(1000.0f, kFilterRate, 4000, in.data(), out.data()), 0);
   for (int i = 0; i < 4000; ++i) ASSERT_NEAR(out[i], i % 2 ? 100 : -100, 1) << i;
   torvi::TraceCapture capture;
-  EXPECT_EQ(f.QuickHighPassSignalFiltering(0.0f, kRate, 4000, in.data(), out.data()), -1);
+  EXPECT_EQ(f.QuickHighPassSignalFiltering(0.0f, kFilterRate, 4000, in.data(), out.data()), -1);
   EXPECT_TRUE(capture.Contains("QuickHighPassSignalFiltering : bad parameters"));
 }
 
@@ -245,22 +245,22 @@ TEST(QuickCutDC, SubtractsTheRoundedMeanOfBlockMeans) {
   // Whole periods of 128 samples in every block, so the tone adds nothing to the means. The mean
   // is rounded by adding 0.5 and truncating toward zero: -300 gives -299.
   for (const Case c : {Case{1024, 300, 300}, Case{1024, -300, -299}, Case{40064, 1000, 1000}}) {
-    auto in = MakeTone(125.0, kRate, c.n, 2000.0);
+    auto in = MakeTone(125.0, kFilterRate, c.n, 2000.0);
     for (auto& v : in) v = static_cast<short>(v + c.level);
     std::vector<short> out(c.n);
-    ASSERT_EQ(f.QuickCutDC(kRate, c.n, in.data(), out.data()), 0);
+    ASSERT_EQ(f.QuickCutDC(kFilterRate, c.n, in.data(), out.data()), 0);
     for (int i = 0; i < c.n; i += 97) ASSERT_EQ(out[i], in[i] - c.expectedShift) << i;
   }
   // Blocks weigh one each: 16384 samples at 0 and 10 samples at 100 average to 50.
   std::vector<short> uneven(16394, 0);
   std::fill(uneven.begin() + 16384, uneven.end(), 100);
   std::vector<short> out(uneven.size());
-  ASSERT_EQ(f.QuickCutDC(kRate, 16394, uneven.data(), out.data()), 0);
+  ASSERT_EQ(f.QuickCutDC(kFilterRate, 16394, uneven.data(), out.data()), 0);
   EXPECT_EQ(out[0], -50);
   EXPECT_EQ(out[16390], 50);
   // Saturated, not wrapped.
   std::vector<short> extreme = {-32768, -32768, -32768, 32767};
-  ASSERT_EQ(f.QuickCutDC(kRate, 4, extreme.data(), extreme.data()), 0);
+  ASSERT_EQ(f.QuickCutDC(kFilterRate, 4, extreme.data(), extreme.data()), 0);
   EXPECT_EQ(extreme[3], 32767);
   EXPECT_EQ(extreme[0], -16385);  // mean -16384.25 rounds to -16383
 }
@@ -269,21 +269,21 @@ TEST(QuickCutDC, NothingToSubtractCopiesOutOfPlace) {
   Filterng f;
   const std::vector<short> in = {10, -10, 3, -2};  // mean 0.25 rounds to 0
   std::vector<short> out(4, 999);
-  ASSERT_EQ(f.QuickCutDC(kRate, 4, in.data(), out.data()), 0);
+  ASSERT_EQ(f.QuickCutDC(kFilterRate, 4, in.data(), out.data()), 0);
   EXPECT_EQ(out, in);
   std::vector<short> same = in;
-  ASSERT_EQ(f.QuickCutDC(kRate, 4, same.data(), same.data()), 0);
+  ASSERT_EQ(f.QuickCutDC(kFilterRate, 4, same.data(), same.data()), 0);
   EXPECT_EQ(same, in);
   torvi::TraceCapture capture;
   EXPECT_EQ(f.QuickCutDC(0.0f, 4, in.data(), out.data()), -1);
-  EXPECT_EQ(f.QuickCutDC(kRate, 4, nullptr, out.data()), -1);
+  EXPECT_EQ(f.QuickCutDC(kFilterRate, 4, nullptr, out.data()), -1);
   EXPECT_TRUE(capture.Contains("QuickCutDC : bad parameters"));
 }
 
 TEST(FirFilter, BandPassKeepsTheBandStopsTheRestAndIsNotDelayed) {
   Filterng f(255);
   auto run = [&](const short* in, short* out) {
-    return f.bandPassSignalFiltering(200.0f, 1000.0f, kRate, kCount, in, out);
+    return f.bandPassSignalFiltering(200.0f, 1000.0f, kFilterRate, kCount, in, out);
   };
   EXPECT_NEAR(ToneGain(500.0, 10000.0, run), 1.0, 0.02);
   EXPECT_LT(ToneGain(3000.0, 10000.0, run), 0.01);
@@ -292,10 +292,10 @@ TEST(FirFilter, BandPassKeepsTheBandStopsTheRestAndIsNotDelayed) {
   // An impulse comes out as the taps, centred on the impulse.
   std::vector<short> in(3000, 0), out(3000);
   in[1000] = 30000;
-  ASSERT_EQ(f.bandPassSignalFiltering(200.0f, 1000.0f, kRate, 3000, in.data(), out.data()), 0);
+  ASSERT_EQ(f.bandPassSignalFiltering(200.0f, 1000.0f, kFilterRate, 3000, in.data(), out.data()), 0);
   const auto peak = std::max_element(out.begin(), out.end()) - out.begin();
   EXPECT_EQ(peak, 1000);
-  EXPECT_NEAR(out[1000], 30000 * 2.0 * 800.0 / kRate, 2);
+  EXPECT_NEAR(out[1000], 30000 * 2.0 * 800.0 / kFilterRate, 2);
   for (int m = 1; m < 127; ++m) EXPECT_NEAR(out[1000 + m], out[1000 - m], 1) << m;
   for (int i = 0; i < 3000; ++i) {
     if (std::abs(i - 1000) > 127) {
@@ -307,9 +307,9 @@ TEST(FirFilter, BandPassKeepsTheBandStopsTheRestAndIsNotDelayed) {
 TEST(FirFilter, SignalsShorterThanABlockAndAcrossBlockEdges) {
   Filterng f(255);
   for (int n : {1, 10, 255, 256, 257, 511, 512, 513}) {
-    auto in = MakeTone(500.0, kRate, n, 8000.0);
+    auto in = MakeTone(500.0, kFilterRate, n, 8000.0);
     std::vector<short> out(n, 123);
-    ASSERT_EQ(f.bandPassSignalFiltering(200.0f, 1000.0f, kRate, n, in.data(), out.data()), 0) << n;
+    ASSERT_EQ(f.bandPassSignalFiltering(200.0f, 1000.0f, kFilterRate, n, in.data(), out.data()), 0) << n;
     // Far from the edges the tone passes as it is.
     for (int i = 128; i < n - 128; ++i) EXPECT_NEAR(out[i], in[i], 120) << n << " " << i;
   }
@@ -319,7 +319,7 @@ TEST(FirFilter, OutputSaturatesInsteadOfWrapping) {
   Filterng f(255);
   std::vector<short> in(4000), out(4000);
   for (int i = 0; i < 4000; ++i) in[i] = (i / 400) % 2 ? -32768 : 32767;
-  ASSERT_EQ(f.lowPassSignalFiltering(2000.0f, kRate, 4000, in.data(), out.data()), 0);
+  ASSERT_EQ(f.lowPassSignalFiltering(2000.0f, kFilterRate, 4000, in.data(), out.data()), 0);
   for (int i = 800; i < 3600; i += 800) {
     for (int k = 1; k < 60; ++k) {
       EXPECT_GT(out[i + k], 0) << i + k;  // just after the edge up, where it overshoots
@@ -331,7 +331,7 @@ TEST(FirFilter, OutputSaturatesInsteadOfWrapping) {
 
 TEST(FirFilter, LowPassAndRefusals) {
   Filterng f(511);
-  auto run = [&](const short* in, short* out) { return f.lowPassSignalFiltering(1000.0f, kRate, kCount, in, out); };
+  auto run = [&](const short* in, short* out) { return f.lowPassSignalFiltering(1000.0f, kFilterRate, kCount, in, out); };
   EXPECT_NEAR(ToneGain(300.0, 10000.0, run), 1.0, 0.02);
   EXPECT_LT(ToneGain(3000.0, 10000.0, run), 0.01);
 
@@ -341,11 +341,11 @@ TEST(FirFilter, LowPassAndRefusals) {
                        Case{1000, 500, "bandPassSignalFiltering : bad parameters"},
                        Case{500, 9000, "bandPassSignalFiltering: Cannot DesignBandPassOrRejectFilter"}}) {
     torvi::TraceCapture capture;
-    EXPECT_EQ(f.bandPassSignalFiltering(c.f1, c.f2, kRate, 100, in.data(), out.data()), -1);
+    EXPECT_EQ(f.bandPassSignalFiltering(c.f1, c.f2, kFilterRate, 100, in.data(), out.data()), -1);
     EXPECT_TRUE(capture.Contains(c.text)) << c.text;
   }
   torvi::TraceCapture capture;
-  EXPECT_EQ(f.lowPassSignalFiltering(9000.0f, kRate, 100, in.data(), out.data()), -1);
+  EXPECT_EQ(f.lowPassSignalFiltering(9000.0f, kFilterRate, 100, in.data(), out.data()), -1);
   EXPECT_TRUE(capture.Contains("Filterng::Bad normalised cut off frequency"));
   EXPECT_TRUE(capture.Contains("lowPassSignalFiltering: Cannot DesignLowOrHighPassFilter"));
   EXPECT_EQ(f.DesignBandPassOrRejectFilter(2, 0.3f, 0.2f), -1);
@@ -353,7 +353,7 @@ TEST(FirFilter, LowPassAndRefusals) {
 
   Filterng noFir;
   capture.Clear();
-  EXPECT_EQ(noFir.bandPassSignalFiltering(200.0f, 1000.0f, kRate, 100, in.data(), out.data()), -1);
+  EXPECT_EQ(noFir.bandPassSignalFiltering(200.0f, 1000.0f, kFilterRate, 100, in.data(), out.data()), -1);
   EXPECT_TRUE(capture.Contains("Filterng:: Fourier classes not valid"));
 }
 

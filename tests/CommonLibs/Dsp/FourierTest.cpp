@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <numbers>
 #include <random>
 #include <vector>
 
@@ -14,8 +15,6 @@
 #include "Trace.h"
 
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 std::vector<FftComplex> RandomFrame(int n, unsigned seed) {
   std::mt19937 rng(seed);
@@ -62,7 +61,7 @@ TEST(Fourier, MatchesTheDefinitionOfTheTransformBothWays) {
     for (int k = 0; k < n; ++k) {
       std::complex<double> sum = 0.0;
       for (int m = 0; m < n; ++m) {
-        sum += std::complex<double>(input[m].re, input[m].im) * std::polar(1.0, sign * 2.0 * kPi * k * m / n);
+        sum += std::complex<double>(input[m].re, input[m].im) * std::polar(1.0, sign * 2.0 * std::numbers::pi * k * m / n);
       }
       EXPECT_NEAR(x[k].re, sum.real(), 0.05) << "sign " << sign << " bin " << k;
       EXPECT_NEAR(x[k].im, sum.imag(), 0.05) << "sign " << sign << " bin " << k;
@@ -95,7 +94,7 @@ TEST(Fourier, MagnitudeSpectrumOfAToneAndOfAConstant) {
   cFourier f(n);
   for (int bin : {1, 10, 100, 255}) {
     std::vector<float> frame(n);
-    for (int i = 0; i < n; ++i) frame[i] = 1000.0f * static_cast<float>(std::cos(2.0 * kPi * bin * i / n));
+    for (int i = 0; i < n; ++i) frame[i] = 1000.0f * static_cast<float>(std::cos(2.0 * std::numbers::pi * bin * i / n));
     const float* spectrum = f.GetMagnitudeSpectrum(frame.data(), 0);
     ASSERT_NE(spectrum, nullptr);
     for (int k = 0; k < f.GetSpectrumSize(); ++k) {
@@ -137,7 +136,7 @@ TEST(Windowing, HammingTables) {
     cSignalWindowing w(n);
     double sum = 0.0;
     for (int i = 0; i < n; ++i) {
-      EXPECT_NEAR(w.GetWindow()[i], 0.54 - 0.46 * std::cos(2.0 * kPi * i / (n - 1)), 1e-6) << n << " index " << i;
+      EXPECT_NEAR(w.GetWindow()[i], 0.54 - 0.46 * std::cos(2.0 * std::numbers::pi * i / (n - 1)), 1e-6) << n << " index " << i;
       EXPECT_EQ(w.GetWindow()[i], w.GetWindow()[n - 1 - i]) << n << " index " << i;
       sum += w.GetWindow()[i];
     }
@@ -236,7 +235,7 @@ TEST(RealFourier, ToneAndConstantLandOnTheirBins) {
   // Bins 64 and the last (half the rate) of a cosine: amplitude / 2, and the whole amplitude at N / 2.
   std::vector<float> tone(512), nyquist(512);
   for (int i = 0; i < 512; ++i) {
-    tone[i] = static_cast<float>(10000.0 * std::cos(2 * kPi * 64 * i / 512));
+    tone[i] = static_cast<float>(10000.0 * std::cos(2 * std::numbers::pi * 64 * i / 512));
     nyquist[i] = i % 2 ? -1000.0f : 1000.0f;
   }
   real.Compute(tone.data(), nullptr, out.data(), cRealFourier::Output::kMagnitude);

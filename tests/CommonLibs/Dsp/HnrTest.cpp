@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <random>
 #include <vector>
 
@@ -10,8 +11,7 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr int kRate = 22050;
+constexpr int kVoiceRate = 22050;
 constexpr int kSpan = 4095;  // the harmonic page's span: N = 4096, B = 2049
 
 // The harmonic page's call on a span of 16-bit samples.
@@ -19,7 +19,7 @@ HnrResult HnrOf(const short* x) {
   cSigFFTcompute fft(kSpan);
   const float* X = fft.ComputeSpectrum(x, 1);
   HnrResult r;
-  ComputeHnr(kRate / 2.0f, 50, 500, X, fft.GetSpectrumSize(), 2.0f * fft.GetSize() / kSpan, &r);
+  ComputeHnr(kVoiceRate / 2.0f, 50, 500, X, fft.GetSpectrumSize(), 2.0f * fft.GetSize() / kSpan, &r);
   return r;
 }
 
@@ -30,7 +30,7 @@ std::vector<short> HarmonicTone(double f0, double noiseDeviation, unsigned seed)
   std::vector<short> x(kSpan);
   for (int i = 0; i < kSpan; ++i) {
     double v = 0;
-    for (int h = 1; h <= 10 && h * f0 < kRate / 2.0; ++h) v += 6000 * std::sin(2 * kPi * h * f0 * i / kRate) / h;
+    for (int h = 1; h <= 10 && h * f0 < kVoiceRate / 2.0; ++h) v += 6000 * std::sin(2 * std::numbers::pi * h * f0 * i / kVoiceRate) / h;
     x[i] = static_cast<short>(std::lround(v + (noiseDeviation > 0 ? noise(random) : 0.0)));
   }
   return x;
@@ -92,12 +92,12 @@ TEST(Hnr, FollowsTheHarmonicToNoiseRatioOfAGeneratedVoice) {
     double previous = INFINITY;
     for (double hnrDb : {30.0, 20.0, 10.0}) {
       torvi::test::VoiceSettings s = speaker.settings;
-      s.sampleRate = kRate;
+      s.sampleRate = kVoiceRate;
       s.f0Hz = speaker.f0;
       s.hnrDb = hnrDb;
       s.seed = 17;
       const auto v = torvi::test::MakeSyntheticVoice(s);
-      const size_t start = static_cast<size_t>(v.phonationStartMs * kRate / 1000) + 2000;
+      const size_t start = static_cast<size_t>(v.phonationStartMs * kVoiceRate / 1000) + 2000;
       const HnrResult r = HnrOf(v.speech.data() + start);
       EXPECT_NEAR(r.f0, speaker.f0, 6) << hnrDb;
       ASSERT_GT(r.hnr, 0) << hnrDb;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,6 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kAeroRate = 6250.0;
 
 double Db(double gain) { return 20.0 * std::log10(gain); }
@@ -53,7 +53,7 @@ constexpr double kBessel8[4][2] = {{0.372765, 0.208745}, {0.720236, 0.262125}, {
 
 // The same filter as four biquads in cascade, in double precision, rounded as the filter rounds.
 std::vector<short> BesselCascade(double cutOff, const std::vector<short>& in) {
-  const double k = std::tan(kPi * cutOff / kAeroRate);
+  const double k = std::tan(std::numbers::pi * cutOff / kAeroRate);
   std::vector<double> v(in.begin(), in.end());
   for (const auto& s : kBessel8) {
     const double t = 1.0 / (k * k + s[0] * k + s[1]);
@@ -85,13 +85,13 @@ TEST_P(AerodynamicBessel, HasTheBesselResponse) {
   // The delay at 0 Hz of prod 1 / (1 + a s + b s^2) is sum a (in units of 1 / cut-off), and a
   // Bessel filter keeps it nearly constant through most of its pass band; the bilinear transform
   // stretches the digital delay by the slope of its frequency warping, sec^2(w / 2).
-  const double k = std::tan(kPi * fc / kAeroRate);
+  const double k = std::tan(std::numbers::pi * fc / kAeroRate);
   double sumA = 0;
   for (const auto& s : kBessel8) sumA += s[0];
   const double delay0 = GroupDelay(d, 1e-6);
   EXPECT_NEAR(delay0, sumA / (2.0 * k), 0.005 * delay0);
   for (double f = 0.1 * fc; f <= 0.61 * fc; f += 0.1 * fc) {
-    const double w = 2.0 * kPi * f / kAeroRate;
+    const double w = 2.0 * std::numbers::pi * f / kAeroRate;
     const double warp = 1.0 / (std::cos(w / 2.0) * std::cos(w / 2.0));
     EXPECT_NEAR(GroupDelay(d, w) / warp, delay0, 0.002 * delay0) << f;
   }
@@ -172,10 +172,10 @@ TEST(IirDesign, ButterworthAndChebyshevFollowTheirPrototypes) {
     const IirDesign d = Designed(c.family, c.response, c.order, fs, c.f1, c.f2, c.ripple);
     const bool band = c.response == 2 || c.response == 4;
     EXPECT_EQ(d.Order(), band ? 2 * c.order : c.order);
-    const double t = std::tan(kPi * (band ? c.f2 - c.f1 : c.f2) / fs);
-    const double centre = std::cos(kPi * (c.f1 + c.f2) / fs) / std::cos(kPi * (c.f2 - c.f1) / fs);
+    const double t = std::tan(std::numbers::pi * (band ? c.f2 - c.f1 : c.f2) / fs);
+    const double centre = std::cos(std::numbers::pi * (c.f1 + c.f2) / fs) / std::cos(std::numbers::pi * (c.f2 - c.f1) / fs);
     for (double f = 10.0; f < fs / 2.0; f += 37.0) {
-      const double w = 2.0 * kPi * f / fs;
+      const double w = 2.0 * std::numbers::pi * f / fs;
       double proto = 0;
       switch (c.response) {
         case 1: proto = std::tan(w / 2.0) / t; break;
@@ -190,7 +190,7 @@ TEST(IirDesign, ButterworthAndChebyshevFollowTheirPrototypes) {
     const double corner = c.family == 1 ? 1.0 / std::sqrt(2.0) : std::pow(10.0, -c.ripple / 20.0);
     EXPECT_NEAR(d.Magnitude(c.f2), corner, 1e-6) << c.family << " " << c.response << " " << c.order;
     if (c.response == 2) {
-      const double w0 = std::acos(centre) * fs / (2.0 * kPi);
+      const double w0 = std::acos(centre) * fs / (2.0 * std::numbers::pi);
       EXPECT_NEAR(d.Magnitude(w0), c.family == 1 || c.order % 2 == 1 ? 1.0 : corner, 1e-6);
     }
   }
@@ -353,7 +353,7 @@ TEST(MathComplex, Arithmetic) {
   n.SetIm(-1.0);
   expect(n, 7.0, -1.0);
   EXPECT_DOUBLE_EQ(a.Modulus(), 5.0);
-  EXPECT_NEAR(MathComplex(-1.0, 0.0).Argument(), kPi, 1e-15);
+  EXPECT_NEAR(MathComplex(-1.0, 0.0).Argument(), std::numbers::pi, 1e-15);
   for (const MathComplex z : {a, b, MathComplex(-4.0, 0.0), MathComplex(0.0, -9.0)}) {
     const MathComplex r = z.Sqrt();
     expect(r * r, z.Re(), z.Im());

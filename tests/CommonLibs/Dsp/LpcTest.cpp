@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <random>
 #include <vector>
 
@@ -12,14 +13,13 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kRate = 22050;
+constexpr double kLpcRate = 22050;
 
 // The coefficients 1, a1 .. of the all-pole model with these conjugate pole pairs (radius, Hz).
 std::vector<double> PolynomialOfPoles(const std::vector<std::pair<double, double>>& poles) {
   std::vector<double> a = {1.0};
   for (const auto& [radius, hz] : poles) {
-    const double b1 = -2 * radius * std::cos(2 * kPi * hz / kRate);
+    const double b1 = -2 * radius * std::cos(2 * std::numbers::pi * hz / kLpcRate);
     const double b2 = radius * radius;
     std::vector<double> next(a.size() + 2, 0.0);
     for (size_t i = 0; i < a.size(); ++i) {
@@ -62,7 +62,7 @@ std::vector<short> ToShorts(const std::vector<double>& x, double peak = 0) {
 
 // The envelope's local maximum nearest the bin of `hz`, searched within `reach` bins.
 int PeakNear(const float* env, int bins, double hz, int reach) {
-  const int nominal = static_cast<int>(std::lround(hz / (kRate / 2) * bins));
+  const int nominal = static_cast<int>(std::lround(hz / (kLpcRate / 2) * bins));
   int best = -1;
   for (int b = std::max(1, nominal - reach); b <= std::min(bins - 2, nominal + reach); ++b)
     if (env[b] > env[b - 1] && env[b] >= env[b + 1] && (best < 0 || env[b] > env[best])) best = b;
@@ -147,7 +147,7 @@ TEST(Lpc, RecoversTheCoefficientsAndTheResonanceOfASecondOrderModel) {
     ASSERT_NE(env, nullptr);
     const int bins = spectrum.GetSpectrumSize();
     const int peak = static_cast<int>(std::max_element(env, env + bins) - env);
-    EXPECT_NEAR(peak, 1000 / (kRate / 2) * bins, 2) << seed;
+    EXPECT_NEAR(peak, 1000 / (kLpcRate / 2) * bins, 2) << seed;
     ASSERT_GT(peak, 0);
     for (int i = 0; i < bins; ++i) ASSERT_TRUE(std::isfinite(env[i])) << i;
   }
@@ -164,7 +164,7 @@ TEST(Lpc, FindsBothResonancesOfAFourthOrderModel) {
     const int bins = spectrum.GetSpectrumSize();
     for (double hz : {500.0, 1500.0}) {
       const int peak = PeakNear(env, bins, hz, 4);
-      EXPECT_NEAR(peak, hz / (kRate / 2) * bins, 2) << seed << " " << hz;
+      EXPECT_NEAR(peak, hz / (kLpcRate / 2) * bins, 2) << seed << " " << hz;
       // Far above both resonances the envelope is well below them.
       if (peak > 0) {
         EXPECT_LT(env[bins - 10], 0.01f * env[peak]) << seed << " " << hz;
@@ -226,7 +226,7 @@ TEST(Lpc, HighOrderOnNearlyPredictableFramesStaysFinite) {
   for (int kind = 0; kind < 3; ++kind) {
     std::vector<short> frame(512);
     for (int i = 0; i < 512; ++i)
-      frame[i] = kind == 0 ? 30000 : kind == 1 ? static_cast<short>(30000 * std::sin(2 * kPi * 1000 * i / kRate))
+      frame[i] = kind == 0 ? 30000 : kind == 1 ? static_cast<short>(30000 * std::sin(2 * std::numbers::pi * 1000 * i / kLpcRate))
                                                : static_cast<short>(i % 2 ? 32767 : -32768);
     const float* env = spectrum.Compute(frame.data(), 0);
     ASSERT_NE(env, nullptr);

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr int kRate = 10000;  // 10 ms frames of 100 samples
+constexpr int kPauseRate = 10000;  // 10 ms frames of 100 samples
 
 // A stretch of constant-amplitude square wave (0: silence): every frame inside it has the
 // intensity 20 log10(amplitude) exactly.
@@ -25,7 +25,7 @@ struct Block {
   int amplitude;
 };
 
-std::vector<short> Blocks(const std::vector<Block>& blocks, int rate = kRate) {
+std::vector<short> Blocks(const std::vector<Block>& blocks, int rate = kPauseRate) {
   std::vector<short> samples;
   for (const Block& b : blocks) {
     const auto n = static_cast<size_t>(std::lround(b.ms * rate / 1000.0));
@@ -64,7 +64,7 @@ class PauseSmoothing : public ::testing::TestWithParam<SmoothingCase> {};
 TEST_P(PauseSmoothing, DefaultLengthsAbsorbShortRuns) {
   const SmoothingCase& c = GetParam();
   const std::vector<short> samples = Blocks(c.blocks);
-  cPauseDetector detector(kRate, static_cast<int>(samples.size()), samples.data());
+  cPauseDetector detector(kPauseRate, static_cast<int>(samples.size()), samples.data());
   ASSERT_FALSE(detector.IsNotValid());
   ASSERT_EQ(detector.Run(), 0);
   EXPECT_EQ(States(detector), Runs(c.expected));
@@ -95,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(PauseDecision, ConstantIntensityIsAllSpeechWithThresholdZero) {
   const std::vector<short> samples = Blocks({{1000, 1000}});
-  cPauseDetector detector(kRate, static_cast<int>(samples.size()), samples.data());
+  cPauseDetector detector(kPauseRate, static_cast<int>(samples.size()), samples.data());
   ASSERT_EQ(detector.Run(), 0);
   EXPECT_EQ(States(detector), Runs({{1000, kSpeech}}));
   EXPECT_EQ(detector.GetThreshold(), 0.0f);
@@ -103,7 +103,7 @@ TEST(PauseDecision, ConstantIntensityIsAllSpeechWithThresholdZero) {
 
 TEST(PauseDecision, FixedThresholdZeroKeepsOnlyTheQuietestFramesAsPauses) {
   const std::vector<short> samples = Blocks({{300, 10000}, {300, 100}, {300, 1000}, {300, 100}, {300, 10000}});
-  cPauseDetector detector(kRate, static_cast<int>(samples.size()), samples.data());
+  cPauseDetector detector(kPauseRate, static_cast<int>(samples.size()), samples.data());
   ASSERT_EQ(detector.SetDetectionMode(0), 0);
   ASSERT_EQ(detector.SetThreshold(0.0f), 0);
   ASSERT_EQ(detector.Run(), 0);
@@ -119,7 +119,7 @@ TEST(PauseDecision, TwoLevelsSplitExactlyAtTheBlocks) {
   const int quiet = static_cast<int>(std::lround(32767 * std::pow(10.0, -40 / 20.0)));
   const int loud = static_cast<int>(std::lround(32767 * std::pow(10.0, -10 / 20.0)));
   const std::vector<short> samples = Blocks({{300, quiet}, {500, loud}, {300, quiet}, {400, loud}});
-  cPauseDetector detector(kRate, static_cast<int>(samples.size()), samples.data());
+  cPauseDetector detector(kPauseRate, static_cast<int>(samples.size()), samples.data());
   ASSERT_EQ(detector.Run(), 0);
   EXPECT_EQ(States(detector), Runs({{300, kPause}, {500, kSpeech}, {300, kPause}, {400, kSpeech}}));
   EXPECT_NEAR(detector.GetThreshold(), 0.5f, 1e-6f);
@@ -127,7 +127,7 @@ TEST(PauseDecision, TwoLevelsSplitExactlyAtTheBlocks) {
 
 TEST(PauseDecision, ParametersOutsideTheirRangesAreRefused) {
   const std::vector<short> samples = Blocks({{100, S}});
-  cPauseDetector detector(kRate, static_cast<int>(samples.size()), samples.data());
+  cPauseDetector detector(kPauseRate, static_cast<int>(samples.size()), samples.data());
   torvi::TraceCapture trace;
   EXPECT_EQ(detector.SetDetectionMode(2), -1);
   EXPECT_TRUE(trace.Contains("SetDetectionMode : bad parameter"));
@@ -144,7 +144,7 @@ TEST(PauseDecision, ParametersOutsideTheirRangesAreRefused) {
 
 TEST(PauseFrames, LayoutFollowsRateAndOverlap) {
   const std::vector<short> samples = Blocks({{105, 1000}});  // 1050 samples, the last frame short
-  cPauseDetector detector(kRate, static_cast<int>(samples.size()), samples.data());
+  cPauseDetector detector(kPauseRate, static_cast<int>(samples.size()), samples.data());
   ASSERT_FALSE(detector.IsNotValid());
   EXPECT_EQ(detector.GetFrameSamples(), 100);
   EXPECT_EQ(detector.GetHopSamples(), 100);
@@ -169,7 +169,7 @@ TEST(PauseFrames, ImpossibleFramesAreRefused) {
     EXPECT_TRUE(detector.IsNotValid());
     EXPECT_TRUE(trace.Contains("SetAnalysisFrame : bad parameters"));
   }
-  cPauseDetector detector(kRate, static_cast<int>(samples.size()), samples.data());
+  cPauseDetector detector(kPauseRate, static_cast<int>(samples.size()), samples.data());
   for (auto [ms, overlap] : {std::pair{10.0f, 100.0f}, {0.0f, 0.0f}, {10.0f, -1.0f}, {NAN, 0.0f}}) {
     torvi::TraceCapture trace;
     EXPECT_EQ(detector.SetAnalysisFrame(ms, overlap), -1) << ms << " ms, " << overlap << " %";
@@ -198,8 +198,8 @@ TEST(PauseFrames, TheShortestFrameIsTheFirstThatTheDetectorTakes) {
 
 TEST(PauseFrames, BadSignalsLeaveTheDetectorInvalid) {
   const short one = 1;
-  for (auto [rate, count, samples] : {std::tuple{0, 1, &one}, {kRate, 0, &one}, {kRate, -5, &one},
-                                      {kRate, 1, static_cast<const short*>(nullptr)}}) {
+  for (auto [rate, count, samples] : {std::tuple{0, 1, &one}, {kPauseRate, 0, &one}, {kPauseRate, -5, &one},
+                                      {kPauseRate, 1, static_cast<const short*>(nullptr)}}) {
     torvi::TraceCapture trace;
     cPauseDetector detector(rate, count, samples);
     EXPECT_TRUE(detector.IsNotValid());
@@ -216,7 +216,7 @@ TEST(PauseFrames, FullScaleFramesReadNinetyDecibels) {
   const double middle = 20 * std::log10(3277.0);
   const double fraction = (middle + 40) / (full + 40);
   const std::vector<short> samples = Blocks({{300, 32767}, {300, 3277}, {300, 0}, {300, 32767}});
-  cPauseDetector detector(kRate, static_cast<int>(samples.size()), samples.data());
+  cPauseDetector detector(kPauseRate, static_cast<int>(samples.size()), samples.data());
   ASSERT_EQ(detector.SetDetectionMode(0), 0);
   ASSERT_EQ(detector.SetThreshold(static_cast<float>(fraction - 0.002)), 0);
   ASSERT_EQ(detector.Run(), 0);
@@ -232,12 +232,12 @@ TEST(PauseFrames, GainAndOffsetScaleTheCopyWithinSixteenBits) {
   const std::vector<short> samples = Blocks({{300, 0}, {300, 1000}, {300, 0}});
   std::vector<short> shifted(samples);
   for (short& s : shifted) s = static_cast<short>(s + 100);
-  cPauseDetector offset(kRate, static_cast<int>(shifted.size()), shifted.data(), 100, 1);
+  cPauseDetector offset(kPauseRate, static_cast<int>(shifted.size()), shifted.data(), 100, 1);
   ASSERT_EQ(offset.Run(), 0);
   EXPECT_EQ(States(offset), Runs({{300, kPause}, {300, kSpeech}, {300, kPause}}));
 
   std::vector<short> loud = Blocks({{300, 1000}, {300, 2000}});
-  cPauseDetector saturated(kRate, static_cast<int>(loud.size()), loud.data(), 0, 40);
+  cPauseDetector saturated(kPauseRate, static_cast<int>(loud.size()), loud.data(), 0, 40);
   ASSERT_EQ(saturated.Run(), 0);
   EXPECT_EQ(States(saturated), Runs({{600, kSpeech}}));
   EXPECT_EQ(saturated.GetThreshold(), 0.0f);
@@ -245,7 +245,7 @@ TEST(PauseFrames, GainAndOffsetScaleTheCopyWithinSixteenBits) {
 
 TEST(PauseFrames, SignalBoundsAreTheFirstAndLastSpeechFrames) {
   const std::vector<short> samples = Blocks({{300, P}, {500, S}, {400, P}});
-  cPauseDetector detector(kRate, static_cast<int>(samples.size()), samples.data());
+  cPauseDetector detector(kPauseRate, static_cast<int>(samples.size()), samples.data());
   float first = -1, last = -1;
   detector.GetSignalBounds(&first, &last);
   EXPECT_EQ(first, -1.0f);  // nothing before Run
@@ -326,7 +326,7 @@ TEST_P(PauseContrast, CloseLevelsAreAllSpeech) {
   const int loud = 10000;
   const int quiet = static_cast<int>(std::lround(loud * std::pow(10.0, -GetParam().db / 20.0)));
   const std::vector<short> samples = Blocks({{300, loud}, {300, quiet}, {300, loud}, {300, quiet}, {300, loud}});
-  cPauseDetector detector(kRate, static_cast<int>(samples.size()), samples.data());
+  cPauseDetector detector(kPauseRate, static_cast<int>(samples.size()), samples.data());
   ASSERT_EQ(detector.Run(), 0);
   if (GetParam().split) {
     EXPECT_EQ(States(detector), Runs({{300, kSpeech}, {300, kPause}, {300, kSpeech}, {300, kPause}, {300, kSpeech}}));

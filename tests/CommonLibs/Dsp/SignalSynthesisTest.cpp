@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr unsigned kRate = 22050;
+constexpr unsigned kSynthesisRate = 22050;
 // 220.5 Hz at 22050 Hz: a period of exactly 100 samples, so quarter periods fall on samples.
 constexpr float kHundredSamplePeriodHz = 220.5f;
 constexpr short kA = 10000;
@@ -18,7 +18,7 @@ constexpr short kA = 10000;
 enum Waveform { kSine, kTriangle, kSquare, kSawtooth, kNoise, kImpulse, kStep };
 
 std::vector<short> Generate(int waveform, float ms, short amplitude, float hz) {
-  cSignalSynthesis s(kRate);
+  cSignalSynthesis s(kSynthesisRate);
   const short* x = s.GenerateSignal(waveform, ms, amplitude, hz);
   if (x == nullptr) return {};
   return std::vector<short>(x, x + s.GetSampleCount());
@@ -47,7 +47,7 @@ TEST(SignalSynthesis, ImpulseAndStepSitAtHalfTheCount) {
   for (float ms : {1000.0f, 10.0f, 0.5f}) {
     const auto impulse = Generate(kImpulse, ms, kA, 0);
     const auto step = Generate(kStep, ms, kA, 0);
-    const size_t count = static_cast<size_t>(double(ms) * kRate / 1000);
+    const size_t count = static_cast<size_t>(double(ms) * kSynthesisRate / 1000);
     ASSERT_EQ(impulse.size(), count) << ms;
     ASSERT_EQ(step.size(), count) << ms;
     for (size_t i = 0; i < count; ++i) {
@@ -58,7 +58,7 @@ TEST(SignalSynthesis, ImpulseAndStepSitAtHalfTheCount) {
 }
 
 TEST(SignalSynthesis, BadDurationKeepsThePreviousSamplesAndUnknownWaveformGivesNull) {
-  cSignalSynthesis s(kRate);
+  cSignalSynthesis s(kSynthesisRate);
   torvi::TraceCapture capture;
   EXPECT_EQ(s.GenerateSignal(kSquare, 0, kA, 440), nullptr);
   EXPECT_TRUE(capture.Contains("GenerateSignal : Bad parameters\n"));
@@ -111,7 +111,7 @@ TEST(SignalSynthesis, HarmonicsOfTriangleAndSquareFallAsTheirSeriesSay) {
     const float* X = fft.ComputeSpectrum(x.data() + 2048, 1);
     ASSERT_NE(X, nullptr);
     const int size = fft.GetSpectrumSize();
-    const double binHz = double(kRate) / fft.GetSize();
+    const double binHz = double(kSynthesisRate) / fft.GetSize();
     int largest = 1;
     for (int b = 1; b < size; ++b)
       if (X[b] > X[largest]) largest = b;
@@ -124,7 +124,7 @@ TEST(SignalSynthesis, HarmonicsOfTriangleAndSquareFallAsTheirSeriesSay) {
 }
 
 TEST(SignalSynthesis, NoiseIsTheSameEveryTimeBoundedAndCentred) {
-  cSignalSynthesis a(kRate);
+  cSignalSynthesis a(kSynthesisRate);
   const short* x = a.GenerateSignal(kNoise, 1000, kA, 0);
   ASSERT_NE(x, nullptr);
   const std::vector<short> first(x, x + a.GetSampleCount());
@@ -146,7 +146,7 @@ TEST(SignalSynthesis, NoiseIsTheSameEveryTimeBoundedAndCentred) {
 
 // A square wave of amplitude A keeps |sample| = A everywhere, so a ramp's gain is read directly.
 struct SquareSignal {
-  cSignalSynthesis s{kRate};
+  cSignalSynthesis s{kSynthesisRate};
   explicit SquareSignal(float ms = 1000) { s.GenerateSignal(kSquare, ms, kA, 440); }
   int Gain(int i) { return std::abs(s.GetSamples()[i]); }
   std::vector<short> Samples() { return {s.GetSamples(), s.GetSamples() + s.GetSampleCount()}; }
@@ -189,7 +189,7 @@ TEST(SignalSynthesis, AttackRisesAlongALogarithmAndTheDecayEndsNearTheRatio) {
 
   SquareSignal attack;
   attack.s.RampSlope(10.0f, cSignalSynthesis::EndRatio{0.1});
-  const double m = 10.0 * kRate / 1000;  // 220.5 samples, not rounded
+  const double m = 10.0 * kSynthesisRate / 1000;  // 220.5 samples, not rounded
   EXPECT_EQ(attack.Gain(0), 0);
   for (int i = 0; i < 220; ++i) EXPECT_NEAR(attack.Gain(i), kA * std::log(i + 1.0) / std::log(m + 1), 1) << i;
   // The decay starts at full level where the attack ends, and falls monotonically.
@@ -212,7 +212,7 @@ TEST(SignalSynthesis, AttackAndDecayRefuseWhatWouldMakeNoNumber) {
 }
 
 TEST(SignalSynthesis, RampsBeforeAnyGenerationDoNothing) {
-  cSignalSynthesis s(kRate);
+  cSignalSynthesis s(kSynthesisRate);
   EXPECT_EQ(s.RampSlope(0.0f, 0.0f), nullptr);
   EXPECT_EQ(s.RampSlope(0.0f, cSignalSynthesis::EndRatio{0.1}), nullptr);
   EXPECT_EQ(s.GetSampleCount(), 0);

@@ -7,7 +7,7 @@
 
 namespace {
 
-struct CountingGraph : Graph {
+struct MouseCountingGraph : Graph {
   using Graph::Graph;
   int presses = 0;
   int moves = 0;
@@ -105,7 +105,7 @@ class MouseDispatch : public ::testing::Test {
   void SetUp() override {
     view.Create(nullptr, 200, 200);
     SetMainFrameActiveView(&view);
-    for (CountingGraph* g : {&first, &second}) {
+    for (MouseCountingGraph* g : {&first, &second}) {
       g->AttachWindow(&view);
       g->SetVisible(TRUE);
       g->SetActive(TRUE);
@@ -113,8 +113,8 @@ class MouseDispatch : public ::testing::Test {
   }
   void TearDown() override { SetMainFrameActiveView(nullptr); }
   CWnd view;
-  CountingGraph first{CRect(0, 0, 100, 100)};
-  CountingGraph second{CRect(50, 50, 150, 150)};
+  MouseCountingGraph first{CRect(0, 0, 100, 100)};
+  MouseCountingGraph second{CRect(50, 50, 150, 150)};
 };
 
 TEST_F(MouseDispatch, OverlapGoesToTheOlderGraphUnlessTheOtherHoldsTheFocus) {

@@ -16,10 +16,6 @@
 namespace torvi::daq::test {
 namespace {
 
-std::string BoardIni(const std::string& board, const std::string& driver, const std::string& more = "") {
-  return "[Boards]\r\nCount=1\r\nBoard1=" + board + "," + driver + "\r\n[Output]\r\nSink=out.wav\r\n" + more;
-}
-
 // The boxes the driver shows, instead of showing them.
 class DTBoardTest : public DaqTest {
  protected:

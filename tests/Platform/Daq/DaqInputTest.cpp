@@ -2,6 +2,7 @@
 // clock rate in each board type's raw form, one message per buffer, the overrun, a quiet stop,
 // and inputs read several times per scan coming out as one signal at the higher rate.
 #include <cmath>
+#include <numbers>
 
 #include "DaqTestSupport.h"
 #include "Trace.h"
@@ -9,8 +10,6 @@
 
 namespace torvi::daq::test {
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 struct InputCase {
   const char* name;
@@ -65,7 +64,7 @@ TEST_P(DaqInputTest, FillsQueuedBuffersInListOrderInTheRawFormAndPostsOncePerBuf
     for (std::size_t i = 0; i < raw.size(); ++i) {
       const std::size_t k = n * static_cast<std::size_t>(samples) + i;
       const int entry = static_cast<int>(k % static_cast<std::size_t>(listSize));
-      const long value = entry == 3 ? std::lround(10000 * std::sin(2 * kPi * 1000 * static_cast<double>(k) / traits.maxClock))
+      const long value = entry == 3 ? std::lround(10000 * std::sin(2 * std::numbers::pi * 1000 * static_cast<double>(k) / traits.maxClock))
                                     : entry * 100 - 1500;
       ASSERT_EQ(Raw(value, c.type), raw[i]) << "sample " << k << " entry " << entry;
     }
@@ -138,7 +137,7 @@ TEST_F(DaqTest, SpeechReadFourTimesPerScanIsOneSignalAtTheHigherRateWithContinuo
   }
   ASSERT_EQ(4096u, speech.size());  // 2048 per buffer: 25000 Hz over 81.92 ms
   for (std::size_t j = 0; j < speech.size(); ++j) {
-    ASSERT_NEAR(12000 * std::sin(2 * kPi * 1000 * static_cast<double>(j) / 25000), speech[j], 0.5) << j;
+    ASSERT_NEAR(12000 * std::sin(2 * std::numbers::pi * 1000 * static_cast<double>(j) / 25000), speech[j], 0.5) << j;
   }
 }
 

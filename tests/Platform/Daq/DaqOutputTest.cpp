@@ -3,6 +3,7 @@
 #include <QProcess>
 #include <cmath>
 #include <fstream>
+#include <numbers>
 #include <sstream>
 
 #include "DaqTestSupport.h"
@@ -11,8 +12,6 @@
 
 namespace torvi::daq::test {
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 // The interleaved 16-bit frames of a PCM WAVE file (as the sink writes it: one fmt, one data).
 std::vector<std::int16_t> ReadWave(const std::string& path, std::uint32_t* rate) {
@@ -23,10 +22,6 @@ std::vector<std::int16_t> ReadWave(const std::string& path, std::uint32_t* rate)
   *rate = b[24] | (b[25] << 8) | (b[26] << 16) | (static_cast<std::uint32_t>(b[27]) << 24);
   for (std::size_t i = 44; i + 1 < b.size(); i += 2) frames.push_back(static_cast<std::int16_t>(b[i] | (b[i + 1] << 8)));
   return frames;
-}
-
-std::string BoardIni(const char* board, const char* driver) {
-  return std::string("[Boards]\r\nCount=1\r\nBoard1=") + board + "," + driver + "\r\n[Output]\r\nSink=out.wav\r\n";
 }
 
 struct OutputCase {
@@ -77,7 +72,7 @@ TEST_P(DaqOutputTest, OneSecondComesBackEqualInTheSinkThenQueueDone) {
   WriteDaqIni(BoardIni(c.board, c.driver));
   std::vector<std::int16_t> left(25000), right(25000);
   for (std::size_t i = 0; i < left.size(); ++i) {
-    left[i] = static_cast<std::int16_t>(std::lround(30000 * std::sin(2 * kPi * 440 * static_cast<double>(i) / 25000)));
+    left[i] = static_cast<std::int16_t>(std::lround(30000 * std::sin(2 * std::numbers::pi * 440 * static_cast<double>(i) / 25000)));
     right[i] = static_cast<std::int16_t>(static_cast<long>(i * 37 % 65536) - 32768);
   }
   left[0] = -32768;

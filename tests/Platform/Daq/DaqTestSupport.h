@@ -32,6 +32,10 @@ inline void WriteDaqIni(const std::string& text) {
   std::fclose(f);
 }
 inline void RemoveDaqIni() { std::remove((sys::ConfigFolder() + "/daq.ini").c_str()); }
+// A "daq.ini" of one board of that name and driver, with the sink "out.wav", then `more`.
+inline std::string BoardIni(const std::string& board, const std::string& driver, const std::string& more = "") {
+  return "[Boards]\r\nCount=1\r\nBoard1=" + board + "," + driver + "\r\n[Output]\r\nSink=out.wav\r\n" + more;
+}
 
 inline int KeepFirst(const char* board, const char*, void* context) {
   *static_cast<std::string*>(context) = board;

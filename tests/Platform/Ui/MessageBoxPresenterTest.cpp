@@ -24,7 +24,7 @@ struct PresenterScope {
 };
 
 // Pumps the interface thread's events until done() holds or ten seconds pass.
-bool PumpUntil(const std::function<bool()>& done) {
+bool PumpBoxEventsUntil(const std::function<bool()>& done) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (!done()) {
     if (std::chrono::steady_clock::now() > deadline) return false;
@@ -69,7 +69,7 @@ TEST(MessageBoxPresenter, ABoxFromAWorkerIsAnsweredOnTheInterfaceThread) {
   }));
   std::atomic<int> answer{0};
   std::thread worker([&] { answer = ShowUserMessage("Stop the batch?", "Batch", MB_YESNO | MB_ICONQUESTION); });
-  EXPECT_TRUE(PumpUntil([&] { return answer.load() != 0; }));
+  EXPECT_TRUE(PumpBoxEventsUntil([&] { return answer.load() != 0; }));
   worker.join();
   EXPECT_EQ(answer.load(), IDNO);
   EXPECT_TRUE(onInterfaceThread.load());

@@ -19,7 +19,7 @@ namespace {
 
 using RecordingWindow = torvi::test::MessageRecordingWindow<CWnd>;
 
-bool PumpUntil(const std::function<bool()>& done) {
+bool PumpTrayEventsUntil(const std::function<bool()>& done) {
   QElapsedTimer timer;
   timer.start();
   while (!done() && timer.elapsed() < 30000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
@@ -74,7 +74,7 @@ TEST(NotifyIcon, ClicksReachTheOwnerAsItsCallbackMessage) {
     SCOPED_TRACE(c.mouse);
     owner.received.clear();
     ASSERT_TRUE(torvi::ui::ActivateNotifyIcon(data.window, 100, c.activation));
-    ASSERT_TRUE(PumpUntil([&] { return !owner.received.empty(); }));
+    ASSERT_TRUE(PumpTrayEventsUntil([&] { return !owner.received.empty(); }));
     EXPECT_EQ(owner.received[0].message, 0xC123u);
     EXPECT_EQ(owner.received[0].wParam, 100u);
     EXPECT_EQ(static_cast<UINT>(owner.received[0].lParam), c.mouse);

@@ -15,17 +15,17 @@
 
 namespace {
 
-constexpr UINT kTemplate = 30010;
+constexpr UINT kTrackbarTemplate = 30010;
 constexpr int kSlider = 120;
 
 class TrackbarDialog : public CDialog {
  public:
-  TrackbarDialog() : CDialog(kTemplate) {
+  TrackbarDialog() : CDialog(kTrackbarTemplate) {
     DialogTemplate t;
     t.cx = 240;
     t.cy = 60;
     t.controls = {{kSlider, DialogControlKind::Trackbar, 7, 7, 220, 20, "", TBS_AUTOTICKS}};
-    torvi::ui::RegisterDialogTemplate(kTemplate, t);
+    torvi::ui::RegisterDialogTemplate(kTrackbarTemplate, t);
   }
   // The position the dialog read at each scroll notice.
   std::vector<int> scrolled;

@@ -11,19 +11,19 @@
 
 namespace {
 
-constexpr UINT kTemplate = 30011;
+constexpr UINT kSpinTemplate = 30011;
 constexpr int kBuddy = 130;
 constexpr int kSpin = 131;
 
 class SpinDialog : public CDialog {
  public:
-  SpinDialog() : CDialog(kTemplate) {
+  SpinDialog() : CDialog(kSpinTemplate) {
     DialogTemplate t;
     t.cx = 120;
     t.cy = 40;
     t.controls = {{kBuddy, DialogControlKind::Edit, 7, 7, 50, 14, "", 0},
                   {kSpin, DialogControlKind::UpDown, 57, 7, 11, 14, "", UDS_POSITIONONLY}};
-    torvi::ui::RegisterDialogTemplate(kTemplate, t);
+    torvi::ui::RegisterDialogTemplate(kSpinTemplate, t);
   }
   // The position the dialog read at each notice.
   std::vector<int> moved;

@@ -17,6 +17,7 @@
 
 #include "CChunkelDoc.h"
 #include "CDialog.h"
+#include "ChunkelTestFiles.h"
 #include "Clock.h"
 #include "DialogControlExtras.h"
 #include "FakeAudioBackend.h"
@@ -34,40 +35,19 @@
 
 using chunkel::CChunkelDoc;
 using chunkel::RiffConvert;
+using chunkel::test::Folder;
+using chunkel::test::MonoWave;
+using chunkel::test::OldFile;
+using chunkel::test::Written;
 namespace t = torvi::test;
 namespace fs = std::filesystem;
 
 namespace {
 
-t::Bytes MonoWave(std::uint32_t rate, int count) {
-  std::vector<std::vector<std::int32_t>> frames(static_cast<std::size_t>(count));
-  for (int i = 0; i < count; ++i) frames[static_cast<std::size_t>(i)] = {(i % 100) * 50 - 2500};
-  return t::WaveFile(16, rate, frames);
-}
-
-t::Bytes OldFile(int count) {
-  t::Bytes data;
-  for (int i = 0; i < count; ++i) t::PutU16(data, static_cast<std::uint32_t>(2047 + (i % 50)));
-  return t::OldFile({}, data);
-}
-
 t::Bytes Raw16(int count) {
   t::Bytes data;
   for (int i = 0; i < count; ++i) t::PutU16(data, static_cast<std::uint32_t>(i * 3));
   return data;
-}
-
-std::string Folder(const std::string& name) {
-  const std::string folder = t::Home() + "/" + name;
-  fs::remove_all(folder);
-  fs::create_directories(folder);
-  return folder;
-}
-
-std::string Written(const std::string& folder, const std::string& name, const t::Bytes& bytes) {
-  const std::string path = folder + "/" + name;
-  EXPECT_TRUE(t::WriteFile(path, bytes));
-  return path;
 }
 
 std::set<std::string> Names(const std::string& folder) {

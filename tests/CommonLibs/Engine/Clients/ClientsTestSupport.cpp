@@ -13,6 +13,7 @@
 #include "LibRegistry.h"
 #include "MessageBus.h"
 #include "PlaybackClient.h"
+#include "PlaybackRequest.h"
 #include "RegisteredMessages.h"
 #include "PeerProtocol.h"
 #include "SuiteFolders.h"
@@ -126,6 +127,8 @@ std::string LogLine(const std::string& prefix) {
 }
 
 std::string TemporaryFolderSlash() { return sys::TemporaryFolder() + "/"; }
+
+std::string PlaybackRequestPath() { return TemporaryFolderSlash() + PlaybackRequest::kFileName; }
 
 void InstallPeers() {
   LibRegistry registry("Kalimo");

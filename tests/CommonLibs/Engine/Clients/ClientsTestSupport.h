@@ -3,10 +3,12 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "Clock.h"
 #include "DataSignal.h"
 #include "IpcTestSupport.h"
 #include "MessageBus.h"
@@ -29,6 +31,8 @@ int CountLogLines(const std::string& prefix);
 bool WaitForLogLine(const std::string& prefix);
 std::string LogLine(const std::string& prefix);  // the first line with the prefix, "" when none
 std::string TemporaryFolderSlash();
+// Where the playback client writes its request for the server.
+std::string PlaybackRequestPath();
 // The engine finds the peers where it finds the suite's recorder and playback server; the log
 // starts empty.
 void InstallPeers();
@@ -70,6 +74,16 @@ class ProgramWindow {
 
  private:
   std::unique_ptr<torvi::sys::WindowEndpoint> endpoint_;
+};
+
+// The suite's clock, stepped by the test: it reads `now` for as long as the object lives.
+class VirtualClock {
+ public:
+  explicit VirtualClock(std::uint32_t start) : now(start) { torvi::SetClockSource([this] { return now; }); }
+  ~VirtualClock() { torvi::SetClockSource({}); }
+  VirtualClock(const VirtualClock&) = delete;
+  VirtualClock& operator=(const VirtualClock&) = delete;
+  std::uint32_t now;
 };
 
 // Tests of an engine of type `Engine` alone with the peer programs: the peers installed before

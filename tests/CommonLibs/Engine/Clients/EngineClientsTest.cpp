@@ -80,13 +80,6 @@ class ClientsEngine : public TestEngine {
   std::vector<int> stops;
 };
 
-class VirtualClock {
- public:
-  explicit VirtualClock(std::uint32_t start) : now(start) { torvi::SetClockSource([this] { return now; }); }
-  ~VirtualClock() { torvi::SetClockSource({}); }
-  std::uint32_t now;
-};
-
 // ---- the engine alone ----
 
 class EngineClients : public PeerEngineTest<ClientsEngine> {

@@ -19,23 +19,14 @@ std::uint32_t U32At(const std::string& text, std::size_t at) {
   return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
 }
 
-class VirtualClock {
- public:
-  VirtualClock() { torvi::SetClockSource([this] { return now; }); }
-  ~VirtualClock() { torvi::SetClockSource({}); }
-  std::uint32_t now = 1000;
-};
-
-std::string RequestPath() { return torvi::test::TemporaryFolderSlash() + PlaybackRequest::kFileName; }
-
 TEST(PlaybackClient, TheRequestOfOneSecondOutOfTwo) {
   torvi::test::ProgramWindow window;
   auto signal = MakeRampSignal(FourCC("wave"), 22050, 44100);
   PlaybackClient client;
-  ASSERT_EQ(client.Play(*signal, 500, 1500, 31337, RequestPath()), PlaybackClient::PlayResult::Started);
+  ASSERT_EQ(client.Play(*signal, 500, 1500, 31337, torvi::test::PlaybackRequestPath()), PlaybackClient::PlayResult::Started);
   EXPECT_TRUE(client.IsPlaying());
   std::string bytes;
-  ASSERT_TRUE(torvi::io::ReadAll(RequestPath(), bytes));
+  ASSERT_TRUE(torvi::io::ReadAll(torvi::test::PlaybackRequestPath(), bytes));
   ASSERT_EQ(bytes.size(), 24u + 2 * 22050);
   EXPECT_EQ(U32At(bytes, 0), 24u);
   EXPECT_EQ(U32At(bytes, 4), 31337u);
@@ -44,11 +35,11 @@ TEST(PlaybackClient, TheRequestOfOneSecondOutOfTwo) {
   EXPECT_EQ(U32At(bytes, 16), 22050u);
   EXPECT_EQ(U32At(bytes, 20), 0u);
   PlaybackRequest request;
-  ASSERT_TRUE(request.Read(RequestPath()));
+  ASSERT_TRUE(request.Read(torvi::test::PlaybackRequestPath()));
   EXPECT_EQ(request.samples.front(), RampSample(11025));
   EXPECT_EQ(request.samples.back(), RampSample(11025 + 22049));
   // The playback command while playing: refused until the server stops.
-  EXPECT_EQ(client.Play(*signal, 0, 100, 31337, RequestPath()), PlaybackClient::PlayResult::Busy);
+  EXPECT_EQ(client.Play(*signal, 0, 100, 31337, torvi::test::PlaybackRequestPath()), PlaybackClient::PlayResult::Busy);
   // Polls place the cursor: 11025 samples after 500 ms is 1000 ms.
   EXPECT_FLOAT_EQ(client.PositionMs(0), 500.0f);
   EXPECT_FLOAT_EQ(client.PositionMs(11025), 1000.0f);
@@ -77,18 +68,18 @@ TEST(PlaybackClient, RangesAreClampedAndEmptyOnesSendNothing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    torvi::io::Remove(RequestPath());
+    torvi::io::Remove(torvi::test::PlaybackRequestPath());
     PlaybackClient client;
     const std::size_t before = window.received.size();
-    EXPECT_EQ(client.Play(*signal, c.from, c.to, 5, RequestPath()), c.result);
+    EXPECT_EQ(client.Play(*signal, c.from, c.to, 5, torvi::test::PlaybackRequestPath()), c.result);
     PlaybackRequest request;
     if (c.result == PlaybackClient::PlayResult::Started) {
-      ASSERT_TRUE(request.Read(RequestPath()));
+      ASSERT_TRUE(request.Read(torvi::test::PlaybackRequestPath()));
       EXPECT_EQ(request.samples.size(), c.count);
       EXPECT_EQ(request.samples.front(), RampSample(c.first));
       EXPECT_TRUE(window.WaitFor(torvi::sys::RegisterWindowMessage("TORVIHEARSTART")));
     } else {
-      EXPECT_FALSE(torvi::io::Exists(RequestPath()));
+      EXPECT_FALSE(torvi::io::Exists(torvi::test::PlaybackRequestPath()));
       EXPECT_FALSE(client.IsPlaying());
       EXPECT_EQ(window.received.size(), before);
     }
@@ -102,7 +93,7 @@ TEST(PlaybackClient, AnUncreatableRequestLeavesTheClientIdle) {
   faults.failCreate = true;
   torvi::io::ScopedFaults scoped(faults);
   PlaybackClient client;
-  EXPECT_EQ(client.Play(*signal, 0, 500, 5, RequestPath()), PlaybackClient::PlayResult::FileFailed);
+  EXPECT_EQ(client.Play(*signal, 0, 500, 5, torvi::test::PlaybackRequestPath()), PlaybackClient::PlayResult::FileFailed);
   EXPECT_FALSE(client.IsPlaying());
 }
 
@@ -111,10 +102,10 @@ TEST(PlaybackClient, ASilentServerTimesOutAfterTheDurationAndFiveSeconds) {
   auto signal = MakeRampSignal(FourCC("wave"), 10000, 20000);
   for (std::uint32_t start : {1000u, 0xFFFFF000u}) {  // also across the clock's wrap
     SCOPED_TRACE(start);
-    VirtualClock clock;
+    torvi::test::VirtualClock clock(1000);
     clock.now = start;
     PlaybackClient client;
-    ASSERT_EQ(client.Play(*signal, 0, 1000, 5, RequestPath()), PlaybackClient::PlayResult::Started);
+    ASSERT_EQ(client.Play(*signal, 0, 1000, 5, torvi::test::PlaybackRequestPath()), PlaybackClient::PlayResult::Started);
     clock.now = start + 6000;
     EXPECT_FALSE(client.CheckTimeout());
     EXPECT_TRUE(client.IsPlaying());
@@ -126,7 +117,7 @@ TEST(PlaybackClient, ASilentServerTimesOutAfterTheDurationAndFiveSeconds) {
 }
 
 TEST(PlaybackClient, TheRestartWaitsFiveToEightHundredMilliseconds) {
-  VirtualClock clock;
+  torvi::test::VirtualClock clock(1000);
   PlaybackClient client;
   EXPECT_FALSE(client.RestartDue());
   const unsigned delay = client.ScheduleRestart();

@@ -14,8 +14,6 @@ namespace {
 using namespace torvi::test;
 using torvi::sys::RegisterWindowMessage;
 
-std::string RequestPath() { return TemporaryFolderSlash() + PlaybackRequest::kFileName; }
-
 class PlaybackServer : public ::testing::Test {
  protected:
   // Servers quit on the manager's install message, as the real ones do.
@@ -44,7 +42,7 @@ TEST_F(PlaybackServer, PlaybackMovesTheCursorAndEnds) {
   ASSERT_EQ(client.LaunchServer(PeerPath("torvi_peer_hear")), 0);
   EXPECT_TRUE(client.IsServerLaunched());
 
-  ASSERT_EQ(client.Play(*signal, 500, 1500, window.Handle(), RequestPath()), PlaybackClient::PlayResult::Started);
+  ASSERT_EQ(client.Play(*signal, 500, 1500, window.Handle(), PlaybackRequestPath()), PlaybackClient::PlayResult::Started);
   ASSERT_TRUE(window.WaitFor(stop));
   client.Stopped();
   EXPECT_FALSE(client.IsPlaying());
@@ -54,13 +52,13 @@ TEST_F(PlaybackServer, PlaybackMovesTheCursorAndEnds) {
   EXPECT_EQ(cursor, (std::vector<float>{1000.0f, 1500.0f}));
   EXPECT_EQ(LogLine("request"), "request " + std::to_string(window.Handle()) + " 22050 22050 " +
                                     std::to_string(RampSample(11025)));
-  EXPECT_FALSE(torvi::io::Exists(RequestPath()));  // the server deleted it
+  EXPECT_FALSE(torvi::io::Exists(PlaybackRequestPath()));  // the server deleted it
   EXPECT_EQ(CountLogLines("serving"), 1);
 }
 
 TEST_F(PlaybackServer, AnAbortStopsThePlayback) {
   StartServer("hold");
-  ASSERT_EQ(client.Play(*signal, 0, 2000, window.Handle(), RequestPath()), PlaybackClient::PlayResult::Started);
+  ASSERT_EQ(client.Play(*signal, 0, 2000, window.Handle(), PlaybackRequestPath()), PlaybackClient::PlayResult::Started);
   ASSERT_TRUE(WaitForLogLine("request"));
   EXPECT_EQ(client.Abort(), 1);
   EXPECT_TRUE(client.IsPlaying());  // until the server answers
@@ -73,7 +71,7 @@ TEST_F(PlaybackServer, AnAbortStopsThePlayback) {
 
 TEST_F(PlaybackServer, AServerThatCannotPlayIsStartedAgain) {
   StartServer("restart");
-  ASSERT_EQ(client.Play(*signal, 0, 100, window.Handle(), RequestPath()), PlaybackClient::PlayResult::Started);
+  ASSERT_EQ(client.Play(*signal, 0, 100, window.Handle(), PlaybackRequestPath()), PlaybackClient::PlayResult::Started);
   ASSERT_TRUE(window.WaitFor(restart));
   ASSERT_TRUE(window.WaitFor(stop));
   EXPECT_EQ(window.With(stop).front().lParam, -1);
@@ -83,7 +81,7 @@ TEST_F(PlaybackServer, AServerThatCannotPlayIsStartedAgain) {
   ASSERT_TRUE(PumpUntil([] { return !PlaybackClient::ServerRuns(); }));  // the old one has closed
   StartServer("play");
   EXPECT_EQ(CountLogLines("serving"), 2);
-  ASSERT_EQ(client.Play(*signal, 0, 100, window.Handle(), RequestPath()), PlaybackClient::PlayResult::Started);
+  ASSERT_EQ(client.Play(*signal, 0, 100, window.Handle(), PlaybackRequestPath()), PlaybackClient::PlayResult::Started);
   EXPECT_TRUE(PumpUntil([&] { return window.With(stop).size() == 2; }));
 }
 

@@ -14,8 +14,6 @@ using torvi::test::PumpUntil;
 
 namespace {
 
-HWND HandleOf(Helper& helper) { return static_cast<HWND>(std::stoul("0" + helper.WaitForLine("handle "))); }
-
 // Asks a copy for its pending flag. Whatever reached its socket before this request is handled
 // first, so the answer (or its closing) settles everything sent to it so far.
 std::string StateOf(Helper& copy, HWND hwnd) {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "WindowMessage.h"
+
 namespace torvi::test {
 
 // Generous: the tests must hold under the sanitizers on a loaded two-core machine.
@@ -46,5 +48,8 @@ class Helper {
   std::string pending_;
   std::vector<std::string> lines_;
 };
+
+// The window the helper names on its "handle " line; 0 when none came in time.
+inline HWND HandleOf(Helper& helper) { return static_cast<HWND>(std::stoul("0" + helper.WaitForLine("handle "))); }
 
 }  // namespace torvi::test

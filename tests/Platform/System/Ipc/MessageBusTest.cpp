@@ -38,8 +38,6 @@ std::unique_ptr<WindowEndpoint> RecordingWindow(Received& received, bool topLeve
   return WindowEndpoint::Create(topLevel, [&received](const MSG& msg) { received.messages.push_back(msg); });
 }
 
-HWND HandleOf(Helper& helper) { return static_cast<HWND>(std::stoul("0" + helper.WaitForLine("handle "))); }
-
 // The helper's "msg HWND MESSAGE W L" lines for one message number.
 std::vector<std::pair<std::uint32_t, std::int32_t>> ParamsOf(const Helper& helper, UINT message) {
   std::vector<std::pair<std::uint32_t, std::int32_t>> params;
