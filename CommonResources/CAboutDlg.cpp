@@ -10,7 +10,7 @@
 
 namespace {
 
-void RegisterTemplate() {
+void RegisterAboutTemplate() {
   if (torvi::ui::FindDialogTemplate(CAboutDlg::kTemplateId)) return;
   using K = DialogControlKind;
   DialogTemplate t;
@@ -28,7 +28,7 @@ void RegisterTemplate() {
 
 }  // namespace
 
-CAboutDlg::CAboutDlg(CWnd* parent) : CDialog((RegisterTemplate(), kTemplateId), parent) { FillVersionTexts(); }
+CAboutDlg::CAboutDlg(CWnd* parent) : CDialog((RegisterAboutTemplate(), kTemplateId), parent) { FillVersionTexts(); }
 
 void CAboutDlg::FillVersionTexts() {
   version_.clear();

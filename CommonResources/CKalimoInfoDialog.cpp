@@ -12,7 +12,7 @@
 
 namespace {
 
-void RegisterTemplate() {
+void RegisterInfoDialogTemplate() {
   if (torvi::ui::FindDialogTemplate(CKalimoInfoDialog::kTemplateId)) return;
   using K = DialogControlKind;
   const UINT edit = ES_AUTOHSCROLL;
@@ -59,7 +59,7 @@ std::string Bounded(const char* text, std::size_t size) { return std::string(tex
 }  // namespace
 
 CKalimoInfoDialog::CKalimoInfoDialog(RecordingInfo* info, CWnd* parent)
-    : CDialog((RegisterTemplate(), kTemplateId), parent), info_(info) {
+    : CDialog((RegisterInfoDialogTemplate(), kTemplateId), parent), info_(info) {
   nameLabel_ = CommonString(3517);
   firstNameLabel_ = CommonString(3518);
   ageLabel_ = CommonString(3514);

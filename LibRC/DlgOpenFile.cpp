@@ -15,9 +15,9 @@ namespace chunkel {
 
 namespace {
 
-constexpr int kList = 1005;
+constexpr int kInfoList = 1005;
 constexpr int kShowInformation = 1006;
-constexpr int kLabel = 1000;
+constexpr int kInfoLabel = 1000;
 constexpr int kSystemPlace = 1119;
 constexpr const char* kFolderKey = "OpenMostRecentDirectory";
 constexpr const char* kFilterKey = "OpenMostRecentIndexFilter";
@@ -60,9 +60,9 @@ void DlgOpenFile::OnInitDone() {
 void DlgOpenFile::ShowLines() {
   CDialog* panel = GetPanel();
   if (panel == nullptr) return;
-  panel->SetDlgItemText(kLabel, info_.Label().c_str());
-  panel->ResetContent(kList);
-  for (const std::string& line : info_.Lines()) panel->AddString(kList, line.c_str());
+  panel->SetDlgItemText(kInfoLabel, info_.Label().c_str());
+  panel->ResetContent(kInfoList);
+  for (const std::string& line : info_.Lines()) panel->AddString(kInfoList, line.c_str());
 }
 
 BOOL DlgOpenFile::OnPanelCommand(UINT id, UINT code) {

@@ -11,6 +11,10 @@
 
 namespace chunkel {
 
+// The sample data chunk and the information list, as every signal file format names them.
+inline constexpr FOURCC kDataChunkId = FourCC("data");
+inline constexpr FOURCC kInfoListType = FourCC("INFO");
+
 class DataChunk : public torvi::riff::ChunkTree<DataChunk> {
  public:
   // A data chunk holding a copy of the bytes (size rounded up to a multiple of 4, zero pad);

@@ -74,7 +74,6 @@ using Fields = std::vector<std::string>;
 // Leaves larger than this stay in the file when a RIFF file is read: the samples are read from it
 // straight into the signal, and a file is described without reading them at all.
 constexpr DWORD kLargestLoadedLeaf = 1u << 16;
-constexpr FOURCC kDataId = FourCC("data");
 // Samples are read from the file in blocks of about this many bytes.
 constexpr std::size_t kReadBlock = 1u << 20;
 
@@ -109,7 +108,7 @@ bool LoadAllButSamples(DataChunk* node, torvi::io::File* file) {
     }
     return true;
   }
-  if (node->GetId() == kDataId || node->GetData() || node->GetSize() == 0) return true;
+  if (node->GetId() == kDataChunkId || node->GetData() || node->GetSize() == 0) return true;
   return node->LoadData(file) == 0;
 }
 

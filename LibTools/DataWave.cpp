@@ -14,8 +14,6 @@ namespace chunkel {
 namespace {
 
 constexpr FOURCC kFmtId = FourCC("fmt ");
-constexpr FOURCC kDataId = FourCC("data");
-constexpr FOURCC kInfoType = FourCC("INFO");
 constexpr int kDefaultRate = 22050;
 
 struct TagName {
@@ -175,7 +173,7 @@ int DataWave::ReadWaveChunks(int load) {
   DataChunk* riff = GetRiffChunk();
   if (GetFileFormat() != kWave || !riff) return InvalidData();
   DataChunk* fmt = riff->FindLeaf(kFmtId);
-  DataChunk* data = riff->FindLeaf(kDataId);
+  DataChunk* data = riff->FindLeaf(kDataChunkId);
   if (!fmt || !data) return InvalidData();
   const WaveFormat format = DecodeWaveFormat(fmt->GetData(), fmt->GetSize());
   if (format.channels == 0 || format.blockAlign < format.channels) return InvalidData();
@@ -245,7 +243,7 @@ int DataWave::WriteWave(const char* path, int extraInfo, int channel) {
   EncodeRecord(format_, fmtBytes);
   DataChunk* children[3] = {new DataChunk(kFmtId, WaveFormat::kPcmBytes, fmtBytes.data())};
   if (extraInfo) {
-    auto* info = new DataChunk(DataChunk::kList, kInfoType, DataChunk::kNoChildren);
+    auto* info = new DataChunk(DataChunk::kList, kInfoListType, DataChunk::kNoChildren);
     AddInfoChunks(info);
     // A list without strings cannot be written: it is left out.
     if (info->GetChildCount() > 0) {
@@ -256,7 +254,7 @@ int DataWave::WriteWave(const char* path, int extraInfo, int channel) {
   }
   // Exactly two bytes a sample, as the suite writes it: an odd count reads back as itself.
   SampleChunk samples;
-  samples.id = kDataId;
+  samples.id = kDataChunkId;
   samples.samples = channel == 2 && !second_.empty() ? second_.data() : GetSamples();
   samples.count = GetCount();
   const int result = WriteRiff(path, kWave, children, &samples, 1);

@@ -18,8 +18,6 @@ namespace {
 
 constexpr FOURCC kSdscId = FourCC("sdsc");
 constexpr FOURCC kAdscId = FourCC("adsc");
-constexpr FOURCC kDataId = FourCC("data");
-constexpr FOURCC kInfoType = FourCC("INFO");
 constexpr FOURCC kWaveType = FourCC("wave");
 
 // The text of a fixed field, ending at its first zero or at the field's end.
@@ -192,8 +190,8 @@ int DataWsig::ReadWsigChunks(int load) {
   if (GetFileFormat() != kWsig || !riff) return InvalidData();
   DataChunk* sdsc = riff->FindLeaf(kSdscId);
   DataChunk* adsc = riff->FindLeaf(kAdscId);
-  DataChunk* data = riff->FindLeaf(kDataId);
-  if (!sdsc || !data || !riff->FindList(kInfoType)) return InvalidData();
+  DataChunk* data = riff->FindLeaf(kDataChunkId);
+  if (!sdsc || !data || !riff->FindList(kInfoListType)) return InvalidData();
   const SignalDescriptor d = DecodeSignalDescriptor(sdsc->GetData(), sdsc->GetSize());
   // A count is checked against the file before anything is allocated: a short 'data' chunk is
   // completed with zeros, but no file claims more samples than it has bytes.
@@ -326,7 +324,7 @@ int DataWsig::WriteWsig(const char* path) {
   std::vector<BYTE> sdscBytes, adscBytes;
   EncodeRecord(sdsc_, sdscBytes);
   EncodeRecord(adsc_, adscBytes);
-  auto* info = new DataChunk(DataChunk::kList, kInfoType, DataChunk::kNoChildren);
+  auto* info = new DataChunk(DataChunk::kList, kInfoListType, DataChunk::kNoChildren);
   AddInfoChunks(info);
   // The editor's reader needs the INFO list, and a list needs one string at least.
   if (info->GetChildCount() == 0) info->AddChild(new DataChunk(FourCC("INAM"), ""));
@@ -334,7 +332,7 @@ int DataWsig::WriteWsig(const char* path) {
                            new DataChunk(kAdscId, static_cast<DWORD>(adscBytes.size()), adscBytes.data()), info, nullptr};
   // Padded to a multiple of 4, as the suite writes it; the count is in the 'sdsc'.
   SampleChunk data;
-  data.id = kDataId;
+  data.id = kDataChunkId;
   data.samples = samples;
   data.count = count;
   data.padToFour = true;

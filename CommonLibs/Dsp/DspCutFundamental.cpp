@@ -7,7 +7,7 @@
 namespace {
 
 // The highest F0 any caller's limit allows: no fundamental is looked for above it.
-constexpr double kHighestF0 = 3000.0;
+constexpr double kHighestSearchedF0 = 3000.0;
 // A shorter period counts as the voice's own when the block repeats there as well as at the F0's
 // period, within this margin (jitter weighs more on the longer lag, so a true period does at
 // least as well). A voice below the limit whose second harmonic dominates, on a first formant,
@@ -78,7 +78,7 @@ bool IsSubharmonicAboveLimit(const short* samples, int count, int rate, double f
   const std::vector<double> r = Autocorrelation(samples, count, lastLag);
   const Peak own = PeakNear(r, period);
   const double needed = std::max(own.value - kMargin, kClearRepetition);
-  for (int k = 2; k * f0 <= kHighestF0 && period / k >= 2.0; ++k) {
+  for (int k = 2; k * f0 <= kHighestSearchedF0 && period / k >= 2.0; ++k) {
     if (!(k * f0 > limit)) continue;
     const Peak shorter = PeakNear(r, period / k);
     if (!shorter.interior || shorter.value < needed) continue;

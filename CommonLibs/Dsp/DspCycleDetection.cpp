@@ -5,6 +5,7 @@
 #include <cfloat>
 #include <cstdlib>
 #include <new>
+#include <numbers>
 #include <span>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -691,8 +692,6 @@ int cCycleDetection::pitchDetectionByCycle(int method) {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-
 // How each cycle's level is read again on the run's residual (LevelsFromResidual).
 constexpr int kLevelNeighbours = 4;     // on each side: the first gains, and the level's unit
 constexpr int kLevelFewestCycles = 12;  // a shorter run keeps its peaks
@@ -859,7 +858,7 @@ void LevelsFromResidual(const short* x, int n, int fs, PitchPeriod* records, int
   const int length = to - from;
   // The flow: two leaky integrations, each freed of its mean.
   s.f = s.e;
-  const double leak = std::exp(-2 * kPi * kLevelFlowHz / fs);
+  const double leak = std::exp(-2 * std::numbers::pi * kLevelFlowHz / fs);
   for (int pass = 0; pass < 2; ++pass) {
     double sum = 0, mean = 0;
     for (float& v : s.f) {

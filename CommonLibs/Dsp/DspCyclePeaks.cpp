@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <numbers>
 
 namespace {
 
 constexpr double kCutoffHz = 5000;
 constexpr double kTransitionHz = 1000;  // from 4.5 to 5.5 kHz
-constexpr double kPi = 3.14159265358979323846;
 
 // Where, as a fraction of the period after a span's start, the response's main peak may lie for
 // the span to be read as it is, and where a moved span puts it.
@@ -28,8 +28,8 @@ cCyclePeak::cCyclePeak(int fs) {
   const double a = 2 * kCutoffHz / fs;
   double sum = 0;
   for (int k = 0; k <= m; ++k) {
-    const double ideal = k == 0 ? a : std::sin(kPi * a * k) / (kPi * k);
-    const double window = 0.42 + 0.5 * std::cos(kPi * k / m) + 0.08 * std::cos(2 * kPi * k / m);
+    const double ideal = k == 0 ? a : std::sin(std::numbers::pi * a * k) / (std::numbers::pi * k);
+    const double window = 0.42 + 0.5 * std::cos(std::numbers::pi * k / m) + 0.08 * std::cos(2 * std::numbers::pi * k / m);
     half_[static_cast<std::size_t>(k)] = ideal * window;
     sum += (k == 0 ? 1 : 2) * half_[static_cast<std::size_t>(k)];
   }
@@ -125,14 +125,14 @@ double ResponseSpanOffset(const short* x, int n, double samplesPerMs, const Pitc
       }
     }
     if (largest <= 0) continue;
-    const double angle = 2 * kPi * (at - a) / (b - a);
+    const double angle = 2 * std::numbers::pi * (at - a) / (b - a);
     sumCos += std::cos(angle);
     sumSin += std::sin(angle);
     samples += b - a;
     ++count;
   }
   if (count == 0 || std::hypot(sumCos, sumSin) < kCommonPlace * count) return 0;
-  double phase = std::atan2(sumSin, sumCos) / (2 * kPi);
+  double phase = std::atan2(sumSin, sumCos) / (2 * std::numbers::pi);
   if (phase < 0) phase += 1;
   if (phase >= kEarliestPeak && phase <= kLatestPeak) return 0;
   // The smaller move: a peak late in the span becomes the next span's.

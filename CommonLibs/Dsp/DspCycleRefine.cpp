@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <numbers>
 #include <span>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -401,9 +402,6 @@ double ExcitationPhase(const short* x, int n, const std::vector<double>& b, int 
   return phase;
 }
 
-constexpr double kPi = 3.14159265358979323846;
-
-
 template <typename T>
 T Emphasised(const short* x, int n, int k) {
   return k >= 1 && k < n ? x[k] - static_cast<T>(kResidualPreEmphasis) * x[k - 1] : T(0);
@@ -430,7 +428,7 @@ class EmphasisedStretch {
 bool WidenFormants(const std::vector<double>& a, int fs, double widenHz, std::vector<float>& e,
                    ResidualScratch& scratch) {
   const std::size_t terms = a.size();
-  const double g = std::exp(-kPi * widenHz / fs);
+  const double g = std::exp(-std::numbers::pi * widenHz / fs);
   std::vector<double> damped(terms);
   double power = 1;
   for (std::size_t i = 0; i < terms; ++i, power *= g) damped[i] = a[i] * power;
@@ -495,7 +493,7 @@ bool PredictionResidual(const short* x, int n, int fs, int from, int to, std::ve
   std::vector<float> frame(static_cast<std::size_t>(length)), r(terms), error(terms), a(terms);
   std::vector<double> sum(terms, 0.0);
   std::vector<double> hamming(static_cast<std::size_t>(length));
-  for (int j = 0; j < length; ++j) hamming[static_cast<std::size_t>(j)] = 0.54 - 0.46 * std::cos(2 * kPi * j / (length - 1));
+  for (int j = 0; j < length; ++j) hamming[static_cast<std::size_t>(j)] = 0.54 - 0.46 * std::cos(2 * std::numbers::pi * j / (length - 1));
   // With a limit, every so many frames, spread over the whole stretch.
   const int frames = (to - from) / length;
   const int every = mostFrames > 0 && frames > mostFrames ? (frames + mostFrames - 1) / mostFrames : 1;
@@ -707,7 +705,7 @@ bool CycleSpectra(const float* y, int len, const std::vector<double>& bb, double
     }
     const double gain = energy > 0 ? product / energy : 0;
     for (int t = 0; t < span; ++t) {
-      const double taper = 0.54 - 0.46 * std::cos(2 * kPi * t / (span - 1));
+      const double taper = 0.54 - 0.46 * std::cos(2 * std::numbers::pi * t / (span - 1));
       const double value = own[static_cast<std::size_t>(t)];
       own[static_cast<std::size_t>(t)] = (value - gain * around[static_cast<std::size_t>(t)]) * taper;
       around[static_cast<std::size_t>(t)] = value * taper;
@@ -748,8 +746,8 @@ struct AllPoleSpectrum {
   double PowerAt(double f) const {
     double re = 0, im = 0;
     for (std::size_t i = 0; i < a.size(); ++i) {
-      re += a[i] * std::cos(2 * kPi * f * static_cast<double>(i));
-      im -= a[i] * std::sin(2 * kPi * f * static_cast<double>(i));
+      re += a[i] * std::cos(2 * std::numbers::pi * f * static_cast<double>(i));
+      im -= a[i] * std::sin(2 * std::numbers::pi * f * static_cast<double>(i));
     }
     return gain / std::max(1e-30, re * re + im * im);
   }
@@ -794,8 +792,8 @@ bool VoiceWeightedResidual(const short* x, int n, int fs, int from, int to, cons
   for (int t = -half; t <= half; ++t) {
     double v = 0;
     for (int j = 0; j <= kBins; ++j)
-      v += (j == 0 || j == kBins ? 0.5 : 1.0) * weight[static_cast<std::size_t>(j)] * std::cos(kPi * j * t / kBins);
-    const double taper = 0.5 + 0.5 * std::cos(kPi * t / (half + 1));
+      v += (j == 0 || j == kBins ? 0.5 : 1.0) * weight[static_cast<std::size_t>(j)] * std::cos(std::numbers::pi * j * t / kBins);
+    const double taper = 0.5 + 0.5 * std::cos(std::numbers::pi * t / (half + 1));
     taps[static_cast<std::size_t>(t + half)] = v * taper / kBins;
   }
   // Every output is written below.

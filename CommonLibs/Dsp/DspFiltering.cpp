@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <numbers>
 #include <string>
 
 #include "DspWindowing.h"
@@ -12,7 +13,6 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr int kMaxOrder = 9;
 // Blocks over which QuickCutDC averages; each block weighs one whatever its length.
 constexpr int kDcBlock = 16384;
@@ -273,7 +273,7 @@ int Filterng::HighPass4Butterworth(float fc, float fs, int n, short* in, short* 
     return -1;
   }
   FadeIn(fs, n, in);
-  IirSection section = DesignSection(4, kButterworth[4], std::tan(kPi * fc / fs), true);
+  IirSection section = DesignSection(4, kButterworth[4], std::tan(std::numbers::pi * fc / fs), true);
   for (int i = 0; i < n; ++i) {
     if (i < 4) {
       section.Push(in[i], in[i]);
@@ -291,7 +291,7 @@ int Filterng::LowPass4Butterworth(float fc, float fs, int n, short* in, short* o
     return -1;
   }
   FadeIn(fs, n, in);
-  IirSection section = DesignSection(4, kButterworth[4], 1.0 / std::tan(kPi * fc / fs), false);
+  IirSection section = DesignSection(4, kButterworth[4], 1.0 / std::tan(std::numbers::pi * fc / fs), false);
   // The output is advanced by the filter's group delay; out[i - advance] is written once in[i]
   // has been read, so in == out is safe.
   const double delay = std::min(0.4 / fc * fs + 0.5, static_cast<double>(INT_MAX));
@@ -323,11 +323,11 @@ int Filterng::BilinearFilter(float f1, float f2, float fs, int n, const short* i
     if (!(f2 > 0.0f)) return -1;
     const float lo = std::min(f1, f2);
     const float hi = std::max(f1, f2);
-    RunBilinear(DesignSection(order, q, 1.0 / std::tan(kPi * hi / fs), false), n, in, out);
-    RunBilinear(DesignSection(order, q, std::tan(kPi * lo / fs), true), n, out, out);
+    RunBilinear(DesignSection(order, q, 1.0 / std::tan(std::numbers::pi * hi / fs), false), n, in, out);
+    RunBilinear(DesignSection(order, q, std::tan(std::numbers::pi * lo / fs), true), n, out, out);
     return 0;
   }
-  const double t = std::tan(kPi * f1 / fs);
+  const double t = std::tan(std::numbers::pi * f1 / fs);
   RunBilinear(DesignSection(order, q, kind == 0 ? 1.0 / t : t, kind == 1), n, in, out);
   return 0;
 }
@@ -339,7 +339,7 @@ int Filterng::DesignLowOrHighPassFilter(int kind, float fc) {
   }
   const double f = fc;
   return DesignWindowedSinc(kind == 0 ? 2.0 * f : 1.0 - 2.0 * f, kind != 0,
-                            [f](int m) { return std::sin(2.0 * f * m * kPi) / (m * kPi); });
+                            [f](int m) { return std::sin(2.0 * f * m * std::numbers::pi) / (m * std::numbers::pi); });
 }
 
 int Filterng::DesignBandPassOrRejectFilter(int kind, float f1, float f2) {
@@ -350,7 +350,7 @@ int Filterng::DesignBandPassOrRejectFilter(int kind, float f1, float f2) {
   const double width = static_cast<double>(f2) - f1;
   const double centre = static_cast<double>(f1) + f2;
   return DesignWindowedSinc(kind == 2 ? 2.0 * width : 1.0 - 2.0 * width, kind != 2, [width, centre](int m) {
-    return 2.0 * std::sin(width * m * kPi) * std::cos(centre * m * kPi) / (m * kPi);
+    return 2.0 * std::sin(width * m * std::numbers::pi) * std::cos(centre * m * std::numbers::pi) / (m * std::numbers::pi);
   });
 }
 
@@ -556,7 +556,7 @@ int IirDesign::Design() {
 
 int IirDesign::DesignBessel() {
   const auto& sections = kBesselSections[n_];
-  const double k = std::tan(kPi * f2_ / fs_);
+  const double k = std::tan(std::numbers::pi * f2_ / fs_);
   double* num = numerator_.data();
   double* den = denominator_.data();
   num[0] = 1.0;
@@ -609,8 +609,8 @@ int IirDesign::DesignPoleZero() {
   const bool inverted = highPass || response_ == kBandStop;
   const double bandWidth = highPass ? f2_ : f2_ - f1_;
   const double upper = highPass ? fs_ / 2.0 : f2_;
-  const double t = std::tan(kPi * bandWidth / fs_);
-  const double c = std::cos(kPi * (f1_ + upper) / fs_) / std::cos(kPi * bandWidth / fs_);
+  const double t = std::tan(std::numbers::pi * bandWidth / fs_);
+  const double c = std::cos(std::numbers::pi * (f1_ + upper) / fs_) / std::cos(std::numbers::pi * bandWidth / fs_);
 
   // The z-plane roots of one s-plane value: each complex root is followed by its conjugate; a
   // real value whose band roots are complex gives one conjugate pair, not two.
@@ -635,9 +635,9 @@ int IirDesign::DesignPoleZero() {
     if (p.Im() == 0.0 && first.Im() != 0.0) return;
     add((twoC - root) / denominator);
   };
-  const double theta0 = n % 2 == 1 ? 0.0 : kPi / (2.0 * n);
+  const double theta0 = n % 2 == 1 ? 0.0 : std::numbers::pi / (2.0 * n);
   for (int k = 0; k < half; ++k) {
-    const double theta = theta0 + k * kPi / n;
+    const double theta = theta0 + k * std::numbers::pi / n;
     MathComplex p(-sh * std::cos(theta), ch * std::sin(theta));
     // Removes the rounding residue of sin(0) so the real pole of an odd order stays real.
     if (k == 0 && n % 2 == 1) p.SetIm(0.0);
@@ -683,7 +683,7 @@ int IirDesign::DesignPoleZero() {
 
 double IirDesign::Magnitude(double f) const {
   if (!(fs_ > 0.0)) return 0.0;
-  const double w = 2.0 * kPi * f / fs_;
+  const double w = 2.0 * std::numbers::pi * f / fs_;
   const MathComplex z(std::cos(w), std::sin(w));
   const MathComplex d = EvaluateAt(denominator_.data(), order_, z);
   if (d.Modulus() == 0.0) return 0.0;

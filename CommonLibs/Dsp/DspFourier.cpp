@@ -5,9 +5,6 @@
 #include "Trace.h"
 
 namespace {
-// The stored twiddles come from this constant as the analysis programs always used it, so that
-// spectra stay comparable with earlier results to the last float bit.
-constexpr double kTwoPi = 6.283185307;
 constexpr int kLargestSize = 1 << 30;
 }  // namespace
 
@@ -26,7 +23,7 @@ cFourier::cFourier(int n) : n_(n) {
   }
   twiddle_[0] = {1.0f, 0.0f};
   for (int k = 1; k < N_ / 4; ++k) {
-    const double theta = kTwoPi * k / N_;
+    const double theta = torvi::dsp::kTwiddleTwoPi * k / N_;
     twiddle_[k] = {static_cast<float>(std::cos(theta)), static_cast<float>(-std::sin(theta))};
   }
   if (N_ >= 4) twiddle_[N_ / 4] = {0.0f, -1.0f};

@@ -36,6 +36,10 @@ T* GrowScratch(std::vector<T>& v, std::size_t count) {
   if (v.size() < count) v.resize(count);
   return v.data();
 }
+
+// 2π as the analysis programs always used it: the FFT twiddles and the analysis windows come from
+// it, so that spectra stay comparable with earlier results to the last float bit.
+inline constexpr double kTwiddleTwoPi = 6.283185307;
 }  // namespace torvi::dsp
 
 class cFourier {

@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr short kHammingWindow = 1;
 // |A| never falls below this: a pole on the unit circle would make the envelope infinite.
 constexpr float kSmallestMagnitude = 1e-6f;
 
@@ -54,7 +53,7 @@ float* cLpcSpectrum::Compute(short* frame, short offset) {
       frame[i] = Saturate(frame[i] - std::trunc(double(frame[i - 1] * preEmphasis_)));
   }
   float* work = work_.data();
-  window_->ApplyWindow(kHammingWindow, frame, offset, work);
+  window_->ApplyWindow(cSignalWindowing::kHammingMode, frame, offset, work);
   float coefficients[cLPC::kMaxOrder + 1];
   const float e = lpc_->Compute(work, coefficients);
   if (coefficients[0] == 0) {

@@ -6,8 +6,6 @@
 #include "Trace.h"
 
 namespace {
-// The suite's twiddle constant (see cFourier): spectra stay comparable with its transform.
-constexpr double kTwoPi = 6.283185307;
 constexpr int kLargestSize = 1 << 30;
 }  // namespace
 
@@ -32,13 +30,13 @@ cRealFourier::cRealFourier(int n) : n_(n < 0 ? 0 : n) {
   // Stage h combines transforms of h points into 2h: twiddle j is e^(-2 pi i j / 2h).
   for (int h = 1; h < M_; h *= 2) {
     for (int j = 0; j < h; ++j) {
-      const double theta = kTwoPi * j / (2.0 * h);
+      const double theta = torvi::dsp::kTwiddleTwoPi * j / (2.0 * h);
       stageRe_[static_cast<std::size_t>(h + j)] = static_cast<float>(std::cos(theta));
       stageIm_[static_cast<std::size_t>(h + j)] = static_cast<float>(-std::sin(theta));
     }
   }
   for (int k = 0; k <= M_; ++k) {
-    const double theta = kTwoPi * k / N_;
+    const double theta = torvi::dsp::kTwiddleTwoPi * k / N_;
     splitCos_[static_cast<std::size_t>(k)] = static_cast<float>(std::cos(theta));
     splitSin_[static_cast<std::size_t>(k)] = static_cast<float>(std::sin(theta));
   }

@@ -15,6 +15,7 @@
 #include "DspCyclePeaks.h"
 #include "DspHnr.h"
 #include "DspSigfft.h"
+#include "DspWindowing.h"
 #include "Trace.h"
 
 namespace {
@@ -24,10 +25,9 @@ namespace {
 constexpr int kNeighbourCycles = 25;
 constexpr int kMinimumCycles = 26;
 // The accumulator holds the longest cycle expected, one at 30 Hz.
-constexpr double kLowestF0 = 30.0;
+constexpr double kLowestCycleF0 = 30.0;
 
 constexpr int kMinimumFrameLength = 4096;
-constexpr int kHammingWindow = 1;
 
 int64_t TruncateClamped(double value, int64_t low, int64_t high) {
   if (!(value > static_cast<double>(low))) return low;
@@ -238,7 +238,7 @@ int cSigNoise::ExtractPeriodicAndNoiseWithTemporalMethod(int count, const PitchP
     noise_.assign(samples_, samples_ + n_);
     // One ratio per record; the record that closes a run ending with the table lands in the spare.
     ratios_.assign(static_cast<size_t>(count) + 1, CycleNoiseRatio{});
-    acc.resize(static_cast<size_t>(fs_ / kLowestF0 + 1));
+    acc.resize(static_cast<size_t>(fs_ / kLowestCycleF0 + 1));
     average.resize(acc.size());
     tailAcc.resize(acc.size() + 4);
   } catch (const std::bad_alloc&) {
@@ -324,7 +324,7 @@ int cSigNoise::ExtractSignalRatio(float t1, float t2, float window, float fLow, 
   for (int64_t k = 0; k < K; ++k) {
     const int64_t first = s0 + k * L;
     if (first + L > static_cast<int64_t>(n_)) break;
-    const float* X = fft->ComputeSpectrum(samples_ + first, kHammingWindow);
+    const float* X = fft->ComputeSpectrum(samples_ + first, cSignalWindowing::kHammingMode);
     if (X == nullptr) break;
     SignalRatioFrame& frame = frames_[k];
     const int B = FindF0Bin(X, S, kLow, kHigh);

@@ -5,13 +5,12 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <numbers>
 
 #include "DspFourier.h"
 #include "Trace.h"
 
 namespace {
-
-constexpr double kTwoPi = 6.283185307179586;
 
 // The noise generator's starting table. Fixed once and never to be changed: every generation, in
 // every build, plays the same noise.
@@ -36,7 +35,7 @@ float Phase(int i, float P) {
 }
 
 void WriteSine(short* x, int count, double fs, float f, short A) {
-  for (int i = 0; i < count; ++i) x[i] = TruncateToSample(A * std::sin(kTwoPi * f * i / fs));
+  for (int i = 0; i < count; ++i) x[i] = TruncateToSample(A * std::sin(2 * std::numbers::pi * f * i / fs));
 }
 
 void WriteTriangle(short* x, int count, float fs, float f, short A) {

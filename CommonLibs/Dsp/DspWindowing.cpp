@@ -5,11 +5,6 @@
 #include "DspFourier.h"
 #include "Trace.h"
 
-namespace {
-// Same constant as the FFT twiddles: windows and spectra stay bit-compatible with earlier results.
-constexpr double kTwoPi = 6.283185307;
-}  // namespace
-
 cSignalWindowing::cSignalWindowing(int n) : n_(n < 0 ? 0 : n) {
   if (n < 0 || !torvi::dsp::TryResize(table_, static_cast<std::size_t>(n) + 1)) {
     torvi::TraceText("cSignalWindowing::Constructor, N.E.M");
@@ -25,7 +20,7 @@ cSignalWindowing::cSignalWindowing(int n) : n_(n < 0 ? 0 : n) {
   }
   // The second half is computed from the centre outwards and mirrored, so the table is exactly
   // symmetric; x runs over whole steps (odd n) or half steps (even n) from the centre.
-  const float step = static_cast<float>(kTwoPi / (n - 1));
+  const float step = static_cast<float>(torvi::dsp::kTwiddleTwoPi / (n - 1));
   const int first = n / 2;  // the centre (odd n) or the first index past it (even n)
   for (int j = 0; first + j < n; ++j) {
     const float x = (n % 2 == 1) ? static_cast<float>(j) : static_cast<float>(j) + 0.5f;

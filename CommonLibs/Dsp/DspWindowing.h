@@ -12,6 +12,9 @@ class cSignalWindowing {
 
   int IsNotValid() const { return valid_ ? 0 : 1; }
 
+  // The mode that callers ask for the window with.
+  static constexpr short kHammingMode = 1;
+
   // Mode 2: out[i] = x[i] - offset (no window); any other mode: (x[i] - offset) * w[i].
   void ApplyWindow(short mode, const short* x, short offset, float* out) const;
 

@@ -15,6 +15,7 @@
 #include "CommandLine.h"
 #include "EngineCommands.h"
 #include "KalimoEngine.h"
+#include "LargeMemory.h"
 #include "Registry.h"
 #include "UiEventLoop.h"
 #include "UserMessage.h"
@@ -176,6 +177,7 @@ int CKalimoMFCApp::RunProgram() {
                  m_pszAppName.c_str(), m_pszAppName.c_str());
     return 2;
   }
+  if (PrintRequested()) torvi::KeepFreedMemory();
   if (InitInstance()) return Run();
   const int code = ExitInstance();
   if (usageError_) {

@@ -4,17 +4,13 @@
 #include <new>
 
 #include "FileIo.h"
+#include "LittleEndian.h"
 #include "Trace.h"
 
 namespace {
 
 void PutU32(std::vector<unsigned char>& out, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<unsigned char>(v >> (8 * i)));
-}
-
-std::uint32_t GetU32(const unsigned char* p) {
-  return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-         static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
 }
 
 }  // namespace
@@ -53,11 +49,11 @@ bool PlaybackRequest::Write(const std::string& path, HWND window, short zeroCode
 }
 
 bool PlaybackRequest::Decode(const unsigned char* bytes, std::size_t size) {
-  if (!bytes || size < kHeaderSize || GetU32(bytes) != kHeaderSize) return false;
-  const std::uint32_t count = GetU32(bytes + 8);
-  window = GetU32(bytes + 4);
-  zeroCode = static_cast<short>(static_cast<std::uint16_t>(GetU32(bytes + 12) & 0xFFFF));
-  samplingRate = GetU32(bytes + 16);
+  if (!bytes || size < kHeaderSize || torvi::le::GetU32(bytes) != kHeaderSize) return false;
+  const std::uint32_t count = torvi::le::GetU32(bytes + 8);
+  window = torvi::le::GetU32(bytes + 4);
+  zeroCode = static_cast<short>(static_cast<std::uint16_t>(torvi::le::GetU32(bytes + 12) & 0xFFFF));
+  samplingRate = torvi::le::GetU32(bytes + 16);
   samples.clear();
   if ((size - kHeaderSize) / 2 < count) return false;
   samples.assign(count, 0);

@@ -3,23 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "LittleEndian.h"
 #include "Trace.h"
-
-namespace {
-
-std::uint32_t GetU32(const unsigned char* p) {
-  return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-         static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
-
-void PutU32(unsigned char* p, std::uint32_t v) {
-  p[0] = static_cast<unsigned char>(v);
-  p[1] = static_cast<unsigned char>(v >> 8);
-  p[2] = static_cast<unsigned char>(v >> 16);
-  p[3] = static_cast<unsigned char>(v >> 24);
-}
-
-}  // namespace
 
 RealtimeSlots::RealtimeSlots() {
   for (auto& buffer : buffers) buffer.assign(kCapacity, 0);
@@ -41,13 +26,13 @@ int RecordMap::GetRealtimeSlot(FOURCC code) {
 int RecordMap::Read(const unsigned char* view, std::size_t size, RealtimeSlots* slots, std::uint32_t* timeStamp) {
   if (slots) slots->Clear();
   if (!view || !slots || size < 4) return 0;
-  if (timeStamp) *timeStamp = GetU32(view);
+  if (timeStamp) *timeStamp = torvi::le::GetU32(view);
   int blocks = 0;
   std::size_t offset = 4;
   while (size - offset >= 8) {
-    const std::uint32_t code = GetU32(view + offset);
+    const std::uint32_t code = torvi::le::GetU32(view + offset);
     if (code == 0) break;
-    const std::uint32_t count = GetU32(view + offset + 4);
+    const std::uint32_t count = torvi::le::GetU32(view + offset + 4);
     offset += 8;
     const std::size_t inside = (size - offset) / 2;
     const int slot = GetRealtimeSlot(code);
@@ -76,9 +61,9 @@ int RecordMap::Read(const unsigned char* view, std::size_t size, RealtimeSlots* 
 bool RecordMapWriter::Begin(std::uint32_t timeStamp) {
   offset_ = 0;
   if (!view_ || size_ < 8) return false;
-  PutU32(view_, timeStamp);
+  torvi::le::PutU32(view_, timeStamp);
   offset_ = 4;
-  PutU32(view_ + offset_, 0);
+  torvi::le::PutU32(view_ + offset_, 0);
   return true;
 }
 
@@ -86,14 +71,14 @@ bool RecordMapWriter::AddBlock(FOURCC code, const short* samples, std::uint32_t 
   if (offset_ < 4) return false;
   const std::size_t room = size_ - offset_;
   if (room < 12 || (room - 12) / 2 < count) return false;
-  PutU32(view_ + offset_, code);
-  PutU32(view_ + offset_ + 4, count);
+  torvi::le::PutU32(view_ + offset_, code);
+  torvi::le::PutU32(view_ + offset_ + 4, count);
   if (count > 0) std::memcpy(view_ + offset_ + 8, samples, static_cast<std::size_t>(count) * 2);
   offset_ += 8 + static_cast<std::size_t>(count) * 2;
-  PutU32(view_ + offset_, 0);
+  torvi::le::PutU32(view_ + offset_, 0);
   return true;
 }
 
 void RecordMapWriter::Finish() {
-  if (offset_ >= 4 && size_ - offset_ >= 4) PutU32(view_ + offset_, 0);
+  if (offset_ >= 4 && size_ - offset_ >= 4) torvi::le::PutU32(view_ + offset_, 0);
 }

@@ -6,7 +6,7 @@
 #include "DebugAssert.h"
 
 namespace {
-GraphRegistry* g_registry = nullptr;
+GraphRegistry* g_graphRegistry = nullptr;
 }
 
 Graph::Graph() { Register(this); }
@@ -56,7 +56,7 @@ void Graph::ReleaseDC(CDC* pDC) {
   }
   if (window_ != nullptr && pDC != nullptr) {
     window_->ReleaseDC(pDC);
-    if (g_registry != nullptr) --g_registry->lentContexts;
+    if (g_graphRegistry != nullptr) --g_graphRegistry->lentContexts;
   }
 }
 
@@ -222,21 +222,21 @@ void Graph::FreeBuffer() {
 }
 
 void Graph::DropFocus() {
-  if (g_registry != nullptr && g_registry->focus == this) g_registry->focus = nullptr;
+  if (g_graphRegistry != nullptr && g_graphRegistry->focus == this) g_graphRegistry->focus = nullptr;
 }
 
 GraphRegistry* Graph::GetRegistry() {
-  if (g_registry == nullptr) g_registry = new GraphRegistry;
-  return g_registry;
+  if (g_graphRegistry == nullptr) g_graphRegistry = new GraphRegistry;
+  return g_graphRegistry;
 }
 
 void Graph::Register(Graph* graph) { GetRegistry()->graphs.push_back(graph); }
 
 void Graph::Unregister(Graph* graph) {
-  ASSERT(g_registry != nullptr && g_registry->Count() > 0);
-  if (g_registry == nullptr) return;
-  if (g_registry->focus == graph) g_registry->focus = nullptr;
-  auto& graphs = g_registry->graphs;
+  ASSERT(g_graphRegistry != nullptr && g_graphRegistry->Count() > 0);
+  if (g_graphRegistry == nullptr) return;
+  if (g_graphRegistry->focus == graph) g_graphRegistry->focus = nullptr;
+  auto& graphs = g_graphRegistry->graphs;
   auto it = std::find(graphs.begin(), graphs.end(), graph);
   if (it == graphs.end()) {
     ASSERT(!"unregistering a graph that is not registered");
@@ -244,29 +244,29 @@ void Graph::Unregister(Graph* graph) {
   }
   graphs.erase(it);
   if (graphs.empty()) {
-    ASSERT(g_registry->lentContexts == 0);
-    delete g_registry;
-    g_registry = nullptr;
+    ASSERT(g_graphRegistry->lentContexts == 0);
+    delete g_graphRegistry;
+    g_graphRegistry = nullptr;
   }
 }
 
 BOOL Graph::IsRegistered(const void* pointer) {
-  if (g_registry == nullptr || pointer == nullptr) return 0;
-  for (Graph* g : g_registry->graphs)
+  if (g_graphRegistry == nullptr || pointer == nullptr) return 0;
+  for (Graph* g : g_graphRegistry->graphs)
     if (static_cast<const void*>(g) == pointer) return TRUE;
   return FALSE;
 }
 
 void Graph::SetFocusGraph(Graph* graph) { GetRegistry()->focus = graph; }
 
-Graph* Graph::GetFocusGraph() { return g_registry != nullptr ? g_registry->focus : nullptr; }
+Graph* Graph::GetFocusGraph() { return g_graphRegistry != nullptr ? g_graphRegistry->focus : nullptr; }
 
 BOOL Graph::DispatchIdle() {
-  if (g_registry == nullptr) return 0;
+  if (g_graphRegistry == nullptr) return 0;
   BOOL result = 0;
   // By index: an idle pass may not create or delete graphs, but stay safe if one does.
-  for (size_t i = 0; g_registry != nullptr && i < g_registry->graphs.size(); ++i) {
-    Graph* g = g_registry->graphs[i];
+  for (size_t i = 0; g_graphRegistry != nullptr && i < g_graphRegistry->graphs.size(); ++i) {
+    Graph* g = g_graphRegistry->graphs[i];
     if (g->IsVisible()) result |= g->OnIdle();
   }
   return result;
@@ -292,21 +292,21 @@ BOOL Graph::Deliver(Mouse kind, UINT flags, CPoint point) {
 }
 
 void Graph::Dispatch(Mouse kind, UINT flags, CPoint point) {
-  if (g_registry == nullptr) return;
-  g_registry->lastFlags = flags;
-  g_registry->lastPoint = point;
+  if (g_graphRegistry == nullptr) return;
+  g_graphRegistry->lastFlags = flags;
+  g_graphRegistry->lastPoint = point;
   CWnd* window = GetMessageWindow();
   if (window == nullptr) return;
-  Graph* focus = g_registry->focus;
+  Graph* focus = g_graphRegistry->focus;
   if (focus != nullptr && focus->window_ == window && focus->area_.PtInRect(point)) {
     focus->Deliver(kind, flags, point);
     return;
   }
-  for (Graph* g : g_registry->graphs) {
+  for (Graph* g : g_graphRegistry->graphs) {
     if (g->window_ == window && g->IsVisible() && g->IsActive() && g->area_.PtInRect(point)) {
       g->Deliver(kind, flags, point);
       return;
     }
   }
-  if (kind == Mouse::LDown || kind == Mouse::LDblClk) g_registry->focus = nullptr;
+  if (kind == Mouse::LDown || kind == Mouse::LDblClk) g_graphRegistry->focus = nullptr;
 }

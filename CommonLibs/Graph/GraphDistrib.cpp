@@ -8,7 +8,7 @@
 #include "DecimalSeparator.h"
 
 namespace {
-char g_decimal = '?';
+char g_distribDecimal = '?';
 
 struct DistribColors {
   COLORREF bars, twoSd, oneSd, mode;
@@ -21,12 +21,12 @@ GraphDistrib::GraphDistrib() {
   Reset(TRUE);
   SetVerticalScale("%", 0, 100);
   SetHorizontalScale(".", 0, 100);
-  if (g_decimal == '?') g_decimal = torvi::ui::DecimalSeparator();
+  if (g_distribDecimal == '?') g_distribDecimal = torvi::ui::DecimalSeparator();
 }
 
 GraphDistrib::~GraphDistrib() = default;
 
-char GraphDistrib::GetDecimalSeparator() { return g_decimal; }
+char GraphDistrib::GetDecimalSeparator() { return g_distribDecimal; }
 
 void GraphDistrib::Reset(BOOL dropValues) {
   histogram_.Reset(dropValues);
@@ -88,7 +88,7 @@ void GraphDistrib::Compute(unsigned step, unsigned width) {
   SetVerticalScale("%", 0, n != 0 ? histogram_.GetModeCount() * 100 / static_cast<float>(n) : 100);
 }
 
-BOOL GraphDistrib::GetText(std::string& out) const { return histogram_.GetText(out, g_decimal); }
+BOOL GraphDistrib::GetText(std::string& out) const { return histogram_.GetText(out, g_distribDecimal); }
 
 BOOL GraphDistrib::GetCursorValue(float* x, float* y) const {
   if (readOut_.x == 0) return FALSE;

@@ -8,13 +8,13 @@
 #include "Graph2D.h"
 
 namespace {
-unsigned long long g_nextSerial = 1;
+unsigned long long g_nextMarkerSerial = 1;
 }
 
 GraphMarker::GraphMarker() : x_(FLT_MAX), previousX_(FLT_MAX), y_(FLT_MAX), previousY_(FLT_MAX) {
   Graph2D::RegisterMarker(this);
   id_ = Graph2D::NewMarkerId();
-  serial_ = g_nextSerial++;
+  serial_ = g_nextMarkerSerial++;
 }
 
 GraphMarker::~GraphMarker() { Graph2D::UnregisterMarker(this); }

@@ -8,7 +8,7 @@
 namespace torvi::audio {
 namespace {
 
-constexpr int kPollMs = 5;
+constexpr int kPlaybackPollMs = 5;
 constexpr long kChunkFrames = 1024;
 
 }  // namespace
@@ -138,7 +138,7 @@ void WaveOutput::Feed() {
       if (quit_) return;
       const long total = blockEnds_.empty() ? 0 : blockEnds_.back();
       if (lost_ || written_ >= total) {
-        wake_.wait_for(state, std::chrono::milliseconds(kPollMs));
+        wake_.wait_for(state, std::chrono::milliseconds(kPlaybackPollMs));
         if (!lost_ && written_ > 0) {
           state.unlock();
           std::lock_guard<std::mutex> device(deviceMutex_);
@@ -151,7 +151,7 @@ void WaveOutput::Feed() {
       const std::uint64_t elapsedMs = static_cast<std::uint32_t>(TickCountMs() - playStart_);
       const long allowed = static_cast<long>(elapsedMs * rate_ / 1000) + lead - written_;
       if (allowed <= 0) {
-        wake_.wait_for(state, std::chrono::milliseconds(kPollMs));
+        wake_.wait_for(state, std::chrono::milliseconds(kPlaybackPollMs));
         continue;
       }
       // The block holding frame `written_`, and the frames left in its current pass.
@@ -168,7 +168,7 @@ void WaveOutput::Feed() {
     std::lock_guard<std::mutex> device(deviceMutex_);
     long put = 0;
     std::string error;
-    const DeviceResult result = device_->Write(chunk.data(), count, kPollMs, put, error);
+    const DeviceResult result = device_->Write(chunk.data(), count, kPlaybackPollMs, put, error);
     const long delay = result == DeviceResult::Lost ? 0 : device_->Delay();
     std::lock_guard<std::mutex> state(stateMutex_);
     if (generation != generation_) continue;  // a reset came meanwhile: the chunk is void

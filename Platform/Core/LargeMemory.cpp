@@ -1,5 +1,6 @@
 #include "LargeMemory.h"
 
+#include <malloc.h>
 #include <sys/mman.h>
 
 #include <cstdint>
@@ -38,6 +39,12 @@ void FreeLarge(void* block, std::size_t bytes) noexcept {
     return;
   }
   ::munmap(block, Mapped(bytes));
+}
+
+void KeepFreedMemory() {
+  // The heap grows, and is trimmed, 64 MB at a time: large enough for the working buffers of a
+  // long recording's analysis, freed and taken again many times over.
+  ::mallopt(M_TOP_PAD, 64 << 20);
 }
 
 }  // namespace torvi

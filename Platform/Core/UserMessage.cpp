@@ -7,7 +7,7 @@
 
 namespace torvi {
 namespace {
-std::mutex g_mutex;
+std::mutex g_presenterMutex;
 UserMessagePresenter g_presenter;
 }  // namespace
 
@@ -26,7 +26,7 @@ int DefaultUserMessageAnswer(unsigned style) {
 int ShowUserMessage(const std::string& text, const std::string& caption, unsigned style) {
   UserMessagePresenter presenter;
   {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::mutex> lock(g_presenterMutex);
     presenter = g_presenter;
   }
   if (presenter) return presenter(UserMessage{text, caption, style});
@@ -36,7 +36,7 @@ int ShowUserMessage(const std::string& text, const std::string& caption, unsigne
 }
 
 UserMessagePresenter SetUserMessagePresenter(UserMessagePresenter presenter) {
-  std::lock_guard<std::mutex> lock(g_mutex);
+  std::lock_guard<std::mutex> lock(g_presenterMutex);
   UserMessagePresenter previous = std::move(g_presenter);
   g_presenter = std::move(presenter);
   return previous;

@@ -21,7 +21,7 @@
 namespace torvi::sys {
 namespace {
 
-std::mutex g_mutex;
+std::mutex g_applicationsFolderMutex;
 std::string g_applicationsFolder;
 
 // A program file in the folder, its name compared without regard to case; empty when there is
@@ -56,7 +56,7 @@ std::string ExecutableName(const std::string& windowsName) {
 
 std::string ApplicationsFolder() {
   {
-    std::lock_guard<std::mutex> guard(g_mutex);
+    std::lock_guard<std::mutex> guard(g_applicationsFolderMutex);
     if (!g_applicationsFolder.empty()) return g_applicationsFolder;
   }
   return ModuleFolder();
@@ -69,7 +69,7 @@ std::string ModuleFolder() {
 }
 
 void SetApplicationsFolder(const std::string& folder) {
-  std::lock_guard<std::mutex> guard(g_mutex);
+  std::lock_guard<std::mutex> guard(g_applicationsFolderMutex);
   g_applicationsFolder = folder;
   while (g_applicationsFolder.size() > 1 && g_applicationsFolder.back() == '/') g_applicationsFolder.pop_back();
 }

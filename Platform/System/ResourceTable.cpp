@@ -8,7 +8,7 @@
 namespace torvi::sys {
 namespace {
 
-constexpr std::string_view kMagic = "TVRSRC01";
+constexpr std::string_view kTableMagic = "TVRSRC01";
 
 bool TakeU32(std::string_view& bytes, std::uint32_t& value) {
   if (bytes.size() < 4) return false;
@@ -39,8 +39,8 @@ bool ResourceTable::ReadFromFile(const std::string& path) {
 
 bool ResourceTable::Parse(std::string_view bytes) {
   entries_.clear();
-  if (bytes.substr(0, kMagic.size()) != kMagic) return false;
-  bytes.remove_prefix(kMagic.size());
+  if (bytes.substr(0, kTableMagic.size()) != kTableMagic) return false;
+  bytes.remove_prefix(kTableMagic.size());
   std::uint32_t count = 0;
   if (!TakeU32(bytes, count)) return false;
   for (std::uint32_t i = 0; i < count; ++i) {
@@ -57,7 +57,7 @@ bool ResourceTable::Parse(std::string_view bytes) {
 }
 
 std::string ResourceTable::Format() const {
-  std::string out(kMagic);
+  std::string out(kTableMagic);
   PutU32(out, static_cast<std::uint32_t>(entries_.size()));
   for (const Entry& entry : entries_) {
     PutU32(out, entry.type);

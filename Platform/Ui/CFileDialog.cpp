@@ -15,7 +15,7 @@ using torvi::ui::ToCp1252;
 
 namespace {
 
-CFileDialog::ModalHook& ModalHookSlot() {
+CFileDialog::ModalHook& FileDialogHookSlot() {
   static CFileDialog::ModalHook hook;
   return hook;
 }
@@ -105,8 +105,8 @@ CFileDialog::CFileDialog(BOOL open, const char* filter, CWnd* parent) : impl_(st
 CFileDialog::~CFileDialog() = default;
 
 CFileDialog::ModalHook CFileDialog::SetModalHook(ModalHook hook) {
-  ModalHook previous = std::move(ModalHookSlot());
-  ModalHookSlot() = std::move(hook);
+  ModalHook previous = std::move(FileDialogHookSlot());
+  FileDialogHookSlot() = std::move(hook);
   return previous;
 }
 
@@ -148,9 +148,9 @@ int CFileDialog::DoModal() {
   });
   QObject::connect(&window, &QFileDialog::directoryEntered, &window, [this](const QString&) { OnFolderChange(); });
   OnInitDone();
-  if (ModalHookSlot()) {
+  if (FileDialogHookSlot()) {
     QTimer::singleShot(0, &window, [this] {
-      if (ModalHookSlot()) ModalHookSlot()(*this);
+      if (FileDialogHookSlot()) FileDialogHookSlot()(*this);
     });
   }
   const int code = window.exec();

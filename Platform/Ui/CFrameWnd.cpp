@@ -34,6 +34,7 @@
 #include "CWinApp.h"
 #include "CWnd.h"
 #include "Cp1252.h"
+#include "DialogControls.h"
 #include "KeyboardLocks.h"
 #include "MenuWidgets.h"
 #include "ResourceImages.h"
@@ -41,8 +42,6 @@
 #include "ShiftLatch.h"
 
 namespace {
-
-QString FromCp1252(const std::string& text) { return QString::fromStdString(torvi::Cp1252ToUtf8(text)); }
 
 // The virtual key of a Qt key, or 0 for keys no key table names.
 UINT VirtualKeyOf(const QKeyEvent* e) {
@@ -325,7 +324,7 @@ void CFrameWnd::SetMenu(CMenu* menu) {
   const auto texts = [this](UINT id) { return GetCommandString(id); };
   for (const CMenu::Item& item : menu->Items()) {
     if (item.popup == nullptr) continue;
-    QMenu* popup = bar->addMenu(FromCp1252(item.text));
+    QMenu* popup = bar->addMenu(torvi::ui::FromCp1252(item.text));
     torvi::ui::FillMenuWidget(popup, item.popup, texts);
     impl_->popups.emplace_back(popup, item.popup);
     const int position = static_cast<int>(impl_->popups.size()) - 1;
@@ -481,10 +480,10 @@ BOOL CFrameWnd::CreateToolBar(const std::vector<UINT>& commands, UINT imagesId, 
     const std::string text = GetCommandString(id);
     const std::string name = torvi::ui::ShortNameOf(text);
     if (name.empty()) continue;
-    QAction* action = impl_->toolBar->addAction(FromCp1252(name));
+    QAction* action = impl_->toolBar->addAction(torvi::ui::FromCp1252(name));
     action->setProperty("torviCommand", id);
-    action->setToolTip(FromCp1252(name));
-    action->setStatusTip(FromCp1252(torvi::ui::PromptOf(text)));
+    action->setToolTip(torvi::ui::FromCp1252(name));
+    action->setStatusTip(torvi::ui::FromCp1252(torvi::ui::PromptOf(text)));
     QObject::connect(action, &QAction::triggered, [this, id] { OnCmdMsg(id); });
     impl_->buttons.push_back(action);
     cells.push_back(index);

@@ -25,15 +25,15 @@ class ReportList : public QTreeWidget {
   std::vector<Qt::Alignment> alignments;
 };
 
-Qt::Alignment AlignmentOf(int format) {
+ReportList* List(QWidget* control) { return dynamic_cast<ReportList*>(control); }
+
+}  // namespace
+
+Qt::Alignment torvi::ui::ListColumnAlignment(int format) {
   if (format == LVCFMT_RIGHT) return Qt::AlignRight | Qt::AlignVCenter;
   if (format == LVCFMT_CENTER) return Qt::AlignHCenter | Qt::AlignVCenter;
   return Qt::AlignLeft | Qt::AlignVCenter;
 }
-
-ReportList* List(QWidget* control) { return dynamic_cast<ReportList*>(control); }
-
-}  // namespace
 
 CListCtrl::CListCtrl(QWidget* control) : control_(control) {}
 
@@ -48,7 +48,7 @@ int CListCtrl::InsertColumn(int column, const char* heading, int format, int wid
   QStringList headings;
   for (int c = 0; c < count; ++c) headings << head->text(c);
   headings.insert(column, torvi::ui::FromCp1252(heading != nullptr ? heading : ""));
-  list->alignments.insert(list->alignments.begin() + column, AlignmentOf(format));
+  list->alignments.insert(list->alignments.begin() + column, torvi::ui::ListColumnAlignment(format));
   std::vector<int> widths;
   for (int c = 0; c < count; ++c) widths.push_back(list->columnWidth(c));
   widths.insert(widths.begin() + column, width);

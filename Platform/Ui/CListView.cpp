@@ -15,18 +15,13 @@
 
 #include "CImageList.h"
 #include "Cp1252.h"
+#include "DialogControls.h"
 #include "ResourceImages.h"
 
 namespace {
 
 constexpr int kIconSize = 32;
 constexpr int kImageRole = Qt::UserRole + 1;
-
-Qt::Alignment AlignmentOf(int format) {
-  if (format == LVCFMT_RIGHT) return Qt::AlignRight | Qt::AlignVCenter;
-  if (format == LVCFMT_CENTER) return Qt::AlignHCenter | Qt::AlignVCenter;
-  return Qt::AlignLeft | Qt::AlignVCenter;
-}
 
 // A row of report mode: its value, and its texts kept or asked of the view when shown.
 class ReportItem : public QTreeWidgetItem {
@@ -204,7 +199,8 @@ int CListView::InsertItem(int index, const char* text, int image, LPARAM data) {
   const int row = index < 0 || index > list->topLevelItemCount() ? list->topLevelItemCount() : index;
   const bool onRequest = text == LPSTR_TEXTCALLBACK;
   auto* item = new ReportItem(this, onRequest, data);
-  for (int c = 0; c < list->columnCount(); ++c) item->setTextAlignment(c, AlignmentOf(list_->formats[c]));
+  for (int c = 0; c < list->columnCount(); ++c)
+    item->setTextAlignment(c, torvi::ui::ListColumnAlignment(list_->formats[c]));
   if (!onRequest) item->setText(0, QString::fromStdString(torvi::Cp1252ToUtf8(text != nullptr ? text : "")));
   bool hasImage = false;
   if (const CImageList* images = list_->smallList) {

@@ -16,7 +16,7 @@
 
 namespace {
 
-CPropertySheet::ModalHook& ModalHookSlot() {
+CPropertySheet::ModalHook& PropertySheetHookSlot() {
   static CPropertySheet::ModalHook hook;
   return hook;
 }
@@ -126,8 +126,8 @@ CPropertySheet::~CPropertySheet() {
 }
 
 CPropertySheet::ModalHook CPropertySheet::SetModalHook(ModalHook hook) {
-  ModalHook previous = std::move(ModalHookSlot());
-  ModalHookSlot() = std::move(hook);
+  ModalHook previous = std::move(PropertySheetHookSlot());
+  PropertySheetHookSlot() = std::move(hook);
   return previous;
 }
 
@@ -164,9 +164,9 @@ int CPropertySheet::DoModal() {
   impl_->result = 0;
   const int first = std::min<int>(static_cast<int>(impl_->firstPage), GetPageCount() - 1);
   if (!impl_->Show(first)) return -1;
-  if (ModalHookSlot()) {
+  if (PropertySheetHookSlot()) {
     QTimer::singleShot(0, impl_->window, [this] {
-      if (ModalHookSlot()) ModalHookSlot()(*this);
+      if (PropertySheetHookSlot()) PropertySheetHookSlot()(*this);
     });
   }
   impl_->window->exec();

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int kImageRole = Qt::UserRole + 1;
+constexpr int kNodeImageRole = Qt::UserRole + 1;
 
 HTREEITEM Handle(QTreeWidgetItem* item) { return reinterpret_cast<HTREEITEM>(item); }
 QTreeWidgetItem* Item(HTREEITEM handle) {
@@ -103,9 +103,9 @@ HTREEITEM CTreeView::InsertItem(const char* text, int image, int selectedImage, 
     if (selectedImage >= 0 && selectedImage < images->GetImageCount() && selectedImage != image)
       icon.addPixmap(QPixmap::fromImage(images->GetImage(selectedImage)), QIcon::Selected);
     item->setIcon(0, icon);
-    item->setData(0, kImageRole, image);
+    item->setData(0, kNodeImageRole, image);
   } else {
-    item->setData(0, kImageRole, -1);
+    item->setData(0, kNodeImageRole, -1);
   }
   // Always after the last item of its level.
   if (QTreeWidgetItem* under = Item(parent)) {
@@ -171,7 +171,7 @@ std::string CTreeView::GetItemText(HTREEITEM item) const {
 
 int CTreeView::GetItemImage(HTREEITEM item) const {
   QTreeWidgetItem* node = Item(item);
-  return node != nullptr ? node->data(0, kImageRole).toInt() : -1;
+  return node != nullptr ? node->data(0, kNodeImageRole).toInt() : -1;
 }
 
 BOOL CTreeView::SelectItem(HTREEITEM item) {

@@ -25,6 +25,9 @@ std::string ToCp1252(const QString& text);
 // A static label shows "&&" as "&" and a lone "&" as nothing.
 QString StaticLabelText(const std::string& text);
 
+// The alignment of a report list's column of format LVCFMT_LEFT, LVCFMT_RIGHT or LVCFMT_CENTER.
+Qt::Alignment ListColumnAlignment(int format);
+
 // Up-down control state.
 void SetUpDownRange(QWidget* upDown, int lower, int upper);
 bool GetUpDownRange(QWidget* upDown, int& lower, int& upper);

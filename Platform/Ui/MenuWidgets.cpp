@@ -10,7 +10,7 @@
 #include "CMenu.h"
 #include "CWinApp.h"
 #include "CWnd.h"
-#include "Cp1252.h"
+#include "DialogControls.h"
 
 namespace torvi::ui {
 
@@ -18,8 +18,6 @@ namespace {
 
 const char* const kCommandProperty = "torviCommand";
 const char* const kRecentProperty = "torviRecent";
-
-QString FromCp1252(const std::string& text) { return QString::fromStdString(torvi::Cp1252ToUtf8(text)); }
 
 // "&1 name": the file's name alone keeps the menu narrow; the tip shows the whole path.
 QString RecentText(std::size_t index, const std::string& path) {
