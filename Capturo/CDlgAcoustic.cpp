@@ -10,16 +10,16 @@ namespace {
 
 using K = DialogControlKind;
 
-std::string Text(UINT id) { return torvi::ui::ResourceString(id); }
+using torvi::ui::ResourceString;
 
 // The part after the line break of a command string ("Low F0 register\nLow" gives "Low").
 std::string ShortText(UINT id) {
-  const std::string text = Text(id);
+  const std::string text = ResourceString(id);
   const std::size_t cut = text.find('\n');
   return cut == std::string::npos ? text : text.substr(cut + 1);
 }
 
-void RegisterTemplate() {
+void RegisterAcousticTemplate() {
   if (torvi::ui::FindDialogTemplate(CDlgAcoustic::kTemplateId)) return;
   DialogTemplate t;
   t.cx = 260;
@@ -56,22 +56,22 @@ void RegisterTemplate() {
 
 }  // namespace
 
-CDlgAcoustic::CDlgAcoustic() : CPropertyPage((RegisterTemplate(), kTemplateId), 2305) {}
+CDlgAcoustic::CDlgAcoustic() : CPropertyPage((RegisterAcousticTemplate(), kTemplateId), 2305) {}
 
 BOOL CDlgAcoustic::OnInitDialog() {
-  SetDlgItemText(kSpeech1, (Text(2101) + " " + Text(16003)).c_str());
-  SetDlgItemText(kSecond, Text(16004).c_str());
-  SetDlgItemText(kIntensity, Text(2103).c_str());
-  SetDlgItemText(kF0, Text(2102).c_str());
-  SetDlgItemText(kAux, Text(2117).c_str());
-  SetDlgItemText(kWeightingSpl, Text(16010).c_str());
-  SetDlgItemText(kWeightingA, Text(16011).c_str());
-  SetDlgItemText(kModeSpeech, Text(2101).c_str());
-  SetDlgItemText(kModeEgg, Text(2110).c_str());
-  SetDlgItemText(kModeExt, Text(16035).c_str());
+  SetDlgItemText(kSpeech1, (ResourceString(2101) + " " + ResourceString(16003)).c_str());
+  SetDlgItemText(kSecond, ResourceString(16004).c_str());
+  SetDlgItemText(kIntensity, ResourceString(2103).c_str());
+  SetDlgItemText(kF0, ResourceString(2102).c_str());
+  SetDlgItemText(kAux, ResourceString(2117).c_str());
+  SetDlgItemText(kWeightingSpl, ResourceString(16010).c_str());
+  SetDlgItemText(kWeightingA, ResourceString(16011).c_str());
+  SetDlgItemText(kModeSpeech, ResourceString(2101).c_str());
+  SetDlgItemText(kModeEgg, ResourceString(2110).c_str());
+  SetDlgItemText(kModeExt, ResourceString(16035).c_str());
   for (int i = 0; i < 5; ++i) SetDlgItemText(kRegisterLow + i, ShortText(5350 + static_cast<UINT>(i)).c_str());
   const std::pair<int, UINT> groups[] = {{16130, 16040}, {16131, 16041}, {16132, 16042}, {16133, 16043}, {16134, 16044}};
-  for (const auto& [control, text] : groups) SetDlgItemText(control, Text(text).c_str());
+  for (const auto& [control, text] : groups) SetDlgItemText(control, ResourceString(text).c_str());
   const BOOL result = CPropertyPage::OnInitDialog();
   SecondChannelRule();
   ModeRule();

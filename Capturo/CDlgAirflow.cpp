@@ -10,9 +10,9 @@ namespace {
 
 using K = DialogControlKind;
 
-std::string Text(UINT id) { return torvi::ui::ResourceString(id); }
+using torvi::ui::ResourceString;
 
-void RegisterTemplate() {
+void RegisterAirflowTemplate() {
   if (torvi::ui::FindDialogTemplate(CDlgAirflow::kTemplateId)) return;
   using D = CDlgAirflow;
   DialogTemplate t;
@@ -45,20 +45,20 @@ void RegisterTemplate() {
 
 }  // namespace
 
-CDlgAirflow::CDlgAirflow() : CPropertyPage((RegisterTemplate(), kTemplateId), 2306) {}
+CDlgAirflow::CDlgAirflow() : CPropertyPage((RegisterAirflowTemplate(), kTemplateId), 2306) {}
 
 BOOL CDlgAirflow::OnInitDialog() {
-  SetDlgItemText(kOral, Text(2104).c_str());
-  SetDlgItemText(kNasal, Text(2105).c_str());
-  SetDlgItemText(kHigh, Text(2109).c_str());
-  SetDlgItemText(kLow, Text(2108).c_str());
+  SetDlgItemText(kOral, ResourceString(2104).c_str());
+  SetDlgItemText(kNasal, ResourceString(2105).c_str());
+  SetDlgItemText(kHigh, ResourceString(2109).c_str());
+  SetDlgItemText(kLow, ResourceString(2108).c_str());
   for (int id : {kOralFilter, kNasalFilter, kLowFilter, kHighFilter}) {
-    SetDlgItemText(id, Text(16036).c_str());
+    SetDlgItemText(id, ResourceString(16036).c_str());
     // The low-pass flags are shown here, not changed.
     EnableDlgItem(id, FALSE);
   }
   const std::pair<int, UINT> groups[] = {{16230, 16040}, {16231, 16045}, {16232, 16046}};
-  for (const auto& [control, text] : groups) SetDlgItemText(control, Text(text).c_str());
+  for (const auto& [control, text] : groups) SetDlgItemText(control, ResourceString(text).c_str());
   const BOOL result = CPropertyPage::OnInitDialog();
   RangeRules();
   return result;

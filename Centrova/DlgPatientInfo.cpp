@@ -22,7 +22,7 @@ constexpr int kKeysChars = LibPatientInfo::kKeysWidth - 1;
 // The stored record brackets every field: a bracket typed into one would split it.
 constexpr const char* kRefused = "[]";
 
-void RegisterTemplate() {
+void RegisterPatientInfoTemplate() {
   if (torvi::ui::FindDialogTemplate(CDlgPatientInfo::kTemplateId)) return;
   DialogTemplate t;
   t.cx = 260;
@@ -50,7 +50,7 @@ void RegisterTemplate() {
 }  // namespace
 
 CDlgPatientInfo::CDlgPatientInfo(LibPatientInfo* patient, CWnd* parent)
-    : CDialog((RegisterTemplate(), kTemplateId), parent), patient_(patient) {
+    : CDialog((RegisterPatientInfoTemplate(), kTemplateId), parent), patient_(patient) {
   if (patient_ == nullptr) return;
   name_ = patient_->GetName();
   firstName_ = patient_->GetFirstName();

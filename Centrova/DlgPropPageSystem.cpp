@@ -25,7 +25,7 @@ constexpr int kMemory = 17222;
 constexpr int kDiskSpace = 17223;
 constexpr std::uint64_t kMegabyte = std::uint64_t{1} << 20;
 
-void RegisterTemplate() {
+void RegisterSystemPageTemplate() {
   if (torvi::ui::FindDialogTemplate(CDlgPropPageSystem::kTemplateId)) return;
   DialogTemplate t;
   t.cx = 260;
@@ -63,7 +63,7 @@ bool IsExecutableFile(const fs::directory_entry& entry) {
 
 }  // namespace
 
-CDlgPropPageSystem::CDlgPropPageSystem() : CPropertyPage((RegisterTemplate(), kTemplateId), 17465) {
+CDlgPropPageSystem::CDlgPropPageSystem() : CPropertyPage((RegisterSystemPageTemplate(), kTemplateId), 17465) {
   LibRegistry* registry = LibRegistry::GetInstance();
   if (registry != nullptr) {
     LibFilePath applications;

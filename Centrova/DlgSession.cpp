@@ -24,7 +24,7 @@ constexpr int kDeleteSession = 17105;
 constexpr int kSetPath = 17106;
 constexpr const char* kDefault = "default";
 
-void RegisterTemplate() {
+void RegisterSessionTemplate() {
   if (torvi::ui::FindDialogTemplate(CDlgSession::kTemplateId)) return;
   DialogTemplate t;
   t.cx = 300;
@@ -55,7 +55,7 @@ std::string ExecutableFileName(const char* exe) {
 
 }  // namespace
 
-CDlgSession::CDlgSession(CWnd* parent) : CDialog((RegisterTemplate(), kTemplateId), parent) {}
+CDlgSession::CDlgSession(CWnd* parent) : CDialog((RegisterSessionTemplate(), kTemplateId), parent) {}
 
 BOOL CDlgSession::OnInitDialog() {
   SetWindowText(LoadText(17302).c_str());

@@ -9,7 +9,7 @@ namespace centrova {
 
 namespace {
 
-void RegisterTemplate() {
+void RegisterSplashTemplate() {
   if (torvi::ui::FindDialogTemplate(CSplashKalimo::kTemplateId)) return;
   DialogTemplate t;
   // The picture takes the bitmap's own size and the window the picture's.
@@ -24,7 +24,7 @@ void RegisterTemplate() {
 
 }  // namespace
 
-CSplashKalimo::CSplashKalimo() : CDialog((RegisterTemplate(), kTemplateId)) {}
+CSplashKalimo::CSplashKalimo() : CDialog((RegisterSplashTemplate(), kTemplateId)) {}
 
 CSplashKalimo::~CSplashKalimo() {
   if (torvi::ui::GetCapture() != nullptr && torvi::ui::GetCapture() == Widget()) torvi::ui::ReleaseCapture();

@@ -12,9 +12,6 @@ namespace {
 
 constexpr const char* kFrequencyUnit = "Hz";
 constexpr const char* kLevelUnit = "dB";
-// Semitones above C1 and Hz.
-constexpr int kUnitHz = 1;
-constexpr int kUnitSemitones = 2;
 // Entries of a cell before the level counts.
 constexpr int kUsed = 0;
 constexpr int kMin = 1;
@@ -38,7 +35,7 @@ GraphPhonetogram::GraphPhonetogram(PhonetogramNotePlayer* player, int noteStyle,
       noteStyle_(noteStyle),
       piano_(piano != 0 ? 1 : 0),
       noteNames_(noteNames != 0 ? 1 : 0),
-      converter_(std::make_unique<cUnitConverter>(kUnitSemitones, kUnitHz, noteStyle)),
+      converter_(std::make_unique<cUnitConverter>(phonetogram::kUnitSemitones, phonetogram::kUnitHz, noteStyle)),
       cells_(kCellCount) {
   for (int i = 0; i < kTickCount; ++i) {
     const float f = converter_->Convert(static_cast<float>(kTickSemitones[i]));

@@ -14,6 +14,14 @@
 #include "DspUnitConv.h"
 #include "Graph2D.h"
 
+namespace phonetogram {
+
+// The units of cUnitConverter the phonetogram converts between: Hz and semitones above C1.
+inline constexpr int kUnitHz = 1;
+inline constexpr int kUnitSemitones = 2;
+
+}  // namespace phonetogram
+
 // Who plays a note when a piano key is clicked (the phonetogram engine).
 class PhonetogramNotePlayer {
  public:

@@ -25,8 +25,6 @@ using namespace torvi::engine;
 
 namespace {
 
-constexpr int kUnitHz = 1;
-constexpr int kUnitSemitones = 2;
 constexpr int kRangesFormat = 16001;
 constexpr int kNoSelection = 4520;
 constexpr float kMeterWidth = 0.03f;
@@ -47,7 +45,7 @@ KalimoEnginePhonetogram::KalimoEnginePhonetogram() : KalimoEngine("Kalimo", 1) {
   docTypeName_ = title.substr(0, title.find('\n'));
   ReadSettings();
   noteStyle_ = LoadText(4350) == "DOREMIFA" ? 1 : 0;
-  noteNames_ = std::make_unique<cUnitConverter>(kUnitHz, kUnitSemitones, noteStyle_);
+  noteNames_ = std::make_unique<cUnitConverter>(phonetogram::kUnitHz, phonetogram::kUnitSemitones, noteStyle_);
   SetProgramKeyTable(kKeyTable, {{'C', false, kCmdCalibrateIntensity},
                                  {'D', false, kCmdDirectedMode},
                                  {'F', false, kCmdFreeMode},
@@ -399,7 +397,7 @@ void KalimoEnginePhonetogram::AddMedianPoint(float intensity, float f0) {
 
 float KalimoEnginePhonetogram::RoundToSemitone(float frequency) {
   if (!(frequency > 0) || !std::isfinite(frequency)) return 0;
-  cUnitConverter converter(kUnitHz, kUnitSemitones, 0);
+  cUnitConverter converter(phonetogram::kUnitHz, phonetogram::kUnitSemitones, 0);
   const float semitones = converter.Convert(frequency);
   if (!std::isfinite(semitones)) return 0;
   const float whole = static_cast<float>(static_cast<long>(semitones + 0.5f));
@@ -509,7 +507,7 @@ void KalimoEnginePhonetogram::PlayNote(float frequency) {
 
 void KalimoEnginePhonetogram::PlayNoteAtSemitone(int semitone) {
   if (IgnoringValues()) return;
-  cUnitConverter converter(kUnitHz, kUnitSemitones, 0);
+  cUnitConverter converter(phonetogram::kUnitHz, phonetogram::kUnitSemitones, 0);
   const float f = std::round(converter.ConvertBack(static_cast<float>(semitone)));
   if (!(f > 0)) return;
   if (GraphLabelledCursor* marker = GetMarker()) marker->SetX(f);

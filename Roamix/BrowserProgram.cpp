@@ -11,9 +11,6 @@ namespace roamix {
 
 namespace {
 
-constexpr int kLargeIcon = 32;
-constexpr int kSmallIcon = 16;
-
 struct Table {
   std::array<BrowserProgram, BrowserProgram::kRows> rows;
   int count = 0;

@@ -14,6 +14,9 @@ struct BrowserProgram {
   static constexpr int kRows = 32;
   // Programs beyond this count are not indexed.
   static constexpr int kMaxPrograms = 31;
+  // The icons' sizes in pixels.
+  static constexpr int kSmallIcon = 16;
+  static constexpr int kLargeIcon = 32;
 
   std::string executable;                  // registered file name, no folder ("Timbrix.EXE")
   torvi::ui::IconPicture smallIcon;        // 16 x 16

@@ -23,8 +23,6 @@ namespace roamix {
 
 namespace {
 
-constexpr int kSmallIcon = 16;
-
 struct ColumnInfo {
   UINT title;
   const char* fallback;
@@ -54,11 +52,11 @@ CRoamixView::~CRoamixView() = default;
 
 void CRoamixView::OnInitialUpdate() {
   if (!images_.IsCreated()) {
-    images_.Create(kSmallIcon, kSmallIcon, RGB(255, 255, 255));
+    images_.Create(BrowserProgram::kSmallIcon, BrowserProgram::kSmallIcon, RGB(255, 255, 255));
     for (int row = 0; row < CSession::GetProgramCount(); ++row) {
       const torvi::ui::IconPicture icon = CSession::GetSmallIcon(row);
       // One image per row, so a document's row is its image.
-      images_.Add(icon.IsNull() ? torvi::ui::IconPicture::Blank(kSmallIcon) : icon);
+      images_.Add(icon.IsNull() ? torvi::ui::IconPicture::Blank(BrowserProgram::kSmallIcon) : icon);
     }
     SetImageList(&images_, LVSIL_SMALL);
     for (int c = 0; c < static_cast<int>(std::size(kColumns)); ++c)

@@ -11,11 +11,12 @@
 
 namespace {
 
-using Page = CDlgPageSonaDisplay;
+using SonaDisplayPage = CDlgPageSonaDisplay;
 
 // The controls shown only with the overlap-and-shades bit.
-const int kShadeControls[] = {Page::IDC_ZOOM_CUSTOM, Page::IDC_SHADES_GROUP, Page::IDC_GREY, Page::IDC_COLOURS,
-                              Page::IDC_SHADE_COUNT_LABEL, Page::IDC_SHADE_COUNT};
+const int kShadeControls[] = {
+    SonaDisplayPage::IDC_ZOOM_CUSTOM, SonaDisplayPage::IDC_SHADES_GROUP,      SonaDisplayPage::IDC_GREY,
+    SonaDisplayPage::IDC_COLOURS,     SonaDisplayPage::IDC_SHADE_COUNT_LABEL, SonaDisplayPage::IDC_SHADE_COUNT};
 
 // The lowest highest frequency the page accepts, in Hz.
 constexpr int kLowestShownHz = 100;
@@ -28,18 +29,18 @@ DialogTemplate DisplayPageTemplate() {
   t.caption = "Affichage";
   // French in the template; the page writes the string table's texts in at initialisation.
   t.controls = {
-      {Page::IDC_ZOOM_GROUP, K::GroupBox, 7, 7, 266, 90, "Zoom", 0},
-      {Page::IDC_ZOOM_HALF, K::RadioButton, 14, 22, 110, 10, "Zoom => Fe/2", WS_GROUP},
-      {Page::IDC_ZOOM_QUARTER, K::RadioButton, 14, 38, 110, 10, "Zoom => Fe/4", 0},
-      {Page::IDC_ZOOM_EIGHTH, K::RadioButton, 14, 54, 110, 10, "Zoom => Fe/8", 0},
-      {Page::IDC_ZOOM_CUSTOM, K::RadioButton, 14, 70, 110, 10, "Personnalisé", 0},
-      {Page::IDC_HIGHEST_LABEL, K::Static, 130, 24, 74, 8, "Fréquence max", SS_RIGHT},
-      {Page::IDC_HIGHEST, K::Edit, 208, 21, 50, 14, "", ES_RIGHT | ES_AUTOHSCROLL},
-      {Page::IDC_SHADES_GROUP, K::GroupBox, 7, 105, 266, 56, "Nuances", 0},
-      {Page::IDC_GREY, K::RadioButton, 14, 120, 110, 10, "Gris", WS_GROUP},
-      {Page::IDC_COLOURS, K::RadioButton, 14, 136, 110, 10, "Couleurs", 0},
-      {Page::IDC_SHADE_COUNT_LABEL, K::Static, 130, 122, 74, 8, "Nombre de nuances", SS_RIGHT},
-      {Page::IDC_SHADE_COUNT, K::Edit, 208, 119, 50, 14, "", ES_RIGHT | ES_AUTOHSCROLL},
+      {SonaDisplayPage::IDC_ZOOM_GROUP, K::GroupBox, 7, 7, 266, 90, "Zoom", 0},
+      {SonaDisplayPage::IDC_ZOOM_HALF, K::RadioButton, 14, 22, 110, 10, "Zoom => Fe/2", WS_GROUP},
+      {SonaDisplayPage::IDC_ZOOM_QUARTER, K::RadioButton, 14, 38, 110, 10, "Zoom => Fe/4", 0},
+      {SonaDisplayPage::IDC_ZOOM_EIGHTH, K::RadioButton, 14, 54, 110, 10, "Zoom => Fe/8", 0},
+      {SonaDisplayPage::IDC_ZOOM_CUSTOM, K::RadioButton, 14, 70, 110, 10, "Personnalisé", 0},
+      {SonaDisplayPage::IDC_HIGHEST_LABEL, K::Static, 130, 24, 74, 8, "Fréquence max", SS_RIGHT},
+      {SonaDisplayPage::IDC_HIGHEST, K::Edit, 208, 21, 50, 14, "", ES_RIGHT | ES_AUTOHSCROLL},
+      {SonaDisplayPage::IDC_SHADES_GROUP, K::GroupBox, 7, 105, 266, 56, "Nuances", 0},
+      {SonaDisplayPage::IDC_GREY, K::RadioButton, 14, 120, 110, 10, "Gris", WS_GROUP},
+      {SonaDisplayPage::IDC_COLOURS, K::RadioButton, 14, 136, 110, 10, "Couleurs", 0},
+      {SonaDisplayPage::IDC_SHADE_COUNT_LABEL, K::Static, 130, 122, 74, 8, "Nombre de nuances", SS_RIGHT},
+      {SonaDisplayPage::IDC_SHADE_COUNT, K::Edit, 208, 119, 50, 14, "", ES_RIGHT | ES_AUTOHSCROLL},
   };
   CKalimoOptionPage::DefaultsBox box;
   box.keepText = "Garder par défaut";
@@ -106,14 +107,14 @@ void CDlgPageSonaDisplay::DoDataExchange(CDataExchange* pDX) {
 }
 
 BOOL CDlgPageSonaDisplay::OnCommand(UINT id, UINT code) {
-  static const Command<Page> commands[] = {
-      {IDC_ZOOM_HALF, BN_CLICKED, &Page::OnZoomHalf},
-      {IDC_ZOOM_QUARTER, BN_CLICKED, &Page::OnZoomQuarter},
-      {IDC_ZOOM_EIGHTH, BN_CLICKED, &Page::OnZoomEighth},
-      {IDC_HIGHEST, EN_CHANGE, &Page::OnHighestEdited},
-      {IDC_GREY, BN_CLICKED, &Page::OnGrey},
-      {IDC_COLOURS, BN_CLICKED, &Page::OnColours},
-      {IDC_SHADE_COUNT, EN_CHANGE, &Page::OnShadeCountEdited},
+  static const Command<SonaDisplayPage> commands[] = {
+      {IDC_ZOOM_HALF, BN_CLICKED, &SonaDisplayPage::OnZoomHalf},
+      {IDC_ZOOM_QUARTER, BN_CLICKED, &SonaDisplayPage::OnZoomQuarter},
+      {IDC_ZOOM_EIGHTH, BN_CLICKED, &SonaDisplayPage::OnZoomEighth},
+      {IDC_HIGHEST, EN_CHANGE, &SonaDisplayPage::OnHighestEdited},
+      {IDC_GREY, BN_CLICKED, &SonaDisplayPage::OnGrey},
+      {IDC_COLOURS, BN_CLICKED, &SonaDisplayPage::OnColours},
+      {IDC_SHADE_COUNT, EN_CHANGE, &SonaDisplayPage::OnShadeCountEdited},
   };
   return RunCommand(this, commands, id, code) || CKalimoOptionPage::OnCommand(id, code);
 }

@@ -19,7 +19,6 @@
 namespace {
 
 constexpr double kIntensityWindowMs = 10.0;
-constexpr double kReferenceLevel = 110.0;
 constexpr short kFullScale = 0x7fff;
 
 // Upper F0 limits of the whole-channel detection for the registers low to soprano (Hz); wider
@@ -146,7 +145,8 @@ int CTapiroDoc::SaveSignals() {
       const float calibration = calibrationValue_[0];
       MathIntensity intensity(static_cast<float>(kSamplingRate), static_cast<float>(kIntensityWindowMs),
                               static_cast<int>(samples.size()), samples.data(), 1);
-      intensity.SetReferenceLevel(calibration > 0.0f ? kReferenceLevel - (calibration - buzzerdB_) : kReferenceLevel);
+      intensity.SetReferenceLevel(calibration > 0.0f ? ChannelAnalysisBlock::kReferenceLevel - (calibration - buzzerdB_)
+                                                     : ChannelAnalysisBlock::kReferenceLevel);
       intensity.ComputeAll();
       std::unique_ptr<DataCurve> curve(intensity.TakeCurve());
       if (curve && curve->GetCount() > 0) {

@@ -9,12 +9,6 @@
 #include "MathIntensity.h"
 #include "Trace.h"
 
-namespace {
-
-constexpr double kReferenceLevel = 110.0;
-
-}  // namespace
-
 double TrackBuzzer(BuzzerTracking& t, double f0, double level, int buzzerFreq, double maxStableLevel) {
   if (f0 <= buzzerFreq - BuzzerTracking::kWindowHz) {
     torvi::TraceText("CANCEL STABILITY - Not in range\n");
@@ -39,7 +33,7 @@ double TrackBuzzer(BuzzerTracking& t, double f0, double level, int buzzerFreq, d
 
 double BlockLevel(MathIntensity& intensity, const short* samples, int count) {
   intensity.Initialize(0.0f, 0.0f, static_cast<unsigned>(count), samples, 1);
-  intensity.SetReferenceLevel(kReferenceLevel);
+  intensity.SetReferenceLevel(ChannelAnalysisBlock::kReferenceLevel);
   return std::max(intensity.ComputeGlobalLevel(), intensity.FloorLevel());
 }
 

@@ -10,6 +10,8 @@
 
 struct ChannelAnalysisBlock {
   static constexpr int kBlockLength = 1500;  // 68 ms at 22050 Hz
+  // dB added to every intensity value of an uncalibrated channel.
+  static constexpr double kReferenceLevel = 110.0;
   enum State { kRunning = 0, kStopRequested = 1, kStopped = 2 };
 
   std::mutex lock;

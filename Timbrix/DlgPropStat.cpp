@@ -5,7 +5,7 @@
 
 namespace {
 
-using Page = CDlgPropStat;
+using StatPage = CDlgPropStat;
 
 constexpr timbrix::StatSection kSections[] = {timbrix::StatSection::F0, timbrix::StatSection::Intensity,
                                               timbrix::StatSection::Airflow, timbrix::StatSection::Noise};
@@ -15,10 +15,10 @@ struct SectionControls {
   int show, rows, showIndex;
 };
 constexpr SectionControls kSectionControls[] = {
-    {Page::IDC_STAT_F0, Page::IDC_ROWS_F0, Page::IDC_INDEX_F0},
-    {Page::IDC_STAT_INT, Page::IDC_ROWS_INT, Page::IDC_INDEX_INT},
-    {Page::IDC_STAT_OAF, Page::IDC_ROWS_OAF, Page::IDC_INDEX_OAF},
-    {Page::IDC_STAT_NOISE, Page::IDC_ROWS_NOISE, Page::IDC_INDEX_NOISE},
+    {StatPage::IDC_STAT_F0, StatPage::IDC_ROWS_F0, StatPage::IDC_INDEX_F0},
+    {StatPage::IDC_STAT_INT, StatPage::IDC_ROWS_INT, StatPage::IDC_INDEX_INT},
+    {StatPage::IDC_STAT_OAF, StatPage::IDC_ROWS_OAF, StatPage::IDC_INDEX_OAF},
+    {StatPage::IDC_STAT_NOISE, StatPage::IDC_ROWS_NOISE, StatPage::IDC_INDEX_NOISE},
 };
 
 // The seven show switches: the page's value, its box and the settings' field.
@@ -28,13 +28,13 @@ struct ShowSwitch {
   int TimbrixPageSettings::*setting;
 };
 constexpr ShowSwitch kSwitches[] = {
-    {&Page::showDistribF0, Page::IDC_SHOW_DISTRIB, &TimbrixPageSettings::showDistribF0},
-    {&Page::showPlotsF0, Page::IDC_SHOW_PLOTS, &TimbrixPageSettings::showPlotsF0},
-    {&Page::showStatF0, Page::IDC_STAT_F0, &TimbrixPageSettings::showStatF0},
-    {&Page::showStatInt, Page::IDC_STAT_INT, &TimbrixPageSettings::showStatInt},
-    {&Page::showStatOAF, Page::IDC_STAT_OAF, &TimbrixPageSettings::showStatOAF},
-    {&Page::showStatNoise, Page::IDC_STAT_NOISE, &TimbrixPageSettings::showStatNoise},
-    {&Page::showSpectrum, Page::IDC_SHOW_SPECTRUM, &TimbrixPageSettings::showSpectrum},
+    {&StatPage::showDistribF0, StatPage::IDC_SHOW_DISTRIB, &TimbrixPageSettings::showDistribF0},
+    {&StatPage::showPlotsF0, StatPage::IDC_SHOW_PLOTS, &TimbrixPageSettings::showPlotsF0},
+    {&StatPage::showStatF0, StatPage::IDC_STAT_F0, &TimbrixPageSettings::showStatF0},
+    {&StatPage::showStatInt, StatPage::IDC_STAT_INT, &TimbrixPageSettings::showStatInt},
+    {&StatPage::showStatOAF, StatPage::IDC_STAT_OAF, &TimbrixPageSettings::showStatOAF},
+    {&StatPage::showStatNoise, StatPage::IDC_STAT_NOISE, &TimbrixPageSettings::showStatNoise},
+    {&StatPage::showSpectrum, StatPage::IDC_SHOW_SPECTRUM, &TimbrixPageSettings::showSpectrum},
 };
 
 // The three numbers: the page's value and the settings' field.
@@ -43,9 +43,9 @@ struct Number {
   int TimbrixPageSettings::*setting;
 };
 constexpr Number kNumbers[] = {
-    {&Page::percentDistribF0, &TimbrixPageSettings::percentDistribF0},
-    {&Page::percentPlotsF0, &TimbrixPageSettings::percentPlotsF0},
-    {&Page::meanFFTwinsize, &TimbrixPageSettings::meanFFTwinsize},
+    {&StatPage::percentDistribF0, &TimbrixPageSettings::percentDistribF0},
+    {&StatPage::percentPlotsF0, &TimbrixPageSettings::percentPlotsF0},
+    {&StatPage::meanFFTwinsize, &TimbrixPageSettings::meanFFTwinsize},
 };
 
 // The controls whose texts come from the string table.
@@ -54,13 +54,13 @@ struct Text {
   UINT string;
 };
 constexpr Text kTexts[] = {
-    {Page::IDC_DISTRIB_GROUP, 3161}, {Page::IDC_SHOW_DISTRIB, 3360},  {Page::IDC_DISTRIB_UNIT, 3455},
-    {Page::IDC_PLOTS_GROUP, 3162},   {Page::IDC_SHOW_PLOTS, 3361},    {Page::IDC_PLOTS_UNIT, 3455},
-    {Page::IDC_STAT_GROUP, 3004},    {Page::IDC_STAT_F0, 3340},       {Page::IDC_STAT_INT, 3341},
-    {Page::IDC_STAT_OAF, 3342},      {Page::IDC_STAT_NOISE, 3350},    {Page::IDC_INDEX_F0, 3370},
-    {Page::IDC_INDEX_INT, 3370},     {Page::IDC_INDEX_OAF, 3370},     {Page::IDC_INDEX_NOISE, 3370},
-    {Page::IDC_SPECTRUM_GROUP, 2341}, {Page::IDC_SHOW_SPECTRUM, 3320}, {Page::IDC_FFT_LABEL, 2342},
-    {Page::IDC_FFT_UNIT, 2343},
+    {StatPage::IDC_DISTRIB_GROUP, 3161},  {StatPage::IDC_SHOW_DISTRIB, 3360},  {StatPage::IDC_DISTRIB_UNIT, 3455},
+    {StatPage::IDC_PLOTS_GROUP, 3162},    {StatPage::IDC_SHOW_PLOTS, 3361},    {StatPage::IDC_PLOTS_UNIT, 3455},
+    {StatPage::IDC_STAT_GROUP, 3004},     {StatPage::IDC_STAT_F0, 3340},       {StatPage::IDC_STAT_INT, 3341},
+    {StatPage::IDC_STAT_OAF, 3342},       {StatPage::IDC_STAT_NOISE, 3350},    {StatPage::IDC_INDEX_F0, 3370},
+    {StatPage::IDC_INDEX_INT, 3370},      {StatPage::IDC_INDEX_OAF, 3370},     {StatPage::IDC_INDEX_NOISE, 3370},
+    {StatPage::IDC_SPECTRUM_GROUP, 2341}, {StatPage::IDC_SHOW_SPECTRUM, 3320}, {StatPage::IDC_FFT_LABEL, 2342},
+    {StatPage::IDC_FFT_UNIT, 2343},
 };
 
 DialogTemplate StatPageTemplate() {
@@ -70,32 +70,32 @@ DialogTemplate StatPageTemplate() {
   t.cy = 281;
   // The caption and the texts left empty come from the string table when the page is shown.
   t.controls = {
-      {Page::IDC_DISTRIB_GROUP, K::GroupBox, 7, 4, 131, 50, "", 0},
-      {Page::IDC_SHOW_DISTRIB, K::CheckBox, 14, 17, 118, 10, "", 0},
-      {Page::IDC_PERCENT_DISTRIB, K::Edit, 14, 32, 24, 14, "", ES_RIGHT | ES_AUTOHSCROLL},
-      {Page::IDC_DISTRIB_UNIT, K::Static, 41, 35, 95, 8, "", 0},
-      {Page::IDC_PLOTS_GROUP, K::GroupBox, 142, 4, 131, 50, "", 0},
-      {Page::IDC_SHOW_PLOTS, K::CheckBox, 149, 17, 118, 10, "", 0},
-      {Page::IDC_PERCENT_PLOTS, K::Edit, 149, 32, 24, 14, "", ES_RIGHT | ES_AUTOHSCROLL},
-      {Page::IDC_PLOTS_UNIT, K::Static, 176, 35, 95, 8, "", 0},
-      {Page::IDC_STAT_GROUP, K::GroupBox, 7, 58, 266, 148, "", 0},
-      {Page::IDC_STAT_F0, K::CheckBox, 14, 70, 180, 10, "", 0},
-      {Page::IDC_ROWS_F0, K::ComboBox, 24, 82, 160, 14, "", 0},
-      {Page::IDC_INDEX_F0, K::CheckBox, 192, 84, 76, 10, "", 0},
-      {Page::IDC_STAT_INT, K::CheckBox, 14, 103, 180, 10, "", 0},
-      {Page::IDC_ROWS_INT, K::ComboBox, 24, 115, 160, 14, "", 0},
-      {Page::IDC_INDEX_INT, K::CheckBox, 192, 117, 76, 10, "", 0},
-      {Page::IDC_STAT_OAF, K::CheckBox, 14, 136, 180, 10, "", 0},
-      {Page::IDC_ROWS_OAF, K::ComboBox, 24, 148, 160, 14, "", 0},
-      {Page::IDC_INDEX_OAF, K::CheckBox, 192, 150, 76, 10, "", 0},
-      {Page::IDC_STAT_NOISE, K::CheckBox, 14, 169, 180, 10, "", 0},
-      {Page::IDC_ROWS_NOISE, K::ComboBox, 24, 181, 160, 14, "", 0},
-      {Page::IDC_INDEX_NOISE, K::CheckBox, 192, 183, 76, 10, "", 0},
-      {Page::IDC_SPECTRUM_GROUP, K::GroupBox, 7, 210, 266, 46, "", 0},
-      {Page::IDC_SHOW_SPECTRUM, K::CheckBox, 14, 222, 180, 10, "", 0},
-      {Page::IDC_FFT_LABEL, K::Static, 14, 240, 100, 8, "", SS_RIGHT},
-      {Page::IDC_FFT_SIZE, K::Edit, 120, 237, 40, 14, "", ES_RIGHT | ES_AUTOHSCROLL},
-      {Page::IDC_FFT_UNIT, K::Static, 165, 240, 60, 8, "", 0},
+      {StatPage::IDC_DISTRIB_GROUP, K::GroupBox, 7, 4, 131, 50, "", 0},
+      {StatPage::IDC_SHOW_DISTRIB, K::CheckBox, 14, 17, 118, 10, "", 0},
+      {StatPage::IDC_PERCENT_DISTRIB, K::Edit, 14, 32, 24, 14, "", ES_RIGHT | ES_AUTOHSCROLL},
+      {StatPage::IDC_DISTRIB_UNIT, K::Static, 41, 35, 95, 8, "", 0},
+      {StatPage::IDC_PLOTS_GROUP, K::GroupBox, 142, 4, 131, 50, "", 0},
+      {StatPage::IDC_SHOW_PLOTS, K::CheckBox, 149, 17, 118, 10, "", 0},
+      {StatPage::IDC_PERCENT_PLOTS, K::Edit, 149, 32, 24, 14, "", ES_RIGHT | ES_AUTOHSCROLL},
+      {StatPage::IDC_PLOTS_UNIT, K::Static, 176, 35, 95, 8, "", 0},
+      {StatPage::IDC_STAT_GROUP, K::GroupBox, 7, 58, 266, 148, "", 0},
+      {StatPage::IDC_STAT_F0, K::CheckBox, 14, 70, 180, 10, "", 0},
+      {StatPage::IDC_ROWS_F0, K::ComboBox, 24, 82, 160, 14, "", 0},
+      {StatPage::IDC_INDEX_F0, K::CheckBox, 192, 84, 76, 10, "", 0},
+      {StatPage::IDC_STAT_INT, K::CheckBox, 14, 103, 180, 10, "", 0},
+      {StatPage::IDC_ROWS_INT, K::ComboBox, 24, 115, 160, 14, "", 0},
+      {StatPage::IDC_INDEX_INT, K::CheckBox, 192, 117, 76, 10, "", 0},
+      {StatPage::IDC_STAT_OAF, K::CheckBox, 14, 136, 180, 10, "", 0},
+      {StatPage::IDC_ROWS_OAF, K::ComboBox, 24, 148, 160, 14, "", 0},
+      {StatPage::IDC_INDEX_OAF, K::CheckBox, 192, 150, 76, 10, "", 0},
+      {StatPage::IDC_STAT_NOISE, K::CheckBox, 14, 169, 180, 10, "", 0},
+      {StatPage::IDC_ROWS_NOISE, K::ComboBox, 24, 181, 160, 14, "", 0},
+      {StatPage::IDC_INDEX_NOISE, K::CheckBox, 192, 183, 76, 10, "", 0},
+      {StatPage::IDC_SPECTRUM_GROUP, K::GroupBox, 7, 210, 266, 46, "", 0},
+      {StatPage::IDC_SHOW_SPECTRUM, K::CheckBox, 14, 222, 180, 10, "", 0},
+      {StatPage::IDC_FFT_LABEL, K::Static, 14, 240, 100, 8, "", SS_RIGHT},
+      {StatPage::IDC_FFT_SIZE, K::Edit, 120, 237, 40, 14, "", ES_RIGHT | ES_AUTOHSCROLL},
+      {StatPage::IDC_FFT_UNIT, K::Static, 165, 240, 60, 8, "", 0},
   };
   CKalimoOptionPage::AddDefaultsBox(t);
   return t;

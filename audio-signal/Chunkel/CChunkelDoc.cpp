@@ -4,8 +4,6 @@
 #include <QThread>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 
 #include "DlgDirBrowse.h"
 #include "DlgInfo.h"
@@ -22,13 +20,6 @@ namespace {
 constexpr std::size_t kRateBuffer = 32;
 // A target path is never cut into another file's name.
 constexpr std::size_t kPathBuffer = 4096;
-
-void ErrorBox(const std::string& text) { torvi::ShowUserMessage(text, "Error", torvi::MB_OK | torvi::MB_ICONHAND); }
-
-bool IsFolder(const std::string& path) {
-  std::error_code error;
-  return !path.empty() && std::filesystem::is_directory(path, error);
-}
 
 // A rate that is not a positive whole number reaches the converter as 0, which refuses it.
 int RateOf(const char* text) {

@@ -69,17 +69,10 @@ DialogTemplate FormTemplate() {
 
 constexpr int kDisabledTargets[] = {1011, 1017};
 
-bool IsFolder(const std::string& path) {
-  std::error_code error;
-  return std::filesystem::is_directory(path, error);
-}
-
 bool Exists(const std::string& path) {
   std::error_code error;
   return !path.empty() && std::filesystem::exists(path, error);
 }
-
-void ErrorBox(const char* text) { torvi::ShowUserMessage(text, "Error", torvi::MB_OK | torvi::MB_ICONHAND); }
 
 // "%d Files to process", or the failure of the search that counted them.
 std::string CountText(const CChunkelDoc& doc, int count) {

@@ -1,5 +1,8 @@
 #include "ConvertJob.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "FileLookup.h"
 #include "LibErrorMsg.h"
 #include "LibPath.h"
@@ -10,13 +13,12 @@
 
 namespace chunkel {
 
-namespace {
+void ErrorBox(const std::string& text) { torvi::ShowUserMessage(text, "Error", torvi::MB_OK | torvi::MB_ICONHAND); }
 
-void ErrorBox(const char* text) {
-  torvi::ShowUserMessage(text, "Error", torvi::MB_OK | torvi::MB_ICONHAND);
+bool IsFolder(const std::string& path) {
+  std::error_code error;
+  return !path.empty() && std::filesystem::is_directory(path, error);
 }
-
-}  // namespace
 
 std::string JoinPath(const std::string& folder, const std::string& name) {
   if (folder.empty()) return name;

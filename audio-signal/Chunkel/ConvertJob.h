@@ -37,6 +37,10 @@ struct ConvertJob {
   int rate = 0;
 };
 
+// The editor's error box with `text`.
+void ErrorBox(const std::string& text);
+// True when `path` names an existing folder.
+bool IsFolder(const std::string& path);
 // "folder/name", with one separator.
 std::string JoinPath(const std::string& folder, const std::string& name);
 // The names of the folder's entries matching "*.<extension>" (case ignored), "." and ".." left
