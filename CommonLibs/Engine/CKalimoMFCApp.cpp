@@ -170,14 +170,15 @@ bool CKalimoMFCApp::PrintRequested() {
 
 int CKalimoMFCApp::RunProgram() {
   // Without a display the window would run where nobody sees it, and never end.
-  if (UiEventLoop::DisplayMissing() && !PrintRequested()) {
+  const bool print = PrintRequested();
+  if (UiEventLoop::DisplayMissing() && !print) {
     std::fprintf(stderr,
                  "%s: no display to show the window on (DISPLAY is not set or cannot be opened).\n"
                  "Run it in a graphical session, or print a document without one: %s /p <document> [out.pdf]\n",
                  m_pszAppName.c_str(), m_pszAppName.c_str());
     return 2;
   }
-  if (PrintRequested()) torvi::KeepFreedMemory();
+  if (print) torvi::KeepFreedMemory();
   if (InitInstance()) return Run();
   const int code = ExitInstance();
   if (usageError_) {

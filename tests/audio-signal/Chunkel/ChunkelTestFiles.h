@@ -29,7 +29,7 @@ inline torvi::test::Bytes OldFile(int count) {
 
 // An empty folder of that name in the test's home.
 inline std::string Folder(const std::string& name) {
-  const std::string folder = torvi::test::Home() + "/" + name;
+  const std::string folder = torvi::test::PathInHome(name);
   std::filesystem::remove_all(folder);
   std::filesystem::create_directories(folder);
   return folder;
