@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <numbers>
 #include <vector>
 
 #include "DataF0Signal.h"
@@ -10,6 +11,7 @@
 #include "DspHnr.h"
 #include "DspPitch.h"
 #include "DspPitchJit.h"
+#include "DspRealFourier.h"
 #include "DspSigNoise.h"
 #include "MathIntensity.h"
 
@@ -30,6 +32,11 @@ constexpr double kUndefined = DBL_MAX;
 //   taken from what the two cycles do not share whatever their gains, slope energy from what
 //   they do (which noise does not bias), and consecutive periods that err that much differ by
 //   about 1.4 times it; a high or dark voice has little slope and reaches it at a higher HNR;
+// - the same jitter, with the noise weighed where it moves the boundaries (NoiseWeightOnTiming),
+//   is at most kMostColouredNoiseJitter points: breath noise or noise shaped like the vowel lies
+//   mostly under the first harmonics, which time a dark vowel's boundaries, and there it errs far
+//   more than the same power spread evenly. Boundaries matched over several periods err less than
+//   this single pair's bound, hence the wider limit;
 // - at most kMostStrayPairs of the pairs have periods more than 20 % apart, and as few of the
 //   cycles lie more than 20 % from the zone's median period: cycles cut in two, merged or
 //   skipped, or a run read at a multiple of F0, which the pairs see only where it starts.
@@ -39,9 +46,58 @@ constexpr double kUndefined = DBL_MAX;
 constexpr double kLeastCycleMatch = 0.8;
 constexpr double kMostStrayPairs = 0.05;
 constexpr double kMostNoiseJitter = 0.45;
+constexpr double kMostColouredNoiseJitter = 1.6;
 // Below this cycle HNR the noise carries about a fifth of each cycle's energy: the boundaries
 // follow the noise more than the voice, whatever the cycles' match.
 constexpr double kLeastTrustedHnrDb = 7.5;
+
+// How much more the noise weighs on the timing of a cycle than white noise of the same power
+// would. A boundary is timed by the waveform's slopes, that is by its harmonics in proportion to
+// their frequency times their amplitude; what moves it is the noise at those harmonics. Over
+// [from, to) (samples) the spectrum is averaged in windows of eight periods: each harmonic's
+// weight is its frequency squared times its power above the noise, the noise beside it is read
+// halfway to its neighbours, and the weighted noise is divided by the mean noise of the band.
+// 1 for white noise; breath noise, strongest where a dark vowel's first harmonics lie, weighs
+// many times more. 1 when the span is too short to tell.
+double NoiseWeightOnTiming(const short* x, int n, double period, int from, int to) {
+  const int length = static_cast<int>(8 * period);
+  from = std::max(from, 0);
+  to = std::min(to, n);
+  if (!(period >= 4) || to - from < 2 * length) return 1;
+  cRealFourier fourier(length);
+  if (fourier.IsNotValid()) return 1;
+  std::vector<float> window(static_cast<std::size_t>(length)), frame(window.size());
+  for (int t = 0; t < length; ++t) window[t] = static_cast<float>(0.5 - 0.5 * std::cos(2 * std::numbers::pi * t / (length - 1)));
+  std::vector<float> magnitude(static_cast<std::size_t>(fourier.GetSpectrumSize()));
+  std::vector<double> power(magnitude.size(), 0.0);
+  for (int start = from; start + length <= to; start += length / 2) {
+    double mean = 0;
+    for (int t = 0; t < length; ++t) mean += x[start + t];
+    mean /= length;
+    for (int t = 0; t < length; ++t) frame[t] = static_cast<float>(x[start + t] - mean);
+    fourier.Compute(frame.data(), window.data(), magnitude.data(), cRealFourier::Output::kMagnitude);
+    for (std::size_t k = 0; k < power.size(); ++k) power[k] += static_cast<double>(magnitude[k]) * magnitude[k];
+  }
+  const double binsPerHarmonic = fourier.GetSize() / period;
+  const int last = static_cast<int>(power.size()) - 1;
+  const auto bin = [&](double harmonic) { return std::min(last, static_cast<int>(std::lround(harmonic * binsPerHarmonic))); };
+  const int harmonics = static_cast<int>((fourier.GetSize() / 2) / binsPerHarmonic - 0.5);
+  if (harmonics < 2) return 1;
+  std::vector<double> between(static_cast<std::size_t>(harmonics) + 1);
+  for (int h = 0; h <= harmonics; ++h) between[h] = power[bin(h + 0.5)];
+  double weighted = 0, weights = 0, band = 0;
+  for (int h = 0; h <= harmonics; ++h) band += between[h];
+  band /= harmonics + 1;
+  for (int h = 1; h <= harmonics; ++h) {
+    const int k = bin(h);
+    const double line = std::max({power[std::max(k - 1, 0)], power[k], power[std::min(k + 1, last)]});
+    const double beside = (between[h - 1] + between[h]) / 2;
+    const double weight = static_cast<double>(h) * h * std::max(line - beside, 0.0);
+    weighted += weight * beside;
+    weights += weight;
+  }
+  return weights > 0 && band > 0 ? weighted / weights / band : 1;
+}
 
 bool CyclesTrusted(const short* x, int n, int fs, const PitchPeriod* r, int count, float s, float e, double hnr,
                    bool* mixed) {
@@ -85,14 +141,17 @@ bool CyclesTrusted(const short* x, int n, int fs, const PitchPeriod* r, int coun
   for (int i = 0; i < count; ++i)
     if (r[i].f0 > 0 && r[i].start >= s && r[i].start <= e) periods.push_back(r[i].end - r[i].start);
   int astray = 0;
+  const double match = median(matches), floor = median(floors);
+  double coloured = floor;
   if (!periods.empty()) {
     std::vector<double> sorted = periods;
     const double typical = median(sorted);
     for (const double p : periods) astray += std::fabs(p / typical - 1) > 0.2 ? 1 : 0;
+    coloured = floor * std::sqrt(NoiseWeightOnTiming(x, n, typical * perMs, static_cast<int>(s * perMs),
+                                                     static_cast<int>(e * perMs)));
   }
-  const double match = median(matches), floor = median(floors);
   *mixed = astray > kMostStrayPairs * static_cast<double>(periods.size());
-  return match >= kLeastCycleMatch && floor <= kMostNoiseJitter &&
+  return match >= kLeastCycleMatch && floor <= kMostNoiseJitter && coloured <= kMostColouredNoiseJitter &&
          stray <= kMostStrayPairs * static_cast<double>(matches.size()) && !*mixed &&
          !(IsDefined(hnr) && hnr < kLeastTrustedHnrDb);
 }

@@ -1,6 +1,8 @@
 #include "DspAMDFunction.h"
 
 #include <algorithm>
+#include <cmath>
+#include <numbers>
 #include <cstdlib>
 #include <new>
 #if defined(__SSE2__)
@@ -36,11 +38,16 @@ cAMDFunction::cAMDFunction(const short* samples, int rate, const PitchParams* pa
   }
   try {
     chosenLags_.assign(static_cast<std::size_t>(grid->frameCount > 0 ? grid->frameCount : 0), 0);
+    periodsInLag_.assign(chosenLags_.size(), 1);
   } catch (const std::bad_alloc&) {
     torvi::TraceText("cAMDFunction : N.E.M");
     return;
   }
   valid_ = 1;
+}
+
+void cAMDFunction::SetSpectrumSignal(const short* samples, int rate, int count) {
+  spectrum_ = samples != nullptr && rate > 0 && count > 0 ? Spectrum{samples, rate, count} : Spectrum{};
 }
 
 void cAMDFunction::SetGrainSize(short grain) {
@@ -195,6 +202,155 @@ void cAMDFunction::computeBlock(const int* frames, int count, int window) {
   }
 }
 
+namespace {
+
+// The power of x at each of the frequencies (cycles per sample) over count samples from first,
+// under a Blackman window.
+void WindowedPowers(const short* x, int first, int count, const std::vector<double>& frequencies,
+                    std::vector<double>& powers) {
+  powers.assign(frequencies.size(), 0);
+  std::vector<double> windowed(static_cast<std::size_t>(count));
+  double mean = 0;
+  for (int t = 0; t < count; ++t) mean += x[first + t];
+  mean /= count;
+  // cos of the window's phase by rotation, one step per sample.
+  const double stepCos = std::cos(2 * std::numbers::pi / (count - 1)), stepSin = std::sin(2 * std::numbers::pi / (count - 1));
+  double c = 1, s = 0;
+  for (int t = 0; t < count; ++t) {
+    windowed[t] = (x[first + t] - mean) * (0.42 - 0.5 * c + 0.08 * (2 * c * c - 1));
+    const double next = c * stepCos - s * stepSin;
+    s = s * stepCos + c * stepSin;
+    c = next;
+  }
+  for (std::size_t f = 0; f < frequencies.size(); ++f) {
+    // Goertzel's recursion: one real multiply per sample.
+    const double coefficient = 2 * std::cos(2 * std::numbers::pi * frequencies[f]);
+    double s1 = 0, s2 = 0;
+    for (const double v : windowed) {
+      const double s0 = v + coefficient * s1 - s2;
+      s2 = s1;
+      s1 = s0;
+    }
+    powers[f] = s1 * s1 + s2 * s2 - coefficient * s1 * s2;
+  }
+}
+
+}  // namespace
+
+// The frame's lag between samples: the vertex of the parabola through its AMDF at lag - 1, lag
+// and lag + 1 (the lag itself when these do not make a valley).
+double cAMDFunction::preciseLag(int frame, int lag) const {
+  if (lag - 1 <= 0 || lag + 1 >= maxLag_) return lag;
+  const int start = AmdfFrameStart(frame, grid_->frameStep, rate_);
+  const int window = AmdfWindowSamples(grid_->windowLength, rate_);
+  const double a = AmdfValue(samples_, start, lag - 1, window, grain_);
+  const double b = AmdfValue(samples_, start, lag, window, grain_);
+  const double c = AmdfValue(samples_, start, lag + 1, window, grain_);
+  const double curvature = a - 2 * b + c;
+  if (curvature <= 0) return lag;
+  return lag + std::clamp(0.5 * (a - c) / curvature, -0.5, 0.5);
+}
+
+// In heavy noise a voice whose energy lies mostly in its first harmonic repeats about as well
+// after two, three or four periods as after one, and the deepest valley of a frame's AMDF
+// scatters among these multiples: a third of a run or more may read at a half, a third or a
+// quarter of F0. The AMDF cannot settle it, even averaged over the run: noise shaped like the
+// vowel is itself correlated, and may repeat better after two periods than after one. The
+// spectrum can. A frame whose lag spans k periods of a shorter base shows, when its voice truly
+// repeats only after the whole lag, harmonics of 1 / lag at the places that are not multiples of
+// k; when the voice repeats after the base, those places hold only the noise that lies beside
+// them. So for a base of the run's median lag / m (m = 4, 3, 2, then 1: the median itself), the
+// frames whose lag is k >= 2 times the base are judged on a sample of them spread over the run:
+// each frame's strongest missing harmonic over the places a quarter of the spacing to either side
+// (read on the whole-band signal, up to kSpectrumHighestHz). When that averages at most
+// kMostMissingHarmonicDb, none of them has harmonics of its own, and each is read at k periods in
+// its lag. The largest m that passes is taken; a run whose frames agree within 20 % is left.
+void cAMDFunction::correctMultiplePeriods() {
+  const int frames = grid_->frameCount;
+  for (int s = 0; s < frames;) {
+    if (chosenLags_[s] <= 0) {
+      ++s;
+      continue;
+    }
+    int e = s;
+    while (e < frames && chosenLags_[e] > 0) ++e;
+    correctRun(s, e);
+    s = e;
+  }
+}
+
+void cAMDFunction::correctRun(int s, int e) {
+  if (e - s < kFamilyLeastFrames) return;
+  std::vector<int> lags(chosenLags_.begin() + s, chosenLags_.begin() + e);
+  std::nth_element(lags.begin(), lags.begin() + (e - s) / 2, lags.end());
+  const double median = lags[static_cast<std::size_t>((e - s) / 2)];
+  bool mixed = false;
+  for (int i = s; i < e; ++i) mixed = mixed || std::fabs(chosenLags_[i] / median - 1) > 0.2;
+  if (!mixed) return;
+  const int window = AmdfWindowSamples(grid_->windowLength, rate_);
+  // The spectrum is read on the whole-band signal when there is one: a voice whose first
+  // harmonic is weak shows its F0 in the spacing of its upper harmonics.
+  const short* x = spectrum_.samples != nullptr ? spectrum_.samples : samples_;
+  const double xRate = spectrum_.samples != nullptr ? spectrum_.rate : rate_;
+  const int xCount = spectrum_.samples != nullptr
+                         ? spectrum_.count
+                         : AmdfFrameStart(grid_->frameCount - 1, grid_->frameStep, rate_) + window + maxLag_ - 1;
+  const double scale = xRate / rate_;
+  const double highest = std::min(kSpectrumHighestHz, 0.45 * xRate) / xRate;  // cycles per sample
+  std::vector<std::pair<int, int>> moves;  // frame, periods in its lag
+  std::vector<double> frequencies, powers;
+  for (int m = 4; m >= 1; --m) {
+    const double base = median / m;
+    if (base <= minLag_) continue;
+    moves.clear();
+    for (int i = s; i < e; ++i) {
+      const double k = std::round(chosenLags_[i] / base);
+      if (k < 2 || std::fabs(chosenLags_[i] / (k * base) - 1) > kFamilySearch) continue;
+      if (chosenLags_[i] / k > minLag_) moves.emplace_back(i, static_cast<int>(k));
+    }
+    if (moves.size() < 2) continue;
+    // The run is judged as a whole: a sample of its frames spread evenly tells as well as all.
+    double strongest = 0;  // over the frames, of each frame's strongest missing harmonic
+    int judged = 0;
+    const std::size_t every = (moves.size() + kFamilySampleFrames - 1) / kFamilySampleFrames;
+    for (std::size_t j = 0; j < moves.size(); j += every) {
+      const auto [i, periods] = moves[j];
+      // The long period between samples (the parabola through the valley), in x's samples.
+      const double period = preciseLag(i, chosenLags_[i]) * scale;
+      // Twelve long periods resolve harmonics of F0 / k: the window's main lobe ends a quarter
+      // of their spacing away, where the places beside each missing harmonic are read.
+      const int length = std::min(xCount, static_cast<int>(12 * period));
+      const double centre = (AmdfFrameStart(i, grid_->frameStep, rate_) + window / 2.0) * scale;
+      const int first = std::clamp(static_cast<int>(centre - length / 2.0), 0, xCount - length);
+      const double step = 1.0 / period;  // F0 / k, cycles per sample
+      // Each missing harmonic h (not a multiple of k) between the places a quarter of the
+      // spacing to either side.
+      frequencies.clear();
+      for (int h = 1; (h + 0.25) * step < highest && h < 4 * periods; ++h) {
+        if (h % periods == 0) continue;
+        for (const double place : {h - 0.25, 1.0 * h, h + 0.25}) frequencies.push_back(place * step);
+      }
+      if (length < 16 || frequencies.empty()) continue;
+      WindowedPowers(x, first, length, frequencies, powers);
+      double most = -HUGE_VAL;
+      for (std::size_t f = 0; f + 2 < frequencies.size(); f += 3) {
+        const double around = (powers[f] + powers[f + 2]) / 2;
+        if (around > 0 && powers[f + 1] > 0) most = std::max(most, 10 * std::log10(powers[f + 1] / around));
+      }
+      if (most > -HUGE_VAL) {
+        strongest += most;
+        ++judged;
+      }
+      // Harmonics standing far out between the others from the first frames on settle it.
+      if (judged >= kFamilyEarlyFrames && strongest / judged > 2 * kMostMissingHarmonicDb) break;
+    }
+    if (judged == 0) continue;
+    if (strongest / judged > kMostMissingHarmonicDb) continue;
+    for (const auto& [frame, k] : moves) periodsInLag_[frame] = k;
+    return;
+  }
+}
+
 int cAMDFunction::Compute() {
   if (!valid_) return 0;
   const int frames = grid_->frameCount;
@@ -207,6 +363,7 @@ int cAMDFunction::Compute() {
   };
   for (int i = 0; i < frames; ++i) {
     chosenLags_[i] = 0;
+    periodsInLag_[i] = 1;
     bool voiced = true;
     for (int j = i; j <= i + ahead; ++j) voiced = voiced && voicing_[j] != -1;
     if (!voiced || maxLag_ <= minLag_) {
@@ -228,12 +385,13 @@ int cAMDFunction::Compute() {
     if (static_cast<int>(block.size()) == kBlockFrames) flush();
   }
   flush();
+  correctMultiplePeriods();
   for (int i = 0; i < frames; ++i) {
     PitchPeriod& r = results_[i];
     r.start = i * grid_->frameStep;
     r.end = r.start + grid_->windowLength;
     const int lag = chosenLags_[i];
-    r.f0 = lag > minLag_ && lag < maxLag_ ? static_cast<float>(rate_) / lag : 0.0f;
+    r.f0 = lag > minLag_ && lag < maxLag_ ? static_cast<float>(static_cast<double>(rate_) * periodsInLag_[i] / lag) : 0.0f;
   }
   return frames;
 }

@@ -1,9 +1,12 @@
 // cAMDFunction: one pitch period per analysis frame from the average magnitude difference
 // function (AMDF) over the frame's window: the deepest valleys of the function over the lags,
-// preferring a valley whose lag divides the deepest one. One object serves one pass of the F0
-// detector; everything it is handed stays the caller's.
+// preferring a valley whose lag divides the deepest one; a voiced run whose frames read several
+// multiples of one period is then read at that period where the spectrum shows no harmonics
+// between its own. One object serves one pass of the F0 detector; everything it is handed stays
+// the caller's.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -19,6 +22,9 @@ class cAMDFunction {
   int IsNotValid() const { return valid_ ? 0 : 1; }
   // 1 to 128; the function is summed over every grain-th sample of the window.
   void SetGrainSize(short grain);
+  // The whole-band signal (its own rate and count, the same time origin) whose spectrum settles
+  // runs read at several periods; without it the AMDF's own samples serve.
+  void SetSpectrumSignal(const short* samples, int rate, int count);
   // Writes start, end and F0 of every frame record; returns the grid's frame count.
   int Compute();
 
@@ -26,6 +32,9 @@ class cAMDFunction {
   // Frames analysed together, their values held side by side.
   static constexpr int kBlockFrames = 32;
   void computeBlock(const int* frames, int count, int window);
+  double preciseLag(int frame, int lag) const;
+  void correctMultiplePeriods();
+  void correctRun(int s, int e);
 
   int valid_ = 0;
   const short* samples_ = nullptr;
@@ -37,9 +46,15 @@ class cAMDFunction {
   int minLag_ = 0;
   int maxLag_ = 0;
   short grain_ = 1;
+  struct Spectrum {
+    const short* samples = nullptr;
+    int rate = 0;
+    int count = 0;
+  } spectrum_;
   std::vector<std::int32_t> amdf_;        // A(L) at index L - minLag
   std::vector<std::int32_t> candidates_;  // the 15 deepest valleys, 0 = empty slot
   std::vector<std::int32_t> chosenLags_;  // per frame, 0 = none
+  std::vector<std::int32_t> periodsInLag_;  // per frame: the lag spans this many periods
   std::vector<std::int32_t> blockValues_; // A(L) of each frame of a block
 };
 
@@ -49,6 +64,16 @@ constexpr int kAmdfCandidates = 15;
 // fraction of the way from the deepest valley's value up to the largest value.
 constexpr double kSubmultipleDepth = 0.08;
 
+// The run-wide choice among multiples of a period (see correctMultiplePeriods): the least voiced
+// run it judges, how near (fraction) a frame's lag must be to a multiple of the base, how many
+// frames of a run are read for it, after how many a clear answer ends the reading, the highest
+// frequency read, and how far (dB) the missing harmonics may stand above the noise beside them.
+constexpr int kFamilyLeastFrames = 5;
+constexpr double kFamilySearch = 0.04;
+constexpr std::size_t kFamilySampleFrames = 24;
+constexpr int kFamilyEarlyFrames = 6;
+constexpr double kSpectrumHighestHz = 4000;
+constexpr double kMostMissingHarmonicDb = 12;
 // Sum of |x[start + k] - x[start + k + lag]| over k = 0, grain, 2 grain ... below window.
 std::int32_t AmdfValue(const short* x, int start, int lag, int window, int grain);
 

@@ -621,6 +621,7 @@ int cPitchDetector::AMDFdetection(const short* samples, int rate, int count, con
   cAMDFunction amdf(samples, rate, &params, &grid_, results_.data(), voicing_.data());
   if (amdf.IsNotValid()) return -1;
   if (grain_ > 0) amdf.SetGrainSize(grain_);
+  amdf.SetSpectrumSignal(raw_.samples.data(), raw_.fs, raw_.n);
   resultCount_ = amdf.Compute();
   if (medianLength_ != 0) {
     MedianSmoothF0(results_.data(), resultCount_, medianLength_);

@@ -4,6 +4,7 @@
 // recording; the truth is the same measure on the cycles the generator actually produced.
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
@@ -121,6 +122,58 @@ TEST(PrintedVoiceOctave, ADominantSecondHarmonicIsNotTakenForF0) {
       EXPECT_NEAR(r.f0, r.trueF0, 0.005 * r.trueF0) << hnr << " dB, " << rate << " Hz";
       EXPECT_EQ(r.grossCycles, 0) << hnr << " dB, " << rate << " Hz";
       EXPECT_NEAR(r.jitter, r.trueJitter, 0.75) << hnr << " dB, " << rate << " Hz";
+    }
+  }
+}
+
+// Noise shaped like the vowel at 5 and 10 dB: a woman's /u/, whose energy lies mostly in its first
+// harmonic, repeats about as well after two, three or four periods as after one, and so does the
+// noise; a third of the frames or more read F0 at a half, a third or a quarter, and the printed F0
+// was undefined (cycles of mixed lengths) or a quarter of the truth. The spectrum between the
+// harmonics settles it; a voice whose first harmonic is weak (/e/, /a/) keeps its F0 by the same
+// test.
+TEST(PrintedVoiceF0, AVoiceRepeatingAsWellAfterSeveralPeriodsIsReadAtOne) {
+  struct Case {
+    VoiceSettings voice;
+    double f0, jitter, shimmer, hnr;
+    torvi::test::NoiseColour noise;
+    int rate;
+  };
+  using torvi::test::NoiseColour;
+  const Case cases[] = {{torvi::test::FemaleVoice(Vowel::U), 250, 2.0, 1.0, 5, NoiseColour::Formant, 44100},
+                        {torvi::test::FemaleVoice(Vowel::U), 235, 2.0, 1.0, 10, NoiseColour::Formant, 44100},
+                        {torvi::test::FemaleVoice(Vowel::U), 240, 1.0, 2.0, 5, NoiseColour::Breath, 44100},
+                        {torvi::test::FemaleVoice(Vowel::E), 290, 0.5, 2.0, 5, NoiseColour::White, 22050},
+                        {torvi::test::ChildVoice(Vowel::A), 310, 0.2, 4.0, 5, NoiseColour::White, 44100},
+                        {torvi::test::MaleVoice(Vowel::U), 120, 2.0, 1.0, 5, NoiseColour::Formant, 22050},
+                        {torvi::test::MaleVoice(Vowel::I), 95, 0.8, 8.0, 5, NoiseColour::Formant, 44100}};
+  std::uint32_t seed = 5101;
+  for (const Case& c : cases) {
+    VoiceSettings s = Breathy(c.voice, c.f0, c.jitter, c.shimmer, c.hnr, c.rate, seed++);
+    s.noiseColour = c.noise;
+    if (c.noise == NoiseColour::White) {
+      s.pulse = torvi::test::GlottalPulse::Polynomial;
+      s.openQuotient = 0.5;
+    }
+    const torvi::test::PrintedReading r = torvi::test::ReadAsPrinted(torvi::test::MakeSyntheticVoice(s));
+    ASSERT_TRUE(r.opened) << c.f0 << " Hz";
+    EXPECT_NEAR(r.f0, r.trueF0, 0.02 * r.trueF0) << c.f0 << " Hz, " << c.hnr << " dB";
+    EXPECT_LE(r.grossCycles, r.cycles / 50) << c.f0 << " Hz, " << c.hnr << " dB";
+  }
+}
+
+// Breath noise at 10 dB lies mostly under a dark vowel's first harmonics, which time its
+// boundaries: a woman's /u/ with 1.8 % of jitter was printed at 3.2 %, the noise's own share of
+// the reading far above what the same power spread evenly would give. Such a zone prints its
+// perturbation cells undefined, or figures within the noise's allowance.
+TEST(PrintedVoiceJitter, NoiseUnderTheFirstHarmonicsLeavesTheCellsUndefinedOrNear) {
+  for (const std::uint32_t seed : {6101u, 6102u, 6103u}) {
+    const VoiceSettings s =
+        Breathy(torvi::test::FemaleVoice(Vowel::U), 230 + 10.0 * (seed - 6101u), 2.0, 1.0, 10, 44100, seed);
+    const torvi::test::PrintedReading r = torvi::test::ReadAsPrinted(torvi::test::MakeSyntheticVoice(s));
+    ASSERT_TRUE(r.opened) << seed;
+    if (r.jitter != DBL_MAX) {
+      EXPECT_NEAR(r.jitter, r.trueJitter, 0.6) << seed;
     }
   }
 }
