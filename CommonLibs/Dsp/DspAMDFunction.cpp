@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 #include <cstdlib>
 #include <new>
+#include <numbers>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
