@@ -51,6 +51,9 @@ constexpr double kMostColouredNoiseJitter = 1.6;
 // follow the noise more than the voice, whatever the cycles' match.
 constexpr double kLeastTrustedHnrDb = 7.5;
 
+// The most windows NoiseWeightOnTiming reads, however long the zone.
+constexpr int kNoiseWeightWindows = 64;
+
 // How much more the noise weighs on the timing of a cycle than white noise of the same power
 // would. A boundary is timed by the waveform's slopes, that is by its harmonics in proportion to
 // their frequency times their amplitude; what moves it is the noise at those harmonics. Over
@@ -70,7 +73,10 @@ double NoiseWeightOnTiming(const short* x, int n, double period, int from, int t
   for (int t = 0; t < length; ++t) window[t] = static_cast<float>(0.5 - 0.5 * std::cos(2 * std::numbers::pi * t / (length - 1)));
   std::vector<float> magnitude(static_cast<std::size_t>(fourier.GetSpectrumSize()));
   std::vector<double> power(magnitude.size(), 0.0);
-  for (int start = from; start + length <= to; start += length / 2) {
+  // Half-overlapping windows, or kNoiseWeightWindows of them spread over a long zone: an
+  // average spectrum needs no more.
+  const int step = std::max(length / 2, (to - from - length) / kNoiseWeightWindows);
+  for (int start = from; start + length <= to; start += step) {
     double mean = 0;
     for (int t = 0; t < length; ++t) mean += x[start + t];
     mean /= length;
