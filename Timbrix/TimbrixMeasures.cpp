@@ -147,19 +147,22 @@ bool CyclesTrusted(const short* x, int n, int fs, const PitchPeriod* r, int coun
   for (int i = 0; i < count; ++i)
     if (r[i].f0 > 0 && r[i].start >= s && r[i].start <= e) periods.push_back(r[i].end - r[i].start);
   int astray = 0;
-  const double match = median(matches), floor = median(floors);
-  double coloured = floor;
+  double typical = 0;
   if (!periods.empty()) {
     std::vector<double> sorted = periods;
-    const double typical = median(sorted);
+    typical = median(sorted);
     for (const double p : periods) astray += std::fabs(p / typical - 1) > 0.2 ? 1 : 0;
-    coloured = floor * std::sqrt(NoiseWeightOnTiming(x, n, typical * perMs, static_cast<int>(s * perMs),
-                                                     static_cast<int>(e * perMs)));
   }
+  const double match = median(matches), floor = median(floors);
   *mixed = astray > kMostStrayPairs * static_cast<double>(periods.size());
-  return match >= kLeastCycleMatch && floor <= kMostNoiseJitter && coloured <= kMostColouredNoiseJitter &&
-         stray <= kMostStrayPairs * static_cast<double>(matches.size()) && !*mixed &&
-         !(IsDefined(hnr) && hnr < kLeastTrustedHnrDb);
+  if (!(match >= kLeastCycleMatch && floor <= kMostNoiseJitter &&
+        stray <= kMostStrayPairs * static_cast<double>(matches.size()) && !*mixed &&
+        !(IsDefined(hnr) && hnr < kLeastTrustedHnrDb)))
+    return false;
+  // The spectrum is read only for a zone the other rules trust.
+  const double weight =
+      NoiseWeightOnTiming(x, n, typical * perMs, static_cast<int>(s * perMs), static_cast<int>(e * perMs));
+  return floor * std::sqrt(weight) <= kMostColouredNoiseJitter;
 }
 
 // A ratio of two measures, undefined when either is or the divisor is 0.
