@@ -39,6 +39,7 @@ cAMDFunction::cAMDFunction(const short* samples, int rate, const PitchParams* pa
   try {
     chosenLags_.assign(static_cast<std::size_t>(grid->frameCount > 0 ? grid->frameCount : 0), 0);
     periodsInLag_.assign(chosenLags_.size(), 1);
+    longLags_.assign(chosenLags_.size(), 0.0);
   } catch (const std::bad_alloc&) {
     torvi::TraceText("cAMDFunction : N.E.M");
     return;
@@ -279,14 +280,10 @@ void cAMDFunction::correctMultiplePeriods() {
   }
 }
 
-void cAMDFunction::correctRun(int s, int e) {
-  if (e - s < kFamilyLeastFrames) return;
-  std::vector<int> lags(chosenLags_.begin() + s, chosenLags_.begin() + e);
-  std::nth_element(lags.begin(), lags.begin() + (e - s) / 2, lags.end());
-  const double median = lags[static_cast<std::size_t>((e - s) / 2)];
-  bool mixed = false;
-  for (int i = s; i < e; ++i) mixed = mixed || std::fabs(chosenLags_[i] / median - 1) > 0.2;
-  if (!mixed) return;
+// How far (dB) the harmonics of 1 / period that are not multiples of `periods` stand above the
+// places a quarter of their spacing to either side, over twelve periods around frame i of the
+// whole-band signal: the strongest of them, and their mean. False when the frame gives no reading.
+bool cAMDFunction::missingHarmonics(int i, double period, int periods, double& strongest, double& mean) {
   const int window = AmdfWindowSamples(grid_->windowLength, rate_);
   // The spectrum is read on the whole-band signal when there is one: a voice whose first
   // harmonic is weak shows its F0 in the spacing of its upper harmonics.
@@ -297,8 +294,103 @@ void cAMDFunction::correctRun(int s, int e) {
                          : AmdfFrameStart(grid_->frameCount - 1, grid_->frameStep, rate_) + window + maxLag_ - 1;
   const double scale = xRate / rate_;
   const double highest = std::min(kSpectrumHighestHz, 0.45 * xRate) / xRate;  // cycles per sample
+  period *= scale;
+  // Twelve long periods resolve harmonics of F0 / k: the window's main lobe ends a quarter of
+  // their spacing away, where the places beside each missing harmonic are read.
+  const int length = std::min(xCount, static_cast<int>(12 * period));
+  const double centre = (AmdfFrameStart(i, grid_->frameStep, rate_) + window / 2.0) * scale;
+  const int first = std::clamp(static_cast<int>(centre - length / 2.0), 0, xCount - length);
+  const double step = 1.0 / period;  // F0 / k, cycles per sample
+  frequencies_.clear();
+  for (int h = 1; (h + 0.25) * step < highest && h < 4 * periods; ++h) {
+    if (h % periods == 0) continue;
+    for (const double place : {h - 0.25, 1.0 * h, h + 0.25}) frequencies_.push_back(place * step);
+  }
+  if (length < 16 || frequencies_.empty()) return false;
+  WindowedPowers(x, first, length, frequencies_, powers_);
+  strongest = -HUGE_VAL;
+  double sum = 0;
+  int places = 0;
+  for (std::size_t f = 0; f + 2 < frequencies_.size(); f += 3) {
+    const double around = (powers_[f] + powers_[f + 2]) / 2;
+    if (!(around > 0 && powers_[f + 1] > 0)) continue;
+    const double db = 10 * std::log10(powers_[f + 1] / around);
+    strongest = std::max(strongest, db);
+    sum += db;
+    ++places;
+  }
+  mean = places > 0 ? sum / places : 0;
+  return places > 0;
+}
+
+// A voice whose first formant lifts one upper harmonic far above the others (a man's /e/ at
+// 135 Hz, its fourth harmonic near 540 Hz) repeats in heavy noise nearly as well after a fraction
+// of its period, and most of a run may read at two or four times F0, its median among them. Such
+// a run is read at K times its median (K = 4, 3, 2) when the frames that lag that period's
+// fractions show, between their own harmonics, the harmonics of the longer period: all of them, in
+// the mean over a sample of the frames, at least kLeastOwnHarmonicDb above the noise beside them.
+// A longer period than the voice's finds only noise there, which reads about -1.3 dB in that mean
+// (the strongest of a dozen places of noise alone, by contrast, often stands 7 dB over its sides).
+// K = 1 brings back the frames read at fractions of a median that is right, where they are at
+// least kLeastFractionShare of the run.
+bool cAMDFunction::lengthenRun(int s, int e, double median) {
+  std::vector<std::pair<int, int>> moves;  // frame, the longer period's fraction it lags
+  for (int K = 4; K >= 1; --K) {
+    const double longer = K * median;
+    if (longer >= maxLag_) continue;
+    moves.clear();
+    for (int i = s; i < e; ++i) {
+      const double j = std::round(longer / chosenLags_[i]);
+      if (j < 2 || std::fabs(j * chosenLags_[i] / longer - 1) > kFamilySearch) continue;
+      if (j * chosenLags_[i] < maxLag_) moves.emplace_back(i, static_cast<int>(j));
+    }
+    if (moves.size() < 2) continue;
+    // A few frames at a fraction of the median are bridged by the cycle marking, which reads each
+    // period from the waveform; only where they are many does it step by them.
+    if (K == 1 && static_cast<double>(moves.size()) < kLeastFractionShare * (e - s)) return false;
+    double sum = 0;
+    int judged = 0;
+    const std::size_t every = (moves.size() + kFamilySampleFrames - 1) / kFamilySampleFrames;
+    for (std::size_t m = 0; m < moves.size(); m += every) {
+      const auto [i, j] = moves[m];
+      double strongest = 0, mean = 0;
+      if (!missingHarmonics(i, j * preciseLag(i, chosenLags_[i]), j, strongest, mean)) continue;
+      sum += mean;
+      ++judged;
+      // Noise alone between them from the first frames on settles it.
+      if (judged >= kFamilyEarlyFrames && sum / judged < kLeastOwnHarmonicDb / 2) break;
+    }
+    if (judged < kFamilyEarlyFrames || sum / judged < kLeastOwnHarmonicDb) continue;
+    for (const auto& [frame, j] : moves) {
+      // The fraction's lag between samples, times j: j whole lags would err by up to j / 2.
+      longLags_[frame] = j * preciseLag(frame, chosenLags_[frame]);
+      chosenLags_[frame] *= j;
+    }
+    return true;
+  }
+  return false;
+}
+
+void cAMDFunction::correctRun(int s, int e) {
+  if (e - s < kFamilyLeastFrames) return;
+  std::vector<int> lags;
+  auto medianLag = [&] {
+    lags.assign(chosenLags_.begin() + s, chosenLags_.begin() + e);
+    std::nth_element(lags.begin(), lags.begin() + (e - s) / 2, lags.end());
+    return static_cast<double>(lags[static_cast<std::size_t>((e - s) / 2)]);
+  };
+  double median = medianLag();
+  auto mixed = [&] {
+    bool any = false;
+    for (int i = s; i < e; ++i) any = any || std::fabs(chosenLags_[i] / median - 1) > 0.2;
+    return any;
+  };
+  if (!mixed()) return;
+  if (lengthenRun(s, e, median)) {
+    median = medianLag();
+    if (!mixed()) return;
+  }
   std::vector<std::pair<int, int>> moves;  // frame, periods in its lag
-  std::vector<double> frequencies, powers;
   for (int m = 4; m >= 1; --m) {
     const double base = median / m;
     if (base <= minLag_) continue;
@@ -315,32 +407,11 @@ void cAMDFunction::correctRun(int s, int e) {
     const std::size_t every = (moves.size() + kFamilySampleFrames - 1) / kFamilySampleFrames;
     for (std::size_t j = 0; j < moves.size(); j += every) {
       const auto [i, periods] = moves[j];
-      // The long period between samples (the parabola through the valley), in x's samples.
-      const double period = preciseLag(i, chosenLags_[i]) * scale;
-      // Twelve long periods resolve harmonics of F0 / k: the window's main lobe ends a quarter
-      // of their spacing away, where the places beside each missing harmonic are read.
-      const int length = std::min(xCount, static_cast<int>(12 * period));
-      const double centre = (AmdfFrameStart(i, grid_->frameStep, rate_) + window / 2.0) * scale;
-      const int first = std::clamp(static_cast<int>(centre - length / 2.0), 0, xCount - length);
-      const double step = 1.0 / period;  // F0 / k, cycles per sample
-      // Each missing harmonic h (not a multiple of k) between the places a quarter of the
-      // spacing to either side.
-      frequencies.clear();
-      for (int h = 1; (h + 0.25) * step < highest && h < 4 * periods; ++h) {
-        if (h % periods == 0) continue;
-        for (const double place : {h - 0.25, 1.0 * h, h + 0.25}) frequencies.push_back(place * step);
-      }
-      if (length < 16 || frequencies.empty()) continue;
-      WindowedPowers(x, first, length, frequencies, powers);
-      double most = -HUGE_VAL;
-      for (std::size_t f = 0; f + 2 < frequencies.size(); f += 3) {
-        const double around = (powers[f] + powers[f + 2]) / 2;
-        if (around > 0 && powers[f + 1] > 0) most = std::max(most, 10 * std::log10(powers[f + 1] / around));
-      }
-      if (most > -HUGE_VAL) {
-        strongest += most;
-        ++judged;
-      }
+      // The long period between samples (the parabola through the valley).
+      double most = 0, mean = 0;
+      if (!missingHarmonics(i, preciseLag(i, chosenLags_[i]), periods, most, mean)) continue;
+      strongest += most;
+      ++judged;
       // Harmonics standing far out between the others from the first frames on settle it.
       if (judged >= kFamilyEarlyFrames && strongest / judged > 2 * kMostMissingHarmonicDb) break;
     }
@@ -364,6 +435,7 @@ int cAMDFunction::Compute() {
   for (int i = 0; i < frames; ++i) {
     chosenLags_[i] = 0;
     periodsInLag_[i] = 1;
+    longLags_[i] = 0;
     bool voiced = true;
     for (int j = i; j <= i + ahead; ++j) voiced = voiced && voicing_[j] != -1;
     if (!voiced || maxLag_ <= minLag_) {
@@ -391,7 +463,8 @@ int cAMDFunction::Compute() {
     r.start = i * grid_->frameStep;
     r.end = r.start + grid_->windowLength;
     const int lag = chosenLags_[i];
-    r.f0 = lag > minLag_ && lag < maxLag_ ? static_cast<float>(static_cast<double>(rate_) * periodsInLag_[i] / lag) : 0.0f;
+    const double between = longLags_[i] > 0 ? longLags_[i] : lag;
+    r.f0 = lag > minLag_ && lag < maxLag_ ? static_cast<float>(static_cast<double>(rate_) * periodsInLag_[i] / between) : 0.0f;
   }
   return frames;
 }

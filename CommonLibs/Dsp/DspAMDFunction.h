@@ -2,7 +2,8 @@
 // function (AMDF) over the frame's window: the deepest valleys of the function over the lags,
 // preferring a valley whose lag divides the deepest one; a voiced run whose frames read several
 // multiples of one period is then read at that period where the spectrum shows no harmonics
-// between its own. One object serves one pass of the F0 detector; everything it is handed stays
+// between its own, and one read at fractions of a longer period at that period where the
+// spectrum shows the longer period's harmonics. One object serves one pass of the F0 detector; everything it is handed stays
 // the caller's.
 #pragma once
 
@@ -35,6 +36,8 @@ class cAMDFunction {
   double preciseLag(int frame, int lag) const;
   void correctMultiplePeriods();
   void correctRun(int s, int e);
+  bool lengthenRun(int s, int e, double median);
+  bool missingHarmonics(int i, double period, int periods, double& strongest, double& mean);
 
   int valid_ = 0;
   const short* samples_ = nullptr;
@@ -55,7 +58,9 @@ class cAMDFunction {
   std::vector<std::int32_t> candidates_;  // the 15 deepest valleys, 0 = empty slot
   std::vector<std::int32_t> chosenLags_;  // per frame, 0 = none
   std::vector<std::int32_t> periodsInLag_;  // per frame: the lag spans this many periods
+  std::vector<double> longLags_;  // per frame: a lengthened lag between samples, 0 = none
   std::vector<std::int32_t> blockValues_; // A(L) of each frame of a block
+  std::vector<double> frequencies_, powers_;  // the places a frame's spectrum is read at
 };
 
 // Number of candidate valleys the lag choice keeps.
@@ -74,6 +79,12 @@ constexpr std::size_t kFamilySampleFrames = 24;
 constexpr int kFamilyEarlyFrames = 6;
 constexpr double kSpectrumHighestHz = 4000;
 constexpr double kMostMissingHarmonicDb = 12;
+// How far (dB), in the mean, the harmonics of a longer period must stand above the noise beside
+// them, between the harmonics of the fractions of it that a run's frames read (see lengthenRun).
+constexpr double kLeastOwnHarmonicDb = 5;
+// The least share of a run whose median is right that must read at fractions of it for those
+// frames to be read at the median (see lengthenRun).
+constexpr double kLeastFractionShare = 0.2;
 // Sum of |x[start + k] - x[start + k + lag]| over k = 0, grain, 2 grain ... below window.
 std::int32_t AmdfValue(const short* x, int start, int lag, int window, int grain);
 

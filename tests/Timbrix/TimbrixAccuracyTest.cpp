@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <iterator>
+#include <numbers>
 #include <string>
 #include <utility>
 #include <vector>
@@ -159,6 +160,70 @@ TEST(PrintedVoiceF0, AVoiceRepeatingAsWellAfterSeveralPeriodsIsReadAtOne) {
     ASSERT_TRUE(r.opened) << c.f0 << " Hz";
     EXPECT_NEAR(r.f0, r.trueF0, 0.02 * r.trueF0) << c.f0 << " Hz, " << c.hnr << " dB";
     EXPECT_LE(r.grossCycles, r.cycles / 50) << c.f0 << " Hz, " << c.hnr << " dB";
+  }
+}
+
+// A sustained vowel whose first formant lifts its fourth harmonic five to seven times above the
+// first three (a man's /e/ near 135 Hz): 1.6 s of phonation between silences, 1 % of jitter, and noise of the
+// vowel's low band (one pole at 1 kHz) at hnr dB over the phonation.
+SyntheticVoice FourthHarmonicVowel(double f0, double hnr, int rate, std::uint32_t seed) {
+  constexpr double kLevels[] = {0.15, 0.15, 0.2, 1.0, 0.4, 0.15, 0.08, 0.05, 0.03, 0.02};
+  SyntheticVoice v;
+  v.sampleRate = rate;
+  torvi::test::SeededNoise noise(seed);
+  const double beforeMs = 200, voicedMs = 1600;
+  const std::size_t count = static_cast<std::size_t>((2 * beforeMs + voicedMs) * rate / 1000);
+  std::vector<double> x(count, 0.0);
+  double startMs = beforeMs;
+  const double sigma = 0.01 * std::sqrt(std::numbers::pi) / 2;
+  while (startMs < beforeMs + voicedMs) {
+    const double periodMs = 1000 / f0 * (1 + sigma * noise.Gaussian());
+    torvi::test::GlottalCycle c;
+    c.startMs = startMs;
+    c.endMs = startMs + periodMs;
+    c.f0Hz = 1000 / periodMs;
+    c.gain = 1;
+    v.cycles.push_back(c);
+    for (auto k = static_cast<std::size_t>(std::ceil(c.startMs * rate / 1000));
+         k < count && k < static_cast<std::size_t>(std::ceil(c.endMs * rate / 1000)); ++k) {
+      const double phase = (k * 1000.0 / rate - c.startMs) / periodMs;
+      for (std::size_t h = 0; h < std::size(kLevels); ++h)
+        x[k] += kLevels[h] * std::sin(2 * std::numbers::pi * (h + 1) * phase + 0.7 * h);
+    }
+    startMs = c.endMs;
+  }
+  const auto from = static_cast<std::size_t>(beforeMs * rate / 1000);
+  const auto to = static_cast<std::size_t>((beforeMs + voicedMs) * rate / 1000);
+  std::vector<double> low(count, 0.0);
+  const double pole = std::exp(-2 * std::numbers::pi * 1000.0 / rate);
+  double previous = 0, voicePower = 0, noisePower = 0;
+  for (std::size_t k = from; k < to; ++k) {
+    previous = pole * previous + (1 - pole) * noise.Gaussian();
+    low[k] = previous;
+    voicePower += x[k] * x[k];
+    noisePower += previous * previous;
+  }
+  const double gain = std::sqrt(voicePower / noisePower / std::pow(10.0, hnr / 10));
+  v.speech.resize(count);
+  for (std::size_t k = 0; k < count; ++k)
+    v.speech[k] = static_cast<std::int16_t>(std::lround(6000 * (x[k] + gain * low[k])));
+  return v;
+}
+
+// Such a voice repeats in heavy noise nearly as well after a quarter or a half of its period as
+// after the whole: at 10 dB, most frames, or a quarter of them, read two or four times F0, and the
+// printed F0 was undefined. The longer period's harmonics, which stand between the fractions' own,
+// settle it.
+TEST(PrintedVoiceF0, AVoiceRepeatingAlmostAsWellAfterAFractionOfItsPeriodIsReadAtTheWhole) {
+  std::uint32_t seed = 5202;
+  for (const double f0 : {120.0, 135.0}) {
+    for (const int rate : {22050, 44100}) {
+      const torvi::test::PrintedReading r = torvi::test::ReadAsPrinted(FourthHarmonicVowel(f0, 10, rate, seed));
+      seed += 4;
+      ASSERT_TRUE(r.opened) << f0 << " Hz";
+      EXPECT_NEAR(r.f0, r.trueF0, 0.02 * r.trueF0) << f0 << " Hz, " << rate;
+      EXPECT_LE(r.grossCycles, r.cycles / 50) << f0 << " Hz, " << rate;
+    }
   }
 }
 
