@@ -345,8 +345,9 @@ bool cAMDFunction::lengthenRun(int s, int e, double median) {
       if (j * chosenLags_[i] < maxLag_) moves.emplace_back(i, static_cast<int>(j));
     }
     if (moves.size() < 2) continue;
-    // A few frames at a fraction of the median are bridged by the cycle marking, which reads each
-    // period from the waveform; only where they are many does it step by them.
+    // Frames at fractions of a right median are read again only where they are many: a few cost a
+    // few cycles at most, and reading them again moved where the marking anchors the boundaries of
+    // the rest of the run, and so the cycles' match and noise, more than it mended.
     if (K == 1 && static_cast<double>(moves.size()) < kLeastFractionShare * (e - s)) return false;
     double sum = 0;
     int judged = 0;
