@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
+#include <vector>
 
 namespace {
 
@@ -17,6 +18,10 @@ constexpr double kLatestPeak = 0.65;
 constexpr double kPeakAfterStart = 0.3;
 // The length of the mean of the peaks' phases as unit vectors under which they hold no common place.
 constexpr double kCommonPlace = 0.9;
+// How far before its closure, as a fraction of the period, a span moved there starts.
+constexpr double kBeforeClosure = 0.05;
+// The longest cycle read, one at 30 Hz.
+constexpr double kLongestCycleMs = 1000.0 / 30;
 
 }  // namespace
 
@@ -140,4 +145,45 @@ double ResponseSpanOffset(const short* x, int n, double samplesPerMs, const Pitc
   if (move >= 0.5) move -= 1;
   if (move < -0.5) move += 1;
   return move * samples / count;
+}
+
+double ExcitationSpanOffset(const short* x, int n, double samplesPerMs, const PitchPeriod* records, int s, int e) {
+  if (x == nullptr || records == nullptr || n <= 1 || !(samplesPerMs > 0) || e - s < 2) return 0;
+  // The records that can be read: voiced, inside the signal, no longer than a cycle at 30 Hz.
+  const double longest = samplesPerMs * kLongestCycleMs;
+  auto span = [&](int i, double* first, double* length) {
+    *first = samplesPerMs * records[i].start;
+    *length = samplesPerMs * (double(records[i].end) - double(records[i].start));
+    return records[i].f0 > 0 && *first >= 0 && *length > 0 && *length <= longest && *first + *length < n;
+  };
+  double periods = 0, first = 0, length = 0;
+  int count = 0;
+  for (int i = s; i < e; ++i) {
+    if (!span(i, &first, &length)) continue;
+    periods += length;
+    ++count;
+  }
+  if (count < 2) return 0;
+  const double period = periods / count;
+  const int h = static_cast<int>(period / 2);
+  if (h < 2) return 0;
+  // The slope at each phase, summed over the cycles: sample t of the average at t / period of
+  // each cycle's own period.
+  std::vector<double> slope(static_cast<std::size_t>(2 * h), 0.0);
+  auto at = [&](double t) {
+    if (!(t >= 0 && t < n - 1)) return 0.0;
+    const int k = static_cast<int>(t);
+    const double f = t - k;
+    return (1 - f) * x[k] + f * x[k + 1];
+  };
+  for (int i = s; i < e; ++i) {
+    if (!span(i, &first, &length)) continue;
+    const double step = length / period;
+    for (int t = -h; t < h; ++t)
+      slope[static_cast<std::size_t>(t + h)] += at(first + (t + 0.5) * step) - at(first + (t - 0.5) * step);
+  }
+  int best = 0;
+  for (int t = 1; t < 2 * h; ++t)
+    if (std::fabs(slope[static_cast<std::size_t>(t)]) > std::fabs(slope[static_cast<std::size_t>(best)])) best = t;
+  return (best - h) - kBeforeClosure * period;
 }

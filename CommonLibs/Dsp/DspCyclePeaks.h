@@ -33,3 +33,11 @@ class cCyclePeak {
 // peaks lie 0.3 period after the spans' starts; 0 when they already lie between 0.15 and 0.65
 // of a period after them, or hold no common place in the cycles.
 double ResponseSpanOffset(const short* x, int n, double samplesPerMs, const PitchPeriod* records, int s, int e);
+
+// Where a run of cycle records leaves the glottal closure that drives each cycle: the offset, in
+// samples, that moves the spans of the records [s, e) of one voiced run so that each starts just
+// before its closure (the steepest slope of the run's waveform averaged at the same phase of
+// every cycle). Boundaries marked on another event of the cycle (the opening, a peak of the
+// open phase) leave the closure a part of each period into the cycle; a pulse whose phases
+// follow the period then puts it a varying time after the cycle's start.
+double ExcitationSpanOffset(const short* x, int n, double samplesPerMs, const PitchPeriod* records, int s, int e);

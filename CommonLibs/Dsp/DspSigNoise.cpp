@@ -24,6 +24,8 @@ namespace {
 // included) that make a trustworthy periodic estimate.
 constexpr int kNeighbourCycles = 25;
 constexpr int kMinimumCycles = 26;
+// The most cycles of a run on which the ways of aligning its cycles are judged.
+constexpr int kJudgedCycles = 48;
 // The accumulator holds the longest cycle expected, one at 30 Hz.
 constexpr double kLowestCycleF0 = 30.0;
 
@@ -85,12 +87,14 @@ struct RunCycles {
     return from >= length ? 0 : static_cast<int64_t>(std::ceil(length - std::max(from, 0.0))) + 3;
   }
 
-  // Throws std::bad_alloc when the samples do not fit in memory.
+  // Throws std::bad_alloc when the samples do not fit in memory. responseTails: whether the
+  // cycles' ends are aligned as ResponseSpanOffset tells (otherwise every cycle is aligned at its
+  // start throughout).
   void Read(const short* x, DWORD n, double samplesPerMs, const PitchPeriod* cycles, int s, int e,
-            int64_t capacity) {
+            int64_t capacity, bool responseTails) {
     first = s;
     const int total = static_cast<int>(std::min<DWORD>(n, INT32_MAX));
-    offset = ResponseSpanOffset(x, total, samplesPerMs, cycles, s, e);
+    offset = responseTails ? ResponseSpanOffset(x, total, samplesPerMs, cycles, s, e) : 0;
     const int count = e - s;
     std::vector<int64_t> lengths(static_cast<size_t>(count), -1), tailLengths(static_cast<size_t>(count), 0);
     for (int c = s; c < e; ++c) {
@@ -133,7 +137,8 @@ struct RunCycles {
 };
 
 // Splits cycle c of the voiced run [s, e) into its periodic part (the average of up to 25 cycles
-// on either side, aligned at their starts) and the noise left over; returns the energy ratio.
+// on either side, aligned at their starts) and the noise left over; returns the energy ratio. Without
+// periodic and noise arrays the parts are only measured.
 // The cycles are aligned at their starts to a fraction of a sample, and each contributes as many
 // samples as cycle c holds: a misalignment of half a sample, or an average whose last samples
 // lack the shorter cycles, would be counted as noise, and more so the higher the voice.
@@ -143,8 +148,11 @@ float SplitCycle(const short* x, DWORD n, double samplesPerMs, const PitchPeriod
   std::fill(acc.begin(), acc.end(), 0.0f);
   const int64_t capacity = static_cast<int64_t>(acc.size());
   const CycleSpan own = SpanOfCycle(cycles[c], samplesPerMs, n);
-  if (!own.placed || own.length > capacity) return CycleNoiseRatio::kTooFewCycles;
   const double cycleLength = samplesPerMs * (double(cycles[c].end) - double(cycles[c].start));
+  // A cycle that ends before it starts has no samples to split; one longer than the accumulator
+  // (its span cut short by the end of the signal) none to compare.
+  if (!own.placed || own.length > capacity || !(cycleLength > 0) || cycleLength > static_cast<double>(capacity))
+    return CycleNoiseRatio::kTooFewCycles;
   const double tailFrom = run.TailFrom(cycleLength);
   const int64_t tailLength = run.TailLength(cycleLength);
   std::fill(tailAcc.begin(), tailAcc.begin() + tailLength, 0.0f);
@@ -196,14 +204,24 @@ float SplitCycle(const short* x, DWORD n, double samplesPerMs, const PitchPeriod
     const double gain = gains[k - shift >= tailFrom];
     const int p = static_cast<int>(static_cast<float>(gain * average[static_cast<std::size_t>(k)]) / j + 0.5f);
     const int rest = x[at] - p;
-    periodic[at] = static_cast<short>(p);
-    noise[at] = Saturate(rest);
+    if (periodic != nullptr) {
+      periodic[at] = static_cast<short>(p);
+      noise[at] = Saturate(rest);
+    }
     periodicEnergy += double(p) * p;
     noiseEnergy += double(rest) * rest;
   }
   if (noiseEnergy == 0) return FLT_MAX;
   return static_cast<float>(std::min(periodicEnergy / noiseEnergy, double(FLT_MAX)));
 }
+
+// How the cycles of a run are cut and aligned for their split: the spans moved from the records,
+// and their ends aligned as ResponseSpanOffset tells or not.
+struct Alignment {
+  double moveMs = 0;       // every span moved by this time
+  double movePeriods = 0;  // and by this part of its record's period
+  bool responseTails = true;
+};
 
 }  // namespace
 
@@ -233,6 +251,7 @@ int cSigNoise::ExtractPeriodicAndNoiseWithTemporalMethod(int count, const PitchP
   };
   std::vector<float> acc, tailAcc;
   std::vector<double> average;  // the cycle's interpolated sum of its neighbours
+  std::vector<PitchPeriod> spans;  // the records as the chosen alignment cuts them
   try {
     periodic_.assign(n_, 0);
     noise_.assign(samples_, samples_ + n_);
@@ -241,6 +260,7 @@ int cSigNoise::ExtractPeriodicAndNoiseWithTemporalMethod(int count, const PitchP
     acc.resize(static_cast<size_t>(fs_ / kLowestCycleF0 + 1));
     average.resize(acc.size());
     tailAcc.resize(acc.size() + 4);
+    spans.assign(records, records + count);
   } catch (const std::bad_alloc&) {
     return outOfMemory();
   }
@@ -259,13 +279,72 @@ int cSigNoise::ExtractPeriodicAndNoiseWithTemporalMethod(int count, const PitchP
     if (s >= count) break;
     int e = s;
     while (e < count && records[e].f0 != 0) ++e;
+    // Where the marked boundaries sit within the cycle (on the closure, on a peak of its response,
+    // in the open phase) is the marking's choice, and no one way of aligning the cycles suits them
+    // all: a pulse whose phases follow the period puts its closure a varying time after a boundary
+    // that lies on another event. Of a few ways, the run is split by the one that leaves it the
+    // least noise (as the zone reads it: the cycles' ratios averaged in dB), judged on up to
+    // kJudgedCycles cycles in the middle of the run, each with all its neighbours. The noise
+    // itself is the same in each way; what differs is what misaligned cycles add to it. The ways:
+    // the spans as marked, or moved to the closures (found on the same cycles) by one time or by
+    // one part of each record's period (a closure that follows the period), each aligned at the
+    // spans' starts throughout or with their ends aligned as ResponseSpanOffset tells.
+    const int judgedFrom = std::max(s, s + (e - s - kJudgedCycles) / 2);
+    const int judgedTo = std::min(e, judgedFrom + kJudgedCycles);
+    const int readFrom = std::max(s, judgedFrom - kNeighbourCycles);
+    const int readTo = std::min(e, judgedTo + kNeighbourCycles);
+    const double closureMs = ExcitationSpanOffset(samples_, static_cast<int>(std::min<DWORD>(n_, INT32_MAX)),
+                                                  samplesPerMs, records, readFrom, readTo) /
+                             samplesPerMs;
+    double periodMs = 0;
+    for (int c = readFrom; c < readTo; ++c) periodMs += records[c].end - records[c].start;
+    periodMs /= std::max(1, readTo - readFrom);
+    const double closurePeriods = periodMs > 0 ? closureMs / periodMs : 0;
+    const Alignment ways[] = {{0, 0, true},         {0, 0, false},
+                              {closureMs, 0, true}, {closureMs, 0, false},
+                              {0, closurePeriods, true}, {0, closurePeriods, false}};
+    const int wayCount = e - s < kMinimumCycles ? 1 : closureMs != 0 && closurePeriods != 0 ? 6 : 2;
+    auto cut = [&](const Alignment& way) {
+      auto length = [&](int c) { return double(records[c].end) - double(records[c].start); };
+      auto moved = [&](int c) { return records[c].start + way.moveMs + way.movePeriods * length(c); };
+      for (int c = s; c < e; ++c) {
+        spans[static_cast<size_t>(c)].start = static_cast<float>(moved(c));
+        spans[static_cast<size_t>(c)].end = static_cast<float>(c + 1 < e ? moved(c + 1) : moved(c) + length(c));
+      }
+    };
+    // A way that would move a span off the signal is not taken.
+    auto inside = [&] {
+      return spans[static_cast<size_t>(s)].start >= 0 && samplesPerMs * spans[static_cast<size_t>(e - 1)].end < n_;
+    };
+    Alignment chosen = ways[0];
+    double bestLog = -DBL_MAX;  // the mean of the judged cycles' ratios, in decades
     try {
-      run.Read(samples_, n_, samplesPerMs, records, s, e, static_cast<int64_t>(acc.size()));
+      for (int w = 0; w < wayCount && wayCount > 1; ++w) {
+        cut(ways[w]);
+        if (!inside()) continue;
+        run.Read(samples_, n_, samplesPerMs, spans.data(), readFrom, readTo, static_cast<int64_t>(acc.size()),
+                 ways[w].responseTails);
+        double sumLog = 0;
+        int judged = 0;
+        for (int c = judgedFrom; c < judgedTo; ++c) {
+          const float ratio = SplitCycle(samples_, n_, samplesPerMs, spans.data(), run, readFrom, readTo, c, acc,
+                                         tailAcc, average, nullptr, nullptr);
+          if (ratio == CycleNoiseRatio::kTooFewCycles) continue;
+          sumLog += std::log10(std::max(ratio, FLT_MIN));
+          ++judged;
+        }
+        if (judged > 0 && sumLog / judged > bestLog) {
+          bestLog = sumLog / judged;
+          chosen = ways[w];
+        }
+      }
+      cut(chosen);
+      run.Read(samples_, n_, samplesPerMs, spans.data(), s, e, static_cast<int64_t>(acc.size()), chosen.responseTails);
     } catch (const std::bad_alloc&) {
       return outOfMemory();
     }
     for (int c = s; c < e; ++c) {
-      const float ratio = SplitCycle(samples_, n_, samplesPerMs, records, run, s, e, c, acc, tailAcc, average,
+      const float ratio = SplitCycle(samples_, n_, samplesPerMs, spans.data(), run, s, e, c, acc, tailAcc, average,
                                      periodic_.data(), noise_.data());
       store(records[c].start, records[c].end, ratio);
     }

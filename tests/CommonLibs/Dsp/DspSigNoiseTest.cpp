@@ -171,6 +171,16 @@ TEST(SigNoise, CyclesLongerThanTheAccumulatorOrPastTheSignalAreSafe) {
   ASSERT_EQ(noise.ExtractPeriodicAndNoiseWithTemporalMethod(80, records.data()), 0);
   EXPECT_EQ(noise.GetCycleRatios()[30].ratio, CycleNoiseRatio::kTooFewCycles);
   EXPECT_NE(noise.GetCycleRatios()[29].ratio, CycleNoiseRatio::kTooFewCycles);
+
+  // A table read from a file may hold a cycle that ends before it starts, in a run whose cycles
+  // are compared at their ends as well as their starts (the wave's peaks lie on its boundaries).
+  const auto y = PeriodicPlusNoise(100, 80, 20, 10);
+  std::vector<PitchPeriod> reversed = Cycles(80, 10);
+  reversed[40].end = reversed[40].start - 3;
+  cSigNoise split(static_cast<DWORD>(y.size()), 10000, y.data());
+  ASSERT_EQ(split.ExtractPeriodicAndNoiseWithTemporalMethod(80, reversed.data()), 0);
+  for (int i = 0; i < split.GetCycleRatioCount(); ++i) EXPECT_GT(split.GetCycleRatios()[i].ratio, 0) << i;
+  EXPECT_NE(split.GetCycleRatios()[39].ratio, CycleNoiseRatio::kTooFewCycles);
 }
 
 TEST(SigNoise, NoisePartSaturatesInsteadOfWrapping) {
@@ -303,6 +313,23 @@ TEST(SigNoise, SpectralMethodRefusesBadSpans) {
 // is 300 samples at 44.1 kHz, so the cycles align exactly and only the aspiration noise remains.
 namespace {
 
+// The temporal method over the voice with these records: the mean of the cycles' ratios in dB,
+// and in *measured how many cycles were split.
+double MeanCycleRatioDb(const torvi::test::SyntheticVoice& v, const std::vector<PitchPeriod>& records,
+                        int* measured) {
+  cSigNoise noise(static_cast<DWORD>(v.speech.size()), static_cast<DWORD>(v.sampleRate), v.speech.data());
+  EXPECT_EQ(noise.ExtractPeriodicAndNoiseWithTemporalMethod(static_cast<int>(records.size()), records.data()), 0);
+  double sumDb = 0;
+  *measured = 0;
+  for (int i = 0; i < noise.GetCycleRatioCount(); ++i) {
+    const float ratio = noise.GetCycleRatios()[i].ratio;
+    if (ratio == CycleNoiseRatio::kTooFewCycles || ratio == CycleNoiseRatio::kRunEnd) continue;
+    sumDb += 10 * std::log10(ratio);
+    ++*measured;
+  }
+  return *measured > 0 ? sumDb / *measured : -100.0;
+}
+
 TEST(SigNoiseOnVoices, TemporalRatioMatchesTheRealisedHarmonicToNoiseRatio) {
   for (double hnr : {15.0, 25.0, 35.0}) {
     torvi::test::VoiceSettings s = torvi::test::MaleVoice(torvi::test::Vowel::A);
@@ -312,19 +339,51 @@ TEST(SigNoiseOnVoices, TemporalRatioMatchesTheRealisedHarmonicToNoiseRatio) {
     s.seed = 41;
     const torvi::test::SyntheticVoice v = torvi::test::MakeSyntheticVoice(s);
     const std::vector<PitchPeriod> records = torvi::test::RealisedCycleRecords(v);
-    cSigNoise noise(static_cast<DWORD>(v.speech.size()), static_cast<DWORD>(v.sampleRate), v.speech.data());
-    ASSERT_EQ(noise.ExtractPeriodicAndNoiseWithTemporalMethod(static_cast<int>(records.size()), records.data()), 0);
-    double sumDb = 0;
     int measured = 0;
-    for (int i = 0; i < noise.GetCycleRatioCount(); ++i) {
-      const float ratio = noise.GetCycleRatios()[i].ratio;
-      if (ratio == CycleNoiseRatio::kTooFewCycles || ratio == CycleNoiseRatio::kRunEnd) continue;
-      sumDb += 10 * std::log10(ratio);
-      ++measured;
-    }
+    const double meanDb = MeanCycleRatioDb(v, records, &measured);
     ASSERT_EQ(measured, static_cast<int>(records.size()));
-    EXPECT_NEAR(sumDb / measured, v.HnrDb(), 0.5) << "designed HNR " << hnr;
+    EXPECT_NEAR(meanDb, v.HnrDb(), 0.5) << "designed HNR " << hnr;
   }
 }
 
 }  // namespace
+
+// Where a marking puts its boundaries within the cycle is its own choice: on the closure, or a
+// fixed part of the period after the opening. With a pulse whose open phase follows the period,
+// the closure then lies a varying time after each boundary, and cycles aligned at those
+// boundaries differ by it. The ratio read over cycles cut at the openings stays within 2 dB of
+// the one read over the same voice's cycles cut at the closures (3 to 4 dB under it when each
+// cycle is compared with its neighbours from the boundaries as marked).
+TEST(SigNoiseOnVoices, CyclesCutAtTheOpeningsReadTheNoiseOfCyclesCutAtTheClosures) {
+  struct Case {
+    torvi::test::Vowel vowel;
+    double f0Hz, hnrDb;
+    int sampleRate;
+  };
+  for (const Case& c : {Case{torvi::test::Vowel::E, 125, 30, 44100}, Case{torvi::test::Vowel::A, 160, 30, 22050},
+                        Case{torvi::test::Vowel::E, 140, 15, 44100}}) {
+    torvi::test::VoiceSettings s = torvi::test::MaleVoice(c.vowel);
+    s.sampleRate = c.sampleRate;
+    s.f0Hz = s.f0EndHz = c.f0Hz;
+    s.voicedMs = 1500;
+    s.jitterPercent = 1;
+    s.shimmerPercent = 3;
+    s.hnrDb = c.hnrDb;
+    s.seed = 57;
+    const torvi::test::SyntheticVoice v = torvi::test::MakeSyntheticVoice(s);
+    const std::vector<PitchPeriod> atClosures = torvi::test::RealisedCycleRecords(v);
+    // Each pulse opens openQuotient x its period before the closure that ends it.
+    std::vector<PitchPeriod> atOpenings;
+    for (std::size_t k = 0; k + 1 < atClosures.size(); ++k) {
+      const auto opening = [&](std::size_t q) {
+        return atClosures[q].end - static_cast<float>(s.openQuotient) * (atClosures[q].end - atClosures[q].start);
+      };
+      const float start = opening(k), end = opening(k + 1);
+      atOpenings.push_back({start, end, 1000.0f / (end - start), atClosures[k].amplitude, atClosures[k].peakTime});
+    }
+    int measured = 0;
+    const double closures = MeanCycleRatioDb(v, atClosures, &measured);
+    const double openings = MeanCycleRatioDb(v, atOpenings, &measured);
+    EXPECT_NEAR(openings, closures, 2.0) << c.f0Hz << " Hz, " << c.hnrDb << " dB";
+  }
+}
