@@ -1,8 +1,9 @@
 #include "DspCycleDetection.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cfloat>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 #include <numbers>
@@ -105,16 +106,25 @@ void cCycleDetection::setCode(int k, int code) {
 
 namespace {
 
-// Normalised correlation of x[a .. a + length) with x[b .. b + length).
-double PeriodMatch(const short* x, int a, int b, int length) {
-  double product = 0, ea = 0, eb = 0;
+// The energy of x[a .. a + length). Sums of 16-bit samples' products are whole numbers well inside
+// 64 bits: summed as integers they are exact, as their sums in doubles were (so the matches are
+// the same), and the integer additions are quicker.
+std::int64_t PeriodEnergy(const short* x, int a, int length) {
+  std::int64_t sum = 0;
+  for (int t = 0; t < length; ++t) sum += static_cast<std::int32_t>(x[a + t]) * x[a + t];
+  return sum;
+}
+
+// Normalised correlation of x[a .. a + length), whose energy is ea, with x[b .. b + length).
+double PeriodMatch(const short* x, int a, int b, int length, std::int64_t ea) {
+  std::int64_t product = 0, eb = 0;
   for (int t = 0; t < length; ++t) {
-    const double u = x[a + t], v = x[b + t];
+    const std::int32_t u = x[a + t], v = x[b + t];
     product += u * v;
-    ea += u * u;
     eb += v * v;
   }
-  return ea > 0 && eb > 0 ? product / std::sqrt(ea * eb) : 0;
+  return ea > 0 && eb > 0 ? static_cast<double>(product) / std::sqrt(static_cast<double>(ea) * static_cast<double>(eb))
+                          : 0;
 }
 
 }  // namespace
@@ -186,10 +196,12 @@ void cCycleDetection::markByPeriodMatching(int s, int e) {
     const int lo = static_cast<int>(0.8 * p), hi = static_cast<int>(std::ceil(1.2 * p));
     int best = -1;
     double bestMatch = -2;
+    if (k - half < 0 || k + length - half > n_) return best;
+    const std::int64_t energy = PeriodEnergy(x_, k - half, length);
     for (int l = lo; l <= hi; ++l) {
       const int next = k + direction * l;
-      if (next - half < 0 || next + length - half > n_ || k - half < 0 || k + length - half > n_) continue;
-      const double m = PeriodMatch(x_, k - half, next - half, length);
+      if (next - half < 0 || next + length - half > n_) continue;
+      const double m = PeriodMatch(x_, k - half, next - half, length, energy);
       if (m > bestMatch) {
         bestMatch = m;
         best = next;
