@@ -98,6 +98,12 @@ namespace {
 
 // Neighbours on each side whose average waveform a boundary is matched against.
 constexpr int kAlignNeighbours = 4;
+// The same for the whole-period matching, which places each boundary first and from the farthest:
+// a pattern of eight neighbours carries a third of the noise of one cycle, and a boundary matched
+// against it takes that noise with it (a cycle's noise measure, which compares it with 51 others,
+// reads it; a high voice's jitter too). Twenty-four hold less, and still change little along a
+// run whose F0 moves.
+constexpr int kWholePeriodNeighbours = 12;
 // How many times its uncertainty a boundary may move from its whole-period place.
 constexpr double kMostMove = 3;
 
@@ -127,7 +133,7 @@ double PeriodAround(const std::vector<double>& b, int k) {
 }
 
 // The working memory of a pass of boundary matching. Every boundary's waveform is part of the
-// pattern of the 2 * kAlignNeighbours boundaries around it: it is interpolated once per pass and
+// patterns of the boundaries around it: it is interpolated once per pass and
 // kept, with the boundary position it was taken at, for all of them. A pass asks for its
 // boundaries from the first (k = 0) on, and neither the samples nor the boundaries change until
 // the next pass starts again from the first: that start clears what was kept.
@@ -249,11 +255,12 @@ bool ScoreShiftsWideAvailable() {
 
 // The best position of boundary k of b (samples): the shift within [-reach, reach] samples of its
 // whole-sample position at which the waveform over [from, to) samples around it correlates best
-// (normalised) with the average waveform around the neighbouring boundaries, refined between
-// samples by the parabola through the best correlation and its two neighbours.
+// (normalised) with the average waveform around the `neighbours` boundaries on each side, refined
+// between samples by the parabola through the best correlation and its two neighbours.
 template <typename T>
 double AlignedBoundary(const T* x, int n, const std::vector<double>& b, int k, int reach, int from, int to,
-                       MatchScratch& pattern, double* match = nullptr, double* spread = nullptr) {
+                       MatchScratch& pattern, double* match = nullptr, double* spread = nullptr,
+                       int neighbours = kAlignNeighbours) {
   const int m = static_cast<int>(b.size()) - 1;
   if (k == 0 || pattern.samples != x || pattern.boundaries != b.data() || pattern.windows.size() != b.size())
     pattern.Start(x, b);
@@ -265,9 +272,10 @@ double AlignedBoundary(const T* x, int n, const std::vector<double>& b, int k, i
   double* const sum = torvi::dsp::GrowScratch(pattern.sums, static_cast<std::size_t>(length + shifts));
   double* const score = sum + length;
   // The pattern: at each time, the neighbours' waveforms added in their order.
-  const double* parts[2 * kAlignNeighbours];
+  const double* parts[2 * std::max(kAlignNeighbours, kWholePeriodNeighbours)];
+  neighbours = std::clamp(neighbours, 1, std::max(kAlignNeighbours, kWholePeriodNeighbours));
   int count = 0;
-  for (int q = std::max(0, k - kAlignNeighbours); q <= std::min(m, k + kAlignNeighbours); ++q)
+  for (int q = std::max(0, k - neighbours); q <= std::min(m, k + neighbours); ++q)
     if (q != k) parts[count++] = pattern.Around(x, n, b, q, from, to);
   int t = 0;
 #if defined(__SSE2__)
@@ -1049,7 +1057,8 @@ void RefineCycleBoundaries(const short* x, int n, int fs, std::vector<double>& b
       const int reach = std::max(2, static_cast<int>(period / (pass == 0 ? 4 : pass == 1 ? 10 : 40)));
       const int half = static_cast<int>(std::lround(0.5 * period));
       next[static_cast<std::size_t>(k)] =
-          AlignedBoundary(x, n, b, k, reach, -half, half, pattern, nullptr, pass == 2 ? &uncertainty[static_cast<std::size_t>(k)] : nullptr);
+          AlignedBoundary(x, n, b, k, reach, -half, half, pattern, nullptr,
+                          pass == 2 ? &uncertainty[static_cast<std::size_t>(k)] : nullptr, kWholePeriodNeighbours);
     }
     KeepInOrder(b, next);
     b.swap(next);
