@@ -99,10 +99,11 @@ namespace {
 // Neighbours on each side whose average waveform a boundary is matched against.
 constexpr int kAlignNeighbours = 4;
 // The same for the whole-period matching, which places each boundary first and from the farthest:
-// a pattern of eight neighbours carries a third of the noise of one cycle, and a boundary matched
-// against it takes that noise with it (a cycle's noise measure, which compares it with 51 others,
-// reads it; a high voice's jitter too). Twenty-four hold less, and still change little along a
-// run whose F0 moves.
+// a pattern of eight neighbours still carries a third of the noise of one cycle, which the
+// boundary matched against it takes some of. On sustained vowels made with a glottal pulse whose
+// phases follow the period, twenty-four leave the boundaries of voices in heavy noise and of high
+// voices truer (their jitter, and the noise measure that compares each cycle with 51 others);
+// on a strictly periodic wave in white noise they neither help nor harm.
 constexpr int kWholePeriodNeighbours = 12;
 // How many times its uncertainty a boundary may move from its whole-period place.
 constexpr double kMostMove = 3;
