@@ -105,6 +105,12 @@ constexpr int kAlignNeighbours = 4;
 // voices truer (their jitter, and the noise measure that compares each cycle with 51 others);
 // on a strictly periodic wave in white noise they neither help nor harm.
 constexpr int kWholePeriodNeighbours = 12;
+// The boundaries on each side over which a run's shift against its average waveform is averaged,
+// and how much a run's periods may change (their mean distance from their mean, as a part of it)
+// for it to have one waveform.
+constexpr int kHeldCycles = 12;
+constexpr int kUnheldEnds = 2;
+constexpr double kSteadyPeriod = 0.05;
 // How many times its uncertainty a boundary may move from its whole-period place.
 constexpr double kMostMove = 3;
 
@@ -1037,6 +1043,78 @@ void RefineOnResidual(const short* x, int n, int fs, double phase, std::vector<d
   if (ordered) b.swap(best);
 }
 
+
+// The period from boundary k of b to the next.
+double PeriodAt(const std::vector<double>& b, int k) {
+  return b[static_cast<std::size_t>(k) + 1] - b[static_cast<std::size_t>(k)];
+}
+
+// Every step of the refinement places a boundary against its neighbours, so nothing holds a
+// run's boundaries together to the cycles' events: they may wander, slowly and together, away
+// from them (a tenth of a millisecond over a few dozen cycles, on a man's /e/ with the boundaries
+// marked in the open phase), which the periods do not show but which leaves the cycles' waveforms
+// out of line over the 51 cycles that the noise measure compares. A run of steady period is held
+// to its own average waveform: each boundary's best shift against the whole period around it,
+// averaged over kHeldCycles boundaries on each side (a wander is slow; the shift of one boundary
+// is noisy), is taken off it, less the run's mean shift (the boundaries stay on the event that
+// the marking chose). A run whose period changes (speech) has no one waveform, and is left.
+void HoldRunToItsWaveform(const short* x, int n, std::vector<double>& b) {
+  const int m = static_cast<int>(b.size()) - 1;
+  if (m < 2 * kHeldCycles + 1) return;
+  const double period = (b.back() - b.front()) / m;
+  double change = 0;
+  for (int k = 0; k < m; ++k) change += std::fabs(PeriodAt(b, k) - period);
+  if (!(period >= 8) || change / m > kSteadyPeriod * period) return;
+  const int h = static_cast<int>(period / 2);
+  const int reach = std::max(2, static_cast<int>(period / 20));
+  const int length = 2 * h, span = length + 2 * reach;
+  // The run's first and last boundaries border what is not voiced: their windows are not the
+  // run's waveform, and they are held as their neighbours are. A run at an end of the signal,
+  // whose windows would reach past it, is left.
+  const int first = kUnheldEnds, last = m - kUnheldEnds;
+  if (b[static_cast<std::size_t>(first)] - h - reach - 2 < 0 || b[static_cast<std::size_t>(last)] + h + reach + 2 >= n)
+    return;
+  std::vector<double> average(static_cast<std::size_t>(length), 0.0), line(static_cast<std::size_t>(span)),
+      score(static_cast<std::size_t>(2 * reach + 1)), shift(b.size());
+  for (int k = first; k <= last; ++k) PutBetween<true>(x, n, b[static_cast<std::size_t>(k)], -h, h, average.data());
+  for (int k = first; k <= last; ++k) {
+    const double at = b[static_cast<std::size_t>(k)];
+    PutBetween<false>(x, n, at, -h - reach, h + reach, line.data());
+    int best = 0;
+    for (int s = 0; s <= 2 * reach; ++s) {
+      double product = 0, energy = 0;
+      for (int t = 0; t < length; ++t) {
+        const double v = line[static_cast<std::size_t>(s + t)];
+        product += v * average[static_cast<std::size_t>(t)];
+        energy += v * v;
+      }
+      score[static_cast<std::size_t>(s)] = energy > 0 ? product / std::sqrt(energy) : 0;
+      if (score[static_cast<std::size_t>(s)] > score[static_cast<std::size_t>(best)]) best = s;
+    }
+    double fraction = 0;
+    if (best > 0 && best < 2 * reach) {
+      const double left = score[static_cast<std::size_t>(best) - 1], middle = score[static_cast<std::size_t>(best)],
+                   right = score[static_cast<std::size_t>(best) + 1];
+      const double curvature = left - 2 * middle + right;
+      if (curvature < 0) fraction = std::clamp(0.5 * (left - right) / curvature, -0.5, 0.5);
+    }
+    shift[static_cast<std::size_t>(k)] = best - reach + fraction;
+  }
+  std::vector<double> held(b.size());
+  double mean = 0;
+  for (int k = 0; k <= m; ++k) {
+    const int lo = std::clamp(k - kHeldCycles, first, last), hi = std::clamp(k + kHeldCycles, first, last);
+    double sum = 0;
+    for (int q = lo; q <= hi; ++q) sum += shift[static_cast<std::size_t>(q)];
+    held[static_cast<std::size_t>(k)] = sum / (hi - lo + 1);
+    mean += held[static_cast<std::size_t>(k)];
+  }
+  mean /= m + 1;
+  for (int k = 0; k <= m; ++k) held[static_cast<std::size_t>(k)] += b[static_cast<std::size_t>(k)] - mean;
+  for (int k = 1; k <= m; ++k)
+    if (!(held[static_cast<std::size_t>(k)] > held[static_cast<std::size_t>(k) - 1])) return;
+  b.swap(held);
+}
 }  // namespace
 
 void RefineCycleBoundaries(const short* x, int n, int fs, std::vector<double>& b, std::vector<double>& uncertainty) {
@@ -1099,6 +1177,7 @@ void RefineCycleBoundaries(const short* x, int n, int fs, std::vector<double>& b
   }
   KeepInOrder(b, next);
   b.swap(next);
+  HoldRunToItsWaveform(x, n, b);
 }
 
 void AlignCycleBoundaries(const short* x, int n, int fs, float f0Min, float f0Max, PitchPeriod* records,

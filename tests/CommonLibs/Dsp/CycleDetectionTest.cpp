@@ -355,6 +355,48 @@ TEST(CycleDetection, AlignedBoundariesFollowTheWaveform) {
   EXPECT_EQ(records.back().f0, 0);
 }
 
+// Boundaries that wander together, slowly, away from the cycles' events keep every period but
+// leave the cycles out of line with one another. Marked on a periodic voice in noise (25 dB) with
+// such a wander (0.15 ms, over some 70 cycles), the aligned boundaries lie within 0.02 ms of the
+// waveform's own places, less their common offset (standard deviation), and the periods stay.
+TEST(CycleDetection, BoundariesWanderingTogetherAreHeldToTheWaveform) {
+  const int fs = 22050, n = 22050 * 2;
+  const double period = fs / 131.7;
+  std::vector<short> x(static_cast<std::size_t>(n));
+  std::mt19937 random(5);
+  std::normal_distribution<double> noise(0, 8000 / std::sqrt(2.0) / std::pow(10.0, 25.0 / 20));
+  for (int k = 0; k < n; ++k) {
+    const double phase = 2 * 3.14159265358979 * k / period;
+    x[k] = static_cast<short>(std::lround(6000 * std::sin(phase) + 4000 * std::sin(3 * phase + 1) +
+                                          2500 * std::sin(7 * phase + 2) + 1500 * std::sin(11 * phase) +
+                                          noise(random)));
+  }
+  const double msPerSample = 1000.0 / fs;
+  const int cycles = 200;
+  std::vector<double> truth;
+  std::vector<PitchPeriod> records;
+  records.push_back({0, 0, 0, 0, 0});
+  for (int c = 0; c <= cycles; ++c) {
+    truth.push_back((300 + c * period) * msPerSample);
+    const float t = static_cast<float>(truth.back() + 0.15 * std::sin(2 * 3.14159265358979 * c / 70));
+    if (c > 0) records.back().end = t;
+    if (c < cycles) records.push_back({t, 0, 131.7f, 0, 0});
+    if (c == 0) records.front().end = t;
+  }
+  records.push_back({records.back().end, static_cast<float>((n - 1) * msPerSample), 0, 0, 0});
+  AlignCycleBoundaries(x.data(), n, fs, 50, 500, records.data(), static_cast<int>(records.size()));
+  std::vector<double> errors;
+  for (int c = 5; c < cycles - 5; ++c)
+    errors.push_back(records[static_cast<std::size_t>(c) + 1].start - truth[static_cast<std::size_t>(c)]);
+  double mean = 0;
+  for (const double e : errors) mean += e / errors.size();
+  double squares = 0;
+  for (const double e : errors) squares += (e - mean) * (e - mean) / errors.size();
+  EXPECT_LT(std::sqrt(squares), 0.02) << "ms";
+  for (std::size_t i = 6; i + 6 < records.size(); ++i)
+    EXPECT_NEAR(records[i].end - records[i].start, period * msPerSample, 0.02) << i;
+}
+
 namespace {
 
 // A voice-like wave (the period no whole number of samples) with noise drawn from a seed, over
