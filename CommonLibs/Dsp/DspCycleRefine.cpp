@@ -260,6 +260,46 @@ bool ScoreShiftsWideAvailable() {
 }
 #endif
 
+#if defined(__SSE2__)
+// The normalised products (product / sqrt(energy of the line's stretch)) of pattern[0 .. length)
+// with line[s .. s + length), for s in [0, shifts), into score: line holds length + shifts - 1
+// values, and one more when shifts is odd. Several shifts at a time, each with sums of its own
+// taken in the same order as alone: their chains of additions run side by side. Two shifts to a
+// register, up to eight at a time; four to a register where the processor has AVX.
+void ScoreShiftsOfLine(const double* line, const double* pattern, int length, int shifts, double* score) {
+  auto scored = [](double product, double energy) { return energy > 0 ? product / std::sqrt(energy) : 0; };
+  const int even = shifts + (shifts & 1);
+  double products[16], energies[16];
+  for (int s = 0; s < even;) {
+    int scoredNow = 0;
+#if defined(TORVI_SCORE_SHIFTS_WIDE)
+    // Four shifts to a register while eight or more are left; the pair left over, if any, as below.
+    if (even - s >= 8 && ScoreShiftsWideAvailable()) {
+      const int quads = std::min(4, (even - s) / 4);
+      switch (quads) {
+        case 4: ScoreShiftsWide<4>(line + s, pattern, length, products, energies); break;
+        case 3: ScoreShiftsWide<3>(line + s, pattern, length, products, energies); break;
+        default: ScoreShiftsWide<2>(line + s, pattern, length, products, energies); break;
+      }
+      scoredNow = 4 * quads;
+    }
+#endif
+    if (scoredNow == 0) {
+      const int pairs = std::min(4, (even - s) / 2);
+      switch (pairs) {
+        case 4: ScoreShifts<4>(line + s, pattern, length, products, energies); break;
+        case 3: ScoreShifts<3>(line + s, pattern, length, products, energies); break;
+        case 2: ScoreShifts<2>(line + s, pattern, length, products, energies); break;
+        default: ScoreShifts<1>(line + s, pattern, length, products, energies); break;
+      }
+      scoredNow = 2 * pairs;
+    }
+    for (int l = 0; l < scoredNow && s + l < shifts; ++l) score[s + l] = scored(products[l], energies[l]);
+    s += scoredNow;
+  }
+}
+#endif
+
 // The best position of boundary k of b (samples): the shift within [-reach, reach] samples of its
 // whole-sample position at which the waveform over [from, to) samples around it correlates best
 // (normalised) with the average waveform around the `neighbours` boundaries on each side, refined
@@ -307,41 +347,10 @@ double AlignedBoundary(const T* x, int n, const std::vector<double>& b, int k, i
   int s = 0;
 #if defined(__SSE2__)
   {
-    // The samples the shifts look at, as doubles once; two shifts to a register, up to eight at a
-    // time. An odd count takes one more shift (one sample further, inside the margin checked
-    // above), whose score is not used.
-    const int even = shifts + (shifts & 1);
-    pattern.line.assign(window, window + (length + even - 1));
-    const double* const line = pattern.line.data();
-    double products[16], energies[16];
-    for (; s < even;) {
-      int scoredNow = 0;
-#if defined(TORVI_SCORE_SHIFTS_WIDE)
-      // Four shifts to a register where the processor has AVX, while eight or more are left; the
-      // pair left over, if any, as below.
-      if (even - s >= 8 && ScoreShiftsWideAvailable()) {
-        const int quads = std::min(4, (even - s) / 4);
-        switch (quads) {
-          case 4: ScoreShiftsWide<4>(line + s, sum, length, products, energies); break;
-          case 3: ScoreShiftsWide<3>(line + s, sum, length, products, energies); break;
-          default: ScoreShiftsWide<2>(line + s, sum, length, products, energies); break;
-        }
-        scoredNow = 4 * quads;
-      }
-#endif
-      if (scoredNow == 0) {
-        const int pairs = std::min(4, (even - s) / 2);
-        switch (pairs) {
-          case 4: ScoreShifts<4>(line + s, sum, length, products, energies); break;
-          case 3: ScoreShifts<3>(line + s, sum, length, products, energies); break;
-          case 2: ScoreShifts<2>(line + s, sum, length, products, energies); break;
-          default: ScoreShifts<1>(line + s, sum, length, products, energies); break;
-        }
-        scoredNow = 2 * pairs;
-      }
-      for (int l = 0; l < scoredNow && s + l < shifts; ++l) score[s + l] = scored(products[l], energies[l]);
-      s += scoredNow;
-    }
+    // The samples the shifts look at, as doubles once. An odd count takes one more shift (one
+    // sample further, inside the margin checked above), whose score is not used.
+    pattern.line.assign(window, window + (length + shifts + (shifts & 1) - 1));
+    ScoreShiftsOfLine(pattern.line.data(), sum, length, shifts, score);
     s = shifts;
   }
 #endif
@@ -1067,21 +1076,23 @@ void HoldRunToItsWaveform(const short* x, int n, std::vector<double>& b) {
   if (!(period >= 8) || change / m > kSteadyPeriod * period) return;
   const int h = static_cast<int>(period / 2);
   const int reach = std::max(2, static_cast<int>(period / 20));
-  const int length = 2 * h, span = length + 2 * reach;
+  const int length = 2 * h, shifts = 2 * reach + 1;
   // The run's first and last boundaries border what is not voiced: their windows are not the
   // run's waveform, and they are held as their neighbours are. A run at an end of the signal,
   // whose windows would reach past it, is left.
   const int first = kUnheldEnds, last = m - kUnheldEnds;
   if (b[static_cast<std::size_t>(first)] - h - reach - 2 < 0 || b[static_cast<std::size_t>(last)] + h + reach + 2 >= n)
     return;
-  std::vector<double> average(static_cast<std::size_t>(length), 0.0), line(static_cast<std::size_t>(span)),
-      score(static_cast<std::size_t>(2 * reach + 1)), shift(b.size());
+  // The line holds one sample more than the shifts read, for the scoring of shifts in pairs.
+  std::vector<double> average(static_cast<std::size_t>(length), 0.0), line(static_cast<std::size_t>(length + shifts)),
+      score(static_cast<std::size_t>(shifts)), shift(b.size());
   for (int k = first; k <= last; ++k) PutBetween<true>(x, n, b[static_cast<std::size_t>(k)], -h, h, average.data());
   for (int k = first; k <= last; ++k) {
-    const double at = b[static_cast<std::size_t>(k)];
-    PutBetween<false>(x, n, at, -h - reach, h + reach, line.data());
-    int best = 0;
-    for (int s = 0; s <= 2 * reach; ++s) {
+    PutBetween<false>(x, n, b[static_cast<std::size_t>(k)], -h - reach, h + reach + 1, line.data());
+#if defined(__SSE2__)
+    ScoreShiftsOfLine(line.data(), average.data(), length, shifts, score.data());
+#else
+    for (int s = 0; s < shifts; ++s) {
       double product = 0, energy = 0;
       for (int t = 0; t < length; ++t) {
         const double v = line[static_cast<std::size_t>(s + t)];
@@ -1089,8 +1100,11 @@ void HoldRunToItsWaveform(const short* x, int n, std::vector<double>& b) {
         energy += v * v;
       }
       score[static_cast<std::size_t>(s)] = energy > 0 ? product / std::sqrt(energy) : 0;
-      if (score[static_cast<std::size_t>(s)] > score[static_cast<std::size_t>(best)]) best = s;
     }
+#endif
+    int best = 0;
+    for (int s = 1; s < shifts; ++s)
+      if (score[static_cast<std::size_t>(s)] > score[static_cast<std::size_t>(best)]) best = s;
     double fraction = 0;
     if (best > 0 && best < 2 * reach) {
       const double left = score[static_cast<std::size_t>(best) - 1], middle = score[static_cast<std::size_t>(best)],
