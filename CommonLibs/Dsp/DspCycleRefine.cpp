@@ -105,9 +105,10 @@ constexpr int kAlignNeighbours = 4;
 // voices truer (their jitter, and the noise measure that compares each cycle with 51 others);
 // on a strictly periodic wave in white noise they neither help nor harm.
 constexpr int kWholePeriodNeighbours = 12;
-// The boundaries on each side over which a run's shift against its average waveform is averaged,
-// and how much a run's periods may change (their mean distance from their mean, as a part of it)
-// for it to have one waveform.
+// The boundaries on each side over which a run's shift against its average waveform is averaged;
+// the boundaries at each end of a run that are not measured (they border the unvoiced); and how
+// much a run's periods may change (their mean distance from their mean, as a part of it) for it
+// to have one waveform.
 constexpr int kHeldCycles = 12;
 constexpr int kUnheldEnds = 2;
 constexpr double kSteadyPeriod = 0.05;
