@@ -3,8 +3,8 @@
 // preferring a valley whose lag divides the deepest one; a voiced run whose frames read several
 // multiples of one period is then read at that period where the spectrum shows no harmonics
 // between its own, and one read at fractions of a longer period at that period where the
-// spectrum shows the longer period's harmonics. One object serves one pass of the F0 detector; everything it is handed stays
-// the caller's.
+// spectrum shows the longer period's harmonics. One object serves one pass of the F0 detector;
+// everything it is handed stays the caller's.
 #pragma once
 
 #include <cstddef>

@@ -6,6 +6,8 @@
 #include <numbers>
 #include <vector>
 
+#include "DspCycleRefine.h"
+
 namespace {
 
 constexpr double kCutoffHz = 5000;
@@ -151,39 +153,18 @@ double ExcitationSpanOffset(const short* x, int n, double samplesPerMs, const Pi
   if (x == nullptr || records == nullptr || n <= 1 || !(samplesPerMs > 0) || e - s < 2) return 0;
   // The records that can be read: voiced, inside the signal, no longer than a cycle at 30 Hz.
   const double longest = samplesPerMs * kLongestCycleMs;
-  auto span = [&](int i, double* first, double* length) {
-    *first = samplesPerMs * records[i].start;
-    *length = samplesPerMs * (double(records[i].end) - double(records[i].start));
-    return records[i].f0 > 0 && *first >= 0 && *length > 0 && *length <= longest && *first + *length < n;
-  };
-  double periods = 0, first = 0, length = 0;
-  int count = 0;
+  std::vector<double> starts;
+  double periods = 0;
   for (int i = s; i < e; ++i) {
-    if (!span(i, &first, &length)) continue;
+    const double first = samplesPerMs * records[i].start;
+    const double length = samplesPerMs * (double(records[i].end) - double(records[i].start));
+    if (!(records[i].f0 > 0 && first >= 0 && length > 0 && length <= longest && first + length < n)) continue;
+    starts.push_back(first);
     periods += length;
-    ++count;
   }
-  if (count < 2) return 0;
-  const double period = periods / count;
+  if (starts.size() < 2) return 0;
+  const double period = periods / static_cast<double>(starts.size());
   const int h = static_cast<int>(period / 2);
   if (h < 2) return 0;
-  // The slope at each phase, summed over the cycles: sample t of the average at t / period of
-  // each cycle's own period.
-  std::vector<double> slope(static_cast<std::size_t>(2 * h), 0.0);
-  auto at = [&](double t) {
-    if (!(t >= 0 && t < n - 1)) return 0.0;
-    const int k = static_cast<int>(t);
-    const double f = t - k;
-    return (1 - f) * x[k] + f * x[k + 1];
-  };
-  for (int i = s; i < e; ++i) {
-    if (!span(i, &first, &length)) continue;
-    const double step = length / period;
-    for (int t = -h; t < h; ++t)
-      slope[static_cast<std::size_t>(t + h)] += at(first + (t + 0.5) * step) - at(first + (t - 0.5) * step);
-  }
-  int best = 0;
-  for (int t = 1; t < 2 * h; ++t)
-    if (std::fabs(slope[static_cast<std::size_t>(t)]) > std::fabs(slope[static_cast<std::size_t>(best)])) best = t;
-  return (best - h) - kBeforeClosure * period;
+  return ExcitationOffset(x, n, starts, 0, static_cast<int>(starts.size()) - 1, h) - kBeforeClosure * period;
 }

@@ -36,8 +36,8 @@ double ResponseSpanOffset(const short* x, int n, double samplesPerMs, const Pitc
 
 // Where a run of cycle records leaves the glottal closure that drives each cycle: the offset, in
 // samples, that moves the spans of the records [s, e) of one voiced run so that each starts just
-// before its closure (the steepest slope of the run's waveform averaged at the same phase of
-// every cycle). Boundaries marked on another event of the cycle (the opening, a peak of the
-// open phase) leave the closure a part of each period into the cycle; a pulse whose phases
-// follow the period then puts it a varying time after the cycle's start.
+// before its closure (ExcitationOffset over the records' starts). Boundaries marked on another
+// event of the cycle (the opening, a peak of the open phase) leave the closure a part of each
+// period into the cycle; a pulse whose phases follow the period then puts it a varying time after
+// the cycle's start.
 double ExcitationSpanOffset(const short* x, int n, double samplesPerMs, const PitchPeriod* records, int s, int e);

@@ -93,6 +93,22 @@ void RowBetween(const float* x, int n, double start, int count, float* out) {
 double SampleBetween(const short* x, int n, double t) { return CubicBetween(x, n, t); }
 double SampleBetween(const float* x, int n, double t) { return CubicBetween(x, n, t); }
 
+int ExcitationOffset(const short* x, int n, const std::vector<double>& b, int lo, int hi, int h) {
+  double best = 0;
+  int offset = 0;
+  for (int t = -h; t < h; ++t) {
+    double sum = 0;
+    for (int q = lo; q <= hi; ++q)
+      sum += SampleBetween(x, n, b[static_cast<std::size_t>(q)] + t + 0.5) -
+             SampleBetween(x, n, b[static_cast<std::size_t>(q)] + t - 0.5);
+    if (std::fabs(sum) > best) {
+      best = std::fabs(sum);
+      offset = t;
+    }
+  }
+  return offset;
+}
+
 namespace {
 
 
@@ -261,7 +277,6 @@ bool ScoreShiftsWideAvailable() {
 }
 #endif
 
-#if defined(__SSE2__)
 // The normalised products (product / sqrt(energy of the line's stretch)) of pattern[0 .. length)
 // with line[s .. s + length), for s in [0, shifts), into score: line holds length + shifts - 1
 // values, and one more when shifts is odd. Several shifts at a time, each with sums of its own
@@ -269,6 +284,16 @@ bool ScoreShiftsWideAvailable() {
 // register, up to eight at a time; four to a register where the processor has AVX.
 void ScoreShiftsOfLine(const double* line, const double* pattern, int length, int shifts, double* score) {
   auto scored = [](double product, double energy) { return energy > 0 ? product / std::sqrt(energy) : 0; };
+#if !defined(__SSE2__)
+  for (int s = 0; s < shifts; ++s) {
+    double product = 0, energy = 0;
+    for (int t = 0; t < length; ++t) {
+      product += line[s + t] * pattern[t];
+      energy += line[s + t] * line[s + t];
+    }
+    score[s] = scored(product, energy);
+  }
+#else
   const int even = shifts + (shifts & 1);
   double products[16], energies[16];
   for (int s = 0; s < even;) {
@@ -298,8 +323,25 @@ void ScoreShiftsOfLine(const double* line, const double* pattern, int length, in
     for (int l = 0; l < scoredNow && s + l < shifts; ++l) score[s + l] = scored(products[l], energies[l]);
     s += scoredNow;
   }
-}
 #endif
+}
+
+// The shift of the best score of score[0 .. shifts).
+int BestShift(const double* score, int shifts) {
+  int best = 0;
+  for (int i = 1; i < shifts; ++i)
+    if (score[i] > score[best]) best = i;
+  return best;
+}
+
+// How far between shifts the best score best of score[0 .. shifts) peaks: the vertex of the
+// parabola through it and its two neighbours, within half a shift; 0 on the edge of the shifts or
+// where the scores do not bend down there.
+double BetweenShifts(const double* score, int best, int shifts) {
+  if (best <= 0 || best >= shifts - 1) return 0;
+  const double curvature = score[best - 1] - 2 * score[best] + score[best + 1];
+  return curvature < 0 ? std::clamp(0.5 * (score[best - 1] - score[best + 1]) / curvature, -0.5, 0.5) : 0.0;
+}
 
 // The best position of boundary k of b (samples): the shift within [-reach, reach] samples of its
 // whole-sample position at which the waveform over [from, to) samples around it correlates best
@@ -341,53 +383,12 @@ double AlignedBoundary(const T* x, int n, const std::vector<double>& b, int k, i
   double patternEnergy = 0;
   for (t = 0; t < length; ++t) patternEnergy += sum[t] * sum[t];
   if (match != nullptr) *match = 0;
-  // Several shifts at a time, each with sums of its own taken in the same order as alone: their
-  // chains of additions run side by side.
+  // The samples the shifts look at, as doubles once. An odd count takes one more shift (one sample
+  // further, inside the margin checked above), whose score is not used.
   const T* const window = x + (centre - reach + from);
-  auto scored = [](double product, double energy) { return energy > 0 ? product / std::sqrt(energy) : 0; };
-  int s = 0;
-#if defined(__SSE2__)
-  {
-    // The samples the shifts look at, as doubles once. An odd count takes one more shift (one
-    // sample further, inside the margin checked above), whose score is not used.
-    pattern.line.assign(window, window + (length + shifts + (shifts & 1) - 1));
-    ScoreShiftsOfLine(pattern.line.data(), sum, length, shifts, score);
-    s = shifts;
-  }
-#endif
-  for (; s + 4 <= shifts; s += 4) {
-    double p0 = 0, p1 = 0, p2 = 0, p3 = 0, e0 = 0, e1 = 0, e2 = 0, e3 = 0;
-    const T* const y = window + s;
-    for (int t = 0; t < length; ++t) {
-      const double w = sum[t];
-      const double v0 = y[t], v1 = y[t + 1], v2 = y[t + 2], v3 = y[t + 3];
-      p0 += v0 * w;
-      e0 += v0 * v0;
-      p1 += v1 * w;
-      e1 += v1 * v1;
-      p2 += v2 * w;
-      e2 += v2 * v2;
-      p3 += v3 * w;
-      e3 += v3 * v3;
-    }
-    score[s] = scored(p0, e0);
-    score[s + 1] = scored(p1, e1);
-    score[s + 2] = scored(p2, e2);
-    score[s + 3] = scored(p3, e3);
-  }
-  for (; s < shifts; ++s) {
-    double product = 0, energy = 0;
-    const T* const y = window + s;
-    for (int t = 0; t < length; ++t) {
-      const double v = y[t];
-      product += v * sum[t];
-      energy += v * v;
-    }
-    score[s] = scored(product, energy);
-  }
-  int best = 0;
-  for (int i = 1; i < shifts; ++i)
-    if (score[i] > score[best]) best = i;
+  pattern.line.assign(window, window + (length + shifts + (shifts & 1) - 1));
+  ScoreShiftsOfLine(pattern.line.data(), sum, length, shifts, score);
+  const int best = BestShift(score, shifts);
   if (match != nullptr && patternEnergy > 0) *match = score[best] / std::sqrt(patternEnergy);
   if (spread != nullptr) *spread = reach;
   // On the edge of the reach the boundary moves that far only: the next pass goes on from there.
@@ -401,30 +402,17 @@ double AlignedBoundary(const T* x, int n, const std::vector<double>& b, int k, i
     const double norm = std::sqrt(patternEnergy);
     *spread = std::min<double>(reach, std::sqrt(std::max(0.0, 1 - middle / norm) / (-curvature / norm)));
   }
-  const double fraction = curvature < 0 ? std::clamp(0.5 * (left - right) / curvature, -0.5, 0.5) : 0.0;
-  return centre + (best - reach) + fraction;
+  return centre + (best - reach) + BetweenShifts(score, best, shifts);
 }
 
 // Where, as a fraction of the period after boundary k of b, the glottal closure lies: the
-// steepest slope of the waveform averaged over the boundaries around k, in [-1/2, 1/2). The
-// closure is the sharpest event of a cycle; the largest level may belong to the opening, which
-// follows the period before.
+// steepest slope of the waveform averaged over the boundaries around k, in [-1/2, 1/2).
 double ExcitationPhase(const short* x, int n, const std::vector<double>& b, int k) {
   const int m = static_cast<int>(b.size()) - 1;
   const double period = PeriodAround(b, k);
-  const int h = static_cast<int>(period / 2);
-  double best = 0, phase = 0;
-  for (int t = -h; t < h; ++t) {
-    double sum = 0;
-    for (int q = std::max(0, k - kAlignNeighbours); q <= std::min(m, k + kAlignNeighbours); ++q)
-      sum += SampleBetween(x, n, b[static_cast<std::size_t>(q)] + t + 0.5) -
-             SampleBetween(x, n, b[static_cast<std::size_t>(q)] + t - 0.5);
-    if (std::fabs(sum) > best) {
-      best = std::fabs(sum);
-      phase = t / period;
-    }
-  }
-  return phase;
+  return ExcitationOffset(x, n, b, std::max(0, k - kAlignNeighbours), std::min(m, k + kAlignNeighbours),
+                          static_cast<int>(period / 2)) /
+         period;
 }
 
 template <typename T>
@@ -1053,7 +1041,6 @@ void RefineOnResidual(const short* x, int n, int fs, double phase, std::vector<d
   if (ordered) b.swap(best);
 }
 
-
 // The period from boundary k of b to the next.
 double PeriodAt(const std::vector<double>& b, int k) {
   return b[static_cast<std::size_t>(k) + 1] - b[static_cast<std::size_t>(k)];
@@ -1090,30 +1077,9 @@ void HoldRunToItsWaveform(const short* x, int n, std::vector<double>& b) {
   for (int k = first; k <= last; ++k) PutBetween<true>(x, n, b[static_cast<std::size_t>(k)], -h, h, average.data());
   for (int k = first; k <= last; ++k) {
     PutBetween<false>(x, n, b[static_cast<std::size_t>(k)], -h - reach, h + reach + 1, line.data());
-#if defined(__SSE2__)
     ScoreShiftsOfLine(line.data(), average.data(), length, shifts, score.data());
-#else
-    for (int s = 0; s < shifts; ++s) {
-      double product = 0, energy = 0;
-      for (int t = 0; t < length; ++t) {
-        const double v = line[static_cast<std::size_t>(s + t)];
-        product += v * average[static_cast<std::size_t>(t)];
-        energy += v * v;
-      }
-      score[static_cast<std::size_t>(s)] = energy > 0 ? product / std::sqrt(energy) : 0;
-    }
-#endif
-    int best = 0;
-    for (int s = 1; s < shifts; ++s)
-      if (score[static_cast<std::size_t>(s)] > score[static_cast<std::size_t>(best)]) best = s;
-    double fraction = 0;
-    if (best > 0 && best < 2 * reach) {
-      const double left = score[static_cast<std::size_t>(best) - 1], middle = score[static_cast<std::size_t>(best)],
-                   right = score[static_cast<std::size_t>(best) + 1];
-      const double curvature = left - 2 * middle + right;
-      if (curvature < 0) fraction = std::clamp(0.5 * (left - right) / curvature, -0.5, 0.5);
-    }
-    shift[static_cast<std::size_t>(k)] = best - reach + fraction;
+    const int best = BestShift(score.data(), shifts);
+    shift[static_cast<std::size_t>(k)] = best - reach + BetweenShifts(score.data(), best, shifts);
   }
   std::vector<double> held(b.size());
   double mean = 0;
@@ -1130,6 +1096,7 @@ void HoldRunToItsWaveform(const short* x, int n, std::vector<double>& b) {
     if (!(held[static_cast<std::size_t>(k)] > held[static_cast<std::size_t>(k) - 1])) return;
   b.swap(held);
 }
+
 }  // namespace
 
 void RefineCycleBoundaries(const short* x, int n, int fs, std::vector<double>& b, std::vector<double>& uncertainty) {

@@ -18,6 +18,12 @@ double SampleBetween(const float* x, int n, double t);
 // x interpolated at start, start + 1, ... into out[0 .. count) (SampleBetween).
 void RowBetween(const float* x, int n, double start, int count, float* out);
 
+// Where the glottal closure lies after the boundaries b[lo .. hi] (samples) of cycles of x: the
+// offset t in [-h, h) (whole samples) of the steepest slope of the waveform averaged at b[q] + t.
+// The closure is the sharpest event of a cycle; the largest level may belong to the opening, which
+// follows the period before.
+int ExcitationOffset(const short* x, int n, const std::vector<double>& b, int lo, int hi, int h);
+
 // Boundaries b (samples, ascending, of one run of successive cycles of x) in; the same
 // boundaries refined to a fraction of a sample and the uncertainty of each (samples) out. Each
 // boundary first settles where a whole period around it best matches the whole periods around
