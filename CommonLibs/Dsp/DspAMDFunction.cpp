@@ -8,6 +8,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__SSE2__) && defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#include <immintrin.h>
+#define TORVI_AMDF_WIDE 1
+#endif
 
 #include "Trace.h"
 
@@ -68,12 +72,59 @@ int AmdfWindowSamples(float windowMs, int rate) {
   return static_cast<int>(static_cast<double>(rate) * windowMs / 1000.0);
 }
 
+#if defined(TORVI_AMDF_WIDE)
+namespace {
+
+// The sum of |a - b| over [0, end) for an end that is a multiple of 32, thirty-two differences
+// at a time: on a processor with AVX2, the same sums as the two-register loop below.
+__attribute__((target("avx2"))) std::int64_t AbsoluteDifferencesWide(const short* a, const short* b, int end) {
+  const __m256i bias = _mm256_set1_epi16(static_cast<short>(0x8000));
+  const __m256i ones = _mm256_set1_epi16(1);
+  std::int64_t sum = 0;
+  for (int k = 0; k < end;) {
+    // Each 32-bit lane adds at most 2048 pairs of [-65536, 65534]: 2^27 at most.
+    const int stop = end - k > 65536 ? k + 65536 : end;
+    __m256i s0 = _mm256_setzero_si256(), s1 = s0;
+    for (int j = k; j < stop; j += 32) {
+      const __m256i p0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + j));
+      const __m256i q0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + j));
+      const __m256i p1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + j + 16));
+      const __m256i q1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + j + 16));
+      const __m256i d0 = _mm256_sub_epi16(_mm256_max_epi16(p0, q0), _mm256_min_epi16(p0, q0));
+      const __m256i d1 = _mm256_sub_epi16(_mm256_max_epi16(p1, q1), _mm256_min_epi16(p1, q1));
+      s0 = _mm256_add_epi32(s0, _mm256_madd_epi16(_mm256_xor_si256(d0, bias), ones));
+      s1 = _mm256_add_epi32(s1, _mm256_madd_epi16(_mm256_xor_si256(d1, bias), ones));
+    }
+    alignas(32) std::int32_t lanes[16];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), s0);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(lanes + 8), s1);
+    for (const std::int32_t lane : lanes) sum += lane;
+    sum += std::int64_t{32768} * (stop - k);
+    k = stop;
+  }
+  return sum;
+}
+
+bool AbsoluteDifferencesWideAvailable() {
+  static const bool available = __builtin_cpu_supports("avx2");
+  return available;
+}
+
+}  // namespace
+#endif
+
 std::int32_t AmdfValue(const short* x, int start, int lag, int window, int grain) {
   const short* a = x + start;
   const short* b = a + lag;
   std::int64_t sum = 0;
   if (grain == 1) {
     int k = 0;
+#if defined(TORVI_AMDF_WIDE)
+    if (window >= 32 && AbsoluteDifferencesWideAvailable()) {
+      k = window - window % 32;
+      sum = AbsoluteDifferencesWide(a, b, k);
+    }
+#endif
 #if defined(__SSE2__)
     // Sixteen differences at a time. A difference d (16 unsigned bits) less 32768 fits 16 signed
     // bits, so the multiply-add of neighbouring lanes by 1 sums them in pairs into 32 bits without

@@ -55,6 +55,20 @@ void PutBetween(const T* x, int n, double start, int from, int to, double* out) 
   };
   if (from >= to) return;
   if (start + from >= 1.0 && start + (to - 1) < n - 2.0) {
+    // Where the last time start + t is exact, so is every earlier one (none has a coarser step),
+    // and all share the first one's fraction: the loop then needs neither a conversion nor a
+    // subtraction per point, and the compiler runs it several points at a time.
+    const double first = start + from;
+    if ((start + (to - 1)) - (to - 1) == start) {
+      const int i = static_cast<int>(first);
+      const double f = first - static_cast<double>(i);
+      const T* const p = x + i - 1;
+      for (int u = 0; u < to - from; ++u) {
+        const double p0 = p[u], p1 = p[u + 1], p2 = p[u + 2], p3 = p[u + 3];
+        put(out[u], p1 + 0.5 * f * (p2 - p0 + f * (2 * p0 - 5 * p1 + 4 * p2 - p3 + f * (3 * (p1 - p2) + p3 - p0))));
+      }
+      return;
+    }
     for (int t = from; t < to; ++t) {
       const double u = start + t;
       const int i = static_cast<int>(u);
