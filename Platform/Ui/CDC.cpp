@@ -246,7 +246,7 @@ BOOL CDC::Polyline(const CPoint* points, int count) {
   LogPoints("Polyline", points, count);
   // Each segment leaves out its end, which the next segment starts with: the last point alone
   // is not drawn.
-  for (int i = 1; i < count; ++i) backEnd_->Line(state_, points[i - 1], points[i]);
+  backEnd_->Polyline(state_, points, count);
   return TRUE;
 }
 

@@ -30,6 +30,10 @@ class DrawingBackEnd {
   virtual bool RectVisible(const CRect& deviceRect) const = 0;
 
   virtual void Line(const DcState& s, CPoint from, CPoint to) = 0;
+  // Each segment without its end, as Line draws it; a target may draw the whole line at once.
+  virtual void Polyline(const DcState& s, const CPoint* points, int count) {
+    for (int i = 1; i < count; ++i) Line(s, points[i - 1], points[i]);
+  }
   virtual void Polygon(const DcState& s, const CPoint* points, int count) = 0;
   virtual void Rectangle(const DcState& s, const CRect& r) = 0;
   virtual void Ellipse(const DcState& s, const CRect& r) = 0;

@@ -117,6 +117,37 @@ class PainterBackEnd : public DrawingBackEnd {
     DrawThinLine(p, paint, s.pen.style, a, b);
   }
 
+  void Polyline(const DcState& s, const CPoint* points, int count) override {
+    // On a page a line of thousands of segments (an oscillogram, a curve) is one path: drawn
+    // segment by segment, each with its own pen and fill, it made most of a printed report's
+    // file and of the time spent compressing it. The screen keeps Windows' pixels.
+    const bool thin = s.pen.width <= 1 && s.pen.style != PS_DOT && s.pen.style != PS_DASH && s.pen.style != PS_NULL;
+    QPainter* p = Raster() || preview_ || !thin || count < 2 ? nullptr : Begin(s);
+    const Paint paint = p != nullptr ? PenPaint(s) : Paint{};
+    if (p == nullptr || paint.skip) {
+      DrawingBackEnd::Polyline(s, points, count);
+      return;
+    }
+    QPolygon line;
+    line.reserve(count);
+    for (int i = 0; i < count; ++i) {
+      const QPoint q(points[i].x + s.viewportOrg.x, points[i].y + s.viewportOrg.y);
+      if (line.isEmpty() || line.last() != q) line << q;
+    }
+    if (line.size() < 2) return;
+    // The last point is left out, as the last segment of a Windows polyline leaves it out.
+    QPoint& end = line.last();
+    const QPoint& before = line[line.size() - 2];
+    end = QPoint(end.x() - (end.x() > before.x()) + (end.x() < before.x()),
+                 end.y() - (end.y() > before.y()) + (end.y() < before.y()));
+    p->setCompositionMode(paint.mode);
+    QPen pen(paint.color, 0);
+    pen.setCapStyle(Qt::SquareCap);
+    pen.setJoinStyle(Qt::MiterJoin);
+    p->setPen(pen);
+    p->drawPolyline(line);
+  }
+
   void Polygon(const DcState& s, const CPoint* points, int count) override {
     QPainter* p = Begin(s);
     if (p == nullptr) return;
@@ -453,7 +484,8 @@ class PainterBackEnd : public DrawingBackEnd {
       p->drawLine(a.x, a.y, b.x, b.y);
       return;
     }
-    int on = style == PS_DASH ? 18 : 3, off = style == PS_DASH ? 6 : 3;
+    const int on = style == PS_DASH ? 18 : 3, off = style == PS_DASH ? 6 : 3;
+    // The line's pixels as Windows walks them, the pattern's gaps left out.
     QPolygon points;
     int dx = std::abs(b.x - a.x), dy = -std::abs(b.y - a.y);
     int sx = a.x < b.x ? 1 : -1, sy = a.y < b.y ? 1 : -1;
@@ -466,8 +498,25 @@ class PainterBackEnd : public DrawingBackEnd {
       if (e2 <= dx) { err += dx; y += sy; }
     }
     p->setCompositionMode(paint.mode);
-    p->setPen(QPen(paint.color, 1));
-    p->drawPoints(points);
+    if (Raster()) {
+      p->setPen(QPen(paint.color, 1));
+      p->drawPoints(points);
+      return;
+    }
+    // On a page each run of neighbouring pixels is one short line, and all of them one path.
+    QVector<QLine> runs;
+    for (qsizetype k = 0; k < points.size();) {
+      qsizetype last = k;
+      while (last + 1 < points.size() && std::abs(points[last + 1].x() - points[last].x()) <= 1 &&
+             std::abs(points[last + 1].y() - points[last].y()) <= 1)
+        ++last;
+      runs << QLine(points[k], points[last]);
+      k = last + 1;
+    }
+    QPen pen(paint.color, 0);
+    pen.setCapStyle(Qt::SquareCap);
+    p->setPen(pen);
+    p->drawLines(runs);
   }
 
   const QFont& FontFor(const FontDesc& given) const {

@@ -434,3 +434,82 @@ TEST(PrintPreview, ThinLinesStayVisibleWhenThePageIsShownSmall) {
   EXPECT_EQ(LinesSeenInAScaledPreview(true), lines);
   EXPECT_LT(LinesSeenInAScaledPreview(false), lines) << "the case the preview mends";
 }
+
+namespace {
+
+// A zig-zag polyline and a dotted line, drawn on a 200-pixel page (a printer's back end, painting
+// on an image at its own size) or on a memory bitmap that keeps the Windows pixels.
+QImage LinesDrawn(bool onPage) {
+  const CPoint zigzag[] = {{10, 20}, {30, 150}, {31, 150}, {50, 20}, {50, 120}, {90, 60}, {150, 60}, {150, 20}};
+  auto draw = [&](CDC& dc) {
+    CPen solid(PS_SOLID, 1, RGB(0, 0, 0)), dotted(PS_DOT, 1, RGB(0, 0, 0));
+    CPen* old = dc.SelectObject(&solid);
+    dc.Polyline(zigzag, static_cast<int>(std::size(zigzag)));
+    dc.SelectObject(&dotted);
+    dc.MoveTo(10, 180);
+    dc.LineTo(190, 180);
+    dc.MoveTo(170, 10);
+    dc.LineTo(190, 170);
+    dc.SelectObject(old);
+    dc.BackEnd()->Flush();
+  };
+  QImage page(200, 200, QImage::Format_RGB32);
+  page.fill(Qt::white);
+  if (onPage) {
+    QPainter painter(&page);
+    CDC dc(torvi::ui::MakeDeviceBackEnd(&painter, &page, DT_RASPRINTER, 300, CSize(200, 200), false));
+    draw(dc);
+    return page;
+  }
+  CDC dc;
+  CBitmap bitmap;
+  if (!dc.CreateCompatibleDC(nullptr) || !bitmap.CreateCompatibleBitmap(&dc, 200, 200)) return page;
+  CBitmap* old = dc.SelectObject(&bitmap);
+  CBrush white(kWhite);
+  dc.FillRect(CRect(0, 0, 200, 200), &white);
+  draw(dc);
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 200; ++x) {
+      const COLORREF c = dc.GetPixel(x, y);
+      page.setPixel(x, y, qRgb(GetRValue(c), GetGValue(c), GetBValue(c)));
+    }
+  dc.SelectObject(old);
+  return page;
+}
+
+bool Dark(const QImage& image, int x, int y) {
+  return x >= 0 && y >= 0 && x < image.width() && y < image.height() && qGray(image.pixel(x, y)) < 128;
+}
+
+// The dark pixels of a that have no dark pixel of b within one pixel.
+int DarkWithoutNeighbour(const QImage& a, const QImage& b) {
+  int alone = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) {
+      if (!Dark(a, x, y)) continue;
+      bool near = false;
+      for (int dy = -1; dy <= 1 && !near; ++dy)
+        for (int dx = -1; dx <= 1 && !near; ++dx) near = Dark(b, x + dx, y + dy);
+      alone += near ? 0 : 1;
+    }
+  return alone;
+}
+
+}  // namespace
+
+// On a page a polyline is drawn as one path and a dotted line as one set of dashes: they still
+// lie where the Windows pixels of their segments lie (within a pixel, the last point left out)
+// and the dots keep their gaps.
+TEST(PrintedLines, APolylineAndADottedLineOnAPageLieWhereTheirPixelsLie) {
+  const QImage page = LinesDrawn(true), pixels = LinesDrawn(false);
+  int inked = 0;
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 200; ++x) inked += Dark(pixels, x, y) ? 1 : 0;
+  ASSERT_GT(inked, 600);
+  EXPECT_EQ(DarkWithoutNeighbour(page, pixels), 0);
+  EXPECT_EQ(DarkWithoutNeighbour(pixels, page), 0);
+  EXPECT_FALSE(Dark(page, 150, 19)) << "the last point is left out";
+  int gaps = 0;
+  for (int x = 11; x < 189; ++x) gaps += Dark(page, x, 180) != Dark(page, x - 1, 180) ? 1 : 0;
+  EXPECT_GE(gaps, 50) << "a dotted line of 180 pixels has 30 dots";
+}
