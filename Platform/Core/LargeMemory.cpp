@@ -2,6 +2,7 @@
 
 #include <malloc.h>
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <new>
@@ -43,8 +44,19 @@ void FreeLarge(void* block, std::size_t bytes) noexcept {
 
 void KeepFreedMemory() {
   // The heap grows, and is trimmed, 64 MB at a time: large enough for the working buffers of a
-  // long recording's analysis, freed and taken again many times over.
-  ::mallopt(M_TOP_PAD, 64 << 20);
+  // long recording's analysis, freed and taken again many times over. Buffers of up to 32 MB
+  // come from it too, not from mappings of their own that each fault in afresh.
+  constexpr std::size_t kPad = std::size_t{64} << 20;
+  ::mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  ::mallopt(M_TOP_PAD, static_cast<int>(kPad));
+  // The heap grown now, and advised to use huge pages: a buffer touched for the first time is
+  // then faulted in a large block at a time rather than page by page.
+  void* probe = ::malloc(kLargeBlock);
+  if (probe == nullptr) return;
+  const auto from = (reinterpret_cast<std::uintptr_t>(probe) + kLargeBlock - 1) / kLargeBlock * kLargeBlock;
+  const auto to = reinterpret_cast<std::uintptr_t>(::sbrk(0)) / kLargeBlock * kLargeBlock;
+  if (to > from && to - from <= 2 * kPad) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+  ::free(probe);
 }
 
 }  // namespace torvi
