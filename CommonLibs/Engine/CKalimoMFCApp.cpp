@@ -178,7 +178,10 @@ int CKalimoMFCApp::RunProgram() {
                  m_pszAppName.c_str(), m_pszAppName.c_str());
     return 2;
   }
-  if (print) torvi::KeepFreedMemory();
+  if (print) {
+    torvi::KeepFreedMemory();
+    torvi::sys::Registry::ReadOnceForTheJob();
+  }
   if (InitInstance()) return Run();
   const int code = ExitInstance();
   if (usageError_) {

@@ -32,12 +32,19 @@ struct ParsedHive {
 };
 constexpr std::int64_t kSettledNs = 2000000000;
 const RegistryKey kEmptyHive;
+std::atomic<bool> g_readOnce{false};  // a one-job process: each hive read from its file once
 std::mutex g_parsedLock;
 std::vector<ParsedHive> g_parsed;  // the two hives (of the configuration folder in use)
 
 // The hive in `file` (a missing file is an empty hive), or null with a trace when it cannot be
-// read or is no hive.
-std::shared_ptr<const RegistryKey> ReadHive(const std::string& file) {
+// read or is no hive. A one-job process takes the hive as it first read it, or as it last saved
+// it, unless `fresh` asks for the file as it stands (a change to it).
+std::shared_ptr<const RegistryKey> ReadHive(const std::string& file, bool fresh = false) {
+  if (g_readOnce && !fresh) {
+    std::lock_guard<std::mutex> lock(g_parsedLock);
+    for (const ParsedHive& p : g_parsed)
+      if (p.file == file && p.root != nullptr) return p.root;
+  }
   io::FileIdentity identity;
   const bool exists = io::GetFileIdentity(file, &identity);
   const std::int64_t readAt = io::FileClockNowNs();
@@ -76,9 +83,9 @@ std::shared_ptr<const RegistryKey> ReadHive(const std::string& file) {
   return root;
 }
 
-bool LoadFile(const std::string& file, RegistryKey& root) {
+bool LoadFile(const std::string& file, RegistryKey& root, bool fresh = false) {
   root.ParseHive({});
-  const std::shared_ptr<const RegistryKey> parsed = ReadHive(file);
+  const std::shared_ptr<const RegistryKey> parsed = ReadHive(file, fresh);
   if (parsed == nullptr) return false;
   root.MergeFrom(*parsed);
   return true;
@@ -148,15 +155,34 @@ bool Registry::Update(RegistryHive hive, const std::function<bool(RegistryKey& r
   if (!lock.Locked()) return false;
   RegistryKey root;
   // A hive that cannot be read is never overwritten: the change is refused instead.
-  if (!LoadFile(file, root)) return false;
+  if (!LoadFile(file, root, true)) return false;
   const std::string before = root.FormatHive();
   if (!change(root)) return false;
-  const std::string after = root.FormatHive();
+  std::string after = root.FormatHive();
   if (after == before) return true;  // nothing changed: the file stays as it is
   ++g_saves;
   // The per-user hive holds patients' names (session patients): private to the user.
-  return SaveConfigText(file, after, hive == RegistryHive::User ? 0600 : 0644);
+  if (!SaveConfigText(file, after, hive == RegistryHive::User ? 0600 : 0644)) return false;
+  // What was saved is known without reading it back: the next read finds the same text and
+  // keys (a one-job process takes them as they are).
+  io::FileIdentity identity;
+  if (io::GetFileIdentity(file, &identity)) {
+    auto saved = std::make_shared<RegistryKey>();
+    saved->MergeFrom(root);
+    std::lock_guard<std::mutex> parsedLock(g_parsedLock);
+    for (ParsedHive& p : g_parsed)
+      if (p.file == file) {
+        p.text = std::move(after);
+        p.root = std::move(saved);
+        p.identity = identity;
+        p.settled = false;
+        break;
+      }
+  }
+  return true;
 }
+
+void Registry::ReadOnceForTheJob(bool on) { g_readOnce = on; }
 
 int Registry::SaveCount() { return g_saves.load(); }
 
@@ -188,7 +214,7 @@ std::vector<Registry::DeferredWrites::Pending> Registry::DeferredWrites::TakeAll
 bool Registry::ApplyKept(const std::vector<DeferredWrites::Pending>& kept, RegistryHive hive) {
   // A program's start writes back most of its settings as they already are: when every kept
   // write leaves the hive as it stands, the hive is neither locked nor rewritten.
-  const std::shared_ptr<const RegistryKey> current = ReadHive(HiveFile(hive));
+  const std::shared_ptr<const RegistryKey> current = ReadHive(HiveFile(hive), true);
   bool any = false;
   for (const DeferredWrites::Pending& p : kept) {
     if (p.hive != hive) continue;

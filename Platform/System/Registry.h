@@ -45,6 +45,12 @@ class Registry {
   // The hive files this process has written.
   static int SaveCount();
 
+  // For a process that does one job and ends, such as a print from the command line: each hive
+  // is read from its file once, and later reads take it as then read, with the process's own
+  // changes (which still read, merge and save the file as it stands, under its lock). A program
+  // that stays open reads the file each time, and sees what other programs change.
+  static void ReadOnceForTheJob(bool on = true);
+
   // While one lives on a thread, that thread's single values set and removed (Set, DeleteValue)
   // are kept and written together in one change when it ends (or before any other change), so
   // a program that writes many settings at start saves its hive once. Reads on the thread see

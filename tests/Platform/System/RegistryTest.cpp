@@ -399,4 +399,42 @@ TEST_F(RegistryTest, ReadsFollowTheFileAndTheLastKeptWrite) {
   EXPECT_FALSE(sys::Registry::Query(sys::RegistryHive::Machine, key, "Shape", value)) << "kept for the user hive only";
 }
 
+
+// A print from the command line reads each hive once: what another program saves meanwhile is not
+// seen, the job's own change is, and that change still merges with the other's in the file.
+TEST_F(RegistryTest, AOneJobProcessReadsEachHiveOnceAndItsChangesMergeWithTheFile) {
+  const sys::RegistryPath key{"Software", "Torvi", "Job"};
+  const std::string file = sys::Registry::HiveFile(sys::RegistryHive::User);
+  ASSERT_TRUE(sys::Registry::Set(sys::RegistryHive::User, key, "Colour", sys::RegistryValue::String("red")));
+  sys::Registry::ReadOnceForTheJob();
+  struct Ends {
+    ~Ends() { sys::Registry::ReadOnceForTheJob(false); }
+  } ends;
+  sys::RegistryValue value;
+  ASSERT_TRUE(sys::Registry::Query(sys::RegistryHive::User, key, "Colour", value));
+  EXPECT_EQ(value.text, "red");
+
+  // Another program saves the hive with the colour changed.
+  std::string text;
+  ASSERT_TRUE(sys::LoadConfigText(file, text));
+  sys::RegistryKey other;
+  ASSERT_TRUE(other.ParseHive(text));
+  other.CreatePath(key)->SetValue("Colour", sys::RegistryValue::String("green"));
+  ASSERT_TRUE(sys::SaveConfigText(file, other.FormatHive(), 0600));
+  ASSERT_TRUE(sys::Registry::Query(sys::RegistryHive::User, key, "Colour", value));
+  EXPECT_EQ(value.text, "red") << "the hive as the job first read it";
+
+  ASSERT_TRUE(sys::Registry::Set(sys::RegistryHive::User, key, "Shape", sys::RegistryValue::Dword(4)));
+  ASSERT_TRUE(sys::Registry::Query(sys::RegistryHive::User, key, "Shape", value));
+  EXPECT_EQ(value.number, 4u) << "the job's own change";
+  ASSERT_TRUE(sys::Registry::Query(sys::RegistryHive::User, key, "Colour", value));
+  EXPECT_EQ(value.text, "green") << "the job's change read the file as it stood";
+  sys::RegistryKey saved;
+  ASSERT_TRUE(sys::LoadConfigText(file, text));
+  ASSERT_TRUE(saved.ParseHive(text));
+  const sys::RegistryValue* colour = saved.FindPath(key) ? saved.FindPath(key)->Value("Colour") : nullptr;
+  ASSERT_NE(colour, nullptr);
+  EXPECT_EQ(colour->text, "green") << "the other program's change is kept in the file";
+}
+
 }  // namespace
