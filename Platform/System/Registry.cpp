@@ -153,12 +153,13 @@ bool Registry::Update(RegistryHive hive, const std::function<bool(RegistryKey& r
   const std::string file = HiveFile(hive);
   FileLock lock(file);
   if (!lock.Locked()) return false;
-  RegistryKey root;
+  // Kept as the hive's known keys once saved.
+  const auto root = std::make_shared<RegistryKey>();
   // A hive that cannot be read is never overwritten: the change is refused instead.
-  if (!LoadFile(file, root, true)) return false;
-  const std::string before = root.FormatHive();
-  if (!change(root)) return false;
-  std::string after = root.FormatHive();
+  if (!LoadFile(file, *root, true)) return false;
+  const std::string before = root->FormatHive();
+  if (!change(*root)) return false;
+  std::string after = root->FormatHive();
   if (after == before) return true;  // nothing changed: the file stays as it is
   ++g_saves;
   // The per-user hive holds patients' names (session patients): private to the user.
@@ -167,13 +168,11 @@ bool Registry::Update(RegistryHive hive, const std::function<bool(RegistryKey& r
   // keys (a one-job process takes them as they are).
   io::FileIdentity identity;
   if (io::GetFileIdentity(file, &identity)) {
-    auto saved = std::make_shared<RegistryKey>();
-    saved->MergeFrom(root);
     std::lock_guard<std::mutex> parsedLock(g_parsedLock);
     for (ParsedHive& p : g_parsed)
       if (p.file == file) {
         p.text = std::move(after);
-        p.root = std::move(saved);
+        p.root = root;
         p.identity = identity;
         p.settled = false;
         break;

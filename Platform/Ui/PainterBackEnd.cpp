@@ -27,6 +27,12 @@ QString ToQString(std::string_view text) { return QString::fromStdString(Cp1252T
 
 QRect ToQRect(const CRect& r) { return QRect(r.left, r.top, r.Width(), r.Height()); }
 
+// The last pixel a Windows line from `from` draws when it ends at `end` (which it leaves out): one
+// step back toward `from` on each axis along which it moves.
+QPoint LastDrawn(QPoint from, QPoint end) {
+  return QPoint(end.x() - (end.x() > from.x()) + (end.x() < from.x()), end.y() - (end.y() > from.y()) + (end.y() < from.y()));
+}
+
 // The composition mode of a binary raster operation on images.
 QPainter::CompositionMode RasterMode(int rop2) {
   switch (rop2) {
@@ -136,10 +142,7 @@ class PainterBackEnd : public DrawingBackEnd {
     }
     if (line.size() < 2) return;
     // The last point is left out, as the last segment of a Windows polyline leaves it out.
-    QPoint& end = line.last();
-    const QPoint& before = line[line.size() - 2];
-    end = QPoint(end.x() - (end.x() > before.x()) + (end.x() < before.x()),
-                 end.y() - (end.y() > before.y()) + (end.y() < before.y()));
+    line.last() = LastDrawn(line[line.size() - 2], line.last());
     p->setCompositionMode(paint.mode);
     QPen pen(paint.color, 0);
     pen.setCapStyle(Qt::SquareCap);
@@ -466,8 +469,7 @@ class PainterBackEnd : public DrawingBackEnd {
       QPen pen(paint.color, 0, solid ? Qt::SolidLine : Qt::DotLine);
       pen.setCapStyle(Qt::FlatCap);
       p->setPen(pen);
-      const CPoint last(b.x - (b.x > a.x) + (b.x < a.x), b.y - (b.y > a.y) + (b.y < a.y));
-      p->drawLine(a.x, a.y, last.x, last.y);
+      p->drawLine(QPoint(a.x, a.y), LastDrawn(QPoint(a.x, a.y), QPoint(b.x, b.y)));
       return;
     }
     if (solid && (a.x == b.x || a.y == b.y)) {
