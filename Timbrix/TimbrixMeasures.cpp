@@ -43,6 +43,8 @@ constexpr double kUndefined = DBL_MAX;
 // - the zone's cycle HNR (hnr, undefined when not measured) is at least kLeastTrustedHnrDb.
 // No pair: nothing to judge (the measures that need pairs are undefined already). *mixed tells
 // that too many cycles lie far from the zone's period, which leaves even their mean F0 undefined.
+// *noiseJitter receives the coloured-noise jitter of the third rule where the rules before it
+// hold (undefined otherwise).
 constexpr double kLeastCycleMatch = 0.8;
 constexpr double kMostStrayPairs = 0.05;
 constexpr double kMostNoiseJitter = 0.45;
@@ -50,6 +52,11 @@ constexpr double kMostColouredNoiseJitter = 1.6;
 // Below this cycle HNR the noise carries about a fifth of each cycle's energy: the boundaries
 // follow the noise more than the voice, whatever the cycles' match.
 constexpr double kLeastTrustedHnrDb = 7.5;
+// The most of the jitter's variance credited to the boundaries' errors, in times the share that
+// the noise alone would read (CyclesTrusted's coloured-noise jitter squared over the jitter
+// measured squared): matched against many neighbours a boundary errs less than that single pair's
+// bound, but noise under the first harmonics can make it err more than the bound's weighting tells.
+constexpr double kMostNoiseShare = 2;
 
 // The most windows NoiseWeightOnTiming reads, however long the zone.
 constexpr int kNoiseWeightWindows = 64;
@@ -106,8 +113,9 @@ double NoiseWeightOnTiming(const short* x, int n, double period, int from, int t
 }
 
 bool CyclesTrusted(const short* x, int n, int fs, const PitchPeriod* r, int count, float s, float e, double hnr,
-                   bool* mixed) {
+                   bool* mixed, double* noiseJitter) {
   *mixed = false;
+  if (noiseJitter != nullptr) *noiseJitter = kUndefined;
   if (x == nullptr || r == nullptr) return false;
   std::vector<double> matches, floors;
   std::vector<double> u, v;
@@ -162,6 +170,7 @@ bool CyclesTrusted(const short* x, int n, int fs, const PitchPeriod* r, int coun
   // The spectrum is read only for a zone the other rules trust.
   const double weight =
       NoiseWeightOnTiming(x, n, typical * perMs, static_cast<int>(s * perMs), static_cast<int>(e * perMs));
+  if (noiseJitter != nullptr) *noiseJitter = floor * std::sqrt(weight);
   return floor * std::sqrt(weight) <= kMostColouredNoiseJitter;
 }
 
@@ -372,15 +381,39 @@ void TimbrixMeasures::ComputeResults(float s, float w, int meanFFTwinsize, Timbr
   for (double& v : out.radar) v = kUndefined;
   if (speech_ == nullptr) return;
 
+  // The noise statistics first: whether the cycles can be trusted depends on the zone's cycle HNR.
+  ComputeNoiseStatistics(s, w, out);
+  int count = 0;
+  const PitchPeriod* records = GetPeriods(&count);
+  bool trusted = true, mixed = false;
+  double noiseJitter = kUndefined;
+  if (jitter_)
+    trusted = CyclesTrusted(speech_->GetData(), static_cast<int>(speech_->GetSampleCount()),
+                            static_cast<int>(speech_->GetSamplingRate()), records, count, s, e, out.noise[0], &mixed,
+                            &noiseJitter);
   // Without a jitter set (failed period analysis) every period measure stays undefined.
   if (jitter_) {
     out.f0[0] = jitter_->GetMeanF0(s, e);
-    out.f0[1] = jitter_->GetStdDevF0(s, e);
+    // The spread and perturbation of F0 are the voice's, not the marking's: they are read from the
+    // records with what the placing of their boundaries adds taken out, where the periods show it.
+    // The noise may be credited with at most kMostNoiseShare times the share of the jitter that it
+    // alone would read: the share the periods show scatters from one recording to the next, and
+    // a voice whose own jitter dwarfs what the noise can do keeps it whole.
+    const double measured = jitter_->GetJitterFactor(s, e);
+    std::vector<PitchPeriod> voice;
+    if (trusted && IsDefined(noiseJitter) && IsDefined(measured) && measured > 0)
+      voice = WithoutBoundaryNoise(count, records,
+                                   std::min(1.0, kMostNoiseShare * noiseJitter * noiseJitter / (measured * measured)));
+    std::unique_ptr<cPitchJitter> ownJitter;
+    if (!voice.empty())
+      ownJitter = std::make_unique<cPitchJitter>(static_cast<int>(voice.size()), voice.data(), 0, 0, nullptr);
+    const cPitchJitter& perturbation = ownJitter ? *ownJitter : *jitter_;
+    out.f0[1] = perturbation.GetStdDevF0(s, e);
     out.f0[2] = Ratio(out.f0[1], out.f0[0], 100);
-    out.f0[3] = jitter_->GetJitterAbsolute(s, e);
-    out.f0[4] = jitter_->GetRAP(s, e);
-    out.f0[5] = jitter_->GetJitterFactor(s, e);
-    out.f0[6] = jitter_->GetJitterRatio(s, e);
+    out.f0[3] = perturbation.GetJitterAbsolute(s, e);
+    out.f0[4] = perturbation.GetRAP(s, e);
+    out.f0[5] = perturbation.GetJitterFactor(s, e);
+    out.f0[6] = perturbation.GetJitterRatio(s, e);
     out.intensity[3] = jitter_->GetShimmerAbsolute(s, e);
     out.intensity[4] = jitter_->GetAPQ(s, e);
     out.intensity[5] = jitter_->GetShimmerFactor(s, e);
@@ -393,32 +426,22 @@ void TimbrixMeasures::ComputeResults(float s, float w, int meanFFTwinsize, Timbr
   for (int k = 0; k < kIntensityRows; ++k)
     if (kIntensityTable[k].radarIndex >= 0) out.radar[kIntensityTable[k].radarIndex] = out.intensity[k];
 
-  ComputeNoiseStatistics(s, w, out);
   // Where the cycles cannot be marked reliably, the perturbation and cycle-noise cells, and the
   // spread of the cycles' F0, would show the marking's errors: they stay undefined.
-  {
-    int count = 0;
-    const PitchPeriod* records = GetPeriods(&count);
-    bool mixed = false;
-    if (jitter_ && !CyclesTrusted(speech_->GetData(), static_cast<int>(speech_->GetSampleCount()),
-                                  static_cast<int>(speech_->GetSamplingRate()), records, count, s, e, out.noise[0],
-                                  &mixed)) {
-      // Cycles of two periods far apart (a run read at a multiple of F0): their mean is neither.
-      if (mixed) out.f0[0] = kUndefined;
-      for (const int k : {1, 2, 3, 4, 5, 6}) out.f0[k] = kUndefined;
-      for (const int k : {3, 4, 5}) out.intensity[k] = kUndefined;
-      out.noise[0] = kUndefined;
-      for (int k = 0; k < kF0Rows; ++k)
-        if (kF0Table[k].radarIndex >= 0) out.radar[kF0Table[k].radarIndex] = out.f0[k];
-      for (int k = 0; k < kIntensityRows; ++k)
-        if (kIntensityTable[k].radarIndex >= 0) out.radar[kIntensityTable[k].radarIndex] = out.intensity[k];
-      for (int k = 0; k < kNoiseRows; ++k)
-        if (kNoiseTable[k].radarIndex >= 0) out.radar[kNoiseTable[k].radarIndex] = out.noise[k];
-    }
+  if (jitter_ && !trusted) {
+    // Cycles of two periods far apart (a run read at a multiple of F0): their mean is neither.
+    if (mixed) out.f0[0] = kUndefined;
+    for (const int k : {1, 2, 3, 4, 5, 6}) out.f0[k] = kUndefined;
+    for (const int k : {3, 4, 5}) out.intensity[k] = kUndefined;
+    out.noise[0] = kUndefined;
+    for (int k = 0; k < kF0Rows; ++k)
+      if (kF0Table[k].radarIndex >= 0) out.radar[kF0Table[k].radarIndex] = out.f0[k];
+    for (int k = 0; k < kIntensityRows; ++k)
+      if (kIntensityTable[k].radarIndex >= 0) out.radar[kIntensityTable[k].radarIndex] = out.intensity[k];
+    for (int k = 0; k < kNoiseRows; ++k)
+      if (kNoiseTable[k].radarIndex >= 0) out.radar[kNoiseTable[k].radarIndex] = out.noise[k];
   }
   ComputeAirflowStatistics(s, w, out);
-  int count = 0;
-  const PitchPeriod* records = GetPeriods(&count);
   F0Walks walks = ComputeF0Walks(records, count, s, s + w, 10);
   if (walks.HasVoiced()) {
     out.distribution = std::move(walks.distribution);

@@ -1,8 +1,10 @@
 #include "DspPitchJit.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <optional>
+#include <utility>
 
 #include "DebugAssert.h"
 #include "DspPitch.h"
@@ -246,4 +248,65 @@ int cPitchJitter::IsAllVoiced(int a, int b) const {
     if (records_[i].f0 == 0) return 0;
   }
   return 1;
+}
+
+namespace {
+
+// Fewer differences than this tell their correlations too loosely for the boundaries' share.
+constexpr int kLeastDifferences = 30;
+// How many standard errors of a correlation (1 / sqrt(differences)) the differences may alternate
+// beyond what independent errors make, and still be taken to carry errors rather than the voice's
+// own alternation.
+constexpr double kAlternationTolerance = 2.5;
+// Records on each side of a period whose mean it is drawn toward.
+constexpr int kLocalRecords = 4;
+
+}  // namespace
+
+std::vector<PitchPeriod> WithoutBoundaryNoise(int count, const PitchPeriod* records, double mostShare,
+                                              double* share) {
+  if (share != nullptr) *share = 0;
+  if (records == nullptr || count < 2 || !(mostShare > 0)) return {};
+  // Runs of adjacent voiced records (each starting where the one before ends), as [first, last].
+  std::vector<std::pair<int, int>> runs;
+  for (int i = 0; i < count; ++i) {
+    if (!IsVoicedPeriod(records[i])) continue;
+    if (!runs.empty() && runs.back().second == i - 1 && records[i - 1].end == records[i].start)
+      runs.back().second = i;
+    else
+      runs.emplace_back(i, i);
+  }
+  // The differences' variance and their products with the next, over every run.
+  double variance = 0, next = 0;
+  int differences = 0, pairs = 0;
+  for (const auto& [first, last] : runs) {
+    for (int i = first; i < last; ++i) {
+      const double d = Period(records[i + 1]) - Period(records[i]);
+      variance += d * d;
+      ++differences;
+      if (i + 1 < last) {
+        next += d * (Period(records[i + 2]) - Period(records[i + 1]));
+        ++pairs;
+      }
+    }
+  }
+  if (differences < kLeastDifferences || pairs == 0 || !(variance > 0)) return {};
+  const double rho = next / pairs / (variance / differences);
+  // Differences that alternate more than independent errors can make them are the voice's own.
+  if (rho < -2.0 / 3 - kAlternationTolerance / std::sqrt(static_cast<double>(differences))) return {};
+  const double part = std::min(std::clamp(-3 - 6 * rho, 0.0, 1.0), mostShare);
+  if (!(part > 0)) return {};
+  if (share != nullptr) *share = part;
+  const double keep = std::sqrt(1 - part);
+  std::vector<PitchPeriod> out(records, records + count);
+  for (const auto& [first, last] : runs) {
+    for (int i = first; i <= last; ++i) {
+      const int a = std::max(first, i - kLocalRecords), b = std::min(last, i + kLocalRecords);
+      double mean = 0;
+      for (int k = a; k <= b; ++k) mean += Period(records[k]);
+      mean /= b - a + 1;
+      out[i].f0 = static_cast<float>(1 / (mean + keep * (Period(records[i]) - mean)));
+    }
+  }
+  return out;
 }

@@ -525,3 +525,22 @@ TEST(PrintedVoiceNoise, EveryColourAt15DbKeepsItsCycles) {
     EXPECT_NEAR(r.hnrDb, r.trueHnrDb, 3);
   }
 }
+
+// A high voice with little jitter in noise under its first harmonics: the boundaries' errors, not
+// the voice, made most of the jitter its marked periods show (a child's /a/ at 330 Hz with 0.2 %
+// printed 0.42 to 0.49 % in breath or formant-shaped noise at 15 dB). Taken out where the periods
+// show them, the print reads the cycles' own jitter and F0 spread.
+TEST(PrintedVoiceNoise, TheBoundariesErrorsAreNotPrintedAsTheVoicesJitter) {
+  using torvi::test::NoiseColour;
+  for (const NoiseColour colour : {NoiseColour::Breath, NoiseColour::Formant}) {
+    for (const std::uint32_t seed : {2415u, 2416u}) {
+      VoiceSettings s = Breathy(torvi::test::ChildVoice(Vowel::A), 330, 0.2, 4.0, 15, 44100, seed);
+      s.noiseColour = colour;
+      const torvi::test::PrintedReading r = torvi::test::ReadAsPrinted(torvi::test::MakeSyntheticVoice(s));
+      SCOPED_TRACE(testing::Message() << "noise " << static_cast<int>(colour) << ", seed " << seed);
+      ASSERT_TRUE(r.opened);
+      EXPECT_NEAR(r.jitter, r.trueJitter, 0.12);
+      EXPECT_NEAR(r.f0StdDev, r.trueF0StdDev, 0.3 * r.trueF0StdDev + 0.3);
+    }
+  }
+}

@@ -3,6 +3,7 @@
 #include <cfloat>
 #include <cmath>
 #include <memory>
+#include <numbers>
 #include <optional>
 #include <vector>
 
@@ -188,7 +189,87 @@ TEST(PitchJitter, IsAllVoicedLooksAtEveryRecordOfTheRange) {
   EXPECT_EQ(jitter.IsAllVoiced(3, 3), 1);
 }
 
+// Records of cycles whose periods (ms) are true, marked with boundaries that each err by
+// boundaryMs (independent Gaussian): what a marking in noise reads.
+std::vector<PitchPeriod> MarkedWithErrors(const std::vector<double>& periods, double boundaryMs, unsigned seed) {
+  torvi::test::SeededNoise noise(seed);
+  std::vector<double> boundaries{100};
+  for (const double p : periods) boundaries.push_back(boundaries.back() + p);
+  for (double& b : boundaries) b += boundaryMs * noise.Gaussian();
+  std::vector<PitchPeriod> records;
+  for (std::size_t i = 0; i + 1 < boundaries.size(); ++i) {
+    const auto start = static_cast<float>(boundaries[i]), end = static_cast<float>(boundaries[i + 1]);
+    records.push_back(PitchPeriod{start, end, 1000 / (end - start), 0.5f, start});
+  }
+  return records;
+}
+
+// Periods of 5 ms changing by `jitter` % from cycle to cycle (independently), with `alternation` %
+// more on every other cycle (a voice with a subharmonic), `count` of them.
+std::vector<double> Periods(double jitter, double alternation, int count, unsigned seed) {
+  torvi::test::SeededNoise noise(seed);
+  const double sigma = jitter / 100 * std::sqrt(std::numbers::pi) / 2;
+  std::vector<double> periods;
+  for (int i = 0; i < count; ++i)
+    periods.push_back(5 * (1 + sigma * noise.Gaussian() + (i % 2 ? 1 : -1) * alternation / 200));
+  return periods;
+}
+
+double JitterFactorOf(const std::vector<PitchPeriod>& records) {
+  return Measure(records).GetJitterFactor(records.front().start, records.back().end);
+}
+
 }  // namespace
+
+// The periods a marking reads in noise carry its boundaries' errors: each error lengthens one
+// period and shortens the next. Taken out as the periods' differences show them, the jitter comes
+// back to the cycles' own; a voice whose periods alternate keeps its records, and the caller's
+// bound on the share holds.
+TEST(BoundaryNoise, ErrorsOfTheBoundariesAreTakenOutOfTheJitterAndNothingElse) {
+  struct Case {
+    const char* what;
+    double jitter, alternation, boundaryMs, mostShare;
+    int count;
+    bool corrected;
+    double expected, tolerance;  // jitter factor (%) after; -1: the marked one less the bound's share
+  };
+  const Case cases[] = {
+      // boundaries erring by 20 us on 5 ms periods read about 1 % of jitter over the voice's 0.3
+      {"errors dominate", 0.3, 0, 0.02, 1, 800, true, 0.3, 0.12},
+      {"errors and a large jitter", 1.5, 0, 0.02, 1, 800, true, 1.5, 0.2},
+      {"the caller's bound", 0.3, 0, 0.02, 0.2, 800, true, -1, 0.03},
+      // a subharmonic's alternation, beyond what errors can make
+      {"alternating periods", 0.3, 1.5, 0.01, 1, 800, false, 0, 0},
+      {"too few cycles", 0.3, 0, 0.02, 1, 25, false, 0, 0},
+  };
+  unsigned seed = 7;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<PitchPeriod> marked =
+        MarkedWithErrors(Periods(c.jitter, c.alternation, c.count, seed), c.boundaryMs, seed + 1);
+    seed += 2;
+    double share = -1;
+    const std::vector<PitchPeriod> voice =
+        WithoutBoundaryNoise(static_cast<int>(marked.size()), marked.data(), c.mostShare, &share);
+    if (!c.corrected) {
+      EXPECT_TRUE(voice.empty());
+      EXPECT_EQ(share, 0);
+      continue;
+    }
+    ASSERT_EQ(voice.size(), marked.size());
+    EXPECT_LE(share, c.mostShare);
+    const double expected = c.expected >= 0 ? c.expected : JitterFactorOf(marked) * std::sqrt(1 - c.mostShare);
+    EXPECT_NEAR(JitterFactorOf(voice), expected, c.tolerance) << "marked " << JitterFactorOf(marked);
+    // Only F0 changes: the records keep their times and amplitudes, and the slow course of F0.
+    for (std::size_t i = 0; i < voice.size(); ++i) {
+      EXPECT_EQ(voice[i].start, marked[i].start);
+      EXPECT_EQ(voice[i].end, marked[i].end);
+      EXPECT_EQ(voice[i].amplitude, marked[i].amplitude);
+    }
+    EXPECT_NEAR(Measure(voice).GetMeanF0(voice.front().start, voice.back().end),
+                Measure(marked).GetMeanF0(marked.front().start, marked.back().end), 0.05);
+  }
+}
 
 // Measures on synthetic voices, against the truth read from the cycles the generator realised.
 namespace {
