@@ -252,16 +252,32 @@ int cPitchJitter::IsAllVoiced(int a, int b) const {
 
 namespace {
 
-// Fewer differences than this tell their correlations too loosely for the boundaries' share.
-constexpr int kLeastDifferences = 30;
-// How many standard errors of a correlation (1 / sqrt(differences)) the differences may alternate
+// Fewer periods than this (with their nine around them in their run) tell their covariances too
+// loosely for the boundaries' share.
+constexpr int kLeastPeriods = 30;
+// How many standard errors of a correlation (1 / sqrt(periods)) the quick changes may alternate
 // beyond what independent errors make, and still be taken to carry errors rather than the voice's
 // own alternation.
 constexpr double kAlternationTolerance = 2.5;
-// Records on each side of a period whose mean it is drawn toward.
+// Records on each side of a period whose mean it is drawn toward, and taken out of it.
 constexpr int kLocalRecords = 4;
 
 }  // namespace
+
+// The covariances at lags 0 and 1 that a sequence whose own covariances are g(0), g(1), g(-1) = g(1)
+// (none beyond) keeps once each value has the mean of the 2 kLocalRecords + 1 around it taken out.
+void LocalCovariances(double g0, double g1, double* c0, double* c1) {
+  constexpr int kWidth = 2 * kLocalRecords + 1;
+  double h[kWidth];
+  for (int m = 0; m < kWidth; ++m) h[m] = (m == kLocalRecords ? 1.0 : 0.0) - 1.0 / kWidth;
+  const auto g = [&](int k) { return k == 0 ? g0 : (k == 1 || k == -1) ? g1 : 0.0; };
+  *c0 = *c1 = 0;
+  for (int m = 0; m < kWidth; ++m)
+    for (int n = 0; n < kWidth; ++n) {
+      *c0 += h[m] * h[n] * g(m - n);
+      *c1 += h[m] * h[n] * g(1 + m - n);
+    }
+}
 
 std::vector<PitchPeriod> WithoutBoundaryNoise(int count, const PitchPeriod* records, double mostShare,
                                               double* share) {
@@ -276,35 +292,53 @@ std::vector<PitchPeriod> WithoutBoundaryNoise(int count, const PitchPeriod* reco
     else
       runs.emplace_back(i, i);
   }
-  // The differences' variance and their products with the next, over every run.
-  double variance = 0, next = 0;
-  int differences = 0, pairs = 0;
+  // Each period less the mean of its run's 2 kLocalRecords + 1 around it (where they all lie in
+  // the run): the slow course of F0 (drift, vibrato, tremor) goes, the quick changes stay.
+  const auto quick = [&](int i) {
+    double mean = 0;
+    for (int k = i - kLocalRecords; k <= i + kLocalRecords; ++k) mean += Period(records[k]);
+    return Period(records[i]) - mean / (2 * kLocalRecords + 1);
+  };
+  double v0 = 0, v1 = 0;
+  int values = 0, pairs = 0;
   for (const auto& [first, last] : runs) {
-    for (int i = first; i < last; ++i) {
-      const double d = Period(records[i + 1]) - Period(records[i]);
-      variance += d * d;
-      ++differences;
-      if (i + 1 < last) {
-        next += d * (Period(records[i + 2]) - Period(records[i + 1]));
+    double before = 0;
+    for (int i = first + kLocalRecords; i <= last - kLocalRecords; ++i) {
+      const double q = quick(i);
+      v0 += q * q;
+      ++values;
+      if (i > first + kLocalRecords) {
+        v1 += q * before;
         ++pairs;
       }
+      before = q;
     }
   }
-  if (differences < kLeastDifferences || pairs == 0 || !(variance > 0)) return {};
-  const double rho = next / pairs / (variance / differences);
-  // Differences that alternate more than independent errors can make them are the voice's own.
-  if (rho < -2.0 / 3 - kAlternationTolerance / std::sqrt(static_cast<double>(differences))) return {};
-  const double part = std::min(std::clamp(-3 - 6 * rho, 0.0, 1.0), mostShare);
+  if (values < kLeastPeriods || pairs == 0 || !(v0 > 0)) return {};
+  v0 /= values;
+  v1 /= pairs;
+  // The voice's own changes (independent periods, variance v) and the boundaries' errors (each
+  // period lengthened by one and shortened by the next: covariances 2b and -b) through the same
+  // taking out of the local mean; v and b solve the two covariances measured.
+  double t0, t1, b0, b1;
+  LocalCovariances(1, 0, &t0, &t1);
+  LocalCovariances(2, -1, &b0, &b1);
+  const double determinant = t0 * b1 - t1 * b0;
+  const double b = (t0 * v1 - t1 * v0) / determinant;
+  // Quick changes that alternate more than independent errors can make them are the voice's own.
+  const double errorsAlone = b1 / b0;
+  if (v1 / v0 < errorsAlone - kAlternationTolerance / std::sqrt(static_cast<double>(values))) return {};
+  const double part = std::min(std::clamp(b * b0 / v0, 0.0, 1.0), mostShare);
   if (!(part > 0)) return {};
   if (share != nullptr) *share = part;
   const double keep = std::sqrt(1 - part);
   std::vector<PitchPeriod> out(records, records + count);
   for (const auto& [first, last] : runs) {
     for (int i = first; i <= last; ++i) {
-      const int a = std::max(first, i - kLocalRecords), b = std::min(last, i + kLocalRecords);
+      const int a = std::max(first, i - kLocalRecords), z = std::min(last, i + kLocalRecords);
       double mean = 0;
-      for (int k = a; k <= b; ++k) mean += Period(records[k]);
-      mean /= b - a + 1;
+      for (int k = a; k <= z; ++k) mean += Period(records[k]);
+      mean /= z - a + 1;
       out[i].f0 = static_cast<float>(1 / (mean + keep * (Period(records[i]) - mean)));
     }
   }

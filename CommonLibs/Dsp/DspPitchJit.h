@@ -12,22 +12,21 @@ class cPitchDetector;
 // The records with the part of their cycle-to-cycle changes that the placing of their boundaries
 // adds taken out; empty where there is none to take out.
 // Every period a marking reads is the time between two boundaries, each placed with some error:
-// an error that moves one boundary lengthens one period and shortens the next, so the periods'
-// successive differences d(i) carry errors that alternate. With independent boundary errors of
-// variance b and cycles whose own changes are independent (variance v), the differences have
-// variance 2v + 6b and correlate with the next at -(v + 4b) / (2v + 6b): -1/2 for the voice
-// alone, -2/3 for the errors alone. The boundaries' share of the differences' variance is
-// therefore 6b / (2v + 6b) = -3 - 6 rho(1), read over the differences of every run of adjacent
-// voiced records: the errors belong to the recording and its noise, and a zone of a second holds
-// too few cycles to tell them (a hundred differences read the share within some 0.4). The
-// marking's errors are not quite independent (boundaries matched against the same neighbours
-// err together), and a voice whose periods alternate (a subharmonic) shows a like signature, so
-// the share taken out is at most mostShare, what the caller knows the noise can add; differences
-// that alternate more than independent errors can make them (rho(1) well below -2/3) are the
-// voice's own and keep their records. Each voiced record's period is then drawn toward the mean
-// of its run's nine records around it by the square root of what is left, so that the slow
-// course of F0 stays and its quick changes keep the voice's own variance. share, when given,
-// receives the share taken out (0 when none).
+// an error that moves one boundary lengthens one period and shortens the next. With independent
+// boundary errors of variance b and cycles whose own periods change independently (variance v),
+// the periods' covariances are v + 2b at lag 0 and -b at lag 1; the slow course of F0 (drift,
+// vibrato, tremor) would add to both, so each period is first taken less the mean of the nine
+// records of its run around it, and v and b are solved from the two covariances that remain, the
+// model passed through the same taking out. They are read over every run of the recording: the
+// errors belong to the recording and its noise, and a zone of a second holds too few cycles to
+// tell them (a hundred periods read the errors' share within some 0.4). The marking's errors are
+// not quite independent (boundaries matched against the same neighbours err together), and a
+// voice whose periods alternate (a subharmonic) shows a like signature, so the share taken out is
+// at most mostShare, what the caller knows the noise can add; quick changes that alternate more
+// than independent errors can make them are the voice's own and keep their records. Each voiced
+// record's period is then drawn toward the mean of its run's nine records around it by the square
+// root of what is left, so that the slow course of F0 stays and its quick changes keep the voice's
+// own variance. share, when given, receives the share taken out (0 when none).
 std::vector<PitchPeriod> WithoutBoundaryNoise(int count, const PitchPeriod* records, double mostShare = 1,
                                               double* share = nullptr);
 
