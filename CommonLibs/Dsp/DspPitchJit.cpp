@@ -255,28 +255,27 @@ namespace {
 // Fewer periods than this (with their nine around them in their run) tell their covariances too
 // loosely for the boundaries' share.
 constexpr int kLeastPeriods = 30;
-// How many standard errors of a correlation (1 / sqrt(periods)) the quick changes may alternate
-// beyond what independent errors make, and still be taken to carry errors rather than the voice's
-// own alternation.
+// How many standard errors of a correlation (1 / sqrt(periods)) the quick changes may correlate
+// at two records beyond what errors alone can make, and still be taken to carry errors.
 constexpr double kAlternationTolerance = 2.5;
 // Records on each side of a period whose mean it is drawn toward, and taken out of it.
 constexpr int kLocalRecords = 4;
 
 }  // namespace
 
-// The covariances at lags 0 and 1 that a sequence whose own covariances are g(0), g(1), g(-1) = g(1)
-// (none beyond) keeps once each value has the mean of the 2 kLocalRecords + 1 around it taken out.
-void LocalCovariances(double g0, double g1, double* c0, double* c1) {
+// The covariances at lags 0, 1 and 2 (c[0 .. 2]) that a sequence whose own covariances are g(0),
+// g(1), g(2) (g(-k) = g(k), none beyond) keeps once each value has the mean of the
+// 2 kLocalRecords + 1 around it taken out.
+void LocalCovariances(const double g[3], double c[3]) {
   constexpr int kWidth = 2 * kLocalRecords + 1;
   double h[kWidth];
   for (int m = 0; m < kWidth; ++m) h[m] = (m == kLocalRecords ? 1.0 : 0.0) - 1.0 / kWidth;
-  const auto g = [&](int k) { return k == 0 ? g0 : (k == 1 || k == -1) ? g1 : 0.0; };
-  *c0 = *c1 = 0;
-  for (int m = 0; m < kWidth; ++m)
-    for (int n = 0; n < kWidth; ++n) {
-      *c0 += h[m] * h[n] * g(m - n);
-      *c1 += h[m] * h[n] * g(1 + m - n);
-    }
+  const auto own = [&](int k) { return std::abs(k) <= 2 ? g[std::abs(k)] : 0.0; };
+  for (int lag = 0; lag < 3; ++lag) {
+    c[lag] = 0;
+    for (int m = 0; m < kWidth; ++m)
+      for (int n = 0; n < kWidth; ++n) c[lag] += h[m] * h[n] * own(lag + m - n);
+  }
 }
 
 std::vector<PitchPeriod> WithoutBoundaryNoise(int count, const PitchPeriod* records, double mostShare,
@@ -299,36 +298,41 @@ std::vector<PitchPeriod> WithoutBoundaryNoise(int count, const PitchPeriod* reco
     for (int k = i - kLocalRecords; k <= i + kLocalRecords; ++k) mean += Period(records[k]);
     return Period(records[i]) - mean / (2 * kLocalRecords + 1);
   };
-  double v0 = 0, v1 = 0;
-  int values = 0, pairs = 0;
+  double v[3] = {0, 0, 0};
+  int n[3] = {0, 0, 0};
+  std::vector<double> q;
   for (const auto& [first, last] : runs) {
-    double before = 0;
-    for (int i = first + kLocalRecords; i <= last - kLocalRecords; ++i) {
-      const double q = quick(i);
-      v0 += q * q;
-      ++values;
-      if (i > first + kLocalRecords) {
-        v1 += q * before;
-        ++pairs;
+    q.clear();
+    for (int i = first + kLocalRecords; i <= last - kLocalRecords; ++i) q.push_back(quick(i));
+    for (int lag = 0; lag < 3; ++lag)
+      for (std::size_t j = 0; j + lag < q.size(); ++j) {
+        v[lag] += q[j] * q[j + lag];
+        ++n[lag];
       }
-      before = q;
-    }
   }
-  if (values < kLeastPeriods || pairs == 0 || !(v0 > 0)) return {};
-  v0 /= values;
-  v1 /= pairs;
-  // The voice's own changes (independent periods, variance v) and the boundaries' errors (each
+  if (n[0] < kLeastPeriods || n[2] == 0 || !(v[0] > 0)) return {};
+  for (int lag = 0; lag < 3; ++lag) v[lag] /= n[lag];
+  // The voice's own changes (independent periods, variance t) and the boundaries' errors (each
   // period lengthened by one and shortened by the next: covariances 2b and -b) through the same
-  // taking out of the local mean; v and b solve the two covariances measured.
-  double t0, t1, b0, b1;
-  LocalCovariances(1, 0, &t0, &t1);
-  LocalCovariances(2, -1, &b0, &b1);
-  const double determinant = t0 * b1 - t1 * b0;
-  const double b = (t0 * v1 - t1 * v0) / determinant;
-  // Quick changes that alternate more than independent errors can make them are the voice's own.
-  const double errorsAlone = b1 / b0;
-  if (v1 / v0 < errorsAlone - kAlternationTolerance / std::sqrt(static_cast<double>(values))) return {};
-  const double part = std::min(std::clamp(b * b0 / v0, 0.0, 1.0), mostShare);
+  // taking out of the local mean; t and b solve the covariances at lags 0 and 1.
+  const double own[3] = {1, 0, 0}, errors[3] = {2, -1, 0};
+  double t[3], b[3];
+  LocalCovariances(own, t);
+  LocalCovariances(errors, b);
+  const double errorVariance = (t[0] * v[1] - t[1] * v[0]) / (t[0] * b[1] - t[1] * b[0]);
+  // Periods that alternate (a subharmonic) are the voice's own, and their quick changes correlate
+  // at two records as much as at none. Boundaries matched against the same neighbours err
+  // together, each error partly opposing the next, but no sequence's neighbours can oppose each
+  // other by more than half (correlation -1/2): what errors alone show at one record and at two is
+  // then at most the covariances of 3b, -2b and b/2 (lags 0, 1, 2) through the taking out. Quick
+  // changes that correlate nearer -1 than independent errors do at one record, or more than the
+  // most opposed errors at two, keep their records.
+  const double opposed[3] = {3, -2, 0.5};
+  double o[3];
+  LocalCovariances(opposed, o);
+  const double tolerance = kAlternationTolerance / std::sqrt(static_cast<double>(n[0]));
+  if (v[1] / v[0] < (b[1] / b[0] - 1) / 2 || v[2] / v[0] > o[2] / o[0] + tolerance) return {};
+  const double part = std::min(std::clamp(errorVariance * b[0] / v[0], 0.0, 1.0), mostShare);
   if (!(part > 0)) return {};
   if (share != nullptr) *share = part;
   const double keep = std::sqrt(1 - part);

@@ -20,13 +20,15 @@ class cPitchDetector;
 // model passed through the same taking out. They are read over every run of the recording: the
 // errors belong to the recording and its noise, and a zone of a second holds too few cycles to
 // tell them (a hundred periods read the errors' share within some 0.4). The marking's errors are
-// not quite independent (boundaries matched against the same neighbours err together), and a
-// voice whose periods alternate (a subharmonic) shows a like signature, so the share taken out is
-// at most mostShare, what the caller knows the noise can add; quick changes that alternate more
-// than independent errors can make them are the voice's own and keep their records. Each voiced
-// record's period is then drawn toward the mean of its run's nine records around it by the square
-// root of what is left, so that the slow course of F0 stays and its quick changes keep the voice's
-// own variance. share, when given, receives the share taken out (0 when none).
+// not quite independent (boundaries matched against the same neighbours err together, each
+// partly opposing the next), and a voice whose periods alternate (a subharmonic) shows a like
+// signature, so the share taken out is at most mostShare, what the caller knows the noise can
+// add; quick changes that correlate nearer -1 than independent errors' at one record, or more
+// than the most opposed errors' at two (an alternation's correlation there is as large as at
+// none), are the voice's own and keep their records. Each voiced record's period is then drawn
+// toward the mean of its run's nine records around it by the square root of what is left, so
+// that the slow course of F0 stays and its quick changes keep the voice's own variance. share,
+// when given, receives the share taken out (0 when none).
 std::vector<PitchPeriod> WithoutBoundaryNoise(int count, const PitchPeriod* records, double mostShare = 1,
                                               double* share = nullptr);
 

@@ -190,12 +190,19 @@ TEST(PitchJitter, IsAllVoicedLooksAtEveryRecordOfTheRange) {
 }
 
 // Records of cycles whose periods (ms) are true, marked with boundaries that each err by
-// boundaryMs (independent Gaussian): what a marking in noise reads.
-std::vector<PitchPeriod> MarkedWithErrors(const std::vector<double>& periods, double boundaryMs, unsigned seed) {
+// boundaryMs (Gaussian): what a marking in noise reads. With opposition a, each error takes a of
+// the one before it (a < 0: neighbours' errors partly oppose each other).
+std::vector<PitchPeriod> MarkedWithErrors(const std::vector<double>& periods, double boundaryMs, double opposition,
+                                          unsigned seed) {
   torvi::test::SeededNoise noise(seed);
   std::vector<double> boundaries{100};
   for (const double p : periods) boundaries.push_back(boundaries.back() + p);
-  for (double& b : boundaries) b += boundaryMs * noise.Gaussian();
+  double previous = noise.Gaussian();
+  for (double& b : boundaries) {
+    const double e = noise.Gaussian();
+    b += boundaryMs * (e + opposition * previous) / std::sqrt(1 + opposition * opposition);
+    previous = e;
+  }
   std::vector<PitchPeriod> records;
   for (std::size_t i = 0; i + 1 < boundaries.size(); ++i) {
     const auto start = static_cast<float>(boundaries[i]), end = static_cast<float>(boundaries[i + 1]);
@@ -228,25 +235,26 @@ double JitterFactorOf(const std::vector<PitchPeriod>& records) {
 TEST(BoundaryNoise, ErrorsOfTheBoundariesAreTakenOutOfTheJitterAndNothingElse) {
   struct Case {
     const char* what;
-    double jitter, alternation, boundaryMs, mostShare;
+    double jitter, alternation, boundaryMs, opposition, mostShare;
     int count;
     bool corrected;
     double expected, tolerance;  // jitter factor (%) after; -1: the marked one less the bound's share
   };
   const Case cases[] = {
       // boundaries erring by 20 us on 5 ms periods read about 1 % of jitter over the voice's 0.3
-      {"errors dominate", 0.3, 0, 0.02, 1, 800, true, 0.3, 0.12},
-      {"errors and a large jitter", 1.5, 0, 0.02, 1, 800, true, 1.5, 0.2},
-      {"the caller's bound", 0.3, 0, 0.02, 0.2, 800, true, -1, 0.03},
-      // a subharmonic's alternation, beyond what errors can make
-      {"alternating periods", 0.3, 1.5, 0.01, 1, 800, false, 0, 0},
-      {"too few cycles", 0.3, 0, 0.02, 1, 25, false, 0, 0},
+      {"errors dominate", 0.3, 0, 0.02, 0, 1, 800, true, 0.3, 0.12},
+      {"errors and a large jitter", 1.5, 0, 0.02, 0, 1, 800, true, 1.5, 0.2},
+      {"the caller's bound", 0.3, 0, 0.02, 0, 0.2, 800, true, -1, 0.03},
+      // a subharmonic's alternation, beyond what errors can make, alone and in errors
+      {"alternating periods", 0.3, 1.5, 0.01, 0, 1, 800, false, 0, 0},
+      {"alternating periods with errors", 0.3, 1.5, 0.02, -0.4, 1, 800, false, 0, 0},
+      {"too few cycles", 0.3, 0, 0.02, 0, 1, 25, false, 0, 0},
   };
   unsigned seed = 7;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const std::vector<PitchPeriod> marked =
-        MarkedWithErrors(Periods(c.jitter, c.alternation, c.count, seed), c.boundaryMs, seed + 1);
+        MarkedWithErrors(Periods(c.jitter, c.alternation, c.count, seed), c.boundaryMs, c.opposition, seed + 1);
     seed += 2;
     double share = -1;
     const std::vector<PitchPeriod> voice =
