@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdlib>
 #include <optional>
 #include <utility>
 
@@ -261,8 +262,6 @@ constexpr double kAlternationTolerance = 2.5;
 // Records on each side of a period whose mean it is drawn toward, and taken out of it.
 constexpr int kLocalRecords = 4;
 
-}  // namespace
-
 // The covariances at lags 0, 1 and 2 (c[0 .. 2]) that a sequence whose own covariances are g(0),
 // g(1), g(2) (g(-k) = g(k), none beyond) keeps once each value has the mean of the
 // 2 kLocalRecords + 1 around it taken out.
@@ -277,6 +276,8 @@ void LocalCovariances(const double g[3], double c[3]) {
       for (int n = 0; n < kWidth; ++n) c[lag] += h[m] * h[n] * own(lag + m - n);
   }
 }
+
+}  // namespace
 
 std::vector<PitchPeriod> WithoutBoundaryNoise(int count, const PitchPeriod* records, double mostShare,
                                               double* share) {
