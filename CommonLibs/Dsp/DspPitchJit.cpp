@@ -292,19 +292,22 @@ std::vector<PitchPeriod> WithoutBoundaryNoise(int count, const PitchPeriod* reco
     else
       runs.emplace_back(i, i);
   }
-  // Each period less the mean of its run's 2 kLocalRecords + 1 around it (where they all lie in
-  // the run): the slow course of F0 (drift, vibrato, tremor) goes, the quick changes stay.
-  const auto quick = [&](int i) {
+  // The mean period of run [first, last]'s records within kLocalRecords of record i.
+  const auto localMean = [&](int first, int last, int i) {
+    const int a = std::max(first, i - kLocalRecords), z = std::min(last, i + kLocalRecords);
     double mean = 0;
-    for (int k = i - kLocalRecords; k <= i + kLocalRecords; ++k) mean += Period(records[k]);
-    return Period(records[i]) - mean / (2 * kLocalRecords + 1);
+    for (int k = a; k <= z; ++k) mean += Period(records[k]);
+    return mean / (z - a + 1);
   };
   double v[3] = {0, 0, 0};
   int n[3] = {0, 0, 0};
   std::vector<double> q;
   for (const auto& [first, last] : runs) {
     q.clear();
-    for (int i = first + kLocalRecords; i <= last - kLocalRecords; ++i) q.push_back(quick(i));
+    // Each period less the mean of the 2 kLocalRecords + 1 around it, where they all lie in the
+    // run: the slow course of F0 (drift, vibrato, tremor) goes, the quick changes stay.
+    for (int i = first + kLocalRecords; i <= last - kLocalRecords; ++i)
+      q.push_back(Period(records[i]) - localMean(first, last, i));
     for (int lag = 0; lag < 3; ++lag)
       for (std::size_t j = 0; j + lag < q.size(); ++j) {
         v[lag] += q[j] * q[j + lag];
@@ -340,10 +343,7 @@ std::vector<PitchPeriod> WithoutBoundaryNoise(int count, const PitchPeriod* reco
   std::vector<PitchPeriod> out(records, records + count);
   for (const auto& [first, last] : runs) {
     for (int i = first; i <= last; ++i) {
-      const int a = std::max(first, i - kLocalRecords), z = std::min(last, i + kLocalRecords);
-      double mean = 0;
-      for (int k = a; k <= z; ++k) mean += Period(records[k]);
-      mean /= z - a + 1;
+      const double mean = localMean(first, last, i);
       out[i].f0 = static_cast<float>(1 / (mean + keep * (Period(records[i]) - mean)));
     }
   }
