@@ -762,12 +762,9 @@ constexpr double kLevelFlowHz = 200;    // corner of the two integrations that b
 constexpr double kLevelLead = 0.9;      // a cycle's residual starts 0.9 period before its closure
 constexpr double kLevelAfter = 0.1;     // and its gain is matched to 0.1 period after it
 constexpr double kLevelLeastMatch = 0.5;
-constexpr double kLevelQuietFrom = 0.3;   // the residual's noise is read from 0.3 period into a cycle's segment
-constexpr double kLevelQuietTo = 0.75;    // to 0.75, away from the closures
 constexpr double kLevelSpeechFrom = 0.4;  // the speech's, from 0.4 period after each peak
 constexpr double kLevelSpeechTo = 0.9;    // to 0.9
 constexpr int kLevelNoiseCycles = 80;     // the speech's noise is read on so many cycles at most
-constexpr double kLevelResidualShare = 0.25;  // of the residual's reading (see the mixing)
 
 struct LevelScratch {
   std::vector<double> b, window, gains, next, match, deviation, synth, shapes, flowShapes, rebuilt;
@@ -1023,7 +1020,6 @@ void LevelsFromResidual(const short* x, int n, int fs, PitchPeriod* records, int
   // The residual rebuilt, back through the model and the emphasis.
   s.rebuilt.assign(static_cast<std::size_t>(length), 0.0);
   s.window.resize(width);
-  double misfit = 0, misfitSamples = 0;  // what the rebuild leaves of the residual, away from the closures
   for (int k = 0; k < m; ++k) {
     double r[kLevelShapes];
     LevelRegressors(s.gains, d, k, r);
@@ -1032,13 +1028,6 @@ void LevelsFromResidual(const short* x, int n, int fs, PitchPeriod* records, int
       double v = 0;
       for (int j = 0; j < kLevelShapes; ++j) v += r[j] * s.shapes[static_cast<std::size_t>(j) * width + u];
       s.window[u] = v;
-    }
-    if (k >= kLevelTails) {
-      const float* v = s.plain.data() + static_cast<std::size_t>(k) * width;
-      const std::size_t u0 = static_cast<std::size_t>(kLevelQuietFrom * period);
-      const std::size_t u1 = std::min(width, static_cast<std::size_t>(kLevelQuietTo * period));
-      for (std::size_t u = u0; u < u1; ++u) misfit += (v[u] - s.window[u]) * (v[u] - s.window[u]);
-      misfitSamples += static_cast<double>(u1 - u0);
     }
     const double start = segmentStart(k), end = segmentStart(k + 1);
     const int t0 = std::max(0, static_cast<int>(std::ceil(start)));
@@ -1110,24 +1099,13 @@ void LevelsFromResidual(const short* x, int n, int fs, PitchPeriod* records, int
   // (var(e) + var(f)), and var(e) + var(f) is what the two readings' changes from cycle to cycle
   // differ by. The rebuild misses noise and voice alike (a dark vowel's ringing that carries the
   // period changes into the peaks, the shapes of a high voice), so var(e) needs a reading of its
-  // own: the noise the rebuild leaves, taken where a cycle's own misses are smallest. In the
-  // speech, after each peak, but only its changes from cycle to cycle; in the residual, between
-  // the closures, brought to the speech through the model, which also holds what the rebuild
-  // misses of the voice there: a quarter of it bounds the first where a voice is clean. A clean
-  // voice keeps its peaks whatever the rebuild misses; a noisy one takes the rebuild as far as
-  // the two agree.
-  if (!(misfitSamples > 0)) return;
-  // The energy of the model's impulse response, emphasis undone.
-  s.left.assign(static_cast<std::size_t>(fs / 20), 0.0);
-  s.left[0] = 1;
-  const double response = ThroughModel(s.model, s.left.data(), s.left.size(), s.f, s.poles);
-  double inversePower = 0, differ = 0, differMean = 0;
+  // own: the noise the rebuild leaves in the speech after each peak, where a cycle's own misses
+  // are smallest, and only its changes from cycle to cycle. Where the rebuild misses the voice
+  // itself (a high /a/ whose rebuilt levels wander by decibels), that reading holds more than
+  // noise; but the noise in the peaks can be no more than all their changes, which bound it. A
+  // clean voice keeps its peaks; a noisy one takes the rebuild as far as the two agree.
+  double differ = 0, differMean = 0, peakChange = 0;
   int changes = 0;
-  for (int k = 0; k < m; ++k) {
-    const double a = records[first + k].amplitude;
-    if (a > 0) inversePower += 1 / (a * a);
-  }
-  inversePower /= m;
   for (int k = 1; k < m; ++k) {
     const double a0 = records[first + k - 1].amplitude, a1 = records[first + k].amplitude;
     const double b0 = level[static_cast<std::size_t>(k) - 1], b1 = level[static_cast<std::size_t>(k)];
@@ -1135,14 +1113,14 @@ void LevelsFromResidual(const short* x, int n, int fs, PitchPeriod* records, int
     const double d = std::log(a1 / a0) - std::log(b1 / b0);
     differ += d * d;
     differMean += d;
+    peakChange += std::log(a1 / a0) * std::log(a1 / a0);
     ++changes;
   }
   if (changes < 2) return;
   differMean /= changes;
   differ = differ / changes - differMean * differMean;
   // A change of level is the difference of two peaks: twice the noise of one.
-  const double residualNoise = kLevelResidualShare * misfit / misfitSamples * response * inversePower;
-  const double noise = 2 * std::min(speechMisfit, residualNoise);
+  const double noise = std::min(2 * speechMisfit, peakChange / changes);
   const double w = differ > 0 ? std::clamp(noise / differ, 0.0, 1.0) : 1.0;
   for (int k = 0; k < m; ++k) {
     const double a = records[first + k].amplitude, b = level[static_cast<std::size_t>(k)];

@@ -465,6 +465,36 @@ TEST(PrintedVoiceShimmer, CleanJitteryVoicesReadTheirShimmer) {
   }
 }
 
+// Noise shaped like the voice, at 10 and 15 dB: the rebuilt levels follow the voice where the
+// peaks carry the noise, and the noise the rebuild leaves after each peak says how far. Read
+// between the closures of the residual instead, that noise came out too small for open vowels,
+// which kept most of their noisy peaks (these read 0.2 to 0.8 dB over the truth).
+TEST(PrintedVoiceShimmer, NoiseShapedLikeTheVoiceIsNotReadAsAChangeOfLevel) {
+  struct Case {
+    VoiceSettings voice;
+    double f0;
+    torvi::test::NoiseColour colour;
+    double hnr;
+    int rate;
+  };
+  using torvi::test::NoiseColour;
+  const Case cases[] = {{FemaleVoice(Vowel::A), 190, NoiseColour::Formant, 15, 44100},
+                        {MaleVoice(Vowel::E), 150, NoiseColour::Breath, 15, 44100},
+                        {ChildVoice(Vowel::A), 320, NoiseColour::Formant, 15, 44100},
+                        {FemaleVoice(Vowel::A), 180, NoiseColour::Breath, 10, 44100},
+                        {MaleVoice(Vowel::A), 130, NoiseColour::Formant, 10, 22050}};
+  double error = 0;
+  for (const Case& c : cases) {
+    VoiceSettings s = Breathy(c.voice, c.f0, 0.5, 3.0, c.hnr, c.rate, static_cast<std::uint32_t>(7100 + c.f0));
+    s.noiseColour = c.colour;
+    const torvi::test::PrintedReading r = torvi::test::ReadAsPrinted(torvi::test::MakeSyntheticVoice(s));
+    ASSERT_TRUE(r.opened) << c.f0 << " Hz";
+    EXPECT_NEAR(r.shimmerDb, r.trueShimmerDb, 0.25) << c.f0 << " Hz at " << c.hnr << " dB";
+    error += std::fabs(r.shimmerDb - r.trueShimmerDb);
+  }
+  EXPECT_LE(error / std::size(cases), 0.15) << "mean |shimmer error|, dB";
+}
+
 }  // namespace
 
 // The radar's norms were set for voices measured correctly: a clean voice (little jitter and
