@@ -179,10 +179,10 @@ struct MatchScratch {
   struct Window {
     double at = 0;
     int from = 0, to = 0;  // the interpolated times around `at`: [from, to)
-    std::vector<double> values;
+    torvi::dsp::ScratchBuffer<double> values;
   };
   std::vector<Window> windows;
-  std::vector<double> sums;  // the pattern, then the score of each shift
+  torvi::dsp::ScratchBuffer<double> sums;  // the pattern, then the score of each shift
   std::vector<double> line;  // the samples the shifts of one boundary look at
   const void* samples = nullptr;
   const double* boundaries = nullptr;
@@ -210,7 +210,7 @@ struct MatchScratch {
       w.from = lo;
       w.to = hi;
       // Only [from, to) of the window is ever read, and all of it is written here.
-      PutBetween<false>(x, n, at, lo, hi, torvi::dsp::GrowScratch(w.values, static_cast<std::size_t>(hi - lo)));
+      PutBetween<false>(x, n, at, lo, hi, w.values.Grow(static_cast<std::size_t>(hi - lo)));
     }
     return w.values.data() + (from - w.from);
   }
@@ -373,7 +373,7 @@ double AlignedBoundary(const T* x, int n, const std::vector<double>& b, int k, i
   if (to - from < 4 || centre - reach + from - 2 < 0 || centre + reach + to + 2 >= n) return here;
   const int length = to - from, shifts = 2 * reach + 1;
   // Every pattern value and every score is written before it is read.
-  double* const sum = torvi::dsp::GrowScratch(pattern.sums, static_cast<std::size_t>(length + shifts));
+  double* const sum = pattern.sums.Grow(static_cast<std::size_t>(length + shifts));
   double* const score = sum + length;
   // The pattern: at each time, the neighbours' waveforms added in their order.
   const double* parts[2 * std::max(kAlignNeighbours, kWholePeriodNeighbours)];
@@ -455,7 +455,7 @@ T Emphasised(const short* x, int n, int k) {
 class EmphasisedStretch {
  public:
   EmphasisedStretch(const short* x, int n, int first, int to, ResidualScratch& scratch) : first_(first) {
-    values_ = torvi::dsp::GrowScratch(scratch.emphasisedDoubles, static_cast<std::size_t>(std::max(0, to - first)));
+    values_ = scratch.emphasisedDoubles.Grow(static_cast<std::size_t>(std::max(0, to - first)));
     for (int k = first; k < to; ++k) values_[k - first] = Emphasised<double>(x, n, k);
   }
   double operator()(int k) const { return values_[k - first_]; }
@@ -498,7 +498,7 @@ bool WidenFormants(const std::vector<double>& a, int fs, double widenHz, std::ve
 void SmoothResidual(int fs, std::vector<float>& e, ResidualScratch& scratch) {
   const int span = static_cast<int>(0.2 * fs / 1000.0 + 0.5);
   if (span <= 1) return;
-  float* const recent = torvi::dsp::GrowScratch(scratch.recent, static_cast<std::size_t>(span));
+  float* const recent = scratch.recent.Grow(static_cast<std::size_t>(span));
   double sum = 0;
   for (int k = 0; k < static_cast<int>(e.size()); ++k) {
     const float value = e[static_cast<std::size_t>(k)];
@@ -550,7 +550,7 @@ bool PredictionResidual(const short* x, int n, int fs, int from, int to, std::ve
   for (std::size_t i = 0; i < terms; ++i) r[i] = static_cast<float>(sum[i] / sum[0]);
   lpc.Durbin(r.data(), error.data(), a.data());
   // The emphasised stretch with the order's samples before it, then the inverse filter.
-  float* const y = torvi::dsp::GrowScratch(work.emphasised, static_cast<std::size_t>(to - from + order));
+  float* const y = work.emphasised.Grow(static_cast<std::size_t>(to - from + order));
   for (int k = from - order; k < to; ++k) y[k - from + order] = emphasised(k);
   // Every output is written below.
   e.resize(static_cast<std::size_t>(to - from));
@@ -618,8 +618,9 @@ bool FitClosedPhaseModel(const short* x, int n, int fs, int from, int to, const 
     }
   }
   // The sums below read the stretch [from, to) only: each closed stretch lies an order's samples
-  // or more after from, and ends before to.
-  const EmphasisedStretch emphasised(x, n, from, to, scratch);
+  // or more after from, and ends before to. It is worked out from an order's samples before from,
+  // as the residual through the model (ClosedPhaseResidual) reads it: one allocation serves both.
+  const EmphasisedStretch emphasised(x, n, from - order, to, scratch);
   const std::size_t terms = static_cast<std::size_t>(order) + 1;
   // phi[i][j] (j >= i): the sum over the closed stretches' samples t of s(t - i) s(t - j). Over
   // one stretch [t0, t1) each diagonal follows from its first term: phi[i][j] = phi[i - 1][j - 1]
