@@ -174,31 +174,41 @@ double PeriodAround(const std::vector<double>& b, int k) {
 // patterns of the boundaries around it: it is interpolated once per pass and
 // kept, with the boundary position it was taken at, for all of them. A pass asks for its
 // boundaries from the first (k = 0) on, and neither the samples nor the boundaries change until
-// the next pass starts again from the first: that start clears what was kept.
+// the next pass starts again from the first: that start clears what was kept. So only the windows
+// of the boundaries within the most neighbours of the one being matched are ever read again: a
+// boundary's window takes the place of the one that many places before it, and the memory of a
+// run is that of a few cycles, however long the run.
 struct MatchScratch {
+  static constexpr int kKept = 2 * std::max(kAlignNeighbours, kWholePeriodNeighbours) + 1;
   struct Window {
+    int q = -1;  // the boundary it belongs to
     double at = 0;
     int from = 0, to = 0;  // the interpolated times around `at`: [from, to)
     torvi::dsp::ScratchBuffer<double> values;
   };
-  std::vector<Window> windows;
+  Window windows[kKept];
   torvi::dsp::ScratchBuffer<double> sums;  // the pattern, then the score of each shift
   std::vector<double> line;  // the samples the shifts of one boundary look at
   const void* samples = nullptr;
   const double* boundaries = nullptr;
+  std::size_t count = 0;  // of the boundaries
 
   template <typename T>
   void Start(const T* x, const std::vector<double>& b) {
     samples = x;
     boundaries = b.data();
-    windows.resize(b.size());
-    for (Window& w : windows) w.from = w.to = 0;
+    count = b.size();
+    for (Window& w : windows) w.q = -1;
   }
 
   // x interpolated at b[q] + t for t in [from, to), as SampleBetween gives it.
   template <typename T>
   const double* Around(const T* x, int n, const std::vector<double>& b, int q, int from, int to) {
-    Window& w = windows[static_cast<std::size_t>(q)];
+    Window& w = windows[q % kKept];
+    if (w.q != q) {
+      w.q = q;
+      w.from = w.to = 0;
+    }
     const double at = b[static_cast<std::size_t>(q)];
     if (!(w.at == at && w.from <= from && to <= w.to)) {
       // The neighbours' windows differ a little with their periods: a margin serves them all.
@@ -366,7 +376,7 @@ double AlignedBoundary(const T* x, int n, const std::vector<double>& b, int k, i
                        MatchScratch& pattern, double* match = nullptr, double* spread = nullptr,
                        int neighbours = kAlignNeighbours) {
   const int m = static_cast<int>(b.size()) - 1;
-  if (k == 0 || pattern.samples != x || pattern.boundaries != b.data() || pattern.windows.size() != b.size())
+  if (k == 0 || pattern.samples != x || pattern.boundaries != b.data() || pattern.count != b.size())
     pattern.Start(x, b);
   const double here = b[static_cast<std::size_t>(k)];
   const int centre = static_cast<int>(std::lround(here));
