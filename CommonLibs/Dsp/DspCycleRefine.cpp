@@ -1015,7 +1015,7 @@ void RefineOnResidual(const short* x, int n, int fs, double phase, std::vector<d
   const int length = to - from;
   std::vector<double> best, refined, plain, model;
   double bestRoughness = 0, closurePhase = phase;
-  std::vector<float> e, plainResidual;
+  std::vector<float> e;
   ResidualScratch scratch;
   bool fitted = false;
   for (const Residual& residual : lowVoice ? std::span<const Residual>(kClosedPhaseModel) : std::span<const Residual>(kFrameModel)) {
@@ -1024,7 +1024,9 @@ void RefineOnResidual(const short* x, int n, int fs, double phase, std::vector<d
     const bool probe = lowVoice && !residual.closedPhase;
     if (residual.closedPhase && !fitted) {
       fitted = true;
-      if (!FitClosedPhaseModel(x, n, fs, from, to, b, plainResidual, model, closurePhase, scratch)) model.clear();
+      // e still holds the plain residual: the probe wrote it just before, and only the residuals
+      // after the fit write it again.
+      if (!FitClosedPhaseModel(x, n, fs, from, to, b, e, model, closurePhase, scratch)) model.clear();
     }
     const bool overClosed =
         residual.closedPhase && !model.empty() && ClosedPhaseResidual(x, n, fs, from, to, model, widen, e, scratch);
@@ -1033,7 +1035,6 @@ void RefineOnResidual(const short* x, int n, int fs, double phase, std::vector<d
     } else if (!overClosed && !PredictionResidual(x, n, fs, from, to, e, widen, nullptr, 0, true, &scratch)) {
       return;
     }
-    if (probe) plainResidual = e;
     const double closure = overClosed ? closurePhase : phase;
     // Boundaries counted from the start of the residual; a later residual starts where the
     // plain one settled, which leaves less to move.
