@@ -15,8 +15,8 @@
 #include "DspCyclePeaks.h"
 #include "DspCycleRefine.h"
 #include "DspFiltering.h"
-#include "DspFourier.h"
 #include "DspLpc.h"
+#include "DspScratchBuffer.h"
 #include "Trace.h"
 
 namespace {

@@ -13,8 +13,8 @@
 #define TORVI_SCORE_SHIFTS_WIDE 1
 #endif
 
-#include "DspFourier.h"
 #include "DspLpc.h"
+#include "DspScratchBuffer.h"
 #include "Trace.h"
 
 namespace {
