@@ -15,8 +15,8 @@
 #include "DspCyclePeaks.h"
 #include "DspCycleRefine.h"
 #include "DspFiltering.h"
-#include "DspFourier.h"
 #include "DspLpc.h"
+#include "DspScratchBuffer.h"
 #include "Trace.h"
 
 namespace {
@@ -378,7 +378,7 @@ void cCycleDetection::markByZeroCrossings(int s, int e) {
   // The filter writes all of [0, length), and the walks read nothing beyond it.
   short* filtered = nullptr;
   try {
-    filtered = torvi::dsp::GrowScratch(filtered_, static_cast<std::size_t>(length));
+    filtered = filtered_.Grow(static_cast<std::size_t>(length));
   } catch (const std::bad_alloc&) {
     torvi::TraceText("quickFilterOnVoiced : N.E.M");
     return;
@@ -770,7 +770,7 @@ struct LevelScratch {
   std::vector<double> b, window, gains, next, match, deviation, synth, shapes, flowShapes, rebuilt;
   std::vector<double> model, offsets, left;
   std::vector<float> e, f, plain, flow, speech;
-  std::vector<float> poles;  // AllPole's output with the zeros before it
+  torvi::dsp::ScratchBuffer<float> poles;  // AllPole's output with the zeros before it
   ResidualScratch residual;
 };
 
@@ -778,13 +778,13 @@ struct LevelScratch {
 // = 1). Eight outputs at a time: first every tap for all eight side by side, the eight themselves
 // still zero, then what the eight add to one another, one output after the other, the tap of the
 // output just before last (the others are ready sooner).
-// work is the working memory: the zeros before x are cleared once, and each group of eight
-// outputs just before the taps read it.
-void AllPole(const std::vector<double>& a, const double* x, std::size_t n, std::vector<float>& y,
-             std::vector<float>& work) {
+// work is the working memory, and y lies in it (the pointer returned): the zeros before x are
+// cleared once, and each group of eight outputs just before the taps read it.
+const float* AllPole(const std::vector<double>& a, const double* x, std::size_t n,
+                     torvi::dsp::ScratchBuffer<float>& work) {
   constexpr std::size_t kSide = 8;
   const std::size_t order = a.size() - 1, lead = order;
-  float* const out = torvi::dsp::GrowScratch(work, n + lead + kSide) + lead;
+  float* const out = work.Grow(n + lead + kSide) + lead;
   std::fill(out - lead, out, 0.0f);
   std::vector<float> c(a.begin(), a.end());
   for (std::size_t t0 = 0; t0 < n; t0 += kSide) {
@@ -801,19 +801,21 @@ void AllPole(const std::vector<double>& a, const double* x, std::size_t n, std::
       out[t0 + l] = v[l];
     }
   }
-  y.assign(out, out + n);
+  return out;
 }
 
 // x through the all-pole model a and the pre-emphasis undone: the speech that the residual x
 // stands for. Returns the energy of y (reckoned before y is rounded to floats).
 double ThroughModel(const std::vector<double>& a, const double* x, std::size_t n, std::vector<float>& y,
-                    std::vector<float>& work) {
-  AllPole(a, x, n, y, work);
+                    torvi::dsp::ScratchBuffer<float>& work) {
+  const float* const poles = AllPole(a, x, n, work);
+  // Every value is written below.
+  y.resize(n);
   double previous = 0, energy = 0;
-  for (float& v : y) {
-    previous = v + kResidualPreEmphasis * previous;
+  for (std::size_t t = 0; t < n; ++t) {
+    previous = poles[t] + kResidualPreEmphasis * previous;
     energy += previous * previous;
-    v = static_cast<float>(previous);
+    y[t] = static_cast<float>(previous);
   }
   return energy;
 }
@@ -911,14 +913,16 @@ void LevelsFromResidual(const short* x, int n, int fs, PitchPeriod* records, int
       s.model.size() < 2)
     return;
   const int length = to - from;
-  // The flow: two leaky integrations, each freed of its mean.
-  s.f = s.e;
+  // The flow: two leaky integrations, each freed of its mean (the first reads the residual, and
+  // every value of the flow is written before the second reads it).
+  s.f.resize(s.e.size());
   const double leak = std::exp(-2 * std::numbers::pi * kLevelFlowHz / fs);
   for (int pass = 0; pass < 2; ++pass) {
+    const float* const in = pass == 0 ? s.e.data() : s.f.data();
     double sum = 0, mean = 0;
-    for (float& v : s.f) {
-      sum = v + leak * sum;
-      v = static_cast<float>(sum);
+    for (std::size_t k = 0; k < s.f.size(); ++k) {
+      sum = in[k] + leak * sum;
+      s.f[k] = static_cast<float>(sum);
       mean += sum;
     }
     mean /= length;

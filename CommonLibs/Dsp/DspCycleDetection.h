@@ -10,6 +10,7 @@
 #include "DataSignal.h"
 #include "DspCycleRefine.h"
 #include "DspPitchParams.h"
+#include "DspScratchBuffer.h"
 
 class cCycleDetection {
  public:
@@ -84,7 +85,7 @@ class cCycleDetection {
   int minLag_ = 0;
   int maxLag_ = 0;
   std::vector<short> marks_;
-  std::vector<short> filtered_;  // the low-passed copy of a run (markByZeroCrossings), kept for the next
+  torvi::dsp::ScratchBuffer<short> filtered_;  // the low-passed copy of a run (markByZeroCrossings), kept for the next
   double stepD_ = 0;
   int stepI_ = 0;
 };

@@ -13,8 +13,8 @@
 #define TORVI_SCORE_SHIFTS_WIDE 1
 #endif
 
-#include "DspFourier.h"
 #include "DspLpc.h"
+#include "DspScratchBuffer.h"
 #include "Trace.h"
 
 namespace {
@@ -174,31 +174,41 @@ double PeriodAround(const std::vector<double>& b, int k) {
 // patterns of the boundaries around it: it is interpolated once per pass and
 // kept, with the boundary position it was taken at, for all of them. A pass asks for its
 // boundaries from the first (k = 0) on, and neither the samples nor the boundaries change until
-// the next pass starts again from the first: that start clears what was kept.
+// the next pass starts again from the first: that start clears what was kept. So only the windows
+// of the boundaries within the most neighbours of the one being matched are ever read again: a
+// boundary's window takes the place of the one that many places before it, and the memory of a
+// run is that of a few cycles, however long the run.
 struct MatchScratch {
+  static constexpr int kKept = 2 * std::max(kAlignNeighbours, kWholePeriodNeighbours) + 1;
   struct Window {
+    int q = -1;  // the boundary it belongs to
     double at = 0;
     int from = 0, to = 0;  // the interpolated times around `at`: [from, to)
-    std::vector<double> values;
+    torvi::dsp::ScratchBuffer<double> values;
   };
-  std::vector<Window> windows;
-  std::vector<double> sums;  // the pattern, then the score of each shift
+  Window windows[kKept];
+  torvi::dsp::ScratchBuffer<double> sums;  // the pattern, then the score of each shift
   std::vector<double> line;  // the samples the shifts of one boundary look at
   const void* samples = nullptr;
   const double* boundaries = nullptr;
+  std::size_t count = 0;  // of the boundaries
 
   template <typename T>
   void Start(const T* x, const std::vector<double>& b) {
     samples = x;
     boundaries = b.data();
-    windows.resize(b.size());
-    for (Window& w : windows) w.from = w.to = 0;
+    count = b.size();
+    for (Window& w : windows) w.q = -1;
   }
 
   // x interpolated at b[q] + t for t in [from, to), as SampleBetween gives it.
   template <typename T>
   const double* Around(const T* x, int n, const std::vector<double>& b, int q, int from, int to) {
-    Window& w = windows[static_cast<std::size_t>(q)];
+    Window& w = windows[q % kKept];
+    if (w.q != q) {
+      w.q = q;
+      w.from = w.to = 0;
+    }
     const double at = b[static_cast<std::size_t>(q)];
     if (!(w.at == at && w.from <= from && to <= w.to)) {
       // The neighbours' windows differ a little with their periods: a margin serves them all.
@@ -210,7 +220,7 @@ struct MatchScratch {
       w.from = lo;
       w.to = hi;
       // Only [from, to) of the window is ever read, and all of it is written here.
-      PutBetween<false>(x, n, at, lo, hi, torvi::dsp::GrowScratch(w.values, static_cast<std::size_t>(hi - lo)));
+      PutBetween<false>(x, n, at, lo, hi, w.values.Grow(static_cast<std::size_t>(hi - lo)));
     }
     return w.values.data() + (from - w.from);
   }
@@ -366,14 +376,14 @@ double AlignedBoundary(const T* x, int n, const std::vector<double>& b, int k, i
                        MatchScratch& pattern, double* match = nullptr, double* spread = nullptr,
                        int neighbours = kAlignNeighbours) {
   const int m = static_cast<int>(b.size()) - 1;
-  if (k == 0 || pattern.samples != x || pattern.boundaries != b.data() || pattern.windows.size() != b.size())
+  if (k == 0 || pattern.samples != x || pattern.boundaries != b.data() || pattern.count != b.size())
     pattern.Start(x, b);
   const double here = b[static_cast<std::size_t>(k)];
   const int centre = static_cast<int>(std::lround(here));
   if (to - from < 4 || centre - reach + from - 2 < 0 || centre + reach + to + 2 >= n) return here;
   const int length = to - from, shifts = 2 * reach + 1;
   // Every pattern value and every score is written before it is read.
-  double* const sum = torvi::dsp::GrowScratch(pattern.sums, static_cast<std::size_t>(length + shifts));
+  double* const sum = pattern.sums.Grow(static_cast<std::size_t>(length + shifts));
   double* const score = sum + length;
   // The pattern: at each time, the neighbours' waveforms added in their order.
   const double* parts[2 * std::max(kAlignNeighbours, kWholePeriodNeighbours)];
@@ -455,7 +465,7 @@ T Emphasised(const short* x, int n, int k) {
 class EmphasisedStretch {
  public:
   EmphasisedStretch(const short* x, int n, int first, int to, ResidualScratch& scratch) : first_(first) {
-    values_ = torvi::dsp::GrowScratch(scratch.emphasisedDoubles, static_cast<std::size_t>(std::max(0, to - first)));
+    values_ = scratch.emphasisedDoubles.Grow(static_cast<std::size_t>(std::max(0, to - first)));
     for (int k = first; k < to; ++k) values_[k - first] = Emphasised<double>(x, n, k);
   }
   double operator()(int k) const { return values_[k - first_]; }
@@ -498,7 +508,7 @@ bool WidenFormants(const std::vector<double>& a, int fs, double widenHz, std::ve
 void SmoothResidual(int fs, std::vector<float>& e, ResidualScratch& scratch) {
   const int span = static_cast<int>(0.2 * fs / 1000.0 + 0.5);
   if (span <= 1) return;
-  float* const recent = torvi::dsp::GrowScratch(scratch.recent, static_cast<std::size_t>(span));
+  float* const recent = scratch.recent.Grow(static_cast<std::size_t>(span));
   double sum = 0;
   for (int k = 0; k < static_cast<int>(e.size()); ++k) {
     const float value = e[static_cast<std::size_t>(k)];
@@ -550,7 +560,7 @@ bool PredictionResidual(const short* x, int n, int fs, int from, int to, std::ve
   for (std::size_t i = 0; i < terms; ++i) r[i] = static_cast<float>(sum[i] / sum[0]);
   lpc.Durbin(r.data(), error.data(), a.data());
   // The emphasised stretch with the order's samples before it, then the inverse filter.
-  float* const y = torvi::dsp::GrowScratch(work.emphasised, static_cast<std::size_t>(to - from + order));
+  float* const y = work.emphasised.Grow(static_cast<std::size_t>(to - from + order));
   for (int k = from - order; k < to; ++k) y[k - from + order] = emphasised(k);
   // Every output is written below.
   e.resize(static_cast<std::size_t>(to - from));
@@ -618,8 +628,9 @@ bool FitClosedPhaseModel(const short* x, int n, int fs, int from, int to, const 
     }
   }
   // The sums below read the stretch [from, to) only: each closed stretch lies an order's samples
-  // or more after from, and ends before to.
-  const EmphasisedStretch emphasised(x, n, from, to, scratch);
+  // or more after from, and ends before to. It is worked out from an order's samples before from,
+  // as the residual through the model (ClosedPhaseResidual) reads it: one allocation serves both.
+  const EmphasisedStretch emphasised(x, n, from - order, to, scratch);
   const std::size_t terms = static_cast<std::size_t>(order) + 1;
   // phi[i][j] (j >= i): the sum over the closed stretches' samples t of s(t - i) s(t - j). Over
   // one stretch [t0, t1) each diagonal follows from its first term: phi[i][j] = phi[i - 1][j - 1]
@@ -1004,7 +1015,7 @@ void RefineOnResidual(const short* x, int n, int fs, double phase, std::vector<d
   const int length = to - from;
   std::vector<double> best, refined, plain, model;
   double bestRoughness = 0, closurePhase = phase;
-  std::vector<float> e, plainResidual;
+  std::vector<float> e;
   ResidualScratch scratch;
   bool fitted = false;
   for (const Residual& residual : lowVoice ? std::span<const Residual>(kClosedPhaseModel) : std::span<const Residual>(kFrameModel)) {
@@ -1013,7 +1024,9 @@ void RefineOnResidual(const short* x, int n, int fs, double phase, std::vector<d
     const bool probe = lowVoice && !residual.closedPhase;
     if (residual.closedPhase && !fitted) {
       fitted = true;
-      if (!FitClosedPhaseModel(x, n, fs, from, to, b, plainResidual, model, closurePhase, scratch)) model.clear();
+      // e still holds the plain residual: the probe wrote it just before, and only the residuals
+      // after the fit write it again.
+      if (!FitClosedPhaseModel(x, n, fs, from, to, b, e, model, closurePhase, scratch)) model.clear();
     }
     const bool overClosed =
         residual.closedPhase && !model.empty() && ClosedPhaseResidual(x, n, fs, from, to, model, widen, e, scratch);
@@ -1022,7 +1035,6 @@ void RefineOnResidual(const short* x, int n, int fs, double phase, std::vector<d
     } else if (!overClosed && !PredictionResidual(x, n, fs, from, to, e, widen, nullptr, 0, true, &scratch)) {
       return;
     }
-    if (probe) plainResidual = e;
     const double closure = overClosed ? closurePhase : phase;
     // Boundaries counted from the start of the residual; a later residual starts where the
     // plain one settled, which leaves less to move.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "DataSignal.h"
+#include "DspScratchBuffer.h"
 
 // The signal between samples: cubic (Catmull-Rom) interpolation of x[0 .. n) at the real
 // position t, the ends held.
@@ -48,10 +49,10 @@ inline constexpr double kResidualPreEmphasis = 0.97;
 // Working memory of the residuals of a run, kept from one residual to the next so that it is
 // allocated once: every value in it is written before it is read.
 struct ResidualScratch {
-  std::vector<float> emphasised;  // the pre-emphasised stretch the inverse filter runs over
-  std::vector<float> filtered;    // a residual filtered again, before it takes the residual's place
-  std::vector<float> recent;      // the samples a moving average still has to take away
-  std::vector<double> emphasisedDoubles;  // the pre-emphasised stretch a closed-phase model reads
+  torvi::dsp::ScratchBuffer<float> emphasised;  // the pre-emphasised stretch the inverse filter runs over
+  std::vector<float> filtered;  // a residual filtered again, before it takes the residual's place
+  torvi::dsp::ScratchBuffer<float> recent;  // the samples a moving average still has to take away
+  torvi::dsp::ScratchBuffer<double> emphasisedDoubles;  // the pre-emphasised stretch a closed-phase model reads
 };
 
 // The prediction residual of x over [from, to) into e (e[0] belongs to sample from): the

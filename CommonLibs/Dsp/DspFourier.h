@@ -28,15 +28,6 @@ bool TryResize(std::vector<T>& v, std::size_t count) {
   return true;
 }
 
-// Working memory of at least count values, reused from call to call: it only grows (a buffer
-// already large enough is neither allocated nor cleared again), so the values a caller gets are
-// whatever an earlier use left there. For callers that write every value before they read it.
-template <class T>
-T* GrowScratch(std::vector<T>& v, std::size_t count) {
-  if (v.size() < count) v.resize(count);
-  return v.data();
-}
-
 // 2π as the analysis programs always used it: the FFT twiddles and the analysis windows come from
 // it, so that spectra stay comparable with earlier results to the last float bit.
 inline constexpr double kTwiddleTwoPi = 6.283185307;

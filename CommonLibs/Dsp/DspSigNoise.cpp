@@ -104,8 +104,10 @@ struct RunCycles {
         tailLengths[static_cast<size_t>(c - s)] = TailLength(samplesPerMs * (double(cycles[c].end) - double(cycles[c].start)));
       }
     }
-    samples.assign(static_cast<size_t>(count), {});
-    tails.assign(static_cast<size_t>(count), {});
+    // The records' samples keep the memory of the last read (another way, or another run): every
+    // sample a split reads is written below first.
+    samples.resize(static_cast<size_t>(count));
+    tails.resize(static_cast<size_t>(count));
     aligned.assign(static_cast<size_t>(count), 0);
     for (int q = s; q < e; ++q) {
       const CycleSpan span = SpanOfCycle(cycles[q], samplesPerMs, n);
