@@ -20,8 +20,10 @@ class ScratchBuffer {
  public:
   T* Grow(std::size_t count) {
     if (size_ < count) {
-      // The old memory goes back first, so that the two are never held at once.
+      // The old memory goes back first, so that the two are never held at once (and a failed
+      // allocation leaves an empty buffer, not a size it does not have).
       values_.reset();
+      size_ = 0;
       values_.reset(new T[count]);
       size_ = count;
     }
