@@ -805,19 +805,17 @@ const float* AllPole(const std::vector<double>& a, const double* x, std::size_t 
 }
 
 // x through the all-pole model a and the pre-emphasis undone: the speech that the residual x
-// stands for. Returns the energy of y (reckoned before y is rounded to floats).
-double ThroughModel(const std::vector<double>& a, const double* x, std::size_t n, std::vector<float>& y,
-                    torvi::dsp::ScratchBuffer<float>& work) {
+// stands for.
+void ThroughModel(const std::vector<double>& a, const double* x, std::size_t n, std::vector<float>& y,
+                  torvi::dsp::ScratchBuffer<float>& work) {
   const float* const poles = AllPole(a, x, n, work);
   // Every value is written below.
   y.resize(n);
-  double previous = 0, energy = 0;
+  double previous = 0;
   for (std::size_t t = 0; t < n; ++t) {
     previous = poles[t] + kResidualPreEmphasis * previous;
-    energy += previous * previous;
     y[t] = static_cast<float>(previous);
   }
-  return energy;
 }
 
 // The weights of the shapes in cycle k (FitShapes).
