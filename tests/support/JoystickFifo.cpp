@@ -2,7 +2,11 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <csignal>
+#include <ctime>
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -43,7 +47,18 @@ bool JoystickFifo::Write(const std::string& bytes) const {
   // Non-blocking open: fails at once when no reader holds the FIFO instead of waiting for one.
   const int fd = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return false;
+  // The reader may close between the open and the write: the write then fails with EPIPE, and
+  // the SIGPIPE it raises, held back meanwhile, is taken here instead of ending the test.
+  sigset_t pipe, previous;
+  sigemptyset(&pipe);
+  sigaddset(&pipe, SIGPIPE);
+  ::pthread_sigmask(SIG_BLOCK, &pipe, &previous);
   const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+  if (written < 0 && errno == EPIPE) {
+    const timespec now{};
+    ::sigtimedwait(&pipe, nullptr, &now);
+  }
+  ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
   ::close(fd);
   return written == static_cast<ssize_t>(bytes.size());
 }
