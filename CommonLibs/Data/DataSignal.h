@@ -235,6 +235,10 @@ class DataSignal : public CObject {
   // computed before. 1 when done, 0 when the codes are not of the expected width.
   int ConvertTo12Bits();
   int ConvertTo16Bits();
+  // 8-bit offset codes (full scale 255, a zero code above 0, as an 8-bit WAVE file gives) to
+  // signed 16-bit codes: (code - zero code) x 256. Unlike the widths above, the span follows the
+  // new codes, so physical values stay as they were. 1 when done, 0 for other codes.
+  int ConvertFrom8Bits();
 
   // Rebuilds this F0 signal's pitch-period table from its codes, with the amplitudes of the
   // speech signal. 1 when built; 0 (table untouched, with a trace) when the codes give an F0

@@ -224,9 +224,12 @@ int KalimoEngine::OpenDocument(const char* path, int multi) {
     SetError(1, "%s", LoadResString(4533));
     return 0;
   }
+  // Every analysis reads speech and EGG as signed 16-bit codes: 12-bit offset codes are widened,
+  // and so are 8-bit ones (an 8-bit WAVE file), whose codes 0 to 255 were otherwise measured as
+  // a signal 256 times too weak around a constant offset (no F0, a flat intensity, no sound).
   for (FOURCC code : {FourCC("wave"), FourCC("wav2"), FourCC("glo ")}) {
     DataSignal* signal = GetSignal(code, 0);
-    if (signal && signal->GetZero() > 0) signal->ConvertTo16Bits();
+    if (signal && signal->GetZero() > 0 && signal->ConvertTo16Bits() == 0) signal->ConvertFrom8Bits();
   }
   return 1;
 }

@@ -4,6 +4,7 @@
 // ".kta" document keeping the zone, and a recording whose F0 cannot be derived.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdint>
@@ -36,6 +37,7 @@
 #include "TestHome.h"
 #include "UserMessage.h"
 #include "VoiceSignals.h"
+#include "WsigFixtures.h"
 
 // Qt last: its keyword macros would rename the pages' members.
 #include <QApplication>
@@ -217,6 +219,38 @@ TEST_F(TimbrixEngineTest, DocumentKeepsTheZoneAndReopensWithResultsAtOnce) {
   // The zone is clamped to the recording: the table stops at its start and end.
   EXPECT_EQ(Cell(engine->GetPages()->GetF0Table(), 0), "Analysis zone [-200;500 ms]");
   EXPECT_NE(Cell(engine->GetPages()->GetF0Table(), 1), "-");
+}
+
+// An 8-bit WAVE recording (unsigned bytes, silence at 128) is measured as its 16-bit copy is: it
+// gave no F0 at all, its codes 0 to 255 being read as a voice 256 times too weak.
+TEST_F(TimbrixEngineTest, An8BitWaveRecordingIsMeasuredAsItsSixteenBitCopy) {
+  voice_ = torvi::test::MakeSyntheticVoice(torvi::test::SampleVowel());
+  std::vector<std::vector<std::int32_t>> bytes, words;
+  for (const std::int16_t v : voice_.speech) {
+    const int byte = std::clamp(static_cast<int>(std::lround(v / 256.0)), -127, 127);
+    bytes.push_back({byte + 128});
+    words.push_back({byte * 256});
+  }
+  const auto rate = static_cast<std::uint32_t>(voice_.sampleRate);
+  ASSERT_TRUE(torvi::test::WriteFile(Path("eight.wav"), torvi::test::WaveFile(8, rate, bytes)));
+  ASSERT_TRUE(torvi::test::WriteFile(Path("sixteen.wav"), torvi::test::WaveFile(16, rate, words)));
+  TimbrixResults results[2];
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(Start({Path(i == 0 ? "eight.wav" : "sixteen.wav")}));
+    KalimoEngineTimbrix* engine = Engine();
+    ASSERT_NE(engine->GetF0(), nullptr) << messages_.back();
+    EXPECT_EQ(engine->GetSpeech()->GetZero(), 0);
+    SharedTimeWindow::Set(0, engine->GetSpeech()->GetDuration());
+    ASSERT_TRUE(Document()->GetViews().front()->OnCommand(5201, 0));
+    now_ += 501;
+    app_->RunIdlePasses(5);
+    ASSERT_EQ(engine->GetComputeCount(), 1);
+    results[i] = engine->GetResults();
+    app_.reset();
+  }
+  EXPECT_NEAR(results[0].f0[0], results[1].f0[0], results[1].f0[0] * 0.001) << "mean F0";
+  EXPECT_NEAR(results[0].f0[5], results[1].f0[5], 0.05) << "jitter factor";
+  EXPECT_NEAR(results[0].intensity[0], results[1].intensity[0], 0.2) << "mean intensity";
 }
 
 TEST_F(TimbrixEngineTest, ARecordingWithoutVoiceCannotBeOpened) {

@@ -209,6 +209,26 @@ TEST(DataSignalTest, CodeWidthConversions) {
   EXPECT_EQ(lo, -32752);
   EXPECT_EQ(hi, 32767);
   EXPECT_EQ(twelve->ConvertTo16Bits(), 0);
+
+  // 8-bit offset codes, as an 8-bit WAVE file gives them: widened by 256 around their zero code,
+  // the span following so that the physical values stay.
+  auto eight = Signal({127, 0, 255, 128});
+  eight->SetDescriptor(FourCC("wave"), 1.0, nullptr, nullptr, 127, 255);
+  const float valueBefore = eight->CodeToValue(128);
+  EXPECT_EQ(eight->ConvertTo16Bits(), 0);
+  ASSERT_EQ(eight->ConvertFrom8Bits(), 1);
+  EXPECT_EQ(eight->GetSample(0), 0);
+  EXPECT_EQ(eight->GetSample(1), -32512);
+  EXPECT_EQ(eight->GetSample(2), 32767);  // 128 x 256: clamped, not wrapped
+  EXPECT_EQ(eight->GetSample(3), 256);
+  EXPECT_EQ(eight->GetZero(), 0);
+  EXPECT_EQ(eight->GetAcq().bitsPerSample, 16);
+  EXPECT_NEAR(eight->CodeToValue(256), valueBefore, valueBefore * 1e-4);
+  eight->GetCodeRange(&lo, &hi);
+  EXPECT_EQ(lo, -32512);
+  EXPECT_EQ(hi, 32767);
+  EXPECT_EQ(eight->ConvertFrom8Bits(), 0) << "16-bit codes stay";
+  EXPECT_EQ(twelve->ConvertFrom8Bits(), 0);
 }
 
 // A 12-bit F0 signal at 1000 Hz whose code c stands for c - 2047 Hz.
