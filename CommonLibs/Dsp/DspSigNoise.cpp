@@ -24,6 +24,12 @@ namespace {
 // included) that make a trustworthy periodic estimate.
 constexpr int kNeighbourCycles = 25;
 constexpr int kMinimumCycles = 26;
+// Where the voice's period drifts (a vibrato, a tremor, a glide), fewer neighbours are averaged:
+// only those whose period, smoothed over kDriftSmoothing cycles on each side, lies within
+// kMostDrift of the cycle's own, and never fewer than kLeastNeighbourCycles on each side.
+constexpr int kDriftSmoothing = 5;
+constexpr double kMostDrift = 0.01;
+constexpr int kLeastNeighbourCycles = 4;
 // The most cycles of a run on which the ways of aligning its cycles are judged.
 constexpr int kJudgedCycles = 48;
 // The accumulator holds the longest cycle expected, one at 30 Hz.
@@ -138,9 +144,36 @@ struct RunCycles {
   const std::vector<float>& TailOf(int q) const { return tails[static_cast<size_t>(q - first)]; }
 };
 
+// How many cycles on each side of cycle c of the run [s, e) share its period closely enough to be
+// averaged with it. Cycles a vibrato's half-period away differ by several percent: aligned at
+// their starts, their waveforms part a little more with every sample, and a clean voice with a
+// vibrato of 5 % at 220 Hz read 14 dB. Random jitter is smoothed away and keeps all 25.
+int NeighbourReach(const PitchPeriod* cycles, int s, int e, int c) {
+  auto smoothed = [&](int q) {
+    double sum = 0;
+    int count = 0;
+    for (int r = std::max(s, q - kDriftSmoothing); r <= std::min(e - 1, q + kDriftSmoothing); ++r) {
+      sum += double(cycles[r].end) - double(cycles[r].start);
+      ++count;
+    }
+    return sum / count;
+  };
+  const double own = smoothed(c);
+  if (!(own > 0)) return kNeighbourCycles;
+  for (int k = 1; k <= kNeighbourCycles; ++k) {
+    for (const int q : {c - k, c + k}) {
+      if (q >= s && q < e && std::fabs(smoothed(q) / own - 1) > kMostDrift) return std::max(kLeastNeighbourCycles, k - 1);
+    }
+  }
+  return kNeighbourCycles;
+}
+
 // Splits cycle c of the voiced run [s, e) into its periodic part (the average of up to 25 cycles
 // on either side, aligned at their starts) and the noise left over; returns the energy ratio. Without
 // periodic and noise arrays the parts are only measured.
+// The cycle is one of the j it is compared with: its periodic part holds 1/j of its own noise, and
+// the rest holds (1 - 1/j) of the noise's energy. The ratio is read with both taken out, so that a
+// cycle compared with few neighbours does not read a cleaner voice.
 // The cycles are aligned at their starts to a fraction of a sample, and each contributes as many
 // samples as cycle c holds: a misalignment of half a sample, or an average whose last samples
 // lack the shorter cycles, would be counted as noise, and more so the higher the voice.
@@ -159,7 +192,8 @@ float SplitCycle(const short* x, DWORD n, double samplesPerMs, const PitchPeriod
   const int64_t tailLength = run.TailLength(cycleLength);
   std::fill(tailAcc.begin(), tailAcc.begin() + tailLength, 0.0f);
   int j = 0;
-  for (int q = std::max(s, c - kNeighbourCycles); q <= std::min(e - 1, c + kNeighbourCycles); ++q) {
+  const int reach = NeighbourReach(cycles, s, e, c);
+  for (int q = std::max(s, c - reach); q <= std::min(e - 1, c + reach); ++q) {
     const std::vector<float>* samples = run.Of(q);
     if (samples == nullptr) continue;
     const float* from = samples->data();
@@ -173,7 +207,7 @@ float SplitCycle(const short* x, DWORD n, double samplesPerMs, const PitchPeriod
     for (k = 0; k < tailLength; ++k) tailAcc[k] += tail[k];
     ++j;
   }
-  if (j < kMinimumCycles) return CycleNoiseRatio::kTooFewCycles;
+  if (j < std::min(kMinimumCycles, reach + 1)) return CycleNoiseRatio::kTooFewCycles;
   // Sample own.first + k lies k - shift after the cycle's start; from tailFrom on it is aligned at
   // the cycle's end, cycleLength - (k - shift) before it.
   const double shift = samplesPerMs * cycles[c].start - static_cast<double>(own.first);
@@ -214,7 +248,8 @@ float SplitCycle(const short* x, DWORD n, double samplesPerMs, const PitchPeriod
     noiseEnergy += double(rest) * rest;
   }
   if (noiseEnergy == 0) return FLT_MAX;
-  return static_cast<float>(std::min(periodicEnergy / noiseEnergy, double(FLT_MAX)));
+  const double ratio = periodicEnergy / noiseEnergy * (j - 1) / j - 1.0 / j;
+  return static_cast<float>(std::clamp(ratio, 0.0, double(FLT_MAX)));
 }
 
 // How the cycles of a run are cut and aligned for their split: the spans moved from the records,

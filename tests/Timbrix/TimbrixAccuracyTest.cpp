@@ -556,6 +556,37 @@ TEST(PrintedVoiceNoise, EveryColourAt15DbKeepsItsCycles) {
   }
 }
 
+// A vibrato is no noise. Each cycle's periodic part was the average of the 25 cycles on either
+// side, which a vibrato of a few percent spreads over its whole range: a clean voice with a 5 %
+// vibrato at 220 Hz printed a cycle HNR of 14 dB (35 without it), one with 3 % in breath noise at
+// 25 dB 17.6 dB (25.6 without). Each must print the HNR of the same voice without its vibrato,
+// within 1.5 dB in noise; the clean voice, whose HNR measures only what the split itself leaves,
+// stays above 30 dB.
+TEST(PrintedVoiceNoise, AVibratoIsNotReadAsNoise) {
+  struct Case {
+    VoiceSettings voice;
+    double f0, vibrato, hnr, tolerance;
+  };
+  const Case cases[] = {{FemaleVoice(Vowel::A), 220, 5, 200, 5},
+                        {FemaleVoice(Vowel::A), 210, 3, 25, 1.5},
+                        {MaleVoice(Vowel::A), 120, 3, 25, 1.5},
+                        {MaleVoice(Vowel::E), 140, 4, 20, 1.5}};
+  for (const Case& c : cases) {
+    double hnr[2] = {};
+    for (int vibrato = 0; vibrato < 2; ++vibrato) {
+      VoiceSettings s = Breathy(c.voice, c.f0, 0.4, 3.0, c.hnr, 44100, static_cast<std::uint32_t>(6300 + c.f0));
+      s.vibratoPercent = vibrato * c.vibrato;
+      const torvi::test::PrintedReading r = torvi::test::ReadAsPrinted(torvi::test::MakeSyntheticVoice(s));
+      ASSERT_TRUE(r.opened) << c.f0 << " Hz";
+      hnr[vibrato] = r.hnrDb;
+    }
+    EXPECT_NEAR(hnr[1], hnr[0], c.tolerance) << c.f0 << " Hz with a vibrato of " << c.vibrato << " %";
+    if (c.hnr >= 200) {
+      EXPECT_GT(hnr[1], 30) << c.f0 << " Hz, clean";
+    }
+  }
+}
+
 // A high voice with little jitter in noise under its first harmonics: the boundaries' errors, not
 // the voice, made most of the jitter its marked periods show (a child's /a/ at 330 Hz with 0.2 %
 // printed 0.42 to 0.49 % in breath or formant-shaped noise at 15 dB). Taken out where the periods
