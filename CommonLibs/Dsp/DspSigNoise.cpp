@@ -145,9 +145,9 @@ struct RunCycles {
 };
 
 // How many cycles on each side of cycle c of the run [s, e) share its period closely enough to be
-// averaged with it. Cycles a vibrato's half-period away differ by several percent: aligned at
-// their starts, their waveforms part a little more with every sample, and a clean voice with a
-// vibrato of 5 % at 220 Hz read 14 dB. Random jitter is smoothed away and keeps all 25.
+// averaged with it. Cycles a vibrato's half-period away differ in period by several percent, and
+// in waveform with it: averaged with them, a clean voice with a vibrato of 5 % at 220 Hz read
+// 14 dB. Random jitter is smoothed away and keeps all 25.
 int NeighbourReach(const PitchPeriod* cycles, int s, int e, int c) {
   auto smoothed = [&](int q) {
     double sum = 0;

@@ -226,7 +226,7 @@ int KalimoEngine::OpenDocument(const char* path, int multi) {
   }
   // Every analysis reads speech and EGG as signed 16-bit codes: 12-bit offset codes are widened,
   // and so are 8-bit ones (an 8-bit WAVE file), whose codes 0 to 255 were otherwise measured as
-  // a signal 256 times too weak around a constant offset (no F0, a flat intensity, no sound).
+  // a signal 256 times too weak around a constant offset (no F0, a flat intensity).
   for (FOURCC code : {FourCC("wave"), FourCC("wav2"), FourCC("glo ")}) {
     DataSignal* signal = GetSignal(code, 0);
     if (signal && signal->GetZero() > 0 && signal->ConvertTo16Bits() == 0) signal->ConvertFrom8Bits();
