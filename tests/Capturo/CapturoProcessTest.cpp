@@ -215,8 +215,9 @@ TEST_F(CapturoProcessTest, TheJoystickRecordsAndStopDeliversTheFilesOnce) {
   ASSERT_TRUE(PumpUntil([&] { return waveValues > 0 && joystick.Press(1); }));
   joystick.Release(1);
   const int start = waveValues;
-  // A second of recording: a value a buffer.
-  ASSERT_TRUE(PumpUntil([&] { return waveValues >= start + 12; }));
+  // Some two seconds of values, a value a buffer: the recorder reads the press a few buffers
+  // after it was written (more on a loaded machine), and the file must still hold ten.
+  ASSERT_TRUE(PumpUntil([&] { return waveValues >= start + 24; }));
   ASSERT_TRUE(joystick.Press(2));
   joystick.Release(2);
   ASSERT_TRUE(recorder.WaitForExit());
