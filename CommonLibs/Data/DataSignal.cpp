@@ -648,13 +648,12 @@ int DataSignal::ConvertTo12Bits() {
   return 1;
 }
 
-int DataSignal::ConvertTo16Bits() {
-  if (descriptor_.zeroCode < 2000) return 0;
+void DataSignal::WidenTo16Bits(int zero, int factor) {
   const unsigned count = UsableCount();
   short lo = 32767, hi = -32768;
   for (unsigned i = 0; i < count; ++i) {
-    // 4095 would give 32768: clamped to the largest 16-bit code.
-    const short c = static_cast<short>(std::clamp((samples_[i] - 2047) * 16, -32768, 32767));
+    // The full-scale code lands one past the largest 16-bit code: clamped, not wrapped.
+    const short c = static_cast<short>(std::clamp((samples_[i] - zero) * factor, -32768, 32767));
     samples_[i] = c;
     lo = std::min(lo, c);
     hi = std::max(hi, c);
@@ -666,30 +665,17 @@ int DataSignal::ConvertTo16Bits() {
   acq_.bitsPerSample = 16;
   acq_.largestCode = 32767;
   acq_.smallestCode = -32768;
+}
+
+int DataSignal::ConvertTo16Bits() {
+  if (descriptor_.zeroCode < 2000) return 0;
+  WidenTo16Bits(2047, 16);
   return 1;
 }
 
 int DataSignal::ConvertFrom8Bits() {
   if (descriptor_.fullScaleCode != 255 || descriptor_.zeroCode <= 0 || descriptor_.zeroCode >= 255) return 0;
-  const int zero = descriptor_.zeroCode;
-  const unsigned count = UsableCount();
-  short lo = 32767, hi = -32768;
-  for (unsigned i = 0; i < count; ++i) {
-    // With zero code 127, code 255 would give 32768: clamped to the largest 16-bit code.
-    const short c = static_cast<short>(std::clamp((samples_[i] - zero) * 256, -32768, 32767));
-    samples_[i] = c;
-    lo = std::min(lo, c);
-    hi = std::max(hi, c);
-  }
-  descriptor_.zeroCode = 0;
-  descriptor_.fullScaleCode = 32767;
-  if (count > 0) {
-    descriptor_.smallestCode = lo;
-    descriptor_.largestCode = hi;
-  }
-  acq_.bitsPerSample = 16;
-  acq_.largestCode = 32767;
-  acq_.smallestCode = -32768;
+  WidenTo16Bits(descriptor_.zeroCode, 256);
   acq_.zeroCode = 0;
   ComputeRangeAndSpan();
   return 1;

@@ -255,6 +255,9 @@ class DataSignal : public CObject {
 
  private:
   void ComputeRangeAndSpan();
+  // Every usable code c becomes (c - zero) x factor, clamped to 16 bits; the descriptors take
+  // signed 16-bit codes (zero 0, full scale 32767) and the new extrema.
+  void WidenTo16Bits(int zero, int factor);
   void UpdateCodeExtrema();
   // The ordered window [lower, upper) of two indices, the upper one clipped to the samples.
   void Window(unsigned i0, unsigned i1, unsigned* lower, unsigned* upper) const;

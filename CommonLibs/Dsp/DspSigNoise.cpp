@@ -66,6 +66,37 @@ CycleSpan SpanOfCycle(const PitchPeriod& q, double samplesPerMs, DWORD n) {
   return span;
 }
 
+// How many cycles on each side of each cycle of the run [s, e) share its period closely enough
+// to be averaged with it, into reach[c - s]. Cycles a vibrato's half-period away differ in period
+// by several percent, and in waveform with it: averaged with them, a clean voice with a vibrato
+// of 5 % at 220 Hz read 14 dB. Random jitter is smoothed away and keeps all 25.
+void NeighbourReaches(const PitchPeriod* cycles, int s, int e, std::vector<double>& smoothed, std::vector<int>& reach) {
+  const int count = e - s;
+  smoothed.resize(static_cast<size_t>(count));
+  for (int q = s; q < e; ++q) {
+    double sum = 0;
+    int terms = 0;
+    for (int r = std::max(s, q - kDriftSmoothing); r <= std::min(e - 1, q + kDriftSmoothing); ++r) {
+      sum += double(cycles[r].end) - double(cycles[r].start);
+      ++terms;
+    }
+    smoothed[static_cast<size_t>(q - s)] = sum / terms;
+  }
+  reach.assign(static_cast<size_t>(count), kNeighbourCycles);
+  for (int c = s; c < e; ++c) {
+    const double own = smoothed[static_cast<size_t>(c - s)];
+    if (!(own > 0)) continue;
+    for (int k = 1; k <= kNeighbourCycles && reach[static_cast<size_t>(c - s)] == kNeighbourCycles; ++k) {
+      for (const int q : {c - k, c + k}) {
+        if (q >= s && q < e && std::fabs(smoothed[static_cast<size_t>(q - s)] / own - 1) > kMostDrift) {
+          reach[static_cast<size_t>(c - s)] = std::max(kLeastNeighbourCycles, k - 1);
+          break;
+        }
+      }
+    }
+  }
+}
+
 // The cycles of one voiced run as the periodic estimate reads them: each cycle's samples from its
 // start (to a fraction of a sample) onward, interpolated once for as many samples as the longest
 // cycle it is averaged into holds. Every cycle is averaged into up to 51 of its neighbours' splits:
@@ -81,6 +112,8 @@ struct RunCycles {
   std::vector<std::vector<float>> samples;  // per record of the run
   std::vector<std::vector<float>> tails;    // per record, backwards from its end; empty: offset 0
   std::vector<char> aligned;                // whether the record takes part
+  std::vector<int> reach;                   // per record, the neighbours averaged on each side
+  std::vector<double> smoothed;             // per record, its period smoothed (NeighbourReaches)
 
   // Samples from a record's start after which it is aligned at its end; DBL_MAX: nowhere.
   double TailFrom(double length) const {
@@ -99,6 +132,7 @@ struct RunCycles {
   void Read(const short* x, DWORD n, double samplesPerMs, const PitchPeriod* cycles, int s, int e,
             int64_t capacity, bool responseTails) {
     first = s;
+    NeighbourReaches(cycles, s, e, smoothed, reach);
     const int total = static_cast<int>(std::min<DWORD>(n, INT32_MAX));
     offset = responseTails ? ResponseSpanOffset(x, total, samplesPerMs, cycles, s, e) : 0;
     const int count = e - s;
@@ -142,31 +176,8 @@ struct RunCycles {
     return aligned[at] ? &samples[at] : nullptr;
   }
   const std::vector<float>& TailOf(int q) const { return tails[static_cast<size_t>(q - first)]; }
+  int ReachOf(int q) const { return reach[static_cast<size_t>(q - first)]; }
 };
-
-// How many cycles on each side of cycle c of the run [s, e) share its period closely enough to be
-// averaged with it. Cycles a vibrato's half-period away differ in period by several percent, and
-// in waveform with it: averaged with them, a clean voice with a vibrato of 5 % at 220 Hz read
-// 14 dB. Random jitter is smoothed away and keeps all 25.
-int NeighbourReach(const PitchPeriod* cycles, int s, int e, int c) {
-  auto smoothed = [&](int q) {
-    double sum = 0;
-    int count = 0;
-    for (int r = std::max(s, q - kDriftSmoothing); r <= std::min(e - 1, q + kDriftSmoothing); ++r) {
-      sum += double(cycles[r].end) - double(cycles[r].start);
-      ++count;
-    }
-    return sum / count;
-  };
-  const double own = smoothed(c);
-  if (!(own > 0)) return kNeighbourCycles;
-  for (int k = 1; k <= kNeighbourCycles; ++k) {
-    for (const int q : {c - k, c + k}) {
-      if (q >= s && q < e && std::fabs(smoothed(q) / own - 1) > kMostDrift) return std::max(kLeastNeighbourCycles, k - 1);
-    }
-  }
-  return kNeighbourCycles;
-}
 
 // Splits cycle c of the voiced run [s, e) into its periodic part (the average of up to 25 cycles
 // on either side, aligned at their starts) and the noise left over; returns the energy ratio. Without
@@ -192,7 +203,7 @@ float SplitCycle(const short* x, DWORD n, double samplesPerMs, const PitchPeriod
   const int64_t tailLength = run.TailLength(cycleLength);
   std::fill(tailAcc.begin(), tailAcc.begin() + tailLength, 0.0f);
   int j = 0;
-  const int reach = NeighbourReach(cycles, s, e, c);
+  const int reach = run.ReachOf(c);
   for (int q = std::max(s, c - reach); q <= std::min(e - 1, c + reach); ++q) {
     const std::vector<float>* samples = run.Of(q);
     if (samples == nullptr) continue;

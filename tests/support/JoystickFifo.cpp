@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <csignal>
 #include <ctime>
 #include <fcntl.h>
 #include <pthread.h>
