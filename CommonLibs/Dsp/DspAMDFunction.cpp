@@ -331,10 +331,11 @@ void cAMDFunction::correctMultiplePeriods() {
   }
 }
 
-// How far (dB) the harmonics of 1 / period that are not multiples of `periods` stand above the
-// places a quarter of their spacing to either side, over twelve periods around frame i of the
-// whole-band signal: the strongest of them, and their mean. False when the frame gives no reading.
-bool cAMDFunction::missingHarmonics(int i, double period, int periods, double& strongest, double& mean) {
+// The powers of the whole-band signal over twelve periods around frame i at the places in
+// frequencies_ (built by `place` from the step 1 / period, in cycles per sample, and the highest
+// frequency read), into powers_. False when the frame gives no reading.
+template <typename Places>
+bool cAMDFunction::spectrumAround(int i, double period, Places place) {
   const int window = AmdfWindowSamples(grid_->windowLength, rate_);
   // The spectrum is read on the whole-band signal when there is one: a voice whose first
   // harmonic is weak shows its F0 in the spacing of its upper harmonics.
@@ -351,14 +352,24 @@ bool cAMDFunction::missingHarmonics(int i, double period, int periods, double& s
   const int length = std::min(xCount, static_cast<int>(12 * period));
   const double centre = (AmdfFrameStart(i, grid_->frameStep, rate_) + window / 2.0) * scale;
   const int first = std::clamp(static_cast<int>(centre - length / 2.0), 0, xCount - length);
-  const double step = 1.0 / period;  // F0 / k, cycles per sample
   frequencies_.clear();
-  for (int h = 1; (h + 0.25) * step < highest && h < 4 * periods; ++h) {
-    if (h % periods == 0) continue;
-    for (const double place : {h - 0.25, 1.0 * h, h + 0.25}) frequencies_.push_back(place * step);
-  }
+  place(1.0 / period, highest);
   if (length < 16 || frequencies_.empty()) return false;
   WindowedPowers(x, first, length, frequencies_, powers_);
+  return true;
+}
+
+// How far (dB) the harmonics of 1 / period that are not multiples of `periods` stand above the
+// places a quarter of their spacing to either side, over twelve periods around frame i of the
+// whole-band signal: the strongest of them, and their mean. False when the frame gives no reading.
+bool cAMDFunction::missingHarmonics(int i, double period, int periods, double& strongest, double& mean) {
+  const bool read = spectrumAround(i, period, [&](double step, double highest) {
+    for (int h = 1; (h + 0.25) * step < highest && h < 4 * periods; ++h) {
+      if (h % periods == 0) continue;
+      for (const double place : {h - 0.25, 1.0 * h, h + 0.25}) frequencies_.push_back(place * step);
+    }
+  });
+  if (!read) return false;
   strongest = -HUGE_VAL;
   double sum = 0;
   int places = 0;
@@ -372,6 +383,99 @@ bool cAMDFunction::missingHarmonics(int i, double period, int periods, double& s
   }
   mean = places > 0 ? sum / places : 0;
   return places > 0;
+}
+
+// The mean power of the harmonics of 1 / period that are not multiples of `periods` over that of
+// the multiples (dB), over twelve periods around frame i of the whole-band signal, up to
+// kSpectrumHighestHz (db); and the same for the lowest of them: those below the first multiple
+// over the first multiple (lowest). False when the frame gives no reading.
+bool cAMDFunction::betweenHarmonicsShare(int i, double period, int periods, double& db, double& lowest) {
+  const bool read = spectrumAround(i, period, [&](double step, double highest) {
+    for (int h = 1; h * step < highest; ++h) frequencies_.push_back(h * step);
+  });
+  const std::size_t multiple = static_cast<std::size_t>(periods);
+  if (!read || frequencies_.size() < multiple) return false;
+  double between = 0, own = 0, below = 0;
+  int betweenCount = 0, ownCount = 0;
+  for (std::size_t f = 0; f < frequencies_.size(); ++f) {
+    if ((f + 1) % multiple == 0) {
+      own += powers_[f];
+      ++ownCount;
+    } else {
+      between += powers_[f];
+      ++betweenCount;
+      if (f + 1 < multiple) below += powers_[f];
+    }
+  }
+  const double first = powers_[multiple - 1];
+  if (ownCount == 0 || betweenCount == 0 || !(own > 0) || !(between > 0) || !(below > 0) || !(first > 0))
+    return false;
+  db = 10 * std::log10((between / betweenCount) / (own / ownCount));
+  lowest = 10 * std::log10(below / (periods - 1) / first);
+  return true;
+}
+
+// The best normalised correlation of frame i's window of the detector's signal with itself shifted
+// by a lag within kFamilySearch of `lag`.
+double cAMDFunction::repetitionNear(int i, double lag) const {
+  const int start = AmdfFrameStart(i, grid_->frameStep, rate_);
+  const int window = AmdfWindowSamples(grid_->windowLength, rate_);
+  const int lo = std::max(1, static_cast<int>(std::floor(lag * (1 - kFamilySearch))));
+  const int hi = std::min(maxLag_ - 1, static_cast<int>(std::ceil(lag * (1 + kFamilySearch))));
+  double best = 0;
+  for (int l = lo; l <= hi; ++l) {
+    double product = 0, a = 0, b = 0;
+    for (int k = 0; k < window; ++k) {
+      const double u = samples_[start + k], v = samples_[start + k + l];
+      product += u * v;
+      a += u * u;
+      b += v * v;
+    }
+    if (a > 0 && b > 0) best = std::max(best, product / std::sqrt(a * b));
+  }
+  return best;
+}
+
+// A voice whose periods alternate, one longer, the next shorter (a few percent, as in many
+// pathological voices), repeats exactly only after two of them, and the AMDF of every frame then
+// reads that double period: the run is read at half its F0 and its alternation is lost. Yet its
+// cycles are plain: the waveform nearly repeats after one period, and the harmonics of the double
+// period that are not F0's carry only what the alternation moves, a small part of the voice's
+// power. A run read at a lag whose fractions 1 / m (m = 2, 3) repeat at least
+// kAlternationLeastRepeat and leave the harmonics between F0's at least kAlternationLeastDb below
+// them (in the mean over a sample of its frames) is read at that fraction. A voice that truly
+// pulses at the longer period (a subharmonic voice, a second pulse within each cycle) keeps far
+// more power between, and one with a strong even harmonic does not repeat after half its period.
+bool cAMDFunction::splitAlternatingRun(int s, int e, double median) {
+  const int every = std::max(1, static_cast<int>((e - s + kFamilySampleFrames - 1) / kFamilySampleFrames));
+  const int sampled = (e - s + every - 1) / every;
+  for (int m = 2; m <= 3; ++m) {
+    if (median / m <= minLag_) continue;
+    double share = 0, lowShare = 0;
+    int judged = 0, unlike = 0;
+    for (int i = s; i < e && unlike * 4 <= sampled; i += every) {
+      // Only the frames that read the run's period are judged: the others are read at it below.
+      if (std::fabs(chosenLags_[i] / median - 1) > kFamilySearch) continue;
+      const double lag = preciseLag(i, chosenLags_[i]);
+      const double r = repetitionNear(i, lag / m);
+      double db = 0, low = 0;
+      if (r < kAlternationLeastRepeat) {
+        ++unlike;
+      } else if (betweenHarmonicsShare(i, lag, m, db, low)) {
+        share += db;
+        lowShare += low;
+        ++judged;
+      }
+    }
+    // A quarter of the frames that do not repeat after the fraction settle it for the run.
+    if (unlike * 4 > sampled || judged < kFamilyEarlyFrames || share / judged > -kAlternationLeastDb ||
+        lowShare / judged > -kAlternationLeastLowDb)
+      continue;
+    for (int i = s; i < e; ++i)
+      if (std::fabs(chosenLags_[i] / median - 1) <= kFamilySearch) periodsInLag_[i] = m;
+    return true;
+  }
+  return false;
 }
 
 // A voice whose first formant lifts one upper harmonic far above the others (a man's /e/ at
@@ -400,19 +504,29 @@ bool cAMDFunction::lengthenRun(int s, int e, double median) {
     // few cycles at most, and reading them again moved where the marking anchors the boundaries of
     // the rest of the run, and so the cycles' match and noise, more than it mended.
     if (K == 1 && static_cast<double>(moves.size()) < kLeastFractionShare * (e - s)) return false;
-    double sum = 0;
-    int judged = 0;
+    double sum = 0, share = 0, lowShare = 0;
+    int judged = 0, shared = 0;
     const std::size_t every = (moves.size() + kFamilySampleFrames - 1) / kFamilySampleFrames;
     for (std::size_t m = 0; m < moves.size(); m += every) {
       const auto [i, j] = moves[m];
-      double strongest = 0, mean = 0;
-      if (!missingHarmonics(i, j * preciseLag(i, chosenLags_[i]), j, strongest, mean)) continue;
+      const double longer = j * preciseLag(i, chosenLags_[i]);
+      double strongest = 0, mean = 0, db = 0, low = 0;
+      if (!missingHarmonics(i, longer, j, strongest, mean)) continue;
       sum += mean;
       ++judged;
+      if (betweenHarmonicsShare(i, longer, j, db, low)) {
+        share += db;
+        lowShare += low;
+        ++shared;
+      }
       // Noise alone between them from the first frames on settles it.
       if (judged >= kFamilyEarlyFrames && sum / judged < kLeastOwnHarmonicDb / 2) break;
     }
     if (judged < kFamilyEarlyFrames || sum / judged < kLeastOwnHarmonicDb) continue;
+    // Harmonics between that stand clear of the noise but carry little of the voice's power are
+    // what a voice whose periods alternate shows: its F0 is the fraction's.
+    if (shared * 2 >= judged && share / shared <= -kAlternationLeastDb && lowShare / shared <= -kAlternationLeastLowDb)
+      continue;
     for (const auto& [frame, j] : moves) {
       // The fraction's lag between samples, times j: j whole lags would err by up to j / 2.
       longLags_[frame] = j * preciseLag(frame, chosenLags_[frame]);
@@ -437,7 +551,10 @@ void cAMDFunction::correctRun(int s, int e) {
     for (int i = s; i < e; ++i) any = any || std::fabs(chosenLags_[i] / median - 1) > 0.2;
     return any;
   };
-  if (!mixed()) return;
+  if (!mixed()) {
+    splitAlternatingRun(s, e, median);
+    return;
+  }
   if (lengthenRun(s, e, median)) {
     median = medianLag();
     if (!mixed()) return;
@@ -454,21 +571,33 @@ void cAMDFunction::correctRun(int s, int e) {
     }
     if (moves.size() < 2) continue;
     // The run is judged as a whole: a sample of its frames spread evenly tells as well as all.
+    // The harmonics between the base's are to be noise alone, or the little that an alternation of
+    // the periods puts there (see splitAlternatingRun).
     double strongest = 0;  // over the frames, of each frame's strongest missing harmonic
-    int judged = 0;
+    double share = 0, lowShare = 0;
+    int judged = 0, shared = 0;
     const std::size_t every = (moves.size() + kFamilySampleFrames - 1) / kFamilySampleFrames;
     for (std::size_t j = 0; j < moves.size(); j += every) {
       const auto [i, periods] = moves[j];
       // The long period between samples (the parabola through the valley).
-      double most = 0, mean = 0;
-      if (!missingHarmonics(i, preciseLag(i, chosenLags_[i]), periods, most, mean)) continue;
+      const double lag = preciseLag(i, chosenLags_[i]);
+      double most = 0, mean = 0, db = 0, low = 0;
+      if (!missingHarmonics(i, lag, periods, most, mean)) continue;
       strongest += most;
       ++judged;
+      if (most > kMostMissingHarmonicDb && betweenHarmonicsShare(i, lag, periods, db, low)) {
+        share += db;
+        lowShare += low;
+        ++shared;
+      }
       // Harmonics standing far out between the others from the first frames on settle it.
-      if (judged >= kFamilyEarlyFrames && strongest / judged > 2 * kMostMissingHarmonicDb) break;
+      if (judged >= kFamilyEarlyFrames && strongest / judged > 2 * kMostMissingHarmonicDb && shared * 2 < judged)
+        break;
     }
     if (judged == 0) continue;
-    if (strongest / judged > kMostMissingHarmonicDb) continue;
+    const bool alternating = shared * 2 >= judged && share / shared <= -kAlternationLeastDb &&
+                             lowShare / shared <= -kAlternationLeastLowDb;
+    if (strongest / judged > kMostMissingHarmonicDb && !alternating) continue;
     for (const auto& [frame, k] : moves) periodsInLag_[frame] = k;
     return;
   }

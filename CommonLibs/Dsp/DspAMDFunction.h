@@ -2,9 +2,9 @@
 // function (AMDF) over the frame's window: the deepest valleys of the function over the lags,
 // preferring a valley whose lag divides the deepest one; a voiced run whose frames read several
 // multiples of one period is then read at that period where the spectrum shows no harmonics
-// between its own, and one read at fractions of a longer period at that period where the
-// spectrum shows the longer period's harmonics. One object serves one pass of the F0 detector;
-// everything it is handed stays the caller's.
+// between its own, or only the faint ones of periods that alternate, and one read at fractions of
+// a longer period at that period where the spectrum shows the longer period's own harmonics. One
+// object serves one pass of the F0 detector; everything it is handed stays the caller's.
 #pragma once
 
 #include <cstddef>
@@ -37,7 +37,12 @@ class cAMDFunction {
   void correctMultiplePeriods();
   void correctRun(int s, int e);
   bool lengthenRun(int s, int e, double median);
+  template <typename Places>
+  bool spectrumAround(int i, double period, Places place);
   bool missingHarmonics(int i, double period, int periods, double& strongest, double& mean);
+  bool betweenHarmonicsShare(int i, double period, int periods, double& db, double& lowest);
+  double repetitionNear(int i, double lag) const;
+  bool splitAlternatingRun(int s, int e, double median);
 
   int valid_ = 0;
   const short* samples_ = nullptr;
@@ -85,6 +90,12 @@ constexpr double kLeastOwnHarmonicDb = 5;
 // The least share of a run whose median is right that must read at fractions of it for those
 // frames to be read at the median (see lengthenRun).
 constexpr double kLeastFractionShare = 0.2;
+// A run read at a lag whose fraction is the voice's alternating period (see splitAlternatingRun):
+// how well its frames must repeat after the fraction (normalised correlation), how far (dB) below
+// F0's harmonics the others must lie in the mean, and how far the lowest of them below F0's first.
+constexpr double kAlternationLeastRepeat = 0.7;
+constexpr double kAlternationLeastDb = 10;
+constexpr double kAlternationLeastLowDb = 20;
 // Sum of |x[start + k] - x[start + k + lag]| over k = 0, grain, 2 grain ... below window.
 std::int32_t AmdfValue(const short* x, int start, int lag, int window, int grain);
 

@@ -127,6 +127,34 @@ TEST(PrintedVoiceOctave, ADominantSecondHarmonicIsNotTakenForF0) {
   }
 }
 
+// Periods that alternate, one longer and the next shorter by 1 or 2 %, repeat exactly only after
+// two of them: every frame read the double period, and a man's /a/ at 120 Hz alternating by 1 %
+// in breath noise was printed at 60 Hz with a jitter of 0.14 % for 2 %. The cycles are plain and
+// the harmonics between F0's faint: such a voice is read at its cycles.
+TEST(PrintedVoiceF0, AVoiceWhosePeriodsAlternateIsReadAtItsCycles) {
+  struct Case {
+    VoiceSettings voice;
+    double alternation;
+    torvi::test::NoiseColour noise;
+  };
+  using torvi::test::NoiseColour;
+  const Case cases[] = {{Breathy(MaleVoice(Vowel::A), 120, 0.3, 2, 25, 44100, 7101), 1, NoiseColour::Breath},
+                        {Breathy(MaleVoice(Vowel::I), 110, 0.3, 2, 25, 44100, 7102), 1, NoiseColour::Breath},
+                        {Breathy(FemaleVoice(Vowel::E), 250, 0.3, 2, 25, 44100, 7103), 1, NoiseColour::White},
+                        {Breathy(FemaleVoice(Vowel::A), 200, 0.3, 2, 200, 44100, 7104), 2, NoiseColour::White}};
+  for (const Case& c : cases) {
+    VoiceSettings s = c.voice;
+    s.alternationPercent = c.alternation;
+    s.noiseColour = c.noise;
+    const torvi::test::PrintedReading r = torvi::test::ReadAsPrinted(torvi::test::MakeSyntheticVoice(s));
+    SCOPED_TRACE(testing::Message() << s.f0Hz << " Hz alternating by " << c.alternation << " %");
+    ASSERT_TRUE(r.opened);
+    EXPECT_NEAR(r.f0, r.trueF0, 0.01 * r.trueF0);
+    EXPECT_EQ(r.grossCycles, 0);
+    EXPECT_NEAR(r.jitter, r.trueJitter, 0.25 * r.trueJitter);
+  }
+}
+
 // Noise shaped like the vowel at 5 and 10 dB: a woman's /u/, whose energy lies mostly in its first
 // harmonic, repeats about as well after two, three or four periods as after one, and so does the
 // noise; a third of the frames or more read F0 at a half, a third or a quarter, and the printed F0
