@@ -762,8 +762,10 @@ constexpr double kLevelFlowHz = 200;    // corner of the two integrations that b
 constexpr double kLevelLead = 0.9;      // a cycle's residual starts 0.9 period before its closure
 constexpr double kLevelAfter = 0.1;     // and its gain is matched to 0.1 period after it
 constexpr double kLevelLeastMatch = 0.5;
-constexpr double kLevelSpeechFrom = 0.4;  // the speech's, from 0.4 period after each peak
-constexpr double kLevelSpeechTo = 0.9;    // to 0.9
+// Where the speech's noise is read: from 0.4 to 0.9 period after each peak, and from 0.25 to 0.1
+// period before it.
+constexpr double kLevelSpeechFrom = 0.4, kLevelSpeechTo = 0.9;
+constexpr double kLevelOpenFrom = -0.25, kLevelOpenTo = -0.1;
 constexpr int kLevelNoiseCycles = 80;     // the speech's noise is read on so many cycles at most
 
 struct LevelScratch {
@@ -1042,7 +1044,11 @@ void LevelsFromResidual(const short* x, int n, int fs, PitchPeriod* records, int
   }
   ThroughModel(s.model, s.rebuilt.data(), static_cast<std::size_t>(length), s.speech, s.poles);
   // What the rebuild leaves of the speech, relative to the peaks, from one cycle to the next
-  // (half the mean square of the change): what it misses alike in every cycle is no noise.
+  // (half the mean square of the change): what it misses alike in every cycle is no noise. It is
+  // read after each peak, where a cycle's own misses are smallest, and just before it: breath
+  // noise grows with the glottal flow and is strongest at the end of the open phase, which the
+  // peak's formants ring with, and the speech later in the cycle showed a quarter of what the
+  // peaks carry. The larger of the two is the peaks' noise; a steady noise reads alike in both.
   double speechMisfit = 0;
   {
     // Over the cycles in the middle of the run, a few score at most: the reading needs no more.
@@ -1054,24 +1060,29 @@ void LevelsFromResidual(const short* x, int n, int fs, PitchPeriod* records, int
       for (int t = begin; t < end; ++t) s.left[static_cast<std::size_t>(t - begin)] = s.e[static_cast<std::size_t>(t)] - s.rebuilt[static_cast<std::size_t>(t)];
       ThroughModel(s.model, s.left.data(), s.left.size(), s.f, s.poles);
     }
-    int cycles = 0;
-    for (int k = k0; k < k1 && end > begin; ++k) {
-      const double amplitude = records[first + k].amplitude;
-      if (!(amplitude > 0)) continue;
-      const int at = peakAt[static_cast<std::size_t>(first + k)] - from;
-      const int back = peakAt[static_cast<std::size_t>(first + k)] - peakAt[static_cast<std::size_t>(first + k - 1)];
-      const int t0 = std::max(begin + back, at + static_cast<int>(kLevelSpeechFrom * period));
-      const int t1 = std::min(end, at + static_cast<int>(kLevelSpeechTo * period));
-      if (t1 <= t0 || back <= 0) continue;
-      double sum = 0;
-      for (int t = t0; t < t1; ++t) {
-        const double change = static_cast<double>(s.f[static_cast<std::size_t>(t - begin)]) - s.f[static_cast<std::size_t>(t - begin - back)];
-        sum += 0.5 * change * change;
+    // The misfit over [fromShare, toShare) of a period around each peak.
+    auto misfitOver = [&](double fromShare, double toShare) {
+      double misfit = 0;
+      int cycles = 0;
+      for (int k = k0; k < k1 && end > begin; ++k) {
+        const double amplitude = records[first + k].amplitude;
+        if (!(amplitude > 0)) continue;
+        const int at = peakAt[static_cast<std::size_t>(first + k)] - from;
+        const int back = peakAt[static_cast<std::size_t>(first + k)] - peakAt[static_cast<std::size_t>(first + k - 1)];
+        const int t0 = std::max(begin + back, at + static_cast<int>(fromShare * period));
+        const int t1 = std::min(end, at + static_cast<int>(toShare * period));
+        if (t1 <= t0 || back <= 0) continue;
+        double sum = 0;
+        for (int t = t0; t < t1; ++t) {
+          const double change = static_cast<double>(s.f[static_cast<std::size_t>(t - begin)]) - s.f[static_cast<std::size_t>(t - begin - back)];
+          sum += 0.5 * change * change;
+        }
+        misfit += sum / (t1 - t0) / (amplitude * amplitude);
+        ++cycles;
       }
-      speechMisfit += sum / (t1 - t0) / (amplitude * amplitude);
-      ++cycles;
-    }
-    if (cycles > 0) speechMisfit /= cycles;
+      return cycles > 0 ? misfit / cycles : 0.0;
+    };
+    speechMisfit = std::max(misfitOver(kLevelSpeechFrom, kLevelSpeechTo), misfitOver(kLevelOpenFrom, kLevelOpenTo));
   }
   // The rebuilt peaks, from half a period before each closure to half a period after.
   s.synth.assign(static_cast<std::size_t>(m), 0.0);

@@ -462,6 +462,30 @@ TEST(PrintedVoiceShimmer, BreathNoiseIsNotReadAsAChangeOfLevel) {
   EXPECT_LE(error / std::size(cases), 0.08) << "mean |shimmer error|, dB";
 }
 
+// Breath noise grows with the glottal flow: it is strongest at the end of the open phase, which
+// the formants ring with at the peak, and weak later in the cycle, where the peaks' noise was read
+// alone. Steady voices with 1 % of shimmer in breath noise at 20 dB were printed up to 0.23 dB high
+// (0.13 on average); their peaks' noise is read just before each peak too.
+TEST(PrintedVoiceShimmer, BreathNoiseAtTheClosureIsCountedAsTheLevelsNoise) {
+  struct Case {
+    VoiceSettings voice;
+    double f0;
+    int rate;
+  };
+  const Case cases[] = {{MaleVoice(Vowel::E), 145, 44100},
+                        {FemaleVoice(Vowel::E), 285, 22050},
+                        {FemaleVoice(Vowel::A), 205, 44100},
+                        {ChildVoice(Vowel::A), 330, 44100}};
+  double error = 0;
+  for (const Case& c : cases) {
+    const VoiceSettings s = Breathy(c.voice, c.f0, 0.5, 1.0, 20, c.rate, static_cast<std::uint32_t>(7300 + c.f0));
+    const torvi::test::PrintedReading r = torvi::test::ReadAsPrinted(torvi::test::MakeSyntheticVoice(s));
+    ASSERT_TRUE(r.opened) << c.f0 << " Hz";
+    error += std::fabs(r.shimmerDb - r.trueShimmerDb);
+  }
+  EXPECT_LE(error / std::size(cases), 0.1) << "mean |shimmer error|, dB";
+}
+
 // Without noise the measured peaks are right, and the rebuilt levels must not replace them where
 // they miss part of the voice: in a dark vowel the first formant rings into the next cycle, so a
 // period change moves the next peak, which pulses of fixed shapes did not follow (a jitter of 2 %
