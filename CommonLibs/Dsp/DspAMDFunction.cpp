@@ -454,8 +454,6 @@ bool cAMDFunction::splitAlternatingRun(int s, int e, double median) {
     double share = 0, lowShare = 0;
     int judged = 0, unlike = 0;
     for (int i = s; i < e && unlike * 4 <= sampled; i += every) {
-      // Only the frames that read the run's period are judged: the others are read at it below.
-      if (std::fabs(chosenLags_[i] / median - 1) > kFamilySearch) continue;
       const double lag = preciseLag(i, chosenLags_[i]);
       const double r = repetitionNear(i, lag / m);
       double db = 0, low = 0;
@@ -471,8 +469,10 @@ bool cAMDFunction::splitAlternatingRun(int s, int e, double median) {
     if (unlike * 4 > sampled || judged < kFamilyEarlyFrames || share / judged > -kAlternationLeastDb ||
         lowShare / judged > -kAlternationLeastLowDb)
       continue;
+    // The run is not mixed: all its frames read the one family, and all are read at the fraction
+    // (a vibrato or a glide spreads them beyond the median's neighbourhood).
     for (int i = s; i < e; ++i)
-      if (std::fabs(chosenLags_[i] / median - 1) <= kFamilySearch) periodsInLag_[i] = m;
+      if (chosenLags_[i] / m > minLag_) periodsInLag_[i] = m;
     return true;
   }
   return false;
