@@ -63,6 +63,27 @@ void cAMDFunction::SetGrainSize(short grain) {
   grain_ = grain;
 }
 
+double RepeatsWithin(const short* x, int available, int count, int shortest, int longest, int* at) {
+  *at = 0;
+  if (shortest > longest || count + longest > available || count <= 0) return 0;
+  double head = 0;
+  for (int t = 0; t < count; ++t) head += static_cast<double>(x[t]) * x[t];
+  double tail = 0;
+  for (int t = shortest; t < shortest + count; ++t) tail += static_cast<double>(x[t]) * x[t];
+  double best = 0;
+  for (int lag = shortest; lag <= longest; ++lag) {
+    double product = 0;
+    for (int t = 0; t < count; ++t) product += static_cast<double>(x[t]) * x[t + lag];
+    if (head > 0 && tail > 0 && product / std::sqrt(head * tail) > best) {
+      best = product / std::sqrt(head * tail);
+      *at = lag;
+    }
+    const double out = x[lag], in = lag + count < available ? x[lag + count] : 0;
+    tail += in * in - out * out;
+  }
+  return best;
+}
+
 int AmdfFrameStart(int frame, float stepMs, int rate) {
   const double step = static_cast<double>(stepMs) * rate / 1000.0;
   return static_cast<int>(frame * step);
@@ -418,22 +439,12 @@ bool cAMDFunction::betweenHarmonicsShare(int i, double period, int periods, doub
 // The best normalised correlation of frame i's window of the detector's signal with itself shifted
 // by a lag within kFamilySearch of `lag`.
 double cAMDFunction::repetitionNear(int i, double lag) const {
-  const int start = AmdfFrameStart(i, grid_->frameStep, rate_);
   const int window = AmdfWindowSamples(grid_->windowLength, rate_);
   const int lo = std::max(1, static_cast<int>(std::floor(lag * (1 - kFamilySearch))));
   const int hi = std::min(maxLag_ - 1, static_cast<int>(std::ceil(lag * (1 + kFamilySearch))));
-  double best = 0;
-  for (int l = lo; l <= hi; ++l) {
-    double product = 0, a = 0, b = 0;
-    for (int k = 0; k < window; ++k) {
-      const double u = samples_[start + k], v = samples_[start + k + l];
-      product += u * v;
-      a += u * u;
-      b += v * v;
-    }
-    if (a > 0 && b > 0) best = std::max(best, product / std::sqrt(a * b));
-  }
-  return best;
+  // Every frame's window and its lags below maxLag_ lie inside the samples.
+  int at = 0;
+  return RepeatsWithin(samples_ + AmdfFrameStart(i, grid_->frameStep, rate_), window + maxLag_ - 1, window, lo, hi, &at);
 }
 
 // A voice whose periods alternate, one longer, the next shorter (a few percent, as in many

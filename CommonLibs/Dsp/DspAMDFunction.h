@@ -106,6 +106,10 @@ std::int32_t AmdfValue(const short* x, int start, int lag, int window, int grain
 int ChooseAmdfLag(const std::int32_t* values, int minLag, int maxLag, std::int32_t amax,
                   std::int32_t* candidates);
 
+// The largest normalised correlation of count samples of x with themselves shifted by a lag in
+// [shortest, longest], and that lag (*at); 0 when x is too short (available samples from x).
+double RepeatsWithin(const short* x, int available, int count, int shortest, int longest, int* at);
+
 // First sample of frame i, for frames of stepMs at rate: trimming and placing the frames must
 // use this one formula, so that no window reaches past the samples.
 int AmdfFrameStart(int frame, float stepMs, int rate);

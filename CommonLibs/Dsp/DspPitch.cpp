@@ -428,29 +428,6 @@ static double CorrelationAt(const short* x, int available, int count, double lag
   return head > 0 && tail > 0 ? product / std::sqrt(head * tail) : 0;
 }
 
-// The largest normalised correlation of count samples of x with themselves shifted by a lag in
-// [shortest, longest], and that lag (*at); 0 when x is too short.
-static double RepeatsWithin(const short* x, int available, int count, int shortest, int longest, int* at) {
-  *at = 0;
-  if (shortest > longest || count + longest > available || count <= 0) return 0;
-  double head = 0;
-  for (int t = 0; t < count; ++t) head += static_cast<double>(x[t]) * x[t];
-  double tail = 0;
-  for (int t = shortest; t < shortest + count; ++t) tail += static_cast<double>(x[t]) * x[t];
-  double best = 0;
-  for (int lag = shortest; lag <= longest; ++lag) {
-    double product = 0;
-    for (int t = 0; t < count; ++t) product += static_cast<double>(x[t]) * x[t + lag];
-    if (head > 0 && tail > 0 && product / std::sqrt(head * tail) > best) {
-      best = product / std::sqrt(head * tail);
-      *at = lag;
-    }
-    const double out = x[lag], in = lag + count < available ? x[lag + count] : 0;
-    tail += in * in - out * out;
-  }
-  return best;
-}
-
 float FrameEnergy(const short* x, int count) {
   if (count <= 0) return 0;
   double sum = 0;
