@@ -767,6 +767,9 @@ constexpr double kLevelLeastMatch = 0.5;
 constexpr double kLevelSpeechFrom = 0.4, kLevelSpeechTo = 0.9;
 constexpr double kLevelOpenFrom = -0.25, kLevelOpenTo = -0.1;
 constexpr int kLevelNoiseCycles = 80;     // the speech's noise is read on so many cycles at most
+// The share of the rebuild that the readings' own changes must call for before they outweigh the
+// speech's noise (below).
+constexpr double kLevelClearlyRebuilt = 0.75;
 
 struct LevelScratch {
   std::vector<double> b, window, gains, next, match, deviation, synth, shapes, flowShapes, rebuilt;
@@ -873,6 +876,41 @@ bool FitShapes(const std::vector<float>& segments, int m, int span, const std::v
     }
   }
   return true;
+}
+
+// The weight of the rebuilt levels b beside the measured peaks (records[k].amplitude, k of [0,
+// m)) that errs least by the readings' own changes: each change of level less the mean of its
+// kLevelNeighbours changes on either side (a slow change, as at a run's onset, is no error of
+// either), their shared part taken as the voice's. -1 where the rebuild shares more with the
+// peaks than it holds (it follows the voice only in part) or there are too few changes.
+double RebuildWeight(const PitchPeriod* records, const double* b, int m) {
+  std::vector<double> peak(static_cast<std::size_t>(std::max(m, 0)), 0.0), rebuilt(peak.size(), 0.0);
+  for (int k = 1; k < m; ++k) {
+    const double a0 = records[k - 1].amplitude, a1 = records[k].amplitude;
+    if (!(a0 > 0 && a1 > 0 && b[k - 1] > 0 && b[k] > 0)) continue;
+    peak[static_cast<std::size_t>(k)] = std::log(a1 / a0);
+    rebuilt[static_cast<std::size_t>(k)] = std::log(b[k] / b[k - 1]);
+  }
+  constexpr int h = kLevelNeighbours;
+  double aa = 0, bb = 0, ab = 0;
+  int count = 0;
+  for (int k = 1 + h; k < m - h; ++k) {
+    double aroundA = 0, aroundB = 0;
+    for (int q = k - h; q <= k + h; ++q) {
+      if (q == k) continue;
+      aroundA += peak[static_cast<std::size_t>(q)];
+      aroundB += rebuilt[static_cast<std::size_t>(q)];
+    }
+    const double da = peak[static_cast<std::size_t>(k)] - aroundA / (2 * h);
+    const double db = rebuilt[static_cast<std::size_t>(k)] - aroundB / (2 * h);
+    aa += da * da;
+    bb += db * db;
+    ab += da * db;
+    ++count;
+  }
+  const double ownPeak = aa - ab, ownRebuilt = bb - ab;
+  if (count < 2 || ownRebuilt < 0 || !(ownPeak + ownRebuilt > 0)) return -1;
+  return std::clamp(ownPeak / (ownPeak + ownRebuilt), 0.0, 1.0);
 }
 
 // The level of every cycle of a voiced run (records first .. last), read again where the breath
@@ -1134,7 +1172,17 @@ void LevelsFromResidual(const short* x, int n, int fs, PitchPeriod* records, int
   differ = differ / changes - differMean * differMean;
   // A change of level is the difference of two peaks: twice the noise of one.
   const double noise = std::min(2 * speechMisfit, peakChange / changes);
-  const double w = differ > 0 ? std::clamp(noise / differ, 0.0, 1.0) : 1.0;
+  double w = differ > 0 ? std::clamp(noise / differ, 0.0, 1.0) : 1.0;
+  // The speech's noise, read away from the peaks, misses some of a breath noise that the peaks
+  // carry (a high /i/ in breath noise: a fifth of it). The readings' own changes tell it too:
+  // what the two share is the voice, what each holds apart from the other its own error, and
+  // their weights follow, errors shared or not. But a rebuild that misses the voice (a child's
+  // vowel whose rebuilt levels hardly follow the peaks) reads alike, so these weights are taken
+  // only where they clearly call for the rebuild and the rebuild holds no less than it shares.
+  {
+    const double rebuilt = RebuildWeight(records + first, level.data(), m);
+    if (rebuilt >= kLevelClearlyRebuilt) w = std::max(w, rebuilt);
+  }
   for (int k = 0; k < m; ++k) {
     const double a = records[first + k].amplitude, b = level[static_cast<std::size_t>(k)];
     level[static_cast<std::size_t>(k)] = a > 0 && b > 0 ? std::exp((1 - w) * std::log(a) + w * std::log(b)) : a;

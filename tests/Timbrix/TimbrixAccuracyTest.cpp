@@ -462,28 +462,47 @@ TEST(PrintedVoiceShimmer, BreathNoiseIsNotReadAsAChangeOfLevel) {
   EXPECT_LE(error / std::size(cases), 0.08) << "mean |shimmer error|, dB";
 }
 
-// Breath noise grows with the glottal flow: it is strongest at the end of the open phase, which
-// the formants ring with at the peak, and weak later in the cycle, where the peaks' noise was read
-// alone. Steady voices with 1 % of shimmer in breath noise at 20 dB were printed up to 0.23 dB high
-// (0.13 on average); their peaks' noise is read just before each peak too.
-TEST(PrintedVoiceShimmer, BreathNoiseAtTheClosureIsCountedAsTheLevelsNoise) {
-  struct Case {
-    VoiceSettings voice;
-    double f0;
-    int rate;
-  };
-  const Case cases[] = {{MaleVoice(Vowel::E), 145, 44100},
-                        {FemaleVoice(Vowel::E), 285, 22050},
-                        {FemaleVoice(Vowel::A), 205, 44100},
-                        {ChildVoice(Vowel::A), 330, 44100}};
+// Steady voices with 1 % of shimmer in breath noise at 20 dB: the mean of their printed shimmers'
+// errors, in dB.
+struct SteadyBreathyVoice {
+  VoiceSettings voice;
+  double f0;
+  int rate;
+};
+template <std::size_t N>
+double MeanShimmerErrorInBreathNoise(const SteadyBreathyVoice (&cases)[N], std::uint32_t seed) {
   double error = 0;
-  for (const Case& c : cases) {
-    const VoiceSettings s = Breathy(c.voice, c.f0, 0.5, 1.0, 20, c.rate, static_cast<std::uint32_t>(7300 + c.f0));
+  for (const SteadyBreathyVoice& c : cases) {
+    const VoiceSettings s = Breathy(c.voice, c.f0, 0.5, 1.0, 20, c.rate, static_cast<std::uint32_t>(seed + c.f0));
     const torvi::test::PrintedReading r = torvi::test::ReadAsPrinted(torvi::test::MakeSyntheticVoice(s));
-    ASSERT_TRUE(r.opened) << c.f0 << " Hz";
+    EXPECT_TRUE(r.opened) << c.f0 << " Hz";
     error += std::fabs(r.shimmerDb - r.trueShimmerDb);
   }
-  EXPECT_LE(error / std::size(cases), 0.1) << "mean |shimmer error|, dB";
+  return error / N;
+}
+
+// Breath noise grows with the glottal flow: it is strongest at the end of the open phase, which
+// the formants ring with at the peak, and weak later in the cycle, where the peaks' noise was read
+// alone. These voices were printed up to 0.23 dB high (0.13 on average); their peaks' noise is
+// read just before each peak too.
+TEST(PrintedVoiceShimmer, BreathNoiseAtTheClosureIsCountedAsTheLevelsNoise) {
+  const SteadyBreathyVoice cases[] = {{MaleVoice(Vowel::E), 145, 44100},
+                                      {FemaleVoice(Vowel::E), 285, 22050},
+                                      {FemaleVoice(Vowel::A), 205, 44100},
+                                      {ChildVoice(Vowel::A), 330, 44100}};
+  EXPECT_LE(MeanShimmerErrorInBreathNoise(cases, 7300), 0.1) << "mean |shimmer error|, dB";
+}
+
+// In a high voice the breath noise that the peaks carry is read only in part away from them (a
+// child's /i/ at 380 Hz: a fifth of it), and its noisy peaks were kept; where the two readings'
+// own changes clearly call for the rebuild, it is taken. These four read 0.17 dB over the truth
+// on average before (0.26 and 0.22 for the children), 0.12 now.
+TEST(PrintedVoiceShimmer, HighVoicesInBreathNoiseTakeTheRebuildTheirChangesCallFor) {
+  const SteadyBreathyVoice cases[] = {{ChildVoice(Vowel::I), 370, 22050},
+                                      {ChildVoice(Vowel::E), 460, 44100},
+                                      {FemaleVoice(Vowel::I), 240, 22050},
+                                      {MaleVoice(Vowel::E), 150, 44100}};
+  EXPECT_LE(MeanShimmerErrorInBreathNoise(cases, 7700), 0.13) << "mean |shimmer error|, dB";
 }
 
 // Without noise the measured peaks are right, and the rebuilt levels must not replace them where
