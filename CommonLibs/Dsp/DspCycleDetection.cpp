@@ -767,9 +767,9 @@ constexpr double kLevelLeastMatch = 0.5;
 constexpr double kLevelSpeechFrom = 0.4, kLevelSpeechTo = 0.9;
 constexpr double kLevelOpenFrom = -0.25, kLevelOpenTo = -0.1;
 constexpr int kLevelNoiseCycles = 80;     // the speech's noise is read on so many cycles at most
-// The share of the rebuild that the readings' own changes must call for before they outweigh the
-// speech's noise (below).
-constexpr double kLevelClearlyRebuilt = 0.75;
+// Where the readings' own changes call for the rebuild beyond the speech's noise (below), they
+// are heeded from a weight of 0.6 on, and wholly from 0.8.
+constexpr double kLevelChangesHeededFrom = 0.6, kLevelChangesHeeded = 0.8;
 
 struct LevelScratch {
   std::vector<double> b, window, gains, next, match, deviation, synth, shapes, flowShapes, rebuilt;
@@ -1177,11 +1177,13 @@ void LevelsFromResidual(const short* x, int n, int fs, PitchPeriod* records, int
   // carry (a high /i/ in breath noise: a fifth of it). The readings' own changes tell it too:
   // what the two share is the voice, what each holds apart from the other its own error, and
   // their weights follow, errors shared or not. But a rebuild that misses the voice (a child's
-  // vowel whose rebuilt levels hardly follow the peaks) reads alike, so these weights are taken
-  // only where they clearly call for the rebuild and the rebuild holds no less than it shares.
+  // vowel whose rebuilt levels hardly follow the peaks) reads alike, so their weight is heeded
+  // only where it clearly calls for the rebuild, more as it calls for more, and where the
+  // rebuild holds no less than it shares.
   {
     const double rebuilt = RebuildWeight(records + first, level.data(), m);
-    if (rebuilt >= kLevelClearlyRebuilt) w = std::max(w, rebuilt);
+    if (rebuilt > w)
+      w += (rebuilt - w) * std::clamp((rebuilt - kLevelChangesHeededFrom) / (kLevelChangesHeeded - kLevelChangesHeededFrom), 0.0, 1.0);
   }
   for (int k = 0; k < m; ++k) {
     const double a = records[first + k].amplitude, b = level[static_cast<std::size_t>(k)];
