@@ -398,7 +398,8 @@ void TimbrixMeasures::ComputeResults(float s, float w, int meanFFTwinsize, Timbr
     // records with what the placing of their boundaries adds taken out, where the periods show it.
     // The noise may be credited with at most kMostNoiseShare times the share of the jitter that it
     // alone would read: the share the periods show scatters from one recording to the next, and
-    // a voice whose own jitter dwarfs what the noise can do keeps it whole.
+    // a voice whose own jitter dwarfs what the noise can do keeps it whole. Where the periods
+    // show a larger share beyond its scatter, they hold (WithoutBoundaryNoise).
     const double measured = jitter_->GetJitterFactor(s, e);
     std::vector<PitchPeriod> voice;
     if (trusted && IsDefined(noiseJitter) && IsDefined(measured) && measured > 0)

@@ -259,22 +259,39 @@ constexpr int kLeastPeriods = 30;
 // How many standard errors of a correlation (1 / sqrt(periods)) the quick changes may correlate
 // at two records beyond what errors alone can make, and still be taken to carry errors.
 constexpr double kAlternationTolerance = 2.5;
+// How far the boundaries' share that the periods show may be off, times 1 / sqrt(periods): a
+// hundred periods read it within some 0.4.
+constexpr double kShareSpread = 4;
 // Records on each side of a period whose mean it is drawn toward, and taken out of it.
 constexpr int kLocalRecords = 4;
 
-// The covariances at lags 0, 1 and 2 (c[0 .. 2]) that a sequence whose own covariances are g(0),
-// g(1), g(2) (g(-k) = g(k), none beyond) keeps once each value has the mean of the
-// 2 kLocalRecords + 1 around it taken out.
-void LocalCovariances(const double g[3], double c[3]) {
+// The covariances at lags 0, 1 and 2 (c[0 .. 2]) that a sequence whose own covariance at lag k is
+// own(k) keeps once each value has the mean of the 2 kLocalRecords + 1 around it taken out.
+template <typename Own>
+void LocalCovariancesOf(Own own, double c[3]) {
   constexpr int kWidth = 2 * kLocalRecords + 1;
   double h[kWidth];
   for (int m = 0; m < kWidth; ++m) h[m] = (m == kLocalRecords ? 1.0 : 0.0) - 1.0 / kWidth;
-  const auto own = [&](int k) { return std::abs(k) <= 2 ? g[std::abs(k)] : 0.0; };
   for (int lag = 0; lag < 3; ++lag) {
     c[lag] = 0;
     for (int m = 0; m < kWidth; ++m)
       for (int n = 0; n < kWidth; ++n) c[lag] += h[m] * h[n] * own(lag + m - n);
   }
+}
+
+// The same for a sequence whose own covariances are g(0), g(1), g(2) (g(-k) = g(k), none beyond).
+void LocalCovariances(const double g[3], double c[3]) {
+  LocalCovariancesOf([g](int k) { return std::abs(k) <= 2 ? g[std::abs(k)] : 0.0; }, c);
+}
+
+// The y of a x + b y + c z = v over the three lags (the columns a, b, c and v, each at lags 0 .. 2),
+// by Cramer's rule; 0 where the three columns do not tell it.
+double SecondOfThree(const double a[3], const double b[3], const double c[3], const double v[3]) {
+  const auto det = [](const double* p, const double* q, const double* r) {
+    return p[0] * (q[1] * r[2] - q[2] * r[1]) - q[0] * (p[1] * r[2] - p[2] * r[1]) + r[0] * (p[1] * q[2] - p[2] * q[1]);
+  };
+  const double whole = det(a, b, c);
+  return whole != 0 ? det(a, v, c) / whole : 0.0;
 }
 
 }  // namespace
@@ -336,7 +353,18 @@ std::vector<PitchPeriod> WithoutBoundaryNoise(int count, const PitchPeriod* reco
   LocalCovariances(opposed, o);
   const double tolerance = kAlternationTolerance / std::sqrt(static_cast<double>(n[0]));
   if (v[1] / v[0] < (b[1] / b[0] - 1) / 2 || v[2] / v[0] > o[2] / o[0] + tolerance) return {};
-  const double part = std::min(std::clamp(errorVariance * b[0] / v[0], 0.0, 1.0), mostShare);
+  // The share that the periods show is held to what the caller allows, unless they show more
+  // than that beyond their own spread: breath noise in a high voice moves its boundaries far more
+  // than the noise's power tells the caller. The share that may then be taken is read with a
+  // voice's alternation (covariances 1, -1, 1 at lags 0, 1, 2, and on) as a third part, so that
+  // quick changes of the voice's own that alternate in part are not taken for errors; nor is more
+  // than that reading, and its spread, taken out.
+  const double shown = std::clamp(errorVariance * b[0] / v[0], 0.0, 1.0);
+  double alternation[3];
+  LocalCovariancesOf([](int k) { return k % 2 == 0 ? 1.0 : -1.0; }, alternation);
+  const double apart = std::clamp(SecondOfThree(t, b, alternation, v) * b[0] / v[0], 0.0, 1.0);
+  const double spread = kShareSpread / std::sqrt(static_cast<double>(n[0]));
+  const double part = std::min({shown, apart + spread, std::max(mostShare, apart - spread)});
   if (!(part > 0)) return {};
   if (share != nullptr) *share = part;
   const double keep = std::sqrt(1 - part);

@@ -25,10 +25,12 @@ class cPitchDetector;
 // signature, so the share taken out is at most mostShare, what the caller knows the noise can
 // add; quick changes that correlate nearer -1 than independent errors' at one record, or more
 // than the most opposed errors' at two (an alternation's correlation there is as large as at
-// none), are the voice's own and keep their records. Each voiced record's period is then drawn
-// toward the mean of its run's nine records around it by the square root of what is left, so
-// that the slow course of F0 stays and its quick changes keep the voice's own variance. share,
-// when given, receives the share taken out (0 when none).
+// none), are the voice's own and keep their records. mostShare gives way where the periods show
+// a larger share beyond its spread (four over the square root of the periods), read with an
+// alternation of the voice's own apart; no more than that reading and its spread is taken out.
+// Each voiced record's period is then drawn toward the mean of its run's nine records around it
+// by the square root of what is left, so that the slow course of F0 stays and its quick changes
+// keep the voice's own variance. share, when given, receives the share taken out (0 when none).
 std::vector<PitchPeriod> WithoutBoundaryNoise(int count, const PitchPeriod* records, double mostShare = 1,
                                               double* share = nullptr);
 

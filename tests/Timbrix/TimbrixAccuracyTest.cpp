@@ -676,3 +676,33 @@ TEST(PrintedVoiceNoise, TheBoundariesErrorsAreNotPrintedAsTheVoicesJitter) {
     }
   }
 }
+
+// Breath noise in a high voice moves its boundaries far more than the noise's power tells: the
+// periods show the errors' signature clearly, beyond what the noise alone was allowed to take out
+// (a woman's /e/ at 300 Hz with 0.5 % of jitter in breath noise at 15 dB printed 1.06 %). Over
+// these voices at 15 and 20 dB the mean error was 0.18 point, 0.15 now.
+TEST(PrintedVoiceNoise, HighVoicesInBreathNoiseLoseTheErrorsTheirPeriodsShow) {
+  struct Case {
+    VoiceSettings voice;
+    double f0;
+    int rate;
+  };
+  const Case cases[] = {{FemaleVoice(Vowel::E), 300, 22050}, {FemaleVoice(Vowel::E), 320, 44100},
+                        {ChildVoice(Vowel::E), 400, 22050},  {ChildVoice(Vowel::A), 360, 44100},
+                        {FemaleVoice(Vowel::A), 280, 22050}, {ChildVoice(Vowel::I), 350, 44100},
+                        {FemaleVoice(Vowel::I), 300, 44100}, {ChildVoice(Vowel::E), 450, 22050}};
+  double error = 0;
+  int defined = 0;
+  for (const Case& c : cases) {
+    for (const double hnr : {15.0, 20.0}) {
+      const VoiceSettings s = Breathy(c.voice, c.f0, 0.5, 2.0, hnr, c.rate, static_cast<std::uint32_t>(8100 + c.f0));
+      const torvi::test::PrintedReading r = torvi::test::ReadAsPrinted(torvi::test::MakeSyntheticVoice(s));
+      ASSERT_TRUE(r.opened) << c.f0 << " Hz";
+      if (r.jitter == DBL_MAX) continue;  // a cell left undefined is no wrong figure
+      error += std::fabs(r.jitter - r.trueJitter);
+      ++defined;
+    }
+  }
+  ASSERT_GE(defined, 12);
+  EXPECT_LE(error / defined, 0.16) << "mean |jitter error|, points";
+}

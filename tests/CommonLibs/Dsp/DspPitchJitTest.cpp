@@ -230,21 +230,29 @@ double JitterFactorOf(const std::vector<PitchPeriod>& records) {
 
 // The periods a marking reads in noise carry its boundaries' errors: each error lengthens one
 // period and shortens the next. Taken out as the periods' differences show them, the jitter comes
-// back to the cycles' own; a voice whose periods alternate keeps its records, and the caller's
-// bound on the share holds.
+// back to the cycles' own; a voice whose periods alternate keeps its records (or, alternating a
+// little in errors, its alternation), and the caller's bound on the share holds unless the
+// periods show more beyond their spread.
 TEST(BoundaryNoise, ErrorsOfTheBoundariesAreTakenOutOfTheJitterAndNothingElse) {
   struct Case {
     const char* what;
     double jitter, alternation, boundaryMs, opposition, mostShare;
     int count;
     bool corrected;
-    double expected, tolerance;  // jitter factor (%) after; -1: the marked one less the bound's share
+    // jitter factor (%) after; -1: the marked one less the bound's share; -2: at least half the
+    // periods' own
+    double expected, tolerance;
   };
   const Case cases[] = {
       // boundaries erring by 20 us on 5 ms periods read about 1 % of jitter over the voice's 0.3
       {"errors dominate", 0.3, 0, 0.02, 0, 1, 800, true, 0.3, 0.12},
       {"errors and a large jitter", 1.5, 0, 0.02, 0, 1, 800, true, 1.5, 0.2},
-      {"the caller's bound", 0.3, 0, 0.02, 0, 0.2, 800, true, -1, 0.03},
+      // the errors' share some 0.3 there, within the spread of 800 periods above the bound
+      {"the caller's bound", 1.0, 0, 0.02, 0, 0.2, 400, true, -1, 0.03},
+      {"errors far beyond the caller's bound", 0.3, 0, 0.02, 0, 0.2, 800, true, 0.3, 0.15},
+      // adjacent periods 0.6 % apart besides the own 0.3 %: 0.6 % of jitter without the errors,
+      // which the errors' signature alone would take for theirs (0.09 left)
+      {"a slight alternation in errors", 0.3, 0.6, 0.02, 0, 1, 2000, true, -2, 0},
       // a subharmonic's alternation, beyond what errors can make, alone and in errors
       {"alternating periods", 0.3, 1.5, 0.01, 0, 1, 800, false, 0, 0},
       {"alternating periods with errors", 0.3, 1.5, 0.02, -0.4, 1, 800, false, 0, 0},
@@ -253,8 +261,8 @@ TEST(BoundaryNoise, ErrorsOfTheBoundariesAreTakenOutOfTheJitterAndNothingElse) {
   unsigned seed = 7;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::vector<PitchPeriod> marked =
-        MarkedWithErrors(Periods(c.jitter, c.alternation, c.count, seed), c.boundaryMs, c.opposition, seed + 1);
+    const std::vector<double> periods = Periods(c.jitter, c.alternation, c.count, seed);
+    const std::vector<PitchPeriod> marked = MarkedWithErrors(periods, c.boundaryMs, c.opposition, seed + 1);
     seed += 2;
     double share = -1;
     const std::vector<PitchPeriod> voice =
@@ -265,9 +273,16 @@ TEST(BoundaryNoise, ErrorsOfTheBoundariesAreTakenOutOfTheJitterAndNothingElse) {
       continue;
     }
     ASSERT_EQ(voice.size(), marked.size());
-    EXPECT_LE(share, c.mostShare);
-    const double expected = c.expected >= 0 ? c.expected : JitterFactorOf(marked) * std::sqrt(1 - c.mostShare);
-    EXPECT_NEAR(JitterFactorOf(voice), expected, c.tolerance) << "marked " << JitterFactorOf(marked);
+    if (c.expected == -2) {
+      EXPECT_GE(JitterFactorOf(voice), 0.5 * JitterFactorOf(MarkedWithErrors(periods, 0, 0, seed)))
+          << "marked " << JitterFactorOf(marked);
+    } else {
+      if (c.expected == -1) {
+        EXPECT_LE(share, c.mostShare);
+      }
+      const double expected = c.expected >= 0 ? c.expected : JitterFactorOf(marked) * std::sqrt(1 - c.mostShare);
+      EXPECT_NEAR(JitterFactorOf(voice), expected, c.tolerance) << "marked " << JitterFactorOf(marked);
+    }
     // Only F0 changes: the records keep their times and amplitudes, and the slow course of F0.
     for (std::size_t i = 0; i < voice.size(); ++i) {
       EXPECT_EQ(voice[i].start, marked[i].start);
