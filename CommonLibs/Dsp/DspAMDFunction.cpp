@@ -406,11 +406,16 @@ bool cAMDFunction::missingHarmonics(int i, double period, int periods, double& s
   return places > 0;
 }
 
+bool cAMDFunction::BetweenHarmonics::Alternating() const {
+  return frames > 0 && db / frames <= -kAlternationLeastDb && lowest / frames <= -kAlternationLeastLowDb;
+}
+
 // The mean power of the harmonics of 1 / period that are not multiples of `periods` over that of
 // the multiples (dB), over twelve periods around frame i of the whole-band signal, up to
 // kSpectrumHighestHz (db); and the same for the lowest of them: those below the first multiple
-// over the first multiple (lowest). False when the frame gives no reading.
-bool cAMDFunction::betweenHarmonicsShare(int i, double period, int periods, double& db, double& lowest) {
+// over the first multiple (lowest); both added to `into`. False (into unchanged) when the frame
+// gives no reading.
+bool cAMDFunction::betweenHarmonicsShare(int i, double period, int periods, BetweenHarmonics& into) {
   const bool read = spectrumAround(i, period, [&](double step, double highest) {
     for (int h = 1; h * step < highest; ++h) frequencies_.push_back(h * step);
   });
@@ -431,8 +436,9 @@ bool cAMDFunction::betweenHarmonicsShare(int i, double period, int periods, doub
   const double first = powers_[multiple - 1];
   if (ownCount == 0 || betweenCount == 0 || !(own > 0) || !(between > 0) || !(below > 0) || !(first > 0))
     return false;
-  db = 10 * std::log10((between / betweenCount) / (own / ownCount));
-  lowest = 10 * std::log10(below / (periods - 1) / first);
+  into.db += 10 * std::log10((between / betweenCount) / (own / ownCount));
+  into.lowest += 10 * std::log10(below / (periods - 1) / first);
+  ++into.frames;
   return true;
 }
 
@@ -462,24 +468,17 @@ bool cAMDFunction::splitAlternatingRun(int s, int e, double median) {
   const int sampled = (e - s + every - 1) / every;
   for (int m = 2; m <= 3; ++m) {
     if (median / m <= minLag_) continue;
-    double share = 0, lowShare = 0;
-    int judged = 0, unlike = 0;
+    BetweenHarmonics between;
+    int unlike = 0;
     for (int i = s; i < e && unlike * 4 <= sampled; i += every) {
       const double lag = preciseLag(i, chosenLags_[i]);
-      const double r = repetitionNear(i, lag / m);
-      double db = 0, low = 0;
-      if (r < kAlternationLeastRepeat) {
+      if (repetitionNear(i, lag / m) < kAlternationLeastRepeat)
         ++unlike;
-      } else if (betweenHarmonicsShare(i, lag, m, db, low)) {
-        share += db;
-        lowShare += low;
-        ++judged;
-      }
+      else
+        betweenHarmonicsShare(i, lag, m, between);
     }
     // A quarter of the frames that do not repeat after the fraction settle it for the run.
-    if (unlike * 4 > sampled || judged < kFamilyEarlyFrames || share / judged > -kAlternationLeastDb ||
-        lowShare / judged > -kAlternationLeastLowDb)
-      continue;
+    if (unlike * 4 > sampled || between.frames < kFamilyEarlyFrames || !between.Alternating()) continue;
     // The run is not mixed: all its frames read the one family, and all are read at the fraction
     // (a vibrato or a glide spreads them beyond the median's neighbourhood).
     for (int i = s; i < e; ++i)
@@ -515,29 +514,25 @@ bool cAMDFunction::lengthenRun(int s, int e, double median) {
     // few cycles at most, and reading them again moved where the marking anchors the boundaries of
     // the rest of the run, and so the cycles' match and noise, more than it mended.
     if (K == 1 && static_cast<double>(moves.size()) < kLeastFractionShare * (e - s)) return false;
-    double sum = 0, share = 0, lowShare = 0;
-    int judged = 0, shared = 0;
+    double sum = 0;
+    int judged = 0;
+    BetweenHarmonics between;
     const std::size_t every = (moves.size() + kFamilySampleFrames - 1) / kFamilySampleFrames;
     for (std::size_t m = 0; m < moves.size(); m += every) {
       const auto [i, j] = moves[m];
       const double longer = j * preciseLag(i, chosenLags_[i]);
-      double strongest = 0, mean = 0, db = 0, low = 0;
+      double strongest = 0, mean = 0;
       if (!missingHarmonics(i, longer, j, strongest, mean)) continue;
       sum += mean;
       ++judged;
-      if (betweenHarmonicsShare(i, longer, j, db, low)) {
-        share += db;
-        lowShare += low;
-        ++shared;
-      }
+      betweenHarmonicsShare(i, longer, j, between);
       // Noise alone between them from the first frames on settles it.
       if (judged >= kFamilyEarlyFrames && sum / judged < kLeastOwnHarmonicDb / 2) break;
     }
     if (judged < kFamilyEarlyFrames || sum / judged < kLeastOwnHarmonicDb) continue;
     // Harmonics between that stand clear of the noise but carry little of the voice's power are
     // what a voice whose periods alternate shows: its F0 is the fraction's.
-    if (shared * 2 >= judged && share / shared <= -kAlternationLeastDb && lowShare / shared <= -kAlternationLeastLowDb)
-      continue;
+    if (between.frames * 2 >= judged && between.Alternating()) continue;
     for (const auto& [frame, j] : moves) {
       // The fraction's lag between samples, times j: j whole lags would err by up to j / 2.
       longLags_[frame] = j * preciseLag(frame, chosenLags_[frame]);
@@ -585,29 +580,24 @@ void cAMDFunction::correctRun(int s, int e) {
     // The harmonics between the base's are to be noise alone, or the little that an alternation of
     // the periods puts there (see splitAlternatingRun).
     double strongest = 0;  // over the frames, of each frame's strongest missing harmonic
-    double share = 0, lowShare = 0;
-    int judged = 0, shared = 0;
+    int judged = 0;
+    BetweenHarmonics between;
     const std::size_t every = (moves.size() + kFamilySampleFrames - 1) / kFamilySampleFrames;
     for (std::size_t j = 0; j < moves.size(); j += every) {
       const auto [i, periods] = moves[j];
       // The long period between samples (the parabola through the valley).
       const double lag = preciseLag(i, chosenLags_[i]);
-      double most = 0, mean = 0, db = 0, low = 0;
+      double most = 0, mean = 0;
       if (!missingHarmonics(i, lag, periods, most, mean)) continue;
       strongest += most;
       ++judged;
-      if (most > kMostMissingHarmonicDb && betweenHarmonicsShare(i, lag, periods, db, low)) {
-        share += db;
-        lowShare += low;
-        ++shared;
-      }
+      if (most > kMostMissingHarmonicDb) betweenHarmonicsShare(i, lag, periods, between);
       // Harmonics standing far out between the others from the first frames on settle it.
-      if (judged >= kFamilyEarlyFrames && strongest / judged > 2 * kMostMissingHarmonicDb && shared * 2 < judged)
+      if (judged >= kFamilyEarlyFrames && strongest / judged > 2 * kMostMissingHarmonicDb && between.frames * 2 < judged)
         break;
     }
     if (judged == 0) continue;
-    const bool alternating = shared * 2 >= judged && share / shared <= -kAlternationLeastDb &&
-                             lowShare / shared <= -kAlternationLeastLowDb;
+    const bool alternating = between.frames * 2 >= judged && between.Alternating();
     if (strongest / judged > kMostMissingHarmonicDb && !alternating) continue;
     for (const auto& [frame, k] : moves) periodsInLag_[frame] = k;
     return;

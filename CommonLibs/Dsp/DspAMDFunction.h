@@ -40,7 +40,14 @@ class cAMDFunction {
   template <typename Places>
   bool spectrumAround(int i, double period, Places place);
   bool missingHarmonics(int i, double period, int periods, double& strongest, double& mean);
-  bool betweenHarmonicsShare(int i, double period, int periods, double& db, double& lowest);
+  // What the harmonics between a longer period's own tell of an alternation, summed over frames.
+  struct BetweenHarmonics {
+    double db = 0, lowest = 0;  // betweenHarmonicsShare's two readings, summed
+    int frames = 0;             // the frames that gave them
+    // Faint enough in the mean to be an alternation's (kAlternationLeastDb, kAlternationLeastLowDb).
+    bool Alternating() const;
+  };
+  bool betweenHarmonicsShare(int i, double period, int periods, BetweenHarmonics& into);
   double repetitionNear(int i, double lag) const;
   bool splitAlternatingRun(int s, int e, double median);
 

@@ -773,7 +773,7 @@ constexpr double kLevelChangesHeededFrom = 0.6, kLevelChangesHeeded = 0.8;
 
 struct LevelScratch {
   std::vector<double> b, window, gains, next, match, deviation, synth, shapes, flowShapes, rebuilt;
-  std::vector<double> model, offsets, left;
+  std::vector<double> model, offsets, left, peakChanges, rebuiltChanges;
   std::vector<float> e, f, plain, flow, speech;
   torvi::dsp::ScratchBuffer<float> poles;  // AllPole's output with the zeros before it
   ResidualScratch residual;
@@ -878,19 +878,14 @@ bool FitShapes(const std::vector<float>& segments, int m, int span, const std::v
   return true;
 }
 
-// The weight of the rebuilt levels b beside the measured peaks (records[k].amplitude, k of [0,
-// m)) that errs least by the readings' own changes: each change of level less the mean of its
-// kLevelNeighbours changes on either side (a slow change, as at a run's onset, is no error of
-// either), their shared part taken as the voice's. -1 where the rebuild shares more with the
-// peaks than it holds (it follows the voice only in part) or there are too few changes.
-double RebuildWeight(const PitchPeriod* records, const double* b, int m) {
-  std::vector<double> peak(static_cast<std::size_t>(std::max(m, 0)), 0.0), rebuilt(peak.size(), 0.0);
-  for (int k = 1; k < m; ++k) {
-    const double a0 = records[k - 1].amplitude, a1 = records[k].amplitude;
-    if (!(a0 > 0 && a1 > 0 && b[k - 1] > 0 && b[k] > 0)) continue;
-    peak[static_cast<std::size_t>(k)] = std::log(a1 / a0);
-    rebuilt[static_cast<std::size_t>(k)] = std::log(b[k] / b[k - 1]);
-  }
+// The weight of the rebuilt levels beside the measured peaks that errs least by the readings' own
+// changes (peak[k], rebuilt[k]: the logarithm of level k over level k - 1, 0 where either reading
+// has no level): each change less the mean of its kLevelNeighbours changes on either side (a
+// slow change, as at a run's onset, is no error of either), their shared part taken as the
+// voice's. -1 where the rebuild shares more with the peaks than it holds (it follows the voice
+// only in part) or there are too few changes.
+double RebuildWeight(const std::vector<double>& peak, const std::vector<double>& rebuilt) {
+  const int m = static_cast<int>(peak.size());
   constexpr int h = kLevelNeighbours;
   double aa = 0, bb = 0, ab = 0;
   int count = 0;
@@ -1157,14 +1152,19 @@ void LevelsFromResidual(const short* x, int n, int fs, PitchPeriod* records, int
   // clean voice keeps its peaks; a noisy one takes the rebuild as far as the two agree.
   double differ = 0, differMean = 0, peakChange = 0;
   int changes = 0;
+  s.peakChanges.assign(static_cast<std::size_t>(m), 0.0);
+  s.rebuiltChanges.assign(static_cast<std::size_t>(m), 0.0);
   for (int k = 1; k < m; ++k) {
     const double a0 = records[first + k - 1].amplitude, a1 = records[first + k].amplitude;
     const double b0 = level[static_cast<std::size_t>(k) - 1], b1 = level[static_cast<std::size_t>(k)];
     if (!(a0 > 0 && a1 > 0 && b0 > 0 && b1 > 0)) continue;
-    const double d = std::log(a1 / a0) - std::log(b1 / b0);
+    const double peak = std::log(a1 / a0), rebuilt = std::log(b1 / b0);
+    s.peakChanges[static_cast<std::size_t>(k)] = peak;
+    s.rebuiltChanges[static_cast<std::size_t>(k)] = rebuilt;
+    const double d = peak - rebuilt;
     differ += d * d;
     differMean += d;
-    peakChange += std::log(a1 / a0) * std::log(a1 / a0);
+    peakChange += peak * peak;
     ++changes;
   }
   if (changes < 2) return;
@@ -1181,7 +1181,7 @@ void LevelsFromResidual(const short* x, int n, int fs, PitchPeriod* records, int
   // only where it clearly calls for the rebuild, more as it calls for more, and where the
   // rebuild holds no less than it shares.
   {
-    const double rebuilt = RebuildWeight(records + first, level.data(), m);
+    const double rebuilt = RebuildWeight(s.peakChanges, s.rebuiltChanges);
     if (rebuilt > w)
       w += (rebuilt - w) * std::clamp((rebuilt - kLevelChangesHeededFrom) / (kLevelChangesHeeded - kLevelChangesHeededFrom), 0.0, 1.0);
   }
