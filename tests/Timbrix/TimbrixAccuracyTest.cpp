@@ -706,3 +706,38 @@ TEST(PrintedVoiceNoise, HighVoicesInBreathNoiseLoseTheErrorsTheirPeriodsShow) {
   ASSERT_GE(defined, 12);
   EXPECT_LE(error / defined, 0.16) << "mean |jitter error|, points";
 }
+
+// High voices with a low first formant and much jitter, in noise: the refinement drew each
+// boundary toward its neighbours' midpoint by more than the waveform's own scatter called for,
+// which smoothed the voice's own period changes too (a child's /u/ at 455 Hz with 2 % of jitter
+// in formant-shaped noise at 20 dB printed 1.19 % for 2.05). Over these voices the mean error was
+// 0.25 point and the readings 0.07 point low on average (0.21 and 0.03 now).
+TEST(PrintedVoiceNoise, HighJitterIsNotSmoothedAwayInNoise) {
+  using torvi::test::ChildVoice;
+  using torvi::test::NoiseColour;
+  struct Case {
+    VoiceSettings voice;
+    double f0;
+    int rate;
+  };
+  const Case cases[] = {{FemaleVoice(Vowel::U), 235, 44100}, {FemaleVoice(Vowel::U), 265, 22050},
+                        {ChildVoice(Vowel::U), 410, 44100},  {ChildVoice(Vowel::U), 455, 22050},
+                        {ChildVoice(Vowel::O), 380, 44100},  {FemaleVoice(Vowel::I), 225, 22050}};
+  double bias = 0, error = 0;
+  int defined = 0;
+  for (const Case& c : cases) {
+    for (const NoiseColour colour : {NoiseColour::Formant, NoiseColour::Breath}) {
+      VoiceSettings s = Breathy(c.voice, c.f0, 2.0, 2.0, 20, c.rate, static_cast<std::uint32_t>(9300 + c.f0));
+      s.noiseColour = colour;
+      const torvi::test::PrintedReading r = torvi::test::ReadAsPrinted(torvi::test::MakeSyntheticVoice(s));
+      ASSERT_TRUE(r.opened) << c.f0 << " Hz";
+      if (r.jitter == DBL_MAX) continue;  // a cell left undefined is no wrong figure
+      bias += r.jitter - r.trueJitter;
+      error += std::fabs(r.jitter - r.trueJitter);
+      ++defined;
+    }
+  }
+  ASSERT_GE(defined, 10);
+  EXPECT_LE(error / defined, 0.23) << "mean |jitter error|, points";
+  EXPECT_GE(bias / defined, -0.05) << "mean jitter error, points";
+}
