@@ -941,11 +941,14 @@ std::vector<double> CorrectedByResidual(const std::vector<double>& b, const std:
   // variation of the periods: with periods uncorrelated from cycle to cycle, a scatter of variance
   // v adds v / 2 to the variance of the mean and 3 v / 2 to that of the half difference.
   // A gamma > 0 smooths: the waveform boundary's own error, which the residual's does not share,
-  // shows in the fit as a draw toward the midpoint of v over the half differences' variance, and
-  // taking it out lowers the scatter. It is taken up to that much only: a fit that draws further
-  // (seen on high voices with a low first formant in noise) smooths the periods' own changes as
-  // well, and a voice with 2 % of jitter read a fifth low. The outer periods do not hold the
-  // boundary's own error either, and their terms are kept whole.
+  // shows in the fit as a draw toward the midpoint, and taking it out lowers the scatter, but it
+  // draws the periods' own changes together as much. It is taken whole where the scatter makes up
+  // two-thirds or more of the half differences' variance, and in proportion to that share above
+  // it: where the periods' changes make up most of it, the whole draw read high voices with a low
+  // first formant and 2 % of jitter a fifth low in noise. Periods that alternate leave no share to
+  // the periods by this reckoning (reliability 0), and there the fit, which then follows how the
+  // waveform marks the alternation, is kept whole. The outer periods do not hold the boundary's
+  // own error either, and their terms are kept whole.
   const double alpha = c1 + c2;
   double gamma = c2 - c1;
   if (gamma != 0) {
@@ -966,8 +969,7 @@ std::vector<double> CorrectedByResidual(const std::vector<double>& b, const std:
     const double varS = sumS2 / count - (sumS / count) * (sumS / count);
     const double varA = sumA2 / count - (sumA / count) * (sumA / count);
     const double reliability = varA > 0 ? std::clamp((1.5 * varS - 0.5 * varA) / varA, 0.0, 1.0) : 0.0;
-    // v / varA is what the rest of the half differences' variance says: (1 - reliability) / 1.5.
-    gamma = gamma < 0 ? gamma * reliability : std::min(gamma, (1.0 - reliability) / 1.5);
+    gamma *= gamma < 0 ? reliability : std::min(1.0, 1.5 * (1.0 - reliability));
   }
   for (int k = 1; k < m; ++k) {
     if (!regular[static_cast<std::size_t>(k)]) continue;
