@@ -166,6 +166,7 @@ int KalimoEngine::OpenDocument(const char* path, int multi) {
   if (!CheckDocumentFile(path)) return 0;
   const int take = nextTake_;
   int kept = 0;
+  std::string refused;
   if (multi) {
     LibFilePath pattern(path);
     pattern.SetExt("*");
@@ -183,6 +184,11 @@ int KalimoEngine::OpenDocument(const char* path, int multi) {
     });
     for (const std::string& file : files) {
       auto signal = std::make_unique<DataSignal>(file.c_str());
+      // A signal file that cannot be read (a WAVE file of float samples, a truncated one) is
+      // named if nothing else is found: "missing" alone sends the user looking for files that are
+      // there.
+      if (!signal->IsValid() && refused.empty() && DataSignal::FindSignalType(file.c_str(), nullptr) != DataSignal::kNoFile)
+        refused = file;
       // A recording takes only the channels its recorder was asked for: a stale file of an
       // earlier recording must not join it.
       const bool recorded = recordedChannels_.empty() || std::find(recordedChannels_.begin(), recordedChannels_.end(),
@@ -221,7 +227,9 @@ int KalimoEngine::OpenDocument(const char* path, int multi) {
       }
     }
   } else if (!channels_.empty()) {
-    SetError(1, "%s", LoadResString(4533));
+    std::string text = LoadResString(4533);
+    if (!refused.empty()) text += "\n" + FillPattern(LoadResString(4531), refused.c_str());
+    SetError(1, "%s", text.c_str());
     return 0;
   }
   // Every analysis reads speech and EGG as signed 16-bit codes: 12-bit offset codes are widened,

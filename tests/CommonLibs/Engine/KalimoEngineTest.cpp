@@ -189,6 +189,14 @@ TEST_F(EngineTest, MissingSignalsAreReportedWithTheChannelOrTheFiles) {
   EXPECT_EQ(engine_->GetErrorText(), "File " + Path("abc.kta") + " is invalid");
   EXPECT_EQ(engine_->OpenDocument(Path("none.kta").c_str(), 1), 0);
   EXPECT_EQ(engine_->GetErrorText(), "File " + Path("none.kta") + " not found");
+
+  // A take whose only WAVE file cannot be read (float samples) names it: the file is there.
+  auto frames = std::vector<std::vector<std::int32_t>>(8, std::vector<std::int32_t>(1, 100));
+  torvi::test::Bytes floats = torvi::test::WaveFile(16, 8000, frames);
+  floats[20] = 3;  // fmt format tag: IEEE float
+  ASSERT_TRUE(torvi::test::WriteFile(Path("flt.wav"), floats));
+  EXPECT_EQ(engine_->OpenDocument(Path("flt.wav").c_str(), 1), 0);
+  EXPECT_EQ(engine_->GetErrorText(), "Signal files are missing\nFile " + Path("flt.wav") + " is invalid");
 }
 
 TEST_F(EngineTest, AddedSignalsOpenANewTakeForASecondSignalOfAChannel) {
