@@ -186,9 +186,8 @@ int KalimoEngine::OpenDocument(const char* path, int multi) {
       auto signal = std::make_unique<DataSignal>(file.c_str());
       // A signal file that cannot be read (a WAVE file of float samples, a truncated one) is
       // named if nothing else is found: "missing" alone sends the user looking for files that are
-      // there.
-      if (!signal->IsValid() && refused.empty() && DataSignal::FindSignalType(file.c_str(), nullptr) != DataSignal::kNoFile)
-        refused = file;
+      // there. The signal knows what kind of file it found.
+      if (!signal->IsValid() && refused.empty() && signal->GetFileType() != DataSignal::kNoFile) refused = file;
       // A recording takes only the channels its recorder was asked for: a stale file of an
       // earlier recording must not join it.
       const bool recorded = recordedChannels_.empty() || std::find(recordedChannels_.begin(), recordedChannels_.end(),
