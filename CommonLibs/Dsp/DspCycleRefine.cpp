@@ -943,12 +943,12 @@ std::vector<double> CorrectedByResidual(const std::vector<double>& b, const std:
   // A gamma > 0 smooths: the waveform boundary's own error, which the residual's does not share,
   // shows in the fit as a draw toward the midpoint, and taking it out lowers the scatter, but it
   // draws the periods' own changes together as much. It is taken whole where the scatter makes up
-  // two-thirds or more of the half differences' variance, and in proportion to that share above
-  // it: where the periods' changes make up most of it, the whole draw read high voices with a low
-  // first formant and 2 % of jitter a fifth low in noise. Periods that alternate leave no share to
-  // the periods by this reckoning (reliability 0), and there the fit, which then follows how the
-  // waveform marks the alternation, is kept whole. The outer periods do not hold the boundary's
-  // own error either, and their terms are kept whole.
+  // two-thirds or more of the half differences' variance, and where it makes up less, as that share
+  // stands to two-thirds: where the periods' changes make up most of it, the whole draw read high
+  // voices with a low first formant and 2 % of jitter a fifth low in noise. Periods that alternate
+  // leave no share to the periods by this reckoning (reliability 0), and there the fit, which then
+  // follows how the waveform marks the alternation, is kept whole. The outer periods do not hold
+  // the boundary's own error either, and their terms are kept whole.
   const double alpha = c1 + c2;
   double gamma = c2 - c1;
   if (gamma != 0) {

@@ -711,7 +711,7 @@ TEST(PrintedVoiceNoise, HighVoicesInBreathNoiseLoseTheErrorsTheirPeriodsShow) {
 // boundary toward its neighbours' midpoint by more than the waveform's own scatter called for,
 // which smoothed the voice's own period changes too (a child's /u/ at 455 Hz with 2 % of jitter
 // in formant-shaped noise at 20 dB printed 1.19 % for 2.05). Over these voices the mean error was
-// 0.25 point and the readings 0.07 point low on average (0.19 and 0.01 now).
+// 0.25 point and the readings 0.07 point low on average (0.19 and 0.01 now; that /u/ 1.42).
 TEST(PrintedVoiceNoise, HighJitterIsNotSmoothedAwayInNoise) {
   using torvi::test::ChildVoice;
   using torvi::test::NoiseColour;
