@@ -682,18 +682,13 @@ TEST(PrintedVoiceNoise, TheBoundariesErrorsAreNotPrintedAsTheVoicesJitter) {
 // (a woman's /e/ at 300 Hz with 0.5 % of jitter in breath noise at 15 dB printed 1.06 %). Over
 // these voices at 15 and 20 dB the mean error was 0.18 point, 0.15 now.
 TEST(PrintedVoiceNoise, HighVoicesInBreathNoiseLoseTheErrorsTheirPeriodsShow) {
-  struct Case {
-    VoiceSettings voice;
-    double f0;
-    int rate;
-  };
-  const Case cases[] = {{FemaleVoice(Vowel::E), 300, 22050}, {FemaleVoice(Vowel::E), 320, 44100},
-                        {ChildVoice(Vowel::E), 400, 22050},  {ChildVoice(Vowel::A), 360, 44100},
-                        {FemaleVoice(Vowel::A), 280, 22050}, {ChildVoice(Vowel::I), 350, 44100},
-                        {FemaleVoice(Vowel::I), 300, 44100}, {ChildVoice(Vowel::E), 450, 22050}};
+  const SteadyBreathyVoice cases[] = {{FemaleVoice(Vowel::E), 300, 22050}, {FemaleVoice(Vowel::E), 320, 44100},
+                                      {ChildVoice(Vowel::E), 400, 22050},  {ChildVoice(Vowel::A), 360, 44100},
+                                      {FemaleVoice(Vowel::A), 280, 22050}, {ChildVoice(Vowel::I), 350, 44100},
+                                      {FemaleVoice(Vowel::I), 300, 44100}, {ChildVoice(Vowel::E), 450, 22050}};
   double error = 0;
   int defined = 0;
-  for (const Case& c : cases) {
+  for (const SteadyBreathyVoice& c : cases) {
     for (const double hnr : {15.0, 20.0}) {
       const VoiceSettings s = Breathy(c.voice, c.f0, 0.5, 2.0, hnr, c.rate, static_cast<std::uint32_t>(8100 + c.f0));
       const torvi::test::PrintedReading r = torvi::test::ReadAsPrinted(torvi::test::MakeSyntheticVoice(s));
@@ -715,17 +710,12 @@ TEST(PrintedVoiceNoise, HighVoicesInBreathNoiseLoseTheErrorsTheirPeriodsShow) {
 TEST(PrintedVoiceNoise, HighJitterIsNotSmoothedAwayInNoise) {
   using torvi::test::ChildVoice;
   using torvi::test::NoiseColour;
-  struct Case {
-    VoiceSettings voice;
-    double f0;
-    int rate;
-  };
-  const Case cases[] = {{FemaleVoice(Vowel::U), 235, 44100}, {FemaleVoice(Vowel::U), 265, 22050},
-                        {ChildVoice(Vowel::U), 410, 44100},  {ChildVoice(Vowel::U), 455, 22050},
-                        {ChildVoice(Vowel::O), 380, 44100},  {FemaleVoice(Vowel::I), 225, 22050}};
+  const SteadyBreathyVoice cases[] = {{FemaleVoice(Vowel::U), 235, 44100}, {FemaleVoice(Vowel::U), 265, 22050},
+                                      {ChildVoice(Vowel::U), 410, 44100},  {ChildVoice(Vowel::U), 455, 22050},
+                                      {ChildVoice(Vowel::O), 380, 44100},  {FemaleVoice(Vowel::I), 225, 22050}};
   double bias = 0, error = 0;
   int defined = 0;
-  for (const Case& c : cases) {
+  for (const SteadyBreathyVoice& c : cases) {
     for (const NoiseColour colour : {NoiseColour::Formant, NoiseColour::Breath}) {
       VoiceSettings s = Breathy(c.voice, c.f0, 2.0, 2.0, 20, c.rate, static_cast<std::uint32_t>(9300 + c.f0));
       s.noiseColour = colour;
