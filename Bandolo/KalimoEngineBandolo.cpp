@@ -317,6 +317,8 @@ void KalimoEngineBandolo::OnPlay() {
   if (!TapeTrackFile::ReadSamples(paths_[selected_], &rate, &samples) || samples.empty() || rate <= 0) return;
   DataSignal signal;
   if (!signal.InitSamples(static_cast<unsigned>(rate), static_cast<unsigned>(samples.size()), samples.data())) return;
+  // Without a playback server the track would go nowhere: the user hears why at once.
+  if (!CanStartHearServer()) return;
   // The request is written before PlaySignal returns: the signal may go right after.
   if (!PlaySignal(&signal, 0, signal.GetDuration())) return;
   playing_ = true;

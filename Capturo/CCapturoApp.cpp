@@ -13,6 +13,8 @@
 #include "CSingleDocTemplate.h"
 #include "DTBoard.h"
 #include "LibMessageParser.h"
+#include "LibRecorderArguments.h"
+#include "LibRecorderClaim.h"
 #include "LibRegistry.h"
 #include "NamedMutex.h"
 #include "RegisteredMessages.h"
@@ -76,12 +78,18 @@ BOOL CCapturoApp::InitInstance() {
     torvi::ShowUserMessage(text, m_pszAppName, torvi::MB_OK);
     return FALSE;
   }
-  LoadStdProfileSettings(4);
-  parser_ = std::make_unique<LibMessageParser>();
   if (!argumentsSet_) {
     arguments_ = CommandLineArguments();
     if (!arguments_.empty()) arguments_.erase(arguments_.begin());
   }
+  if (const std::string foreign = ForeignRecorderArgument(arguments_, CCapturoCommandLineInfo::SwitchWords());
+      !foreign.empty()) {
+    ReportForeignRecorderArgument("Capturo", foreign, CCapturoCommandLineInfo::SwitchWords());
+    PostQuitMessage(1);
+    return FALSE;
+  }
+  LoadStdProfileSettings(4);
+  parser_ = std::make_unique<LibMessageParser>();
   commandLine_->Parse(arguments_);
   m_nCmdShow = ShowModeFor(*commandLine_);
   AddDocTemplate(new CSingleDocTemplate(
@@ -99,6 +107,12 @@ BOOL CCapturoApp::InitInstance() {
 }
 
 BOOL CCapturoApp::OnIdle(LONG count) {
+  // A live session whose program has gone ends as its end message would have ended it.
+  if (m_pMainWnd && commandLine_->GetRealtimeMode() != CCapturoCommandLineInfo::kNone &&
+      clientWatch_.ClientGone(commandLine_->GetClientWindow())) {
+    m_pMainWnd->DestroyWindow();
+    return FALSE;
+  }
   if (CWinApp::OnIdle(count)) return TRUE;
   if (!view_) return FALSE;
   BOOL more = view_->OnIdle(count);
@@ -129,11 +143,19 @@ BOOL CCapturoApp::PreTranslateMessage(MSG* msg) {
     }
     return TRUE;
   }
+  // Every program broadcasts these to whichever recorder runs: only this recorder's client's
+  // count (another program's register must not change the F0 of this one's take).
+  const HWND client =
+      commandLine_->GetRealtimeMode() != CCapturoCommandLineInfo::kNone ? commandLine_->GetClientWindow() : 0;
   if (msg->message == messages_[kBringToTop]) {
-    if (m_pMainWnd) SetForegroundWindow(m_pMainWnd->GetSafeHwnd());
+    if (m_pMainWnd && LibRecorderClaim::IsFromClient(msg->senderProcess, client)) {
+      SetForegroundWindow(m_pMainWnd->GetSafeHwnd());
+    }
   }
   if (msg->message == messages_[kHardwareSetting] && view_) {
-    view_->OnHardwareSetting(static_cast<FOURCC>(msg->lParam), static_cast<int>(msg->wParam));
+    if (LibRecorderClaim::IsFromClient(msg->senderProcess, client)) {
+      view_->OnHardwareSetting(static_cast<FOURCC>(msg->lParam), static_cast<int>(msg->wParam));
+    }
     return TRUE;
   }
   if (msg->message == kBoardPoll && msg->lParam == DTBoard::kRepostMarker) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "CCapturoCommandLineInfo.h"
+#include "LibClientWatch.h"
 #include "CWinApp.h"
 
 class CCapturoView;
@@ -61,6 +62,7 @@ class CCapturoApp : public CWinApp {
   std::unique_ptr<LibRegistry> registry_;
   std::unique_ptr<LibMessageParser> parser_;
   std::unique_ptr<CCapturoCommandLineInfo> commandLine_;
+  LibClientWatch clientWatch_;
   // Held until the process ends.
   std::unique_ptr<torvi::sys::NamedMutex> mutex_;
   std::vector<std::string> arguments_;

@@ -25,6 +25,8 @@ HWND WindowOf(const std::string& text) {
 
 }  // namespace
 
+const std::vector<std::string>& CCapturoCommandLineInfo::SwitchWords() { return kSwitches; }
+
 FOURCC CCapturoCommandLineInfo::CodeOf(const std::string& text) {
   std::string padded = text.substr(0, 4);
   padded.resize(4, ' ');

@@ -17,6 +17,7 @@
 #include "FileMapping.h"
 #include "LibFilePath.h"
 #include "LibPatientInfo.h"
+#include "LibRecorderClaim.h"
 #include "LibRegistry.h"
 #include "LibVersionInfo.h"
 #include "PrivateProfile.h"
@@ -153,6 +154,9 @@ CCapturoDoc::CCapturoDoc(const CCapturoCommandLineInfo& commandLine) : commandLi
     f0.fullScale = 2000.0;
   }
   if (realtimeMode_ & CCapturoCommandLineInfo::kBlocks) CreateRecordMap();
+  // The board is this recorder's while it runs (its mutex says so): the note names whom it works
+  // for, so that a program refused the board can say who holds it.
+  boardClaim_ = LibRecorderClaim::Take(TemporaryFolderSlash(), LibRecorderClaim::kBoard, Claimant());
   SetLabelsFromStrings();
   for (int i = 0; i < 4; ++i) lowPass_[i] = standAlone_ ? Registry().GetProfileInt(kAero[i].lowPass, 1) : 1;
   LibVersionInfo version;
@@ -520,6 +524,16 @@ void CCapturoDoc::ShowError(const char* format, ...) {
   torvi::ShowUserMessage(text, "Capturo", torvi::MB_OK | torvi::MB_ICONHAND);
 }
 
+LibRecorderClaim::Holder CCapturoDoc::Claimant() const {
+  LibRecorderClaim::Holder me;
+  me.recorder = "Capturo";
+  me.client = LibRecorderClaim::ClientOfThisRecorder();
+  me.use = realtimeMode_ != 0 ? LibRecorderClaim::Use::Live
+           : standAlone_      ? LibRecorderClaim::Use::StandAlone
+                              : LibRecorderClaim::Use::Recording;
+  return me;
+}
+
 std::string CCapturoDoc::WorkFilePath(int row) const {
   return TemporaryFolderSlash() + "~uvorec" + std::to_string(row) + ".raw";
 }
@@ -528,6 +542,24 @@ int CCapturoDoc::CreateWorkFiles() {
   int failures = 0;
   std::string paths;
   int reason = 0;
+  workFileError_.clear();
+  filesHolder_.clear();
+  if (!filesClaim_) {
+    LibRecorderClaim::Holder other;
+    filesClaim_ = LibRecorderClaim::Take(TemporaryFolderSlash(), LibRecorderClaim::kExchangeFiles, Claimant(), &other);
+    if (!filesClaim_) {
+      // Another recorder writes these names: making them anew would cut its take.
+      filesHolder_ = LibRecorderClaim::Describe(other);
+      workFileError_ = "Capturo cannot record now: " + filesHolder_ +
+                       ", and the two recordings would overwrite each other";
+      torvi::TraceFormat("CCapturoDoc : %s\n", workFileError_.c_str());
+      for (RecordChannel& channel : RecordChannel::Table()) {
+        channel.workFile.reset();
+        if (channel.enabled) ++failures;
+      }
+      return failures;
+    }
+  }
   for (int row = 0; row < RecordChannel::kRows; ++row) {
     RecordChannel& channel = RecordChannel::At(row);
     channel.workFile.reset();
@@ -546,7 +578,6 @@ int CCapturoDoc::CreateWorkFiles() {
     channel.workFile = std::move(file);
   }
   // Told once, when a recording is asked for: every file fails alike when the folder refuses.
-  workFileError_.clear();
   if (failures > 0) workFileError_ = "Cannot create file " + paths + " (" + std::strerror(reason) + ")";
   return failures;
 }

@@ -12,6 +12,7 @@
 
 #include "CCapturoCommandLineInfo.h"
 #include "CDocument.h"
+#include "LibRecorderClaim.h"
 #include "RecordChannel.h"
 
 class DataCurve;
@@ -110,9 +111,14 @@ class CCapturoDoc : public CDocument {
   std::string WorkFilePath(int row) const;
   // Every enabled row's work file made anew. Answers the number of files that could not be
   // made; their paths and the reason are kept for the one message that refuses the recording
-  // (GetWorkFileError: "Cannot create file %s" and the reason, empty when all were made).
+  // (GetWorkFileError: "Cannot create file %s" and the reason, empty when all were made). The
+  // work files' names are fixed: while another recorder holds them none is touched, and
+  // GetFilesHolder says who holds them.
   int CreateWorkFiles();
   const std::string& GetWorkFileError() const { return workFileError_; }
+  const std::string& GetFilesHolder() const { return filesHolder_; }
+  // This recorder as its claims name it: "Capturo", the program that started it, and its use.
+  LibRecorderClaim::Holder Claimant() const;
   void CloseWorkFiles();
   // Appends a row's samples to its open work file; false when it has none or the write failed.
   bool AppendToWorkFile(int row, const short* samples, long n);
@@ -155,6 +161,10 @@ class CCapturoDoc : public CDocument {
   int standAlone_ = 1;
   int realtimeMode_ = 0;
   std::string workFileError_;
+  std::string filesHolder_;
+  // The exchange files of the temporary folder, this recorder's from its first work files on.
+  std::unique_ptr<LibRecorderClaim> filesClaim_;
+  std::unique_ptr<LibRecorderClaim> boardClaim_;
   int filesWritten_ = 0;
   int firstGeneration_ = 0;
   BOOL frontEndUnavailable_ = FALSE;

@@ -660,6 +660,11 @@ void CCapturoView::OnStart() {
   // Without its work files a take would be lost: the recording is refused. The folder may have
   // been mended meanwhile, so the files are tried again first.
   if (!doc->GetWorkFileError().empty() && doc->CreateWorkFiles() != 0) {
+    if (!doc->GetFilesHolder().empty()) {
+      // The other recording may end soon: this one can be started again then.
+      Message(doc->GetWorkFileError() + ".\nStop that recording first, then start again.");
+      return;
+    }
     Message(doc->GetWorkFileError() + ".\nNothing can be recorded until the temporary folder can be written.");
     // The analysis program waiting for this recording hears that none comes.
     if (IsClient()) {
@@ -725,7 +730,18 @@ void CCapturoView::OnSave() {
     return;
   }
   StopAcquisition();
-  if (doc->SaveRecording(nullptr, nullptr) != 0) {
+  const int lost = doc->SaveRecording(nullptr, nullptr);
+  if (lost == 0 && doc->GetFilesWritten() == 0) {
+    // Stopped before the first buffer: no file was written, and none must pass for the take.
+    Message("Nothing was recorded: the recording was stopped before the board delivered any sample.");
+    recordedNotSaved_ = FALSE;
+    ReleaseJoystick();
+    Broadcast(false);
+    KillTimer(kTimerId);
+    PostQuitMessage(0);
+    return;
+  }
+  if (lost != 0) {
     // The analysis program would open the partial set as its new document: it hears nothing
     // until a save is whole, and the recording stays in the work files.
     Message("The recording could not be saved completely: it stays in the work files.\n"

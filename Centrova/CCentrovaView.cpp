@@ -87,8 +87,17 @@ void CCentrovaView::BuildProgramList() {
     editor.largeIcon = IconPicture::FromOwnResource(kEditorIcon, kIconSize);
   }
 
-  for (int j = 0; j < registered && next < capacity; ++j) {
-    const std::string exe = registry->GetApplicationExe(j);
+  // Nothing registered yet (a fresh home): the analysis programs of the programs' folder, as the
+  // programs find their peers there; their names are not written back, since none is registered.
+  std::vector<std::string> found;
+  if (registered == 0) {
+    for (const std::string& program : torvi::sys::AnalysisPrograms()) {
+      if (!torvi::sys::ResolveProgram(applicationsFolder + program).empty()) found.push_back(program + ".EXE");
+    }
+  }
+  const int listed = registered > 0 ? registered : static_cast<int>(found.size());
+  for (int j = 0; j < listed && next < capacity; ++j) {
+    const std::string exe = registered > 0 ? std::string(registry->GetApplicationExe(j)) : found[static_cast<std::size_t>(j)];
     LibProgramResources resources;
     const DWORD error = resources.Read(applicationsFolder + exe);
     if (error != 0) {
@@ -103,7 +112,9 @@ void CCentrovaView::BuildProgramList() {
     entry.documentExtension = resources.GetDocumentExtension();
     if (resources.HasTemplateString()) {
       entry.displayName = resources.GetDisplayName();
-      registry->SetApplicationName(j, entry.displayName.c_str());
+      if (registered > 0) registry->SetApplicationName(j, entry.displayName.c_str());
+    } else if (registered == 0) {
+      entry.displayName = torvi::sys::ExecutableName(exe);
     } else {
       // Nothing to show from the file: the name the installer registered stays.
       entry.displayName = registry->GetApplicationName(j);

@@ -66,7 +66,7 @@ BOOL PlaybackServerApp::PreTranslateMessage(MSG* msg) {
       }
     } else if (msg->message == abort_) {
       if (document) {
-        document->AbortPlayback();
+        document->AbortPlaybackFor(msg->senderProcess);
         return TRUE;
       }
     } else if (msg->message == install_) {

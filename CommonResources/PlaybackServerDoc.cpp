@@ -41,6 +41,8 @@ void PlaybackServerDoc::PlayLegacyRequest() { protocol_.PlayLegacyRequest(Legacy
 
 void PlaybackServerDoc::AbortPlayback() { protocol_.AbortPlayback(); }
 
+void PlaybackServerDoc::AbortPlaybackFor(unsigned sender) { protocol_.AbortPlaybackFor(sender); }
+
 void PlaybackServerDoc::PollPosition() { protocol_.PollPosition(); }
 
 BOOL PlaybackServerDoc::OnOutputMessage(UINT) { return FALSE; }

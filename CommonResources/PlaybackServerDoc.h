@@ -28,6 +28,8 @@ class PlaybackServerDoc : public CDocument, private PlaybackTimer {
   void PlayLegacyRequest();
   // "TORVIHEARABORT".
   void AbortPlayback();
+  // The abort message from the process `sender`: only its own playback is cut.
+  void AbortPlaybackFor(unsigned sender);
   // Every idle pass: the position or the end to the requesters.
   void PollPosition();
   // A window message below the registered range that the output's driver posts; TRUE when it

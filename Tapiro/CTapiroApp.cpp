@@ -6,6 +6,8 @@
 #include "CSingleDocTemplate.h"
 #include "CTapiroDoc.h"
 #include "CTapiroView.h"
+#include "LibRecorderArguments.h"
+#include "LibRecorderClaim.h"
 #include "CView.h"
 #include "RegisteredMessages.h"
 #include "WindowHandles.h"
@@ -53,6 +55,12 @@ BOOL CTapiroApp::InitInstance() {
     arguments_ = CommandLineArguments();
     if (!arguments_.empty()) arguments_.erase(arguments_.begin());
   }
+  if (const std::string foreign = ForeignRecorderArgument(arguments_, CTapiroCommandLineInfo::SwitchWords());
+      !foreign.empty()) {
+    ReportForeignRecorderArgument("Tapiro", foreign, CTapiroCommandLineInfo::SwitchWords());
+    PostQuitMessage(1);
+    return FALSE;
+  }
   commandLine_.Parse(arguments_);
   m_nCmdShow = ShowModeFor(commandLine_);
   AddDocTemplate(new CSingleDocTemplate(
@@ -67,6 +75,12 @@ BOOL CTapiroApp::InitInstance() {
 }
 
 BOOL CTapiroApp::OnIdle(LONG count) {
+  // A live session whose program has gone ends as its end message would have ended it.
+  if (commandLine_.GetRealtimeMode() != CTapiroCommandLineInfo::kNone &&
+      clientWatch_.ClientGone(commandLine_.GetClientWindow())) {
+    PostQuitMessage(0);
+    return FALSE;
+  }
   BOOL result = CWinApp::OnIdle(count);
   if (view_ && viewIdle_) result |= viewIdle_();
   return result;
@@ -84,16 +98,25 @@ BOOL CTapiroApp::PreTranslateMessage(MSG* msg) {
     }
     return TRUE;
   }
+  // Every program broadcasts these to whichever recorder runs: only this recorder's client's
+  // count (another program's register must not change the F0 of this one's take).
   if (msg->message == messages_[kBringToTop]) {
-    if (m_pMainWnd) SetForegroundWindow(m_pMainWnd->GetSafeHwnd());
+    if (m_pMainWnd && FromClient(*msg)) SetForegroundWindow(m_pMainWnd->GetSafeHwnd());
     return TRUE;
   }
   if (msg->message == messages_[kHardwareSetting]) {
-    if (view_ && viewHardwareSetting_) viewHardwareSetting_(static_cast<FOURCC>(msg->lParam), static_cast<int>(msg->wParam));
+    if (view_ && viewHardwareSetting_ && FromClient(*msg)) {
+      viewHardwareSetting_(static_cast<FOURCC>(msg->lParam), static_cast<int>(msg->wParam));
+    }
     return TRUE;
   }
   if (view_ && viewMessage_ && viewMessage_(msg)) return TRUE;
   return CWinApp::PreTranslateMessage(msg);
+}
+
+bool CTapiroApp::FromClient(const MSG& msg) const {
+  const HWND client = commandLine_.GetRealtimeMode() != CTapiroCommandLineInfo::kNone ? commandLine_.GetClientWindow() : 0;
+  return LibRecorderClaim::IsFromClient(msg.senderProcess, client);
 }
 
 BOOL CTapiroApp::OnCommand(UINT id) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "CTapiroCommandLineInfo.h"
+#include "LibClientWatch.h"
 #include "CWinApp.h"
 
 class CView;
@@ -51,7 +52,10 @@ class CTapiroApp : public CWinApp {
   enum MessageIndex { kEndOfAcquisition, kAbort, kPoll, kEndPoll, kBringToTop, kHardwareSetting, kMessageCount };
 
  private:
+  // Whether the message comes from the program this recorder works for.
+  bool FromClient(const MSG& msg) const;
   CTapiroCommandLineInfo commandLine_;
+  LibClientWatch clientWatch_;
   std::vector<std::string> arguments_;
   bool argumentsSet_ = false;
   CView* view_ = nullptr;

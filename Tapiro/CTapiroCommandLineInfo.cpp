@@ -9,7 +9,8 @@
 
 namespace {
 
-const std::vector<std::string> kSwitches = {"rtv", "rtb", "minimize", "amdf", "f0egg", "revegg"};
+// "rawaero" is the board recorder's: a sound card has no aerodynamic channel to keep raw.
+const std::vector<std::string> kSwitches = {"rtv", "rtb", "minimize", "amdf", "f0egg", "revegg", "rawaero"};
 
 // The acoustic channels a sound card can record or derive; aerodynamic channels need the
 // acquisition workstation.
@@ -31,6 +32,8 @@ FOURCC CodeOf(const std::string& text) {
 long LeadingNumber(const std::string& text) { return std::strtol(text.c_str(), nullptr, 10); }
 
 }  // namespace
+
+const std::vector<std::string>& CTapiroCommandLineInfo::SwitchWords() { return kSwitches; }
 
 void CTapiroCommandLineInfo::Parse(const std::vector<std::string>& arguments) {
   *this = CTapiroCommandLineInfo();

@@ -17,6 +17,8 @@ class CTapiroCommandLineInfo : public CCommandLineInfo {
 
   CTapiroCommandLineInfo() = default;
 
+  // The switch words it knows, without their lead character.
+  static const std::vector<std::string>& SwitchWords();
   // Reads the arguments in order (the program's name excluded); starts from a fresh state.
   void Parse(const std::vector<std::string>& arguments);
   // One argument: a switch word without its lead character, or a plain parameter.

@@ -13,12 +13,14 @@
 #include "FileMapping.h"
 #include "LastError.h"
 #include "LibFilePath.h"
+#include "LibRecorderClaim.h"
 #include "LibRegistry.h"
 #include "MathIntensity.h"
 #include "MciWaveIn.h"
 #include "MessageBus.h"
 #include "NamedMutex.h"
 #include "PrivateProfile.h"
+#include "ProgramName.h"
 #include "RecordMap.h"
 #include "RegisteredMessages.h"
 #include "Trace.h"
@@ -151,6 +153,16 @@ void CTapiroDoc::ConfigureChannels() {
 }
 
 int CTapiroDoc::StartAcquisition(HWND window) {
+  if (channelCount_ == 0) {
+    // Nothing to open: the user learns what was missing rather than what the input said.
+    inputFailure_ = commandLine_.GetCodesGiven()
+                        ? "none of the channels given can be recorded from a sound card (speech, a second speech "
+                          "channel or an EGG: wave, wav2, glo, with f0 and int)"
+                        : "no channel was given to record (the analysis programs start Tapiro with the channels "
+                          "they record)";
+    torvi::TraceFormat("CTapiroDoc : %s\n", inputFailure_.c_str());
+    return -1;
+  }
   waveIn_ = std::make_unique<MciWaveIn>(window, 0, samplingRate_);
   if (waveIn_->Open(channelCount_, samplingRate_) != 0 || waveIn_->Start() != 0) {
     // Which input was asked for, and what the system said: a misnamed device is the user's to mend.
@@ -324,9 +336,26 @@ void CTapiroDoc::EndCalibrationWhenDue() {
   }
 }
 
-void CTapiroDoc::StartRecording() {
+BOOL CTapiroDoc::StartRecording() {
   ASSERT(!recording_);
-  if (recording_) return;
+  if (recording_) return TRUE;
+  startRefusal_.clear();
+  if (!filesClaim_) {
+    LibRecorderClaim::Holder me;
+    me.recorder = torvi::ProgramName();
+    me.client = LibRecorderClaim::ClientOfThisRecorder();
+    me.use = commandLine_.GetRealtimeMode() != CTapiroCommandLineInfo::kNone ? LibRecorderClaim::Use::Live
+             : commandLine_.GetCodesGiven()                                 ? LibRecorderClaim::Use::Recording
+                                                                             : LibRecorderClaim::Use::StandAlone;
+    LibRecorderClaim::Holder other;
+    filesClaim_ = LibRecorderClaim::Take(TemporaryFolder(*registry_), LibRecorderClaim::kExchangeFiles, me, &other);
+    if (!filesClaim_) {
+      // Another recorder writes the same work files: a second writer would mix two takes.
+      startRefusal_ = LibRecorderClaim::Describe(other);
+      torvi::TraceFormat("CTapiroDoc : recording refused, %s\n", startRefusal_.c_str());
+      return FALSE;
+    }
+  }
   recording_ = TRUE;
   recordedBytes_ = 0;
   recordingError_.clear();
@@ -344,9 +373,10 @@ void CTapiroDoc::StartRecording() {
       torvi::TraceFormat("CTapiroDoc : the work file %s cannot be created (%s)\n", workPaths_[c].c_str(),
                          std::strerror(error));
       StopRecordingOnFault("cannot create " + workPaths_[c] + ": " + std::strerror(error));
-      return;
+      return TRUE;
     }
   }
+  return TRUE;
 }
 
 std::string CTapiroDoc::WorkFilePath(int channel) const {

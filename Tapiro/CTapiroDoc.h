@@ -19,6 +19,7 @@
 
 class DataCurve;
 class DataSignal;
+class LibRecorderClaim;
 class LibRegistry;
 class MciWaveIn;
 struct PitchPeriod;
@@ -58,7 +59,10 @@ class CTapiroDoc : public CDocument {
   // One input notification: reads, scales and centres the batch, records it, hands it to the
   // workers, feeds the map, and ends a calibration that has run its time.
   void OnInputData();
-  void StartRecording();
+  // FALSE, and nothing recorded, while another recorder writes the exchange files of the
+  // temporary folder (their names are fixed): GetStartRefusal then says who.
+  BOOL StartRecording();
+  const std::string& GetStartRefusal() const { return startRefusal_; }
   void StopRecording();
   // The live F0 upper limit of the register (0 to 4), kept in channel 1's block.
   double SetF0Register(int index);
@@ -79,6 +83,9 @@ class CTapiroDoc : public CDocument {
   // stopped meanwhile: 0, or -1 when a file could not be written (the others still are, the work
   // files stay as they were, and GetFailedFiles names what is missing).
   int SaveSignals();
+  // Whether the last SaveSignals found no sample to write (a take stopped before the first
+  // buffer): no file was then written.
+  BOOL NothingRecorded() const { return nothingRecorded_; }
   const std::vector<std::string>& GetFailedFiles() const { return failedFiles_; }
   // The F0 of a whole channel at `rate` for the recording's register: the curve of its periods
   // (start in ms, F0) and the detector's period records as they come. -1 when the detector
@@ -195,7 +202,12 @@ class CTapiroDoc : public CDocument {
   std::array<std::unique_ptr<ChannelAnalysisBlock>, kMaxChannels> blocks_;
 
   std::vector<std::string> failedFiles_;
+  // Held from the first recording until the document ends: the work files, then the signal
+  // files written from them, are this recorder's alone.
+  std::unique_ptr<LibRecorderClaim> filesClaim_;
+  std::string startRefusal_;
 
+  BOOL nothingRecorded_ = FALSE;
   UINT msgPoll_ = 0;
   UINT msgCalibrateEnded_ = 0;
 };

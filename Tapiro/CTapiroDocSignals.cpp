@@ -114,6 +114,7 @@ void CTapiroDoc::WriteF0File(const std::string& path, const std::vector<short>& 
 
 int CTapiroDoc::SaveSignals() {
   failedFiles_.clear();
+  nothingRecorded_ = FALSE;
   if (waveIn_) waveIn_->Stop();
   const bool firstGeneration = commandLine_.GetFirstGeneration() != FALSE;
   const std::string base = resultFolder_ + (firstGeneration ? "siguvo" : "record");
@@ -160,9 +161,12 @@ int CTapiroDoc::SaveSignals() {
         torvi::TraceText("CTapiroDoc : the recording is too short for an intensity\n");
       }
     }
+  } else if (channelCount_ >= 1) {
+    // Stopped before the first buffer: there is no take, and no file must pass for one.
+    nothingRecorded_ = TRUE;
   }
 
-  if (channelCount_ == kMaxChannels && ReadWorkFile(1, samples)) {
+  if (!nothingRecorded_ && channelCount_ == kMaxChannels && ReadWorkFile(1, samples)) {
     if (egg_ && invert_) Invert(samples);
     DataSignal channel;
     channel.InitSamples(kSamplingRate, static_cast<unsigned>(samples.size()), samples.data());

@@ -377,7 +377,10 @@ void CTapiroView::SelectRegister(int index) {
 void CTapiroView::StartRecording() {
   CTapiroDoc* doc = GetTapiroDoc();
   if (!doc || doc->IsRecording() || finishing_) return;
-  doc->StartRecording();
+  if (!doc->StartRecording()) {
+    Message("Tapiro cannot record now: " + doc->GetStartRefusal() +
+            ", and the two recordings would overwrite each other.\nStop that recording first, then start again.");
+  }
 }
 
 void CTapiroView::StartCalibration() {
@@ -391,7 +394,12 @@ void CTapiroView::StopAndFinish() {
   if (!doc || finishing_) return;
   finishing_ = true;
   doc->StopRecording();
-  if (doc->SaveSignals() == 0) {
+  const int saved = doc->SaveSignals();
+  if (saved == 0 && doc->NothingRecorded()) {
+    // No file was written: the program hears that no recording comes, as when closed unused.
+    Message("Nothing was recorded: the recording was stopped before any sound reached it.");
+    Abort();
+  } else if (saved == 0) {
     ReleaseJoystick();
     Broadcast(msgEndOfAcquisition_);
     endTold_ = true;

@@ -76,7 +76,9 @@ bool AnalysisZone::PlayIfSelected(KalimoEngine& engine, DataSignal* signal) cons
   const GraphZone* zone = Get();
   // While something plays, the command stops it: that is the base playback's.
   if (zone == nullptr || signal == nullptr || !zone->IsSelected() || engine.IsPlaying()) return false;
-  engine.PlaySignal(signal, zone->GetX(), zone->GetX() + zone->GetWidth());
+  // Without a playback server the zone would go nowhere: the user hears why at once (told, the
+  // command is done).
+  if (engine.CanStartHearServer()) engine.PlaySignal(signal, zone->GetX(), zone->GetX() + zone->GetWidth());
   return true;
 }
 

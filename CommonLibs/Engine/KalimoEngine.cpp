@@ -90,6 +90,9 @@ KalimoEngine::KalimoEngine(const char* registryInstance, int registerApplication
 }
 
 KalimoEngine::~KalimoEngine() {
+  // As the program ends (Exit, or a signal from the desktop session): its live recorder and its
+  // playback end with it rather than run on for no one.
+  EndLiveSessionsOnExit();
   if (gEngine == this) gEngine = nullptr;
   DropPlaybackCursor();
   DeleteAllSignals();

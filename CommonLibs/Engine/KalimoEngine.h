@@ -173,7 +173,9 @@ class KalimoEngine {
 
   // Recorders (KalimoEngineRecorder.cpp): mode 0 an ordinary recording, 1 real-time values,
   // any other value real-time blocks. The recorder's state lives in one RecorderClient. A
-  // recorder that cannot be started is reported to the user; 0 then.
+  // recorder that cannot be started, or whose board or files another program holds, is reported
+  // to the user (naming that program); 0 then. EndRecorderSession ends this program's live
+  // recorder whenever it still runs; it answers whether a session was active.
   int LaunchRecorder(const char* arguments, int mode);
   int EndRecorderSession();
   int ReadRecordMap();
@@ -539,6 +541,9 @@ class KalimoEngine {
   // Run from every idle pass: a recorder that ended without a word (killed, crashed) frees the
   // program, and the user learns what of its recording was kept, and where.
   void CheckRecorderIdle();
+  // The program's live recorder (still running, its session active or not) hears the end, and
+  // its playback in progress is aborted.
+  void EndLiveSessionsOnExit();
   // While a recorder or a playback server is awaited, a slow timer on the main window keeps the
   // idle passes coming, so that one that ends without a word is noticed without the user's help.
   static constexpr UINT kWatchTimerId = 0x4B57;
@@ -546,6 +551,11 @@ class KalimoEngine {
   bool watching_ = false;
   // The temporary folder, ending with '/'.
   std::string TemporaryFolderSlash();
+  // Why no recorder of the mode can start now, naming the program that holds what it needs (the
+  // board recorder, or for an ordinary recording the exchange files); empty when one can.
+  std::string RecorderBusyReason(int mode);
+  static constexpr unsigned kRecorderEndMs = 3000;
+  void ReportRecorderBusy(const std::string& text);
   unsigned recorderCheckedAt_ = 0;
   void RestartHearServer();
   // The server ended this program's request without playing it: the user learns why.

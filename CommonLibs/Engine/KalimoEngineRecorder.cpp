@@ -17,6 +17,7 @@
 #include "Joystick.h"
 #include "KalimoEngine.h"
 #include "LibFilePath.h"
+#include "LibRecorderClaim.h"
 #include "MessageBus.h"
 #include "Process.h"
 #include "PlaybackClient.h"
@@ -109,15 +110,39 @@ bool ProgramInstalled(const std::string& path, const char* role) {
 
 }  // namespace
 
+std::string KalimoEngine::RecorderBusyReason(int mode) {
+  const std::string folder = TemporaryFolderSlash();
+  // This program's own last recorder, its take delivered, may still be on its way out: it holds
+  // the board and the files until it has gone.
+  if (recorder_ && !recorderActive_ && Recorder().RecorderRuns()) Recorder().WaitForRecorderEnd(kRecorderEndMs);
+  LibRecorderClaim::Holder holder;
+  if (RecorderClient::BoardRecorderRuns()) {
+    // One board recorder at a time: the program that holds it is named when its note says.
+    LibRecorderClaim::IsHeld(folder, LibRecorderClaim::kBoard, &holder);
+    if (holder.recorder.empty() && holder.client.empty()) {
+      return "The board recorder is in use by another program's recording or live session: end that one first.";
+    }
+    return "The board recorder is in use: " + LibRecorderClaim::Describe(holder) + ". End that first, then try again.";
+  }
+  // The recorders write their takes under fixed names: a second ordinary recording would write
+  // into the first one's files.
+  if (mode == RecorderCommandLine::kOrdinary && LibRecorderClaim::IsHeld(folder, LibRecorderClaim::kExchangeFiles, &holder)) {
+    return "No recording can start now: " + LibRecorderClaim::Describe(holder) +
+           ", and the two recordings would overwrite each other. Stop that recording first, then try again.";
+  }
+  return {};
+}
+
+void KalimoEngine::ReportRecorderBusy(const std::string& text) {
+  torvi::TraceFormat("%s\n", text.c_str());
+  torvi::ShowUserMessage(text, KalimoEngine::GetProgramTitle(), torvi::MB_OK | torvi::MB_ICONEXCLAMATION);
+}
+
 bool KalimoEngine::CanStartRecorder() {
   if (recordingForbidden_ || recorderActive_) return true;
-  if (RecorderClient::BoardRecorderRuns()) {
-    // One board recorder at a time: another program's session holds it, and the open document
-    // is not given up for a recording that cannot start.
-    const std::string text =
-        "The board recorder is in use by another program's recording or live session: end that one first.";
-    torvi::TraceFormat("%s\n", text.c_str());
-    torvi::ShowUserMessage(text, KalimoEngine::GetProgramTitle(), torvi::MB_OK | torvi::MB_ICONEXCLAMATION);
+  // The open document is not given up for a recording that cannot start.
+  if (const std::string busy = RecorderBusyReason(RecorderCommandLine::kOrdinary); !busy.empty()) {
+    ReportRecorderBusy(busy);
     return false;
   }
   LibFilePath path;
@@ -147,12 +172,14 @@ bool KalimoEngine::CanStartHearServer() {
   return false;
 }
 
-void KalimoEngine::StopRealtimeRecorder() {
-  if (recorderActive_) EndRecorderSession();
-}
+void KalimoEngine::StopRealtimeRecorder() { EndRecorderSession(); }
 
 int KalimoEngine::LaunchRecorder(const char* arguments, int mode) {
-  if (IsUnattended() || RecorderClient::BoardRecorderRuns()) return 0;
+  if (IsUnattended()) return 0;
+  if (const std::string busy = RecorderBusyReason(mode); !busy.empty()) {
+    ReportRecorderBusy(busy);
+    return 0;
+  }
   ASSERT(!recorderActive_);
   RecorderCommandLine line;
   LibFilePath path;
@@ -173,7 +200,7 @@ int KalimoEngine::LaunchRecorder(const char* arguments, int mode) {
   const bool lendJoystick = mode == RecorderCommandLine::kOrdinary && joystickCaptured_;
   if (lendJoystick) torvi::audio::ReleaseJoystickCapture(torvi::audio::JOYSTICKID1);
   int error = 0;
-  const RecorderClient::LaunchResult launched = Recorder().Launch(line, &error);
+  const RecorderClient::LaunchResult launched = Recorder().Launch(line, &error, GetProgramTitle());
   // No recorder to hand it to: the program keeps it.
   if (lendJoystick && launched != RecorderClient::LaunchResult::Started) CaptureJoystick();
   switch (launched) {
@@ -269,12 +296,22 @@ void KalimoEngine::WatchClients() {
   }
 }
 
+void KalimoEngine::EndLiveSessionsOnExit() {
+  if (recorder_ && recorderMode_ != RecorderCommandLine::kOrdinary) EndRecorderSession();
+  if (playback_ && IsPlaying()) AbortPlayback();
+}
+
 int KalimoEngine::EndRecorderSession() {
-  if (!recorderActive_) return 0;
+  const int wasActive = recorderActive_;
   recorderActive_ = 0;
+  // A live recorder of this program's that still runs is ended whatever the session's state:
+  // the recorders take the end from their own client alone, so no other program's is touched.
+  const bool liveRecorderRuns =
+      recorder_ && recorderMode_ != RecorderCommandLine::kOrdinary && Recorder().RecorderRuns();
+  if (!wasActive && !liveRecorderRuns) return 0;
   // The client broadcasts the end itself when it started the recorder.
-  if (!Recorder().EndSession()) BroadcastMessage(messages_[kRecordEndPoll]);
-  return 1;
+  if (!Recorder().EndSession() && wasActive && !liveRecorderRuns) BroadcastMessage(messages_[kRecordEndPoll]);
+  return wasActive;
 }
 
 // ---- an ordinary recording's end ----
@@ -360,13 +397,17 @@ int KalimoEngine::FilterClientMessage(const MSG& msg) {
     }
     return 1;
   }
-  if (is(kEndOfAcquisition) && recorderActive_) {
+  // Every recorder broadcasts its end and its abort: only the recorder this program started ends
+  // this program's session (another program's take is not this one's, and a live session ending
+  // elsewhere leaves this one running).
+  const bool ownRecorder = recorder_ && Recorder().IsFromRecorder(msg);
+  if (is(kEndOfAcquisition) && recorderActive_ && ownRecorder) {
     OnEndOfAcquisition();
     recorderActive_ = 0;
     Recorder().SetInactive();
     return 1;
   }
-  if (is(kAbortAcquisition) && recorderActive_) {
+  if (is(kAbortAcquisition) && recorderActive_ && ownRecorder) {
     recorderActive_ = 0;
     Recorder().SetInactive();
     return 1;

@@ -4,6 +4,7 @@
 #include "MessageBus.h"
 #include "RegisteredMessages.h"
 #include "Trace.h"
+#include "WindowHandles.h"
 
 namespace {
 
@@ -104,6 +105,14 @@ void PlaybackServerProtocol::AbortPlayback() {
   Reply(current_.window, stop_, -1);
   current_ = PlaybackRequest();
   KillTimer();
+}
+
+void PlaybackServerProtocol::AbortPlaybackFor(unsigned sender) {
+  if (current_.window != 0 && !torvi::sys::WindowOwnerOrClosed(current_.window, sender)) {
+    torvi::TraceFormat("PlaybackServerProtocol : an abort from process %u left another program's playback\n", sender);
+    return;
+  }
+  AbortPlayback();
 }
 
 void PlaybackServerProtocol::PollPosition() {

@@ -53,6 +53,10 @@ class PlaybackServerProtocol {
   void PlayLegacyRequest(const std::string& path);
   // Stops the output; STOP -1 to the current request's window (none when no request is current).
   void AbortPlayback();
+  // "TORVIHEARABORT" from the process `sender`: every program broadcasts it, so it aborts the
+  // current request only when that request is the sender's own (or its window is gone); a
+  // program aborting its playback as it ends never cuts another program's.
+  void AbortPlaybackFor(unsigned sender);
   // One idle pass: position or end to the legacy requester, then POLL or STOP to the requester.
   void PollPosition();
 

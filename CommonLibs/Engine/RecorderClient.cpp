@@ -1,11 +1,14 @@
 #include "RecorderClient.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "DebugAssert.h"
 #include "FileIo.h"
 #include "FileLookup.h"
 #include "FileMapping.h"
+#include "LibRecorderClaim.h"
 #include "MessageBus.h"
 #include "NamedMutex.h"
 #include "Process.h"
@@ -23,7 +26,8 @@ RecorderClient::~RecorderClient() = default;
 
 bool RecorderClient::BoardRecorderRuns() { return torvi::sys::NamedMutex::Open("KALIMORECORDERMUTEX") != nullptr; }
 
-RecorderClient::LaunchResult RecorderClient::Launch(const RecorderCommandLine& line, int* systemError) {
+RecorderClient::LaunchResult RecorderClient::Launch(const RecorderCommandLine& line, int* systemError,
+                                                    const std::string& client) {
   if (systemError) *systemError = 0;
   if (BoardRecorderRuns()) return LaunchResult::RecorderRunning;
   ASSERT(!active_);
@@ -33,7 +37,11 @@ RecorderClient::LaunchResult RecorderClient::Launch(const RecorderCommandLine& l
     return LaunchResult::StartFailed;
   }
   requested_ = RecorderCommandLine::RequestedChannels(commandLine);
-  const int error = torvi::sys::StartProgram(line.recorderPath, commandLine, {}, &recorderPid_);
+  std::vector<std::string> environment;
+  if (!client.empty()) environment.push_back(std::string(LibRecorderClaim::kClientVariable) + "=" + client);
+  environment.push_back(std::string(LibRecorderClaim::kClientProcessVariable) + "=" +
+                        std::to_string(torvi::sys::CurrentProcessId()));
+  const int error = torvi::sys::StartProgram(line.recorderPath, commandLine, {}, &recorderPid_, environment);
   if (error != 0) {
     if (systemError) *systemError = error;
     return LaunchResult::StartFailed;
@@ -60,10 +68,27 @@ bool RecorderClient::RecorderVanished() {
   return true;
 }
 
+bool RecorderClient::IsFromRecorder(const MSG& msg) const {
+  return recorderPid_ > 0 && msg.senderProcess == static_cast<DWORD>(recorderPid_);
+}
+
+bool RecorderClient::RecorderRuns() const { return recorderPid_ > 0 && torvi::sys::IsProcessRunning(recorderPid_); }
+
+bool RecorderClient::WaitForRecorderEnd(unsigned timeoutMs) const {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (RecorderRuns()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
 RecorderClient::Event RecorderClient::Classify(const MSG& msg) {
   if (msg.message == 0) return Event::None;
   if (msg.message == msgCalibrationEnded_) return Event::CalibrationEnded;
   if (!active_) return Event::None;
+  // Another program's recorder ending its own take or session.
+  if ((msg.message == msgEndOfAcquisition_ || msg.message == msgAbort_) && !IsFromRecorder(msg)) return Event::None;
   if (msg.message == msgEndOfAcquisition_) return Event::EndOfAcquisition;
   if (msg.message == msgAbort_) {
     active_ = false;
@@ -156,11 +181,13 @@ const short* RecorderClient::GetRealtimeBuffer(FOURCC code, int* count) const {
 }
 
 int RecorderClient::EndSession() {
-  if (!active_) return 0;
+  const bool wasActive = active_;
   map_.reset();
   active_ = false;
-  torvi::sys::MessageBus::PostMessage(HWND_BROADCAST, RegisterWindowMessage("TORVIRECORDENDPOLL"), 0, 0);
-  return 1;
+  if (wasActive || RecorderRuns()) {
+    torvi::sys::MessageBus::PostMessage(HWND_BROADCAST, RegisterWindowMessage("TORVIRECORDENDPOLL"), 0, 0);
+  }
+  return wasActive ? 1 : 0;
 }
 
 int RecorderClient::SendHardwareSetting(FOURCC code, int option) {

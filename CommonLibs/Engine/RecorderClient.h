@@ -5,7 +5,9 @@
 //
 // States: idle until a successful Launch; active until "UVOEOA" has been handled, "UVOABORTACQ"
 // arrived, or EndSession. While idle the recording messages are ignored (they belong to another
-// program's recorder).
+// program's recorder). Every recorder broadcasts its end and its abort to all programs with both
+// parameters 0, so the parameters cannot say whose they are: the process that posted them can
+// (the message bus has it from the kernel), and only this client's recorder's count.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -49,13 +51,24 @@ class RecorderClient {
 
   // Starts the recorder with the line's command line (split by the Windows rules, no shell) and
   // keeps the channels it asks for: only their files are taken at the end of the recording.
-  LaunchResult Launch(const RecorderCommandLine& line, int* systemError);
+  // `client` (the program's title) and this process are handed to the recorder in its
+  // environment, so that what it holds names the program it works for and it takes the settings
+  // of this program alone.
+  LaunchResult Launch(const RecorderCommandLine& line, int* systemError, const std::string& client = {});
+  // Whether the message was posted by the recorder this client started last (running or gone).
+  bool IsFromRecorder(const MSG& msg) const;
+  // Whether the recorder this client started last still runs, whatever the session's state.
+  bool RecorderRuns() const;
+  // Waits at most `timeoutMs` for that recorder to end (one that has delivered its take quits
+  // at once); true when it has.
+  bool WaitForRecorderEnd(unsigned timeoutMs) const;
   // The record command: Beep when recording is forbidden; while active, broadcasts
   // "TORVIRECORDBRINGTOTOP" and starts nothing; else Launch. A recorder that vanished no longer
   // counts as active.
   RecordAction Record(bool forbidden, const RecorderCommandLine& line, int* systemError);
   // What the message is to this client; the caller acts on it (EndOfAcquisition: open the files,
-  // then SetInactive; Aborted: already inactive; Block: ReadRecordMap).
+  // then SetInactive; Aborted: already inactive; Block: ReadRecordMap). An end or an abort from
+  // any other recorder is None.
   Event Classify(const MSG& msg);
 
   // The channels the running (or last) recorder was asked for, in command-line order.
@@ -83,7 +96,9 @@ class RecorderClient {
   static int GetRealtimeSlot(FOURCC code) { return RecordMap::GetRealtimeSlot(code); }
 
   // Ends a real-time run: unmaps the record map, goes idle and broadcasts "TORVIRECORDENDPOLL".
-  // 1 when a recorder was active.
+  // 1 when a recorder was active. A recorder of this client's that still runs hears the end even
+  // when the session was no longer active (its own end was lost), so none outlives the program's
+  // Stop; the recorders end only on their own client's word.
   int EndSession();
   // Broadcasts "TORVIRECORDHARDWARESETTING" (option, code). Answers 1.
   static int SendHardwareSetting(FOURCC code, int option);

@@ -5,6 +5,7 @@
 #include "LibFilePath.h"
 #include "LibMessageParser.h"
 #include "LibPatientInfo.h"
+#include "LibRecorderClaim.h"
 #include "LibRecordingSession.h"
 #include "LibRegistry.h"
 #include "LibVersionInfo.h"

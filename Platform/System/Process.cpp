@@ -1,6 +1,7 @@
 #include "Process.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -44,6 +45,23 @@ void WriteReport(int fd, char kind, int value) {
   [[maybe_unused]] const ssize_t written = ::write(fd, &report, sizeof report);
 }
 
+// This program's environment with the additions ("NAME=value"), each replacing a variable of its
+// name; made before the fork, since the child may only make async-signal-safe calls.
+std::vector<std::string> ChildEnvironment(const std::vector<std::string>& additions) {
+  const auto nameOf = [](const std::string& variable) { return variable.substr(0, variable.find('=')); };
+  std::vector<std::string> variables;
+  for (char** entry = environ; entry && *entry; ++entry) {
+    const std::string variable(*entry);
+    const bool replaced = std::any_of(additions.begin(), additions.end(),
+                                      [&](const std::string& added) { return nameOf(added) == nameOf(variable); });
+    if (!replaced) variables.push_back(variable);
+  }
+  for (const std::string& added : additions) {
+    if (added.find('=') != std::string::npos) variables.push_back(added);
+  }
+  return variables;
+}
+
 }  // namespace
 
 std::string ExecutableName(const std::string& windowsName) {
@@ -52,6 +70,13 @@ std::string ExecutableName(const std::string& windowsName) {
   if (separator != std::string::npos) name.erase(0, separator + 1);
   if (name.size() > 4 && Cp1252CompareNoCase(name.substr(name.size() - 4), ".exe") == 0) name.resize(name.size() - 4);
   return name;
+}
+
+const std::vector<std::string>& AnalysisPrograms() {
+  static const std::vector<std::string> programs = {"Timbrix",     "Prosody", "Glottra",        "Spectrogram",
+                                                    "Phonetogram", "Matcher", "Rhinomanometry", "Effigra",
+                                                    "Sustora",     "Nasilo",  "Pulmeta",        "Bandolo"};
+  return programs;
 }
 
 std::string ApplicationsFolder() {
@@ -98,7 +123,7 @@ std::string ResolveProgram(const std::string& program) {
 }
 
 int StartProgram(const std::string& program, const std::string& commandLine, const std::string& currentFolder,
-                 int* pid) {
+                 int* pid, const std::vector<std::string>& environment) {
   std::vector<std::string> arguments = SplitCommandLine(commandLine);
   const std::string named = program.empty() ? (arguments.empty() ? std::string() : arguments.front()) : program;
   const std::string executable = ResolveProgram(named);
@@ -113,6 +138,10 @@ int StartProgram(const std::string& program, const std::string& commandLine, con
   std::vector<char*> argv;
   for (auto& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
+  std::vector<std::string> variables = ChildEnvironment(environment);
+  std::vector<char*> envp;
+  for (auto& variable : variables) envp.push_back(variable.data());
+  envp.push_back(nullptr);
   const char* folder = currentFolder.empty() ? nullptr : currentFolder.c_str();
 
   // The program's standard streams lead nowhere: one started by a print run from a pipe would
@@ -159,7 +188,7 @@ int StartProgram(const std::string& program, const std::string& commandLine, con
       WriteReport(pipeFds[1], 'E', errno);
       ::_exit(127);
     }
-    ::execv(argv[0], argv.data());
+    ::execve(argv[0], argv.data(), envp.data());
     WriteReport(pipeFds[1], 'E', errno);
     ::_exit(127);
   }

@@ -5,12 +5,17 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace torvi::sys {
 
 // "Prosody.EXE", "prosody.exe", "Prosody" -> "Prosody": the executable's file name (looked up
 // without regard to case by ResolveProgram).
 std::string ExecutableName(const std::string& windowsName);
+
+// The suite's analysis programs, in the installer's order: what an installation puts in the
+// manager's pane, and what the manager lists of its folder when none is registered.
+const std::vector<std::string>& AnalysisPrograms();
 
 // The folder of the installed programs. Until the configuration sets it, the running program's
 // own folder (all programs are built into one folder).
@@ -29,9 +34,11 @@ std::string ResolveProgram(const std::string& program);
 // first argument is then the program. The new program runs on its own (it outlives this one) in
 // `currentFolder` (when given), its standard streams on the null device. Answers 0, or the system
 // error number: ENOENT when there is no such program, EACCES when it cannot be run. *pid (when
-// given) receives its process id.
+// given) receives its process id. `environment` ("NAME=value" each) is added to the environment
+// the program inherits, a name given there replacing the inherited one.
 int StartProgram(const std::string& program, const std::string& commandLine,
-                 const std::string& currentFolder = {}, int* pid = nullptr);
+                 const std::string& currentFolder = {}, int* pid = nullptr,
+                 const std::vector<std::string>& environment = {});
 // Why StartProgram answered `error` for `program`, in words a user can act on: "\"Timbrix\" is not
 // installed in /opt/torvi", "/opt/torvi/Timbrix may not be run (Permission denied)", or the
 // system's text of the error.

@@ -1,6 +1,7 @@
 #include "UiEventLoop.h"
 
 #include <QApplication>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <clocale>
 #include <cstdio>
@@ -8,6 +9,9 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+
+#include <csignal>
+#include <memory>
 
 #include <netdb.h>
 #include <poll.h>
@@ -17,17 +21,59 @@
 #include <fcntl.h>
 
 #include "MessageBoxPresenter.h"
+#include "MessageBus.h"
 
 struct UiEventLoop::Impl {
   Impl(int& argc, char** argv) : app(argc, argv) {}
   QApplication app;
   torvi::UserMessagePresenter previousPresenter;
   bool presenterInstalled = false;
+  std::unique_ptr<QSocketNotifier> endRequest;
 };
 
 namespace {
 
 bool g_displayMissing = false;
+
+// The desktop session ends its programs with SIGTERM (SIGHUP when their terminal goes): the
+// handler only writes into this pipe, and the event loop ends the program as closing its main
+// window does, so that what it started (a live recorder, a playback) is ended on the way out.
+int g_endPipe[2] = {-1, -1};
+
+void OnEndSignal(int signal) {
+  const int saved = errno;
+  const unsigned char byte = static_cast<unsigned char>(signal);
+  [[maybe_unused]] const ssize_t written = ::write(g_endPipe[1], &byte, 1);
+  errno = saved;
+}
+
+void RestoreEndSignals() {
+  struct sigaction action {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(SIGTERM, &action, nullptr);
+  ::sigaction(SIGHUP, &action, nullptr);
+}
+
+std::unique_ptr<QSocketNotifier> EndOnSignals() {
+  if (g_endPipe[0] < 0 && ::pipe2(g_endPipe, O_CLOEXEC | O_NONBLOCK) != 0) return nullptr;
+  auto notifier = std::make_unique<QSocketNotifier>(g_endPipe[0], QSocketNotifier::Read);
+  QObject::connect(notifier.get(), &QSocketNotifier::activated, [] {
+    unsigned char byte = 0;
+    while (::read(g_endPipe[0], &byte, 1) == 1) {
+    }
+    // A second signal ends the program at once, should the orderly end not come.
+    RestoreEndSignals();
+    torvi::sys::MessageBus::CloseMainWindow();
+  });
+  struct sigaction action {};
+  action.sa_handler = OnEndSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  ::sigaction(SIGTERM, &action, nullptr);
+  ::sigaction(SIGHUP, &action, nullptr);
+  return notifier;
+}
 
 bool Named(const char* name) {
   const char* v = std::getenv(name);
@@ -107,9 +153,14 @@ UiEventLoop::UiEventLoop(int& argc, char** argv) {
     impl_->previousPresenter = torvi::SetUserMessagePresenter(torvi::ui::MakeInterfaceThreadPresenter());
     impl_->presenterInstalled = true;
   }
+  impl_->endRequest = EndOnSignals();
 }
 
 UiEventLoop::~UiEventLoop() {
+  if (impl_->endRequest) {
+    RestoreEndSignals();
+    impl_->endRequest.reset();
+  }
   if (impl_->presenterInstalled) torvi::SetUserMessagePresenter(std::move(impl_->previousPresenter));
 }
 

@@ -1,7 +1,9 @@
 // The toolkit's application and event loop for a program that runs its own idle passes: made
 // first in main (numbers then follow the C locale), run until the last window closes. With a
 // display it installs the on-screen message boxes for the program's lifetime; without one boxes
-// stay headless (standard error, the trace, the default answer).
+// stay headless (standard error, the trace, the default answer). SIGTERM and SIGHUP (the desktop
+// session ending) end the loop as closing the main window does, without questions, so that the
+// program's own objects end what it started; a second such signal ends the program at once.
 #pragma once
 
 #include <functional>

@@ -74,11 +74,13 @@ TEST_F(CapturoTest, TheFrameCarriesItsToolBarAndSixPanes) {
   }
 }
 
-MSG Message(UINT message, WPARAM wParam, LPARAM lParam) {
+// As the client (this process, which owns the client window) posts it, or another program.
+MSG Message(UINT message, WPARAM wParam, LPARAM lParam, DWORD sender = static_cast<DWORD>(::getpid())) {
   MSG msg{};
   msg.message = message;
   msg.wParam = wParam;
   msg.lParam = lParam;
+  msg.senderProcess = sender;
   return msg;
 }
 
@@ -103,6 +105,8 @@ TEST_F(CapturoTest, TheFilterHandlesTheMessagesInItsOrder) {
     int register_;
     std::vector<std::string> panes;  // panes 2, 3 and 5 afterwards
   } cases[] = {
+      {"another program's hardware setting", Message(setting, 2, static_cast<LPARAM>(FourCC("f0  ")), 1), true, 4,
+       {"", "", ""}},
       {"hardware setting", Message(setting, 3, static_cast<LPARAM>(FourCC("f0  "))), true, 3, {"", "", ""}},
       {"bring to top goes on", Message(RegisterWindowMessage("TORVIRECORDBRINGTOTOP"), 0, 0), false, 3, {"", "", ""}},
       {"board message without the marker", Message(1127, 41, 0), false, 3, {"", "", ""}},

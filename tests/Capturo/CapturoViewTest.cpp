@@ -22,6 +22,7 @@
 #include "GraphBar.h"
 #include "GraphVUMeter.h"
 #include "IpcTestSupport.h"
+#include "LibRecorderClaim.h"
 #include "RecordChannel.h"
 #include "RegisteredMessages.h"
 #include "ShiftLatch.h"
@@ -480,6 +481,48 @@ TEST_F(CapturoViewTest, ASaveThatLostAFileKeepsTheRecordingForAnotherTry) {
   EXPECT_TRUE(fs::exists(folder + "record.int"));
   ASSERT_TRUE(PumpUntil([&] { return eoa_count_ == 1; }));
   EXPECT_EQ(abort_count_, 0);
+}
+
+// The work files' names are fixed: while another recorder writes them, the board recorder touches
+// none of them, and its Start says who records; once that recording is over it records.
+TEST_F(CapturoViewTest, WhileAnotherRecorderHoldsTheWorkFilesItsTakeIsLeftAlone) {
+  const std::string work = sys::TemporaryFolder() + "/~uvorec0.raw";
+  ASSERT_TRUE(io::WriteAllAtomic(work, "another take"));
+  auto other = LibRecorderClaim::Take(sys::TemporaryFolder() + "/", LibRecorderClaim::kExchangeFiles,
+                                      {"Tapiro", "Timbrix", LibRecorderClaim::Use::Recording});
+  ASSERT_TRUE(other);
+  ASSERT_TRUE(Start({"wave", "int"}));
+  EXPECT_TRUE(boxes_.empty()) << "nothing to say before a recording is asked for";
+  ASSERT_TRUE(View()->OnCommand(capturo::kCmdStart, 0));
+  EXPECT_FALSE(View()->IsRecording());
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0].rfind("Capturo cannot record now: Timbrix is recording with Tapiro", 0), 0u) << boxes_[0];
+  std::string kept;
+  ASSERT_TRUE(io::ReadAll(work, kept));
+  EXPECT_EQ(kept, "another take");
+  EXPECT_FALSE(View()->HasToldEnd()) << "the program still waits for this recorder's take";
+  other.reset();
+  ASSERT_TRUE(View()->OnCommand(capturo::kCmdStart, 0));
+  EXPECT_TRUE(View()->IsRecording());
+  ASSERT_TRUE(Feed(2));
+  EXPECT_EQ(WorkFileBytes(RecordChannel::kWave), 2u * 2048u * 2u);
+}
+
+// A Stop read before the first buffer: no file is written and none passes for the take; the
+// program hears that no recording comes.
+TEST_F(CapturoViewTest, AStopBeforeAnyBufferSaysNothingWasRecordedAndAborts) {
+  ASSERT_TRUE(Start({"wave", "int"}));
+  const std::string folder = Doc()->GetResultFolder();
+  ASSERT_TRUE(View()->OnCommand(capturo::kCmdStart, 0));
+  ASSERT_TRUE(View()->OnCommand(capturo::kCmdStop, 0));
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0].rfind("Nothing was recorded", 0), 0u) << boxes_[0];
+  EXPECT_TRUE(View()->HasToldEnd());
+  EXPECT_FALSE(fs::exists(folder + "record.wa1"));
+  ASSERT_TRUE(PumpUntil([&] { return abort_count_ == 1; }));
+  PumpUntil([] { return false; }, 200);
+  EXPECT_EQ(eoa_count_, 0);
+  EXPECT_EQ(abort_count_, 1);
 }
 
 // A temporary folder that refuses the work files: the recording is refused with one message

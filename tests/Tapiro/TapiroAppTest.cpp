@@ -2,6 +2,8 @@
 // frame's bars, menu and keys, and the messages its filter consumes.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include "CMainFrame.h"
 #include "CTapiroApp.h"
 #include "CSingleDocTemplate.h"
@@ -86,16 +88,23 @@ TEST(TapiroApp, TheFilterConsumesTheRecordingMessages) {
   app.SetCurrentView(nullptr);
   app.SetViewOperations([] { return FALSE; }, [&](FOURCC code, int option) { settings.emplace_back(code, option); });
 
+  // From the client: this process owns the client window.
   MSG setting{};
   setting.message = torvi::sys::RegisterWindowMessage("TORVIRECORDHARDWARESETTING");
   setting.wParam = 3;
   setting.lParam = static_cast<LPARAM>(FourCC("f0  "));
+  setting.senderProcess = static_cast<DWORD>(::getpid());
   EXPECT_TRUE(app.PreTranslateMessage(&setting));
   EXPECT_TRUE(settings.empty()) << "no view registered yet";
   app.SetCurrentView(&view);
   EXPECT_TRUE(app.PreTranslateMessage(&setting));
   ASSERT_EQ(settings.size(), 1u);
   EXPECT_EQ(settings[0], std::make_pair(FourCC("f0  "), 3));
+  // Another program's setting is for its own recorder.
+  MSG foreign = setting;
+  foreign.senderProcess = 1;
+  EXPECT_TRUE(app.PreTranslateMessage(&foreign));
+  EXPECT_EQ(settings.size(), 1u);
 
   MSG top{};
   top.message = torvi::sys::RegisterWindowMessage("TORVIRECORDBRINGTOTOP");

@@ -11,6 +11,7 @@
 #include "FileIo.h"
 #include "FileMapping.h"
 #include "IpcTestSupport.h"
+#include "LibRecorderClaim.h"
 #include "MciWaveIn.h"
 #include "NamedMutex.h"
 #include "RecordMap.h"
@@ -125,6 +126,32 @@ TEST(TapiroWorkFiles, RecordingAppendsEveryChannelToItsFile) {
   EXPECT_EQ(torvi::test::ReadRaw(WorkFile(0)), std::vector<std::int16_t>(first.begin() + 2 * kFrames, first.begin() + 6 * kFrames));
   EXPECT_EQ(torvi::test::ReadRaw(WorkFile(1)), std::vector<std::int16_t>(second.begin() + 2 * kFrames, second.begin() + 6 * kFrames));
   EXPECT_TRUE(doc->GetRecordingError().empty());
+}
+
+// The work files' names are fixed: while another recorder writes them, a recording is refused,
+// saying who records, and nothing of the other take is touched.
+TEST(TapiroWorkFiles, WhileAnotherRecorderHoldsTheWorkFilesNoRecordingStarts) {
+  TapiroFixture fixture;
+  fixture.fake.SetCaptureSignal(Ramp(10 * kFrames));
+  ASSERT_TRUE(torvi::io::WriteAllAtomic(WorkFile(0), "another take"));
+  auto other = LibRecorderClaim::Take(torvi::sys::TemporaryFolder() + "/", LibRecorderClaim::kExchangeFiles,
+                                      {"Tapiro", "Timbrix", LibRecorderClaim::Use::Recording});
+  ASSERT_TRUE(other);
+  auto doc = fixture.MakeDoc({"wave"});
+  ASSERT_TRUE(fixture.Start(*doc));
+  EXPECT_FALSE(doc->StartRecording());
+  EXPECT_EQ(doc->GetStartRefusal(), "Timbrix is recording with Tapiro");
+  EXPECT_FALSE(doc->IsRecording());
+  fixture.Advance(*doc, 2);
+  std::string kept;
+  ASSERT_TRUE(torvi::io::ReadAll(WorkFile(0), kept));
+  EXPECT_EQ(kept, "another take");
+  // That recording over, this one records.
+  other.reset();
+  EXPECT_TRUE(doc->StartRecording());
+  fixture.Advance(*doc, 1);
+  doc->StopRecording();
+  EXPECT_EQ(torvi::test::ReadRaw(WorkFile(0)).size(), static_cast<std::size_t>(kFrames));
 }
 
 // A full disk stops the recording at once; every frame written before stays whole in both files.

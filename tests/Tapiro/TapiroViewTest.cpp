@@ -372,6 +372,24 @@ TEST_F(TapiroWindow, AStoppedRecordingIsDeliveredOnce) {
   EXPECT_EQ(Broadcasts("UVOABORTACQ"), 0);
 }
 
+// A Stop read before the first buffer: no file is written, and none passes for the take.
+TEST_F(TapiroWindow, AStopBeforeAnySampleSaysNothingWasRecordedAndAborts) {
+  fixture_.fake.SetCaptureSignal(Sine(40 * kFrames, 200.0, 8000.0));
+  Start({"wave", "f0", "int"});
+  ASSERT_TRUE(View()->OnCommand(tapiro::kCmdStart, 0));
+  EXPECT_TRUE(View()->OnCommand(tapiro::kCmdStop, 0));
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_EQ(messages_[0].rfind("Nothing was recorded", 0), 0u) << messages_[0];
+  EXPECT_TRUE(View()->HasToldEnd());
+  const std::string temp = torvi::sys::TemporaryFolder() + "/";
+  for (const char* name : {"record.wa1", "record.f0", "record.int"}) EXPECT_FALSE(fs::exists(temp + name)) << name;
+  app_.reset();
+  ASSERT_TRUE(torvi::test::PumpUntil([&] { return Broadcasts("UVOABORTACQ") == 1; }));
+  torvi::test::PumpUntil([] { return false; }, 200);
+  EXPECT_EQ(Broadcasts("UVOABORTACQ"), 1);
+  EXPECT_EQ(Broadcasts("UVOEOA"), 0);
+}
+
 TEST_F(TapiroWindow, AFailedSaveKeepsTheWorkFilesAndAbortsOnce) {
   fixture_.fake.SetCaptureSignal(Sine(40 * kFrames, 200.0, 8000.0));
   Start({"wave", "f0", "int"});

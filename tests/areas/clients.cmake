@@ -16,6 +16,11 @@ if(TARGET CommonEngine)
     # Another program's window, for the cases that need a client in a process of its own (it is
     # defined with the inter-program tests, after this file; it exists with the engine).
     add_dependencies(test_clients torvi_ipc_helper)
+    # Another analysis program as a process of its own, recording beside the test's (it is
+    # defined with the engine's tests, after this file; it exists with the common dialogs).
+    if(TARGET CommonResources)
+      add_dependencies(test_clients EngineTestProgram)
+    endif()
     # The playback servers' cases start the program itself when it is built.
     if(TARGET Listra)
       add_dependencies(test_clients Listra)

@@ -24,11 +24,6 @@ using torvi::sys::RegistryHive;
 using torvi::sys::RegistryKey;
 using torvi::sys::RegistryValue;
 
-// The programs an installation puts in the manager's pane, in the installer's order.
-const char* const kAnalysisPrograms[] = {"Timbrix",     "Prosody",        "Glottra", "Spectrogram",
-                                         "Phonetogram", "Matcher",        "Rhinomanometry", "Effigra",
-                                         "Sustora",     "Nasilo",         "Pulmeta", "Bandolo"};
-
 int Usage() {
   std::fprintf(stderr,
                "usage: torvi-register applications <folder> [--replace]\n"
@@ -112,7 +107,7 @@ int RegisterApplications(std::string folder, bool replace) {
     return CannotWrite(RegistryHive::Machine);
   }
   std::vector<std::string> installed;
-  for (const char* program : kAnalysisPrograms) {
+  for (const std::string& program : torvi::sys::AnalysisPrograms()) {
     if (!torvi::sys::ResolveProgram(folder + program).empty()) installed.push_back(program);
   }
   if (installed.empty()) return 0;

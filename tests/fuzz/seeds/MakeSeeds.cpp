@@ -11,6 +11,7 @@
 #include "DataSignal.h"
 #include "DataWsig.h"
 #include "FuzzSupport.h"
+#include "LibRecorderClaim.h"
 #include "IniFile.h"
 #include "JoystickFifo.h"
 #include "LibPatientInfo.h"
@@ -238,6 +239,12 @@ void TextSeeds() {
   line.mode = RecorderCommandLine::kRealtimeBlocks;
   Put("capturo_command_line", "blocks", line.Build() + " /rtv 43 /f0egg -RAWAERO /amdf /revegg /home/x");
   Put("capturo_command_line", "stand-alone", std::string("\"/opt/torvi/bin/Capturo\" /minimize"));
+  Put("capturo_command_line", "print-refused", std::string("\"/opt/torvi/bin/Capturo\" /p file.kta out.pdf"));
+  // The note that names who holds a recorder's claim.
+  Put("recorder_claim_note", "live",
+      LibRecorderClaim::NoteText({"Capturo", "Bandolo", LibRecorderClaim::Use::Live}));
+  Put("recorder_claim_note", "recording",
+      LibRecorderClaim::NoteText({"Tapiro", "Timbrix", LibRecorderClaim::Use::Recording}));
 }
 
 void BinarySeeds() {

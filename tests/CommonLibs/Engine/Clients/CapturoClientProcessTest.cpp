@@ -35,33 +35,19 @@ using namespace torvi::test;
 using torvi::sys::RegisterWindowMessage;
 namespace fs = std::filesystem;
 
-std::string CapturoPath() { return BinFolder() + "/Capturo"; }
-std::string DaqIni() { return torvi::sys::ConfigFolder() + "/daq.ini"; }
-
 class CapturoClientProcess : public ::testing::Test {
  protected:
   void SetUp() override {
     if (BinFolder().empty() || !torvi::io::Exists(CapturoPath())) GTEST_SKIP() << "Capturo is not built here";
     EnsureApplication();
     InstallPeers();
-    LibRegistry registry("Kalimo");
-    ASSERT_TRUE(registry.SetMachineString("PathApplications", (BinFolder() + "/").c_str()));
-    ASSERT_TRUE(registry.SetMachineString("AppRecorder", "Capturo.exe"));
-    // The workstation's inputs, the voice held at 110 Hz, wired to the simulated board.
-    const WorkstationInputs inputs = MakeWorkstationInputs(3000, 1, 110);
-    fs::create_directories(Home() + "/workstation");
-    fs::create_directories(torvi::sys::ConfigFolder());
-    ASSERT_TRUE(WriteWorkstationSample(inputs, Home() + "/workstation", DaqIni()));
-    const SyntheticVoice& voice = inputs.voice;
-    truthF0_ = voice.MeanF0(voice.phonationStartMs + 50, voice.phonationEndMs - 50);
-    for (const auto& entry : fs::directory_iterator(TemporaryFolderSlash())) {
-      if (entry.path().filename().string().rfind("record.", 0) == 0) fs::remove(entry.path());
-    }
+    ASSERT_NO_FATAL_FAILURE(UseCapturo(&truthF0_));
+    RemoveRecordedFiles();
   }
   void TearDown() override {
     // The program of a test may leave the joystick captured: the next recorder needs it.
     torvi::audio::ReleaseJoystickCapture(torvi::audio::JOYSTICKID1);
-    std::remove(DaqIni().c_str());
+    StopUsingCapturo();
     StopServers();
   }
   // Ends the session as the analysis program does, told again until the recorder is gone (a
@@ -86,7 +72,7 @@ TEST_F(CapturoClientProcess, ARecordingBecomesTheNewDocument) {
   auto previous = torvi::SetUserMessagePresenter([](const torvi::UserMessage&) { return torvi::IDNO; });
   SetPeerMode("play");
   std::unique_ptr<CKalimoMFCApp> app;
-  ASSERT_NO_FATAL_FAILURE(RecordWithTheJoystick(fifo, 1500, app));
+  ASSERT_NO_FATAL_FAILURE(RecordWithTheJoystick(fifo, 37500, app));
   ASSERT_NO_FATAL_FAILURE(ExpectRecordedVoice(5000.0f, 0.1f, 0.9f, truthF0_));
   // The program has its joystick again; the recorder is gone.
   EXPECT_TRUE(PumpUntil([] { return torvi::audio::IsJoystickCaptured(); }));
@@ -148,7 +134,8 @@ TEST_F(CapturoClientProcess, AStoppedRecordingIsDeliveredOnceAndTheProgramEnds) 
   ASSERT_TRUE(fifo.IsMade());
   RecorderRun capturo(CapturoPath(), {"wave", "f0", "int"});
   ASSERT_TRUE(PressWhenHeld(fifo, 1));
-  Wait(1000);
+  // Half a second of speech at 25000 Hz, however long the machine takes to record it.
+  ASSERT_TRUE(WaitUntilRecorded(12500)) << capturo.Errors();
   // Stop twice: the first saves and ends the session, the second reaches no recording.
   const std::string stop = JoystickFifo::Record(2, true) + JoystickFifo::Record(2, false);
   ASSERT_TRUE(fifo.Write(stop + stop));

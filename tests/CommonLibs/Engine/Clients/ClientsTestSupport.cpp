@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <signal.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -79,6 +80,12 @@ bool ProgramProcess::WaitForExit() {
 bool ProgramProcess::IsRunning() const { return process_->state() != QProcess::NotRunning; }
 
 int ProgramProcess::ExitStatus() const { return process_->exitCode(); }
+
+void ProgramProcess::Signal(int signal) {
+  if (IsRunning()) ::kill(static_cast<pid_t>(process_->processId()), signal);
+}
+
+long long ProgramProcess::Pid() const { return process_->processId(); }
 
 void ProgramProcess::Kill() {
   process_->kill();

@@ -58,6 +58,9 @@ class ProgramProcess {
   bool IsRunning() const;
   int ExitStatus() const;
   void Kill();
+  // Sends the signal (SIGTERM, SIGHUP), as the desktop session does to end its programs.
+  void Signal(int signal);
+  long long Pid() const;
 
  private:
   std::unique_ptr<QProcess> process_;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
@@ -33,6 +34,7 @@
 #include "PlaybackClient.h"
 #include "RecorderClient.h"
 #include "RegisteredMessages.h"
+#include "ScriptedMessages.h"
 #include "SharedTimeWindow.h"
 #include "TestHome.h"
 #include "Trace.h"
@@ -163,15 +165,18 @@ TEST_F(EngineClients, TheRecorderIsStartedByTheRegistryAndTheWorkstationRules) {
   registry->SetMachineInt("Uvo2Recorder", 1);
   registry->SetMachineInt("UVO2AcousticOnly", 0);
 
-  // While the board recorder runs nothing is started, without a word.
+  // While the board recorder runs nothing is started; the user hears why (no error is recorded).
   {
     auto board = torvi::sys::NamedMutex::Create("KALIMORECORDERMUTEX", true);
     ASSERT_TRUE(board);
     const int errors = engine_->reported;
+    ScriptedMessages boxes;
     EXPECT_EQ(engine_->LaunchRecorder(nullptr, 0), 0);
     engine_->OnRecord();
     EXPECT_EQ(engine_->IsRecorderActive(), 0);
     EXPECT_EQ(engine_->reported, errors);
+    ASSERT_EQ(boxes.texts.size(), 2u);
+    EXPECT_EQ(boxes.texts[0].rfind("The board recorder is in use", 0), 0u) << boxes.texts[0];
   }
   // A recorder that cannot be started: error 5 with its path, and the engine stays idle.
   ASSERT_TRUE(registry->SetMachineString("AppRecorder", "NoSuchRecorder"));
@@ -190,12 +195,17 @@ TEST_F(EngineClients, WhileTheBoardRecorderRunsNoRecorderIsStarted) {
   Make("hold");
   ProgramProcess recorder(capturo);
   ASSERT_TRUE(PumpUntil([] { return RecorderClient::BoardRecorderRuns(); }));
+  // Its note, written once its document is made, names who holds it: here nobody but itself.
+  ASSERT_TRUE(PumpUntil([] { return torvi::io::Exists(TemporaryFolderSlash() + "~uvoboard.own"); }));
   const int errors = engine_->reported;
+  ScriptedMessages boxes;
   EXPECT_EQ(engine_->LaunchRecorder(nullptr, 0), 0);
   engine_->OnRecord();
   EXPECT_EQ(engine_->IsRecorderActive(), 0);
   EXPECT_EQ(engine_->reported, errors);
   EXPECT_EQ(CountLogLines("start"), 0);
+  ASSERT_EQ(boxes.texts.size(), 2u);
+  EXPECT_EQ(boxes.texts[0], "The board recorder is in use: Capturo runs on its own. End that first, then try again.");
   recorder.Kill();
   EXPECT_TRUE(PumpUntil([] { return !RecorderClient::BoardRecorderRuns(); }));
 }
@@ -452,24 +462,38 @@ TEST_F(FrameworkClients, ARecorderKilledMidTakeIsNoticedAndItsSamplesAreKept) {
   ASSERT_TRUE(PumpUntil([] { return CountLogLines("start") == 2; }));
 }
 
-TEST_F(FrameworkClients, ARecordersEndCountsOnceHoweverManyWindowsTheProgramHas) {
+TEST_F(FrameworkClients, ARecordersEndCountsOnceAndOnlyFromItsOwnRecorder) {
   Start({});
-  // A broadcast reaches each top-level window; the copies can be read one event loop pass apart.
-  bool markerSeen = false;
-  const UINT marker = RegisterWindowMessage("TORVITESTMARKER");
-  auto second = torvi::sys::WindowEndpoint::Create(true, [&](const MSG& msg) { markerSeen |= msg.message == marker; });
+  auto second = torvi::sys::WindowEndpoint::Create(true, [](const MSG&) {});
   ASSERT_TRUE(second);
   SetPeerMode("hold");
   Engine()->OnRecord();
-  ASSERT_TRUE(PumpUntil([] { return CountLogLines("start") == 1; }));
-  // The copy of an earlier recorder's end that reaches the other window after this one started.
-  MessageBus::PostMessage(second->Handle(), RegisterWindowMessage("UVOABORTACQ"), 0, 0);
-  MessageBus::PostMessage(second->Handle(), marker, 0, 0);
-  ASSERT_TRUE(PumpUntil([&] { return markerSeen; }));
-  EXPECT_EQ(Engine()->IsRecorderActive(), 1);
-  // The main window's copy is the one that ends it.
-  MessageBus::PostMessage(Engine()->GetMainWindowHandle(), RegisterWindowMessage("UVOABORTACQ"), 0, 0);
-  EXPECT_TRUE(PumpUntil([&] { return Engine()->IsRecorderActive() == 0; }));
+  ASSERT_TRUE(PumpUntil([] { return CountLogLines("pid") == 1; }));
+  const auto recorder = static_cast<DWORD>(std::atoi(LogLine("pid").c_str() + 4));
+  ASSERT_GT(recorder, 0u);
+  // The end of a recording as the filter meets it: every recorder broadcasts it with both
+  // parameters 0; the process that posted it is what the bus vouches for.
+  const auto reach = [&](const char* name, HWND window, DWORD sender) {
+    MSG msg;
+    msg.hwnd = window;
+    msg.message = RegisterWindowMessage(name);
+    msg.senderProcess = sender;
+    return app_->PreTranslateMessage(&msg);
+  };
+  for (const char* name : {"UVOABORTACQ", "UVOEOA"}) {
+    SCOPED_TRACE(name);
+    // Another program's recorder ending its take or its live session.
+    reach(name, Engine()->GetMainWindowHandle(), recorder + 1);
+    reach(name, Engine()->GetMainWindowHandle(), static_cast<DWORD>(::getpid()));
+    // The copy of its own recorder's broadcast that reaches another window of the program: a
+    // broadcast reaches each top-level window, and the copies can be read apart.
+    reach(name, second->Handle(), recorder);
+    EXPECT_EQ(Engine()->IsRecorderActive(), 1);
+    EXPECT_EQ(Engine()->GetSignalCount(), 0);
+  }
+  // Its own recorder's, on the main window, ends the session.
+  reach("UVOABORTACQ", Engine()->GetMainWindowHandle(), recorder);
+  EXPECT_EQ(Engine()->IsRecorderActive(), 0);
   Broadcast("TORVIRECORDENDPOLL");
 }
 

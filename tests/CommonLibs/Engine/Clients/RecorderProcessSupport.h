@@ -12,18 +12,128 @@
 #include <string>
 #include <vector>
 
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include <signal.h>
+#include <sys/types.h>
+
 #include "CKalimoMFCApp.h"
 #include "CKalimoMFCDoc.h"
 #include "CMainFrame.h"
 #include "CSingleDocTemplate.h"
+#include "ClientsTestSupport.h"
 #include "EngineTestSupport.h"
+#include "FileIo.h"
 #include "Joystick.h"
 #include "IpcTestSupport.h"
 #include "JoystickFifo.h"
+#include "LibRegistry.h"
 #include "MessageBus.h"
+#include "Process.h"
 #include "RegisteredMessages.h"
+#include "Registry.h"
+#include "SuiteFolders.h"
+#include "TestHome.h"
+#include "WorkstationInputs.h"
 
 namespace torvi::test {
+
+inline std::string TapiroPath() { return BinFolder() + "/Tapiro"; }
+inline std::string CapturoPath() { return BinFolder() + "/Capturo"; }
+inline std::string TapiroSampleFolder() { return Home() + "/sample"; }
+inline std::string DaqIni() { return torvi::sys::ConfigFolder() + "/daq.ini"; }
+
+// The built programs' folder is the applications folder, and `recorder` ("Tapiro.exe",
+// "Capturo.exe") the recorder the analysis programs start.
+inline void UseRecorder(const char* recorder) {
+  LibRegistry registry("Kalimo");
+  ASSERT_TRUE(registry.SetMachineString("PathApplications", (BinFolder() + "/").c_str()));
+  ASSERT_TRUE(registry.SetMachineString("AppRecorder", recorder));
+}
+
+// The sound-card recorder as the programs' recorder, recording tapiro-sample's voice through
+// ALSA's file plugin (`device`: "tapiro_sample_speech" one channel, "tapiro_sample" speech and
+// EGG), its settings dialog kept from waiting for a user at start; *f0 the voice's F0. Run under
+// ASSERT_NO_FATAL_FAILURE; StopUsingTapiro undoes the environment.
+inline void UseTapiro(double* f0, const char* device = "tapiro_sample_speech") {
+  ASSERT_NO_FATAL_FAILURE(UseRecorder("Tapiro.exe"));
+  ASSERT_TRUE(torvi::sys::Registry::Set(torvi::sys::RegistryHive::User, {"Software", "Torvi", "Tapiro", "Settings"},
+                                        "HideRecSettings", torvi::sys::RegistryValue::Dword(1)));
+  QProcess sample;
+  sample.start(QString::fromStdString(BinFolder() + "/tapiro-sample"), {QString::fromStdString(TapiroSampleFolder())});
+  ASSERT_TRUE(sample.waitForFinished(60000));
+  ASSERT_EQ(sample.exitCode(), 0);
+  const std::string printed = sample.readAllStandardOutput().toStdString();
+  const std::size_t at = printed.find("F0 ");
+  ASSERT_NE(at, std::string::npos) << printed;
+  *f0 = std::atof(printed.c_str() + at + 3);
+  ::setenv("XDG_CONFIG_HOME", TapiroSampleFolder().c_str(), 1);
+  ::setenv("TORVI_AUDIO_INPUT", device, 1);
+}
+inline void StopUsingTapiro() {
+  ::unsetenv("TORVI_AUDIO_INPUT");
+  ::unsetenv("XDG_CONFIG_HOME");
+}
+
+// The board recorder as the programs' recorder, on the simulated board fed with the
+// workstation's inputs, the voice held at 110 Hz so that any stretch of it has the known truth;
+// *f0 that truth. StopUsingCapturo removes the board's inputs.
+inline void UseCapturo(double* f0) {
+  ASSERT_NO_FATAL_FAILURE(UseRecorder("Capturo.exe"));
+  const WorkstationInputs inputs = MakeWorkstationInputs(3000, 1, 110);
+  std::filesystem::create_directories(Home() + "/workstation");
+  std::filesystem::create_directories(torvi::sys::ConfigFolder());
+  ASSERT_TRUE(WriteWorkstationSample(inputs, Home() + "/workstation", DaqIni()));
+  const SyntheticVoice& voice = inputs.voice;
+  *f0 = voice.MeanF0(voice.phonationStartMs + 50, voice.phonationEndMs - 50);
+}
+inline void StopUsingCapturo() { std::remove(DaqIni().c_str()); }
+
+// Earlier takes' files (and work files) out of the way: what a test finds there is its own
+// recording's. The recorders' lock files stay: a lock file removed under its holder would let a
+// second holder in.
+inline void RemoveRecordedFiles() {
+  for (const auto& entry : std::filesystem::directory_iterator(TemporaryFolderSlash())) {
+    const std::string name = entry.path().filename().string();
+    const bool workFile = name.rfind("~uvorec", 0) == 0 && entry.path().extension() == ".raw";
+    if (name.rfind("record.", 0) == 0 || workFile) std::filesystem::remove(entry.path());
+  }
+}
+
+// Recorders a failed case may leave behind (its program gone, their take never stopped): ended,
+// so that the next case finds the board and the exchange files free. Only those of this test
+// home are touched.
+inline void EndLeftoverRecorders() {
+  const char* home = std::getenv("TORVI_HOME");
+  if (!home) return;
+  const std::string mark = std::string("TORVI_HOME=") + home;
+  std::vector<pid_t> ended;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+    const std::string program = std::filesystem::read_symlink(entry.path() / "exe", error).filename().string();
+    if (error || (program != "Tapiro" && program != "Capturo")) continue;
+    std::string environment;
+    if (!torvi::io::ReadAll((entry.path() / "environ").string(), environment)) continue;
+    if (environment.find(mark + '\0') == std::string::npos) continue;
+    const pid_t pid = static_cast<pid_t>(std::stol(name));
+    ::kill(pid, SIGKILL);
+    ended.push_back(pid);
+  }
+  for (pid_t pid : ended) PumpUntil([pid] { return !torvi::sys::IsProcessRunning(pid); });
+}
+
+// The first work file of the recorders ("~uvorec0.raw": the speech channel of both).
+inline std::string FirstWorkFile() { return TemporaryFolderSlash() + "~uvorec0.raw"; }
+
+// Waits until the recorder has written at least `samples` samples of its first channel: the
+// event a Stop must follow for a take to hold anything, however loaded the machine.
+inline bool WaitUntilRecorded(std::int64_t samples) {
+  return PumpUntil([&] { return torvi::io::FileSize(FirstWorkFile()) >= samples * 2; });
+}
 
 inline void BroadcastMessage(const char* name) {
   torvi::sys::MessageBus::PostMessage(HWND_BROADCAST, torvi::sys::RegisterWindowMessage(name), 0, 0);
@@ -37,25 +147,39 @@ inline bool PressWhenHeld(const JoystickFifo& fifo, int button) {
   return PumpUntil([&] { return fifo.Write(JoystickFifo::Record(button, true) + JoystickFifo::Record(button, false)); });
 }
 
-// Starts the engine's program, records through the installed recorder with the joystick's Start
-// (button 1) and, `ms` later, its Stop (button 2), and waits until the recording is the new
-// document with its three channels. Run it under ASSERT_NO_FATAL_FAILURE.
-inline void RecordWithTheJoystick(const JoystickFifo& fifo, int ms, std::unique_ptr<CKalimoMFCApp>& app) {
+// Starts the engine's program and its recording through the installed recorder: Record, then the
+// recorder's Start (joystick button 1), until the recorder has written `samples` samples of
+// speech. Run it under ASSERT_NO_FATAL_FAILURE.
+inline void StartRecordingWithTheJoystick(const JoystickFifo& fifo, std::int64_t samples,
+                                          std::unique_ptr<CKalimoMFCApp>& app) {
   app = std::make_unique<CKalimoMFCApp>("EngineTest");
   ASSERT_TRUE(app->InitInstance());
   auto* engine = dynamic_cast<TestEngine*>(KalimoEngine::Get());
-  auto* doc = dynamic_cast<CKalimoMFCDoc*>(app->GetDocTemplate()->GetDocument());
   auto* frame = dynamic_cast<CMainFrame*>(app->GetDocTemplate()->GetFrame());
-  ASSERT_TRUE(engine && doc && frame);
+  ASSERT_TRUE(engine && frame);
   EXPECT_TRUE(frame->OnCmdMsg(5001));
   ASSERT_EQ(engine->IsRecorderActive(), 1);
   ASSERT_TRUE(PumpUntil([] { return !torvi::audio::IsJoystickCaptured(); }));
   ASSERT_TRUE(PressWhenHeld(fifo, 1));
-  Wait(ms);
+  ASSERT_TRUE(WaitUntilRecorded(samples));
+}
+
+// The recorder's Stop (joystick button 2), then waits until the recording is the new document
+// with its three channels. Run it under ASSERT_NO_FATAL_FAILURE.
+inline void StopRecordingWithTheJoystick(const JoystickFifo& fifo, CKalimoMFCApp& app) {
+  auto* engine = dynamic_cast<TestEngine*>(KalimoEngine::Get());
+  auto* doc = dynamic_cast<CKalimoMFCDoc*>(app.GetDocTemplate()->GetDocument());
+  ASSERT_TRUE(engine && doc);
   ASSERT_TRUE(fifo.Write(JoystickFifo::Record(2, true) + JoystickFifo::Record(2, false)));
   ASSERT_TRUE(PumpUntil([&] { return engine->GetSignalCount() == 3 && engine->IsRecorderActive() == 0; }))
       << engine->GetErrorText();
   EXPECT_EQ(doc->GetPathName(), "Record");
+}
+
+// Both: a take of at least `samples` samples of speech becomes the new document.
+inline void RecordWithTheJoystick(const JoystickFifo& fifo, std::int64_t samples, std::unique_ptr<CKalimoMFCApp>& app) {
+  ASSERT_NO_FATAL_FAILURE(StartRecordingWithTheJoystick(fifo, samples, app));
+  ASSERT_NO_FATAL_FAILURE(StopRecordingWithTheJoystick(fifo, *app));
 }
 
 // The new document holds wave, F0 and intensity, its wave between 1 s and `longestMs` long, and

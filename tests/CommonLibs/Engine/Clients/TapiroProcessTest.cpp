@@ -37,8 +37,7 @@ using torvi::sys::MessageBus;
 using torvi::sys::RegisterWindowMessage;
 namespace fs = std::filesystem;
 
-std::string TapiroPath() { return BinFolder() + "/Tapiro"; }
-std::string SampleFolder() { return Home() + "/sample"; }
+std::string SampleFolder() { return TapiroSampleFolder(); }
 
 std::vector<std::int16_t> ReadRaw(const std::string& path) {
   std::string bytes;
@@ -54,31 +53,13 @@ class TapiroProcess : public ::testing::Test {
     if (!torvi::io::Exists(TapiroPath())) GTEST_SKIP() << "Tapiro is not built here";
     EnsureApplication();
     InstallPeers();
-    LibRegistry registry("Kalimo");
-    ASSERT_TRUE(registry.SetMachineString("PathApplications", (BinFolder() + "/").c_str()));
-    ASSERT_TRUE(registry.SetMachineString("AppRecorder", "Tapiro.exe"));
-    // The settings dialog would wait for a user at start.
-    ASSERT_TRUE(torvi::sys::Registry::Set(torvi::sys::RegistryHive::User, {"Software", "Torvi", "Tapiro", "Settings"},
-                                          "HideRecSettings", torvi::sys::RegistryValue::Dword(1)));
-    QProcess sample;
-    sample.start(QString::fromStdString(BinFolder() + "/tapiro-sample"), {QString::fromStdString(SampleFolder())});
-    ASSERT_TRUE(sample.waitForFinished(60000));
-    ASSERT_EQ(sample.exitCode(), 0);
-    const std::string printed = sample.readAllStandardOutput().toStdString();
-    const std::size_t at = printed.find("F0 ");
-    ASSERT_NE(at, std::string::npos) << printed;
-    sampleF0_ = std::atof(printed.c_str() + at + 3);
-    ::setenv("XDG_CONFIG_HOME", SampleFolder().c_str(), 1);
-    Input("tapiro_sample_speech");
-    for (const auto& entry : fs::directory_iterator(TemporaryFolderSlash())) {
-      if (entry.path().filename().string().rfind("record.", 0) == 0) fs::remove(entry.path());
-    }
+    ASSERT_NO_FATAL_FAILURE(UseTapiro(&sampleF0_));
+    RemoveRecordedFiles();
   }
   void TearDown() override {
     // The program of a test may leave the joystick captured: the next recorder needs it.
     torvi::audio::ReleaseJoystickCapture(torvi::audio::JOYSTICKID1);
-    ::unsetenv("TORVI_AUDIO_INPUT");
-    ::unsetenv("XDG_CONFIG_HOME");
+    StopUsingTapiro();
     StopServers();
   }
   static void Input(const char* device) { ::setenv("TORVI_AUDIO_INPUT", device, 1); }
@@ -100,7 +81,7 @@ TEST_F(TapiroProcess, ARecordingBecomesTheNewDocument) {
   });
   SetPeerMode("play");
   std::unique_ptr<CKalimoMFCApp> app;
-  ASSERT_NO_FATAL_FAILURE(RecordWithTheJoystick(fifo, 1500, app));
+  ASSERT_NO_FATAL_FAILURE(RecordWithTheJoystick(fifo, 33075, app));
   ASSERT_NO_FATAL_FAILURE(ExpectRecordedVoice(4000.0f, 0.2f, 0.8f, sampleF0_));
   // The program has its joystick again.
   EXPECT_TRUE(PumpUntil([] { return torvi::audio::IsJoystickCaptured(); }));
@@ -166,7 +147,8 @@ TEST_F(TapiroProcess, AStoppedRecordingIsDeliveredOnceAndTheProgramEnds) {
   ASSERT_TRUE(fifo.IsMade());
   RecorderRun tapiro(TapiroPath(), {"wave", "f0", "int"});
   ASSERT_TRUE(PressWhenHeld(fifo, 1));
-  Wait(1000);
+  // Half a second of speech at 22050 Hz, however long the machine takes to record it.
+  ASSERT_TRUE(WaitUntilRecorded(11025)) << tapiro.Errors();
   ASSERT_TRUE(fifo.Write(JoystickFifo::Record(2, true) + JoystickFifo::Record(2, false)))
       << tapiro.WaitForExit() << " " << tapiro.Status() << " " << tapiro.Errors();
   ASSERT_TRUE(tapiro.WaitForExit());

@@ -5,6 +5,8 @@
 //                                                  (without it, Open and Save As show the dialog)
 //   ... --shot <png>                               grabs the window after the first idle passes and ends
 //   ... --page <W>x<H> [--scroll X,Y]              asks the view for a fixed page of that size, scrolled
+//   ... --record                                  records at once (File > Record), as a user beside
+//                                                  another program would, then runs on
 //   ... --screen-shot <png> [--open-menu N] [--context X,Y] [--dialog open|save|preview|setup]
 //                                                  grabs the whole screen with the menu bar's popup N,
 //                                                  the right-button menu at (X, Y) of the view, or the
@@ -58,6 +60,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> arguments;
   std::string saveAs, shot, screenShot, dialog, context;
   int openMenu = -1;
+  bool record = false;
   int pageWidth = 0, pageHeight = 0;
   std::string scroll;
   for (int i = 1; i < argc; ++i) {
@@ -77,6 +80,8 @@ int main(int argc, char** argv) {
       pageHeight = std::atoi(size.c_str() + size.find('x') + 1);
     } else if (std::strcmp(argv[i], "--scroll") == 0 && i + 1 < argc) {
       scroll = argv[++i];
+    } else if (std::strcmp(argv[i], "--record") == 0) {
+      record = true;
     } else if (std::strcmp(argv[i], "--dialog") == 0 && i + 1 < argc) {
       dialog = argv[++i];
     } else {
@@ -95,6 +100,8 @@ int main(int argc, char** argv) {
   if (!app.InitInstance()) return app.ExitInstance();
   CFrameWnd* frame = app.GetDocTemplate()->GetFrame();
   if (!saveAs.empty()) frame->OnCmdMsg(57604);
+  // Once the loop runs, as the user's first command.
+  if (record) QTimer::singleShot(0, [frame] { frame->OnCmdMsg(5001); });
   if (pageWidth > 0 && pageHeight > 0) {
     const auto hint = static_cast<std::int32_t>(0x80000000u | (static_cast<std::uint32_t>(pageHeight & 0x7FFF) << 16) |
                                                 static_cast<std::uint32_t>(pageWidth & 0xFFFF));
