@@ -1,6 +1,7 @@
-// A live recorder's watch over the program it feeds: once that program's window has been seen
-// alive, its disappearance (the program quit before the recorder could hear its end, or died)
-// ends the session as the program's end would, so that no live recorder runs on for no one.
+// A live recorder's watch over the program it feeds: once that program has gone (it quit before
+// the recorder could hear its end, or died), the session ends as the program's end would, so
+// that no live recorder runs on for no one. The program's process, when it named itself in the
+// recorder's environment, tells; otherwise its window, once seen alive.
 #pragma once
 
 #include <cstdint>

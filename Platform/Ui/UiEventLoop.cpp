@@ -65,6 +65,11 @@ std::unique_ptr<QSocketNotifier> EndOnSignals() {
     // A second signal ends the program at once, should the orderly end not come.
     RestoreEndSignals();
     torvi::sys::MessageBus::CloseMainWindow();
+    // Asked again until it ends: a request met by a loop of the start-up (a dialog's) would
+    // otherwise be lost when the program's own loop begins.
+    auto* again = new QTimer(QCoreApplication::instance());
+    QObject::connect(again, &QTimer::timeout, [] { torvi::sys::MessageBus::CloseMainWindow(); });
+    again->start(200);
   });
   struct sigaction action {};
   action.sa_handler = OnEndSignal;

@@ -118,10 +118,13 @@ TEST_F(EngineTest, MessageFilterScalesRealtimeValuesAndIgnoresThemWhileIdle) {
     EXPECT_EQ(engine_->realtime[0].first, c.code);
     EXPECT_NEAR(engine_->realtime[0].second, c.value, 1e-5f) << c.raw;
   }
-  // End of acquisition is taken once; a second one, with no recorder, goes on.
+  // An end of acquisition is taken from the recorder this engine started alone (the process that
+  // posted it tells): with none started, another program's end goes on and the session stays.
   msg.message = engine_->GetMessageNumber(KalimoEngine::kEndOfAcquisition);
-  EXPECT_EQ(engine_->PreTranslateMessage(&msg), 1);
-  EXPECT_EQ(engine_->IsRecorderActive(), 0);
+  msg.senderProcess = 1;
+  EXPECT_EQ(engine_->PreTranslateMessage(&msg), 0);
+  EXPECT_EQ(engine_->IsRecorderActive(), 1);
+  engine_->SetRecorderActive(0);
   EXPECT_EQ(engine_->PreTranslateMessage(&msg), 0);
   // Thread notices carry the id and the pointer-sized data.
   const LPARAM data = static_cast<LPARAM>(reinterpret_cast<std::intptr_t>(this));

@@ -15,6 +15,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include <signal.h>
 #include <sys/types.h>
@@ -29,6 +31,7 @@
 #include "Joystick.h"
 #include "IpcTestSupport.h"
 #include "JoystickFifo.h"
+#include "LibRecorderClaim.h"
 #include "LibRegistry.h"
 #include "MessageBus.h"
 #include "Process.h"
@@ -102,28 +105,41 @@ inline void RemoveRecordedFiles() {
   }
 }
 
-// Recorders a failed case may leave behind (its program gone, their take never stopped): ended,
-// so that the next case finds the board and the exchange files free. Only those of this test
-// home are touched.
-inline void EndLeftoverRecorders() {
-  const char* home = std::getenv("TORVI_HOME");
-  if (!home) return;
-  const std::string mark = std::string("TORVI_HOME=") + home;
-  std::vector<pid_t> ended;
+// The suite's recorders (Tapiro, Capturo) running with `variable` ("NAME=value") in their
+// environment.
+inline std::vector<pid_t> RecordersWith(const std::string& variable) {
+  std::vector<pid_t> found;
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
     const std::string name = entry.path().filename().string();
     if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
     const std::string program = std::filesystem::read_symlink(entry.path() / "exe", error).filename().string();
     if (error || (program != "Tapiro" && program != "Capturo")) continue;
-    std::string environment;
-    if (!torvi::io::ReadAll((entry.path() / "environ").string(), environment)) continue;
-    if (environment.find(mark + '\0') == std::string::npos) continue;
+    // A file of /proc tells no size: read to its end.
+    std::ifstream file(entry.path() / "environ", std::ios::binary);
+    const std::string environment = std::string(1, '\0') +
+                                    std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    if (environment.find(std::string(1, '\0') + variable + '\0') == std::string::npos) continue;
     const pid_t pid = static_cast<pid_t>(std::stol(name));
-    ::kill(pid, SIGKILL);
-    ended.push_back(pid);
+    if (torvi::sys::IsProcessRunning(pid)) found.push_back(pid);
   }
-  for (pid_t pid : ended) PumpUntil([pid] { return !torvi::sys::IsProcessRunning(pid); });
+  return found;
+}
+
+// The recorders the program of process `client` started (they carry its process id).
+inline std::vector<pid_t> RecordersStartedBy(long long client) {
+  return RecordersWith(std::string(LibRecorderClaim::kClientProcessVariable) + "=" + std::to_string(client));
+}
+
+// Recorders a failed case may leave behind (its program gone, their take never stopped): ended,
+// so that the next case finds the board and the exchange files free. Only those of this test
+// home are touched.
+inline void EndLeftoverRecorders() {
+  const char* home = std::getenv("TORVI_HOME");
+  if (!home) return;
+  const std::vector<pid_t> left = RecordersWith(std::string("TORVI_HOME=") + home);
+  for (pid_t pid : left) ::kill(pid, SIGKILL);
+  for (pid_t pid : left) PumpUntil([pid] { return !torvi::sys::IsProcessRunning(pid); });
 }
 
 // The first work file of the recorders ("~uvorec0.raw": the speech channel of both).

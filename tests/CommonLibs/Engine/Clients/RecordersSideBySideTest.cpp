@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <QProcess>
 #include <cstdlib>
@@ -112,12 +113,8 @@ class RecordersSideBySide : public ::testing::TestWithParam<const char*> {
   bool SoundCard() const { return std::string(GetParam()) == "Tapiro"; }
   std::string Recorder() const { return GetParam(); }
   int SpeechRate() const { return SoundCard() ? 22050 : 25000; }
-  // Whether the recorder of the test's program still runs: the board recorder's mutex, or the
-  // sound-card recorder's record map (a live session of the test's program is its only one).
-  bool LiveRecorderRuns() const {
-    if (!SoundCard()) return RecorderClient::BoardRecorderRuns();
-    return torvi::sys::FileMapping::Open("KALIMORECORDMAP", false) != nullptr;
-  }
+  // Whether a recorder that the program of process `client` started still runs.
+  static bool RecorderOfRuns(long long client) { return !RecordersStartedBy(client).empty(); }
 
   // The test's program recording through the pair's recorder, half a second of speech written.
   void StartTake(const JoystickFifo& fifo) {
@@ -225,9 +222,10 @@ TEST_P(RecordersSideBySide, ASecondLiveSessionEndingLeavesTheFeedMovingAndTheSto
   ASSERT_TRUE(PumpUntil([&] { return engine->slot1.size() >= fed + 5; })) << "the remaining feed keeps moving";
   EXPECT_EQ(engine->IsRecorderActive(), 1);
   // Its Stop ends its recorder, whatever the session's state had become.
+  ASSERT_TRUE(RecorderOfRuns(::getpid()));
   engine->SetRecorderActive(0);
   engine->StopRealtimeRecorder();
-  EXPECT_TRUE(PumpUntil([&] { return !LiveRecorderRuns(); }));
+  EXPECT_TRUE(PumpUntil([&] { return !RecorderOfRuns(::getpid()); }));
   filter_ = nullptr;
   engine.reset();
 }
@@ -268,10 +266,11 @@ TEST_P(RecordersSideBySide, AProgramEndedByTheDesktopSessionLeavesNoRecorder) {
   for (const int signal : {SIGTERM, SIGHUP}) {
     SCOPED_TRACE(signal);
     ProgramProcess program(bandolo);
-    ASSERT_TRUE(PumpUntil([&] { return LiveRecorderRuns(); }));
+    const long long client = program.Pid();
+    ASSERT_TRUE(PumpUntil([&] { return RecorderOfRuns(client); }));
     program.Signal(signal);
     ASSERT_TRUE(program.WaitForExit());
-    EXPECT_TRUE(PumpUntil([&] { return !LiveRecorderRuns(); })) << "the live recorder ended with its program";
+    EXPECT_TRUE(PumpUntil([&] { return !RecorderOfRuns(client); })) << "the live recorder ended with its program";
   }
 }
 
