@@ -527,9 +527,11 @@ void CTapiroDoc::AnalysisThread(ChannelAnalysisBlock* block) {
       buzzer = block->buzzerFreq;
       std::copy(block->block, block->block + length, samples.begin());
     }
-    const double level = intensitySwitch ? BlockLevel(intensity, samples.data(), length) : 0.0;
-    const double f0 =
-        f0Switch ? BlockF0(static_cast<int>(kSamplingRate), samples.data(), length, calibrating, buzzer, upperLimit) : 0.0;
+    VoicedStretch voiced;
+    const double f0 = f0Switch ? BlockF0(static_cast<int>(kSamplingRate), samples.data(), length, calibrating, buzzer,
+                                         upperLimit, &voiced)
+                               : 0.0;
+    const double level = intensitySwitch ? BlockVoiceLevel(intensity, samples.data(), length, f0, voiced) : 0.0;
     if (f0Switch) torvi::TraceFormat("f0 found=%f\n", f0);
     // Level and F0 of one block are published together: a reader between the two would pair an
     // F0 with the level of another block.

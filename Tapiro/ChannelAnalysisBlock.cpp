@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "DspCutFundamental.h"
 #include "DspPitch.h"
@@ -37,7 +38,52 @@ double BlockLevel(MathIntensity& intensity, const short* samples, int count) {
   return std::max(intensity.ComputeGlobalLevel(), intensity.FloorLevel());
 }
 
-double BlockF0(int rate, const short* samples, int count, bool calibrating, int buzzerFreq, double upperLimit) {
+namespace {
+
+// A sample this far below the stretch's peak (20 dB) is no voice where the stretch begins or ends.
+constexpr int kSilenceFraction = 10;
+
+}  // namespace
+
+double BlockVoiceLevel(MathIntensity& intensity, const short* samples, int count, double f0, const VoicedStretch& voiced) {
+  int first = std::clamp(voiced.first, 0, count), end = std::clamp(voiced.end, 0, count);
+  // Two samples at least: a level needs them.
+  if (!(f0 > 0) || end - first < 2) return BlockLevel(intensity, samples, count);
+  // The detector's frame may still hold the silence before or after the note: it is left out.
+  int peak = 0;
+  for (int i = first; i < end; ++i) peak = std::max(peak, std::abs(static_cast<int>(samples[i])));
+  const int floor = peak / kSilenceFraction;
+  while (first < end && std::abs(static_cast<int>(samples[first])) < floor) ++first;
+  while (end > first && std::abs(static_cast<int>(samples[end - 1])) < floor) --end;
+  if (end - first < 2) return BlockLevel(intensity, samples, count);
+  return BlockLevel(intensity, samples + first, end - first);
+}
+
+namespace {
+
+// The samples from the first voiced period's start to the last one's end, as the detector's
+// records give them (ms from the block's first sample).
+VoicedStretch VoicedStretchOf(cPitchDetector& detector, int rate, int count) {
+  VoicedStretch stretch;
+  double first = -1, end = -1;
+  const PitchPeriod* records = detector.GetResults();
+  for (int i = 0; records != nullptr && i < detector.GetResultCount(); ++i) {
+    const PitchPeriod& r = records[i];
+    if (!(r.f0 > 0) || !(r.end > r.start)) continue;
+    if (first < 0 || r.start < first) first = r.start;
+    end = std::max(end, static_cast<double>(r.end));
+  }
+  if (first < 0) return stretch;
+  stretch.first = std::clamp(static_cast<int>(std::floor(first * rate / 1000.0)), 0, count);
+  stretch.end = std::clamp(static_cast<int>(std::ceil(end * rate / 1000.0)), 0, count);
+  return stretch;
+}
+
+}  // namespace
+
+double BlockF0(int rate, const short* samples, int count, bool calibrating, int buzzerFreq, double upperLimit,
+               VoicedStretch* voiced) {
+  if (voiced != nullptr) *voiced = VoicedStretch();
   cPitchDetector detector(rate, count, samples, 0, 1, 0.0f, static_cast<float>(calibrating ? buzzerFreq : upperLimit), 1);
   if (detector.IsNotValid()) return 0.0;
   if (calibrating) {
@@ -48,5 +94,7 @@ double BlockF0(int rate, const short* samples, int count, bool calibrating, int 
   detector.SetPitchLimits(50.0f, static_cast<float>(upperLimit));
   // A voice above the limit would otherwise read as one of its subharmonics below it.
   const double limit = upperLimit > 0.0 ? upperLimit : PitchParams().f0Max;
-  return F0WithinLimit(samples, count, rate, detector.DetectMedianF0(), limit);
+  const double f0 = F0WithinLimit(samples, count, rate, detector.DetectMedianF0(), limit);
+  if (voiced != nullptr) *voiced = VoicedStretchOf(detector, rate, count);
+  return f0;
 }

@@ -47,10 +47,25 @@ struct BuzzerTracking {
 // One block of the test; answers the new maximum stable level.
 double TrackBuzzer(BuzzerTracking& tracking, double f0, double level, int buzzerFreq, double maxStableLevel);
 
+// The samples of a block whose periods the F0 detector found voiced: [first, end), empty when it
+// found none.
+struct VoicedStretch {
+  int first = 0;
+  int end = 0;
+  bool Empty() const { return end <= first; }
+};
+
 class MathIntensity;
 // The level of a block in dB (reference 110); silence reads the intensity frames' floor, never
 // minus infinity, since the level feeds integer gauges and messages.
 double BlockLevel(MathIntensity& intensity, const short* samples, int count);
+// The level that goes with a block's F0: that of the voice the F0 was found in. A block that
+// straddles a note's start or end would otherwise pair the note's F0 with a level lowered by the
+// silence beside it. Without an F0 (or a stretch) the whole block's level.
+double BlockVoiceLevel(MathIntensity& intensity, const short* samples, int count, double f0, const VoicedStretch& voiced);
 // The median F0 of a block (0 when unvoiced): within 500 Hz of the buzzer while calibrating,
-// else from 50 Hz to the upper limit (0: the detector's own).
-double BlockF0(int rate, const short* samples, int count, bool calibrating, int buzzerFreq, double upperLimit);
+// else from 50 Hz to the upper limit (0: the detector's own). `voiced`, when given, receives the
+// samples the voiced periods cover (outside calibration; left empty while calibrating, whose
+// buzzer fills the block).
+double BlockF0(int rate, const short* samples, int count, bool calibrating, int buzzerFreq, double upperLimit,
+               VoicedStretch* voiced = nullptr);

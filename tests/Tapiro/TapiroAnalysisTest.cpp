@@ -97,6 +97,38 @@ TEST(TapiroAnalysis, LevelFollowsTheVoiceAndSilenceReadsTheFloor) {
   EXPECT_EQ(quiet.f0, 0.0);
 }
 
+// A block that straddles a note's end or start: the F0 it reports is the note's, and so is the
+// level paired with it, that of the voice the F0 was measured in, not that of the whole block with
+// the silence in it (half the block voiced read 3 dB low, 30 % 5.4 dB).
+TEST(TapiroAnalysis, ABlockAtANotesEdgePairsTheNotesF0WithTheNotesLevel) {
+  struct Case {
+    double voicedShare;
+    bool noteEnds;  // voice then silence; else silence then voice
+  };
+  const auto note = Voice(220, 0.5, 5);
+  const Result steady = Analyse(note.speech.data() + 4000, 250);
+  ASSERT_NEAR(steady.f0, 220, 220 * 0.02);
+  int paired = 0;
+  for (const Case& c : {Case{0.3, true}, Case{0.5, true}, Case{0.75, true}, Case{0.9, true}, Case{0.5, false}, Case{0.75, false},
+                        Case{0.9, false}}) {
+    SCOPED_TRACE(testing::Message() << c.voicedShare * 100 << " % voiced, the note " << (c.noteEnds ? "ends" : "starts"));
+    const int voiced = static_cast<int>(c.voicedShare * kFrames);
+    std::vector<std::int16_t> block(kFrames, 0);
+    const std::int16_t* voice = note.speech.data() + 4000;
+    if (c.noteEnds) {
+      std::copy(voice, voice + voiced, block.begin());
+    } else {
+      std::copy(voice + (kFrames - voiced), voice + kFrames, block.begin() + (kFrames - voiced));
+    }
+    const Result edge = Analyse(block.data(), 250);
+    if (edge.f0 == 0) continue;
+    ++paired;
+    EXPECT_NEAR(edge.f0, 220, 220 * 0.03);
+    EXPECT_NEAR(edge.level, steady.level, 0.5);
+  }
+  EXPECT_GE(paired, 4) << "the blocks where the note ends keep its F0";
+}
+
 // A steady tone of the singer at one F0: a sung vowel, or a near-sine as high notes are.
 std::vector<std::int16_t> SungTone(bool vowel, double f0, std::uint32_t seed) {
   return torvi::test::MakeSungNote(vowel, f0, 22050, 600, seed);
