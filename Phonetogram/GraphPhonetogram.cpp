@@ -36,7 +36,8 @@ GraphPhonetogram::GraphPhonetogram(PhonetogramNotePlayer* player, int noteStyle,
       piano_(piano != 0 ? 1 : 0),
       noteNames_(noteNames != 0 ? 1 : 0),
       converter_(std::make_unique<cUnitConverter>(phonetogram::kUnitSemitones, phonetogram::kUnitHz, noteStyle)),
-      cells_(kCellCount) {
+      cells_(kCellCount),
+      extents_(kCellCount) {
   for (int i = 0; i < kTickCount; ++i) {
     const float f = converter_->Convert(static_cast<float>(kTickSemitones[i]));
     tickFrequencies_[static_cast<size_t>(i)] = f;
@@ -61,15 +62,26 @@ void GraphPhonetogram::AddPoint(float frequency, float level) {
   const int i = static_cast<int>(frequency);
   if (i < lowerFrequency_ || i > upperFrequency_) return;
   Cell& cell = cells_[static_cast<size_t>(i)];
+  Extent& extent = extents_[static_cast<size_t>(i)];
   const int k = static_cast<int>(level);
   if (cell[kUsed] == 0) {
     // The first point of a cell sets its extent; it is not counted, so a single point draws no
     // class, only its contour point.
     cell[kUsed] = 1;
     cell[kMin] = cell[kMax] = k;
+    extent = {level, level};
     return;
   }
   int changed = 0;
+  // The extent as given moves the texts (ranges, marker) even within the same whole dB.
+  if (level < extent.low) {
+    extent.low = level;
+    changed = 1;
+  }
+  if (level > extent.high) {
+    extent.high = level;
+    changed = 1;
+  }
   if (cell[static_cast<size_t>(k)] == 0) changed = 1;
   ++cell[static_cast<size_t>(k)];
   if (k < cell[kMin]) {
@@ -128,7 +140,10 @@ void GraphPhonetogram::ClearCells(int from, int to) {
     from = std::clamp(from, 1, kHighestCell);
     to = std::clamp(to, 1, kCellCount);
   }
-  for (int i = from; i < to; ++i) cells_[static_cast<size_t>(i)].fill(0);
+  for (int i = from; i < to; ++i) {
+    cells_[static_cast<size_t>(i)].fill(0);
+    extents_[static_cast<size_t>(i)] = Extent();
+  }
   changed_ = 1;
   Invalidate(1);
 }
@@ -141,10 +156,10 @@ void GraphPhonetogram::ResetTrail() {
 
 void GraphPhonetogram::GetCell(int frequency, float* minLevel, float* maxLevel) const {
   ASSERT(frequency >= 1 && frequency <= kHighestCell);
-  const Cell& cell = cells_[static_cast<size_t>(std::clamp(frequency, 1, kHighestCell))];
-  const bool used = cell[kUsed] != 0;
-  if (minLevel != nullptr) *minLevel = used ? static_cast<float>(cell[kMin]) : 0.0f;
-  if (maxLevel != nullptr) *maxLevel = used ? static_cast<float>(cell[kMax]) : 0.0f;
+  const auto i = static_cast<size_t>(std::clamp(frequency, 1, kHighestCell));
+  const bool used = cells_[i][kUsed] != 0;
+  if (minLevel != nullptr) *minLevel = used ? extents_[i].low : 0.0f;
+  if (maxLevel != nullptr) *maxLevel = used ? extents_[i].high : 0.0f;
 }
 
 int GraphPhonetogram::GetCount(int frequency, int level) const {
@@ -164,8 +179,8 @@ void GraphPhonetogram::GetProfileRanges(float* lowFrequency, float* highFrequenc
     if (cell[kUsed] == 0) continue;
     if (lowF == 0) lowF = static_cast<float>(i);
     highF = static_cast<float>(i);
-    lowL = std::min(lowL, static_cast<float>(cell[kMin]));
-    highL = std::max(highL, static_cast<float>(cell[kMax]));
+    lowL = std::min(lowL, extents_[static_cast<size_t>(i)].low);
+    highL = std::max(highL, extents_[static_cast<size_t>(i)].high);
   }
   if (lowFrequency != nullptr) *lowFrequency = lowF;
   if (highFrequency != nullptr) *highFrequency = highF;

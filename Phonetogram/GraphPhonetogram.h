@@ -71,12 +71,14 @@ class GraphPhonetogram : public Graph2D {
   // kept within 1 to 1999 (so 1999 itself is cleared with `to` 2000).
   void ClearCells(int from, int to);
   void ResetTrail();
-  // The cell of a frequency (kept within 1 to 1999): minimum and maximum level, 0 when unused.
+  // The cell of a frequency (kept within 1 to 1999): minimum and maximum level as they were given
+  // (a level read from a document keeps its tenths), 0 when unused. The classes and contours are
+  // drawn at whole dB.
   void GetCell(int frequency, float* minLevel, float* maxLevel) const;
   // The count of points at a whole-dB level in a cell (0 outside the cell's entries).
   int GetCount(int frequency, int level) const;
   // Over the frequencies shown: lowest and highest frequency with a reached class, lowest minimum
-  // and highest maximum level (120 and 0 without any), as the drawing shows them.
+  // and highest maximum level as given (120 and 0 without any).
   void GetProfileRanges(float* lowFrequency, float* highFrequency, float* lowLevel, float* highLevel) const;
   // The centroid of the contour points of the last drawing, in layout pixels; FALSE without any.
   BOOL GetCentroid(CPoint* centroid) const;
@@ -146,6 +148,10 @@ class GraphPhonetogram : public Graph2D {
 
  private:
   using Cell = std::array<int, kCellEntries>;
+  // A cell's softest and loudest level as given, beside their whole dB in the cell.
+  struct Extent {
+    float low = 0, high = 0;
+  };
   struct TrailPoint {
     float frequency = 0, level = 0;
   };
@@ -187,4 +193,5 @@ class GraphPhonetogram : public Graph2D {
   std::unique_ptr<CBitmap> staticBitmap_;
   bool staticDirty_ = true;
   std::vector<Cell> cells_;
+  std::vector<Extent> extents_;
 };

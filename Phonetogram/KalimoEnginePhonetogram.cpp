@@ -559,7 +559,12 @@ int KalimoEnginePhonetogram::StoreDocument(DataArchive& archive) {
       float minimum = 0, maximum = 0;
       graph->GetCell(f, &minimum, &maximum);
       if (minimum != 0 && maximum != 0) {
-        SetDocText(key, "%s", phonetogram::LevelsText(minimum, maximum).c_str());
+        // A cell still as the document gave it keeps the document's own text.
+        char value[kMaxDocText];
+        float storedMinimum = 0, storedMaximum = 0;
+        if (!GetDocText(key, value, sizeof value) || !phonetogram::ParseLevels(value, &storedMinimum, &storedMaximum) ||
+            storedMinimum != minimum || storedMaximum != maximum)
+          SetDocText(key, "%s", phonetogram::LevelsText(minimum, maximum).c_str());
       } else {
         // A key the loaded document had for a cell since cut stays out of the saved one.
         RemoveDocKey(key);

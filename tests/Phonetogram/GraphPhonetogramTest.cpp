@@ -65,19 +65,20 @@ TEST_F(GraphPhonetogramTest, AddPointFillsTheCellOfItsWholeHertz) {
       {219.5f, 80.0f, 219, 80, 80, 80, 2, 0},   // the same class again
       {219.0f, 85.0f, 219, 80, 85, 85, 1, 1},   // the maximum moves
       {219.0f, 82.0f, 219, 80, 85, 82, 1, 1},   // a new class inside the extent
-      {219.0f, 75.9f, 219, 75, 85, 75, 1, 1},   // the minimum moves, level truncated
+      {219.0f, 75.9f, 219, 75.9f, 85, 75, 1, 1},  // the minimum moves, as given; its class is 75 dB
+      {219.0f, 75.5f, 219, 75.5f, 85, 75, 2, 1},  // the same class, a softer minimum
       {48.5f, 80.0f, 48, 0, 0, 80, 0, 0},       // below G1
       {300.0f, 39.9f, 300, 0, 0, 39, 0, 0},     // below 40 dB
       {300.0f, 40.0f, 300, 40, 40, 40, 0, 0},   // 40 dB is recorded
-      {219.0f, 110.0f, 219, 75, 110, 110, 1, 1},  // the top level has its own entry
-      {219.0f, 110.5f, 219, 75, 110, 110, 1, 0},  // above the range
+      {219.0f, 110.0f, 219, 75.5f, 110, 110, 1, 1},  // the top level has its own entry
+      {219.0f, 110.5f, 219, 75.5f, 110, 110, 1, 0},  // above the range
       {1999.0f, 110.0f, 1999, 110, 110, 110, 0, 0},
       {1999.9f, 110.0f, 1999, 110, 110, 110, 1, 1},  // the last entry of the last cell
       {2000.0f, 60.0f, 1999, 110, 110, 60, 0, 0},    // above the range
       {1e30f, 60.0f, 1999, 110, 110, 60, 0, 0},
-      {-1e30f, 60.0f, 219, 75, 110, 60, 0, 0},
-      {NAN, 60.0f, 219, 75, 110, 60, 0, 0},
-      {219.0f, NAN, 219, 75, 110, 60, 0, 0},
+      {-1e30f, 60.0f, 219, 75.5f, 110, 60, 0, 0},
+      {NAN, 60.0f, 219, 75.5f, 110, 60, 0, 0},
+      {219.0f, NAN, 219, 75.5f, 110, 60, 0, 0},
   };
   for (const Step& s : steps) {
     g->AddPoint(s.f, s.level);

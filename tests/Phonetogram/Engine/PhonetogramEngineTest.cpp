@@ -355,6 +355,7 @@ TEST_F(PhonetogramEngineTest, TheDocumentKeepsTheCellsWithBothLevelsAndShowsThem
   ASSERT_TRUE(Start());
   Graph()->AddPoint(220, 62.5f);
   Graph()->AddPoint(220, 81);
+  Graph()->AddPoint(220, 62.75f);  // the same whole dB, above the minimum
   Graph()->AddPoint(330, 70);  // one point: its minimum and maximum are both 70
   Graph()->AddPoint(500, 66);
   Graph()->AddPoint(500, 90);
@@ -364,7 +365,7 @@ TEST_F(PhonetogramEngineTest, TheDocumentKeepsTheCellsWithBothLevelsAndShowsThem
   std::ifstream in(path);
   std::stringstream text;
   text << in.rdbuf();
-  EXPECT_NE(text.str().find("f220=62.000000,81.000000\n"), std::string::npos) << text.str();
+  EXPECT_NE(text.str().find("f220=62.500000,81.000000\n"), std::string::npos) << text.str();
   EXPECT_NE(text.str().find("f330=70.000000,70.000000\n"), std::string::npos);
   EXPECT_NE(text.str().find("f500=66.000000,90.000000\n"), std::string::npos);
   int keys = 0;
@@ -374,7 +375,7 @@ TEST_F(PhonetogramEngineTest, TheDocumentKeepsTheCellsWithBothLevelsAndShowsThem
   // Opened again in a new program: the points are there before anything else happens.
   app_.reset();
   ASSERT_TRUE(Start({path}));
-  EXPECT_EQ(Cell(220), (std::pair<float, float>{62, 81}));
+  EXPECT_EQ(Cell(220), (std::pair<float, float>{62.5f, 81}));
   EXPECT_EQ(Cell(330), (std::pair<float, float>{70, 70}));
   EXPECT_EQ(Cell(500), (std::pair<float, float>{66, 90}));
   EXPECT_EQ(Engine()->GetStoredPoints().size(), 6u);
@@ -387,6 +388,46 @@ TEST_F(PhonetogramEngineTest, TheDocumentKeepsTheCellsWithBothLevelsAndShowsThem
   char value[64];
   EXPECT_EQ(saved.GetString("f330", value, sizeof value), 0);
   EXPECT_EQ(saved.GetString("f220", value, sizeof value), 1);
+}
+
+// Levels read from a document are shown and saved again as they were stored, whatever their
+// decimals (64.5 dB read back as 64.0); a new point changes only the cell it reaches.
+TEST_F(PhonetogramEngineTest, StoredLevelsComeBackAsStoredAndAreSavedAgainUnchanged) {
+  struct Case {
+    const char* key;
+    const char* stored;
+    std::pair<float, float> shown;
+  };
+  const Case cases[] = {{"f220", "64.5,80.25", {64.5f, 80.25f}},
+                        {"f330", "64.500000,70.900002", {64.5f, 70.9f}},
+                        {"f262", "71.123456,88.987654", {71.123456f, 88.987654f}},
+                        {"f440", "75,95", {75, 95}},
+                        {"f523", "80.75,80.75", {80.75f, 80.75f}}};
+  const std::string path = Path("stored.kan");
+  std::vector<std::string> lines;
+  for (const Case& c : cases) lines.push_back(std::string(c.key) + "=" + c.stored);
+  WriteDocument(path, lines);
+  ASSERT_TRUE(Start({path}));
+  for (const Case& c : cases) EXPECT_EQ(Cell(std::atoi(c.key + 1)), c.shown) << c.key;
+  app_->RunIdlePasses(3);
+  const std::string marker = Engine()->GetMarker()->GetText();
+  EXPECT_NE(marker.find("[64.5,80.2] dB"), std::string::npos) << marker;
+  // A softer point at 440 Hz, within the same whole dB as a louder one at 523 Hz.
+  Graph()->AddPoint(440, 74.5f);
+  Graph()->AddPoint(523, 80.9f);
+  ASSERT_TRUE(Document()->OnSaveDocument(path.c_str()));
+  DataExperiment saved(path.c_str());
+  char value[64];
+  for (const Case& c : cases) {
+    ASSERT_EQ(saved.GetString(c.key, value, sizeof value), 1) << c.key;
+    if (std::string(c.key) == "f440") {
+      EXPECT_STREQ(value, "74.500000,95.000000");
+    } else if (std::string(c.key) == "f523") {
+      EXPECT_STREQ(value, "80.750000,80.900002");
+    } else {
+      EXPECT_STREQ(value, c.stored) << c.key;
+    }
+  }
 }
 
 TEST_F(PhonetogramEngineTest, HostileKeysLoadWithoutHarm) {
@@ -403,7 +444,7 @@ TEST_F(PhonetogramEngineTest, HostileKeysLoadWithoutHarm) {
     EXPECT_TRUE(p.frequency == 1999 || p.frequency == 106 || p.frequency == 48) << p.frequency;
     EXPECT_TRUE(std::isfinite(p.level));
   }
-  EXPECT_EQ(Cell(106), (std::pair<float, float>{80, 90}));
+  EXPECT_EQ(Cell(106), (std::pair<float, float>{80.5f, 90.25f}));
   EXPECT_EQ(Cell(48).first, 0) << "below G1: outside the graph";
   EXPECT_EQ(Cell(1999).first, 0) << "above G6: outside the graph";
   // Drawn and saved again without harm.
