@@ -459,8 +459,10 @@ void GraphPhonetogram::DrawVerticalScale(CDC* pDC) {
     else std::snprintf(label, sizeof label, "%.*f", decimals, level);
     pDC->TextOut(L - 2, T + y - th / 2, label);
   }
-  pDC->SetTextAlign(TA_CENTER | TA_TOP);
-  pDC->TextOut(L, T - th, kLevelUnit);
+  // The unit heads the column of labels, above the highest one (which is centred on the plot's
+  // top edge): centred on the axis it would cover that label's first half.
+  pDC->SetTextAlign(TA_RIGHT | TA_TOP);
+  pDC->TextOut(L - 2, std::max(GetRect().top, T - th / 2 - th), kLevelUnit);
   pDC->SetBkMode(oldMode);
   if (oldFont != nullptr) pDC->SelectObject(oldFont);
   pDC->SetTextAlign(oldAlign);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cfloat>
 #include <cmath>
 #include <memory>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "CDC.h"
+#include "CFont.h"
 #include "GraphPhonetogram.h"
 #include "NoteRecorder.h"
 #include "Trace.h"
@@ -358,6 +360,44 @@ TEST_F(GraphPhonetogramTest, LabelsAreNoteNamesOrWholeHertz) {
   g->Draw(dc_.get());
   for (const char* label : {"49", "55", "65", "220", "440", "1568", "Hz", "dB"})
     EXPECT_FALSE(log_.TextCalls(label).empty()) << label;
+}
+
+// The unit of the level axis stays clear of every level label, the highest (110) included, on a
+// screen-sized graph as on a page-sized or a small one; and it stays within the graph.
+TEST_F(GraphPhonetogramTest, TheLevelUnitCoversNoLevelLabel) {
+  for (const CRect area : {CRect(0, 0, 800, 500), CRect(0, 0, 2400, 1600), CRect(0, 0, 400, 260)}) {
+    auto g = Make(1, 1, area);
+    log_.Clear();
+    g->Draw(dc_.get());
+    const int th = g->GetTextHeight();
+    // Each text measured in the font it was drawn in.
+    auto box = [&](const torvi::ui::DrawCall& call) {
+      CFont font;
+      font.CreateFromDesc(call.state.font);
+      CFont* oldFont = dc_->SelectObject(&font);
+      const int w = dc_->GetTextExtent(call.text).cx;
+      dc_->SelectObject(oldFont);
+      const int x = call.args[0], y = call.args[1];
+      const UINT horizontal = call.state.textAlign & (TA_LEFT | TA_RIGHT | TA_CENTER);
+      const int left = horizontal == TA_RIGHT ? x - w : horizontal == TA_CENTER ? x - w / 2 : x;
+      return CRect(left, y, left + w, y + th);
+    };
+    const auto units = log_.TextCalls("dB");
+    ASSERT_EQ(units.size(), 1u) << area.Width();
+    const CRect unit = box(units[0]);
+    EXPECT_GE(unit.top, area.top) << area.Width();
+    int labels = 0;
+    for (const auto& call : log_.Named("TextOut")) {
+      if (call.text.empty() || !std::isdigit(static_cast<unsigned char>(call.text[0])) ||
+          call.args[0] >= g->GetPlotRect()->left)
+        continue;
+      ++labels;
+      CRect both;
+      EXPECT_FALSE(both.IntersectRect(unit, box(call))) << area.Width() << ": \"dB\" over \"" << call.text << "\"";
+    }
+    EXPECT_GT(labels, 3) << area.Width();
+    EXPECT_FALSE(log_.TextCalls("110").empty()) << area.Width();
+  }
 }
 
 TEST_F(GraphPhonetogramTest, ADrawingShowsClassesContoursCentroidAndTrail) {
