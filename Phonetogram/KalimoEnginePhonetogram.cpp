@@ -237,8 +237,9 @@ void KalimoEnginePhonetogram::OnUpdateCommandUI(CCmdUI* state) {
       state->SetCheck(sessionRunning_ ? 1 : 0);
       return;
     case kCmdStopRecording:
+      // Stop is an action, never a state: nothing to tick, whether a session runs or not.
       state->Enable(sessionRunning_ ? TRUE : FALSE);
-      state->SetCheck(sessionRunning_ ? 0 : 1);
+      state->SetCheck(0);
       return;
     case kCmdCalibrateIntensity:
       state->Enable(sessionRunning_ ? TRUE : FALSE);

@@ -545,7 +545,7 @@ TEST_F(PhonetogramEngineTest, MenusKeysAndToolbarAreTheProgramsOwn) {
     return std::make_pair(ui.IsEnabled() != FALSE, ui.GetCheck());
   };
   EXPECT_EQ(state(5320), std::make_pair(true, 0));
-  EXPECT_EQ(state(5321), std::make_pair(false, 1));
+  EXPECT_EQ(state(5321), std::make_pair(false, 0)) << "Stop greyed and never ticked while idle";
   EXPECT_EQ(state(5328), std::make_pair(false, 0));
   EXPECT_EQ(state(5204), std::make_pair(true, 0));
   EXPECT_EQ(state(5205), std::make_pair(true, 1));

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "CCmdUI.h"
 #include "CKalimoMFCApp.h"
 #include "CKalimoMFCDoc.h"
 #include "CKalimoMFCView.h"
@@ -101,6 +102,14 @@ TEST_F(PhonetogramSession, RecordStartsTheRecorderInValuesModeAndStopEndsIt) {
   EXPECT_EQ(Engine()->IsModified(), 1);
   ASSERT_TRUE(WaitForLogLine("start"));
   EXPECT_EQ(LogLine("start"), "start wave int f0 /minimize /rtv " + std::to_string(Engine()->GetMainWindowHandle()));
+  // Record is ticked while the session runs; Stop is offered, never ticked.
+  auto state = [&](UINT id) {
+    CCmdUI ui(id);
+    Engine()->OnUpdateCommandUI(&ui);
+    return std::make_pair(ui.IsEnabled() != FALSE, ui.GetCheck());
+  };
+  EXPECT_EQ(state(5320), std::make_pair(false, 1));
+  EXPECT_EQ(state(5321), std::make_pair(true, 0));
   // Asked again while it runs: nothing starts.
   ASSERT_TRUE(Command(5320));
 
