@@ -131,6 +131,7 @@ std::string KalimoEngineNasilo::ShownText(const std::string& stored, double valu
     std::size_t end = i;
     while (end < stored.size() && std::strchr("-+ #0123456789.", stored[end]) != nullptr) ++end;
     if (end < stored.size() && std::strchr("eEfFgG", stored[end]) != nullptr && !converted && end - i < 16) {
+      if (std::isnan(value)) return shown + "-";
       // The conversion's own flags, width and precision, on the one value.
       char text[64];
       std::snprintf(text, sizeof text, ("%" + stored.substr(i, end - i + 1)).c_str(), value);
@@ -159,6 +160,12 @@ void KalimoEngineNasilo::ClearAll() {
       for (int c = kEgressive; c <= kTotal; ++c) table->SetCell(r, c, "%s", "");
   }
   SetResultsLabel(LoadText(kResultsCaption));
+}
+
+double KalimoEngineNasilo::Percent(double part, double whole) {
+  // No nasal air of an ingressive whole is a negative zero: it reads 0, not "-0.0".
+  const double share = part * 100 / whole;
+  return share == 0 ? 0.0 : share;
 }
 
 bool KalimoEngineNasilo::Measurable(double volume) {
@@ -199,12 +206,12 @@ void KalimoEngineNasilo::ComputeResults(float t0, float t1) {
     const double shares[3][2] = {{ne, te}, {ni, ti}, {ne - ni, te - ti}};
     for (int c = 0; c < 3; ++c) {
       if (Measurable(shares[c][1]))
-        table->SetCell(kNasalanceRow, kEgressive + c, "%.1f %%", shares[c][0] * 100 / shares[c][1]);
+        table->SetCell(kNasalanceRow, kEgressive + c, "%.1f %%", Percent(shares[c][0], shares[c][1]));
       else
         table->SetCell(kNasalanceRow, kEgressive + c, "%s", "-");
     }
   }
-  SetResultsLabel(ShownText(LoadText(kNasalanceLabel), Measurable(te) ? ne * 100 / te : 0.0));
+  SetResultsLabel(ShownText(LoadText(kNasalanceLabel), Measurable(te) ? Percent(ne, te) : std::nan("")));
 }
 
 void KalimoEngineNasilo::DeleteCursors() {

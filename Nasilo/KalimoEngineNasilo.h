@@ -36,10 +36,13 @@ class KalimoEngineNasilo : public KalimoEngineMeasure {
   void OnCommand5202();
 
   // A stored text that the engine shows as data: `value` in place of its one numeric conversion
-  // (none when the text has none), each run of percent signs reduced to one.
+  // (none when the text has none), each run of percent signs reduced to one. A value that is not
+  // a number (nothing measured) shows as "-", and the text ends there: its unit would follow nothing.
   static std::string ShownText(const std::string& stored, double value);
   // A volume (dm3) large enough for the table to show it: a share of a smaller one is "-".
   static bool Measurable(double volume);
+  // part of whole in percent, a zero part reading 0 whatever the signs.
+  static double Percent(double part, double whole);
 
   DataSignal* GetSpeech() const { return speech_; }
   DataSignal* GetOralAirflow() const { return oral_; }

@@ -58,6 +58,15 @@ Flows EgressiveFlows() {
           0};
 }
 
+// Air drawn in through the mouth only, then out through mouth and nose.
+Flows MouthInspirationFlows() {
+  Flows flows = EgressiveFlows();
+  flows.oral.insert(flows.oral.begin() + 1, {{S::RaisedCosine, 100, 0, -0.3}, {S::Hold, 300, -0.3, 0},
+                                             {S::RaisedCosine, 100, -0.3, 0}});
+  flows.nasal.insert(flows.nasal.begin(), AeroSegment{S::Hold, 500, 0, 0});
+  return flows;
+}
+
 Flows NoFlow() { return {{{S::Hold, 3000, 0, 0}}, {{S::Hold, 3000, 0, 0}}, 0, 0}; }
 
 AeroTrack Track(const std::vector<AeroSegment>& segments, double noise, std::uint32_t seed) {
@@ -159,6 +168,9 @@ TEST(NasiloShownText, TheValueTakesTheConversionAndEachRunOfPercentSignsShowsOne
       {"%d %s", 3, "%d %s"},
       {"100 %", 0, "100 %"},
       {"no sign", 7, "no sign"},
+      // Nothing measured: a dash, and no unit after it.
+      {"Results  : Aerodynamic Nasalance = %.1f %%%%%%%%", NAN, "Results  : Aerodynamic Nasalance = -"},
+      {"%%%.2f%%", NAN, "%-"},
   };
   for (const auto& c : cases) EXPECT_EQ(Engine::ShownText(c.stored, c.value), c.shown) << c.stored;
 }
@@ -212,6 +224,15 @@ TEST_F(NasiloEngineTest, VolumesAndNasalancesOfAnInterval) {
   for (int r = 1; r <= 3; ++r) EXPECT_EQ(Cell(r, 2), "0.000") << r;
   EXPECT_EQ(Cell(4, 2), "-");
 
+  // Air drawn in through the mouth alone: no nasal share of it, shown as 0 without a sign.
+  const Stored mouthIn = WriteTake("mouth-in", MouthInspirationFlows());
+  ASSERT_TRUE(Open("mouth-in.kaz"));
+  engine->ComputeResults(0, static_cast<float>(mouthIn.oral.DurationMs()));
+  ExpectInterval(mouthIn, 0, mouthIn.oral.DurationMs());
+  EXPECT_LT(Number(Cell(1, 2)), -0.05);
+  EXPECT_EQ(Cell(2, 2), "0.000");
+  EXPECT_EQ(Cell(4, 2), "0.0 %");
+
   // Out through mouth and nose with the sensors' noise: the ingressive volumes are noise below
   // what the table shows, and their share is undefined, not a percentage of noise.
   Flows noisy = EgressiveFlows();
@@ -224,14 +245,14 @@ TEST_F(NasiloEngineTest, VolumesAndNasalancesOfAnInterval) {
   EXPECT_NE(Cell(4, 1), "-");
   EXPECT_NE(Cell(4, 3), "-");
 
-  // No flow at all: no share of anything, and the label says 0.
+  // No flow at all: no share of anything, in the label as in the cells.
   ASSERT_TRUE(Open("still.kaz"));
   engine->ComputeResults(100, 2000);
   for (int c = 1; c <= 3; ++c) {
     EXPECT_EQ(Cell(3, c), "0.000") << c;
     EXPECT_EQ(Cell(4, c), "-") << c;
   }
-  EXPECT_EQ(ResultsLabel(), "Results  : Aerodynamic Nasalance = 0.0 %");
+  EXPECT_EQ(ResultsLabel(), "Results  : Aerodynamic Nasalance = -");
 
   // One cursor missing and no selection: nothing to measure.
   engine->DeleteBoundary(KalimoEngineMeasure::kEnd);
