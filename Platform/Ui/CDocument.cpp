@@ -23,7 +23,8 @@ std::string Caption() {
 
 void CDocument::SetPathName(const std::string& path, BOOL addToRecent) {
   pathName_ = path;
-  title_ = FileTitle(path);
+  // The frame names the file it now belongs to: after a Save As, the new one.
+  SetTitle(FileTitle(path));
   if (addToRecent && CWinApp::GetApp()) CWinApp::GetApp()->AddToRecentFileList(path);
 }
 

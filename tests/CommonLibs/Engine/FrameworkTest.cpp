@@ -139,6 +139,7 @@ TEST_F(FrameworkTest, OpensSavesAndReopensARecordingWithItsSignalsAndPatient) {
   dialogPatientName_ = "LEROY-MARTIN";
   EXPECT_TRUE(Frame()->OnCmdMsg(57604));
   EXPECT_EQ(Document()->GetPathName(), Path("saved.kta"));
+  EXPECT_EQ(Frame()->GetWindowText(), "saved.kta - ") << "the frame names the file saved";
   EXPECT_FALSE(Document()->IsModified());
   EXPECT_EQ(Frame()->GetPaneText(6), " ");
   EXPECT_EQ(Frame()->GetPaneText(2), "Anna LEROY-MARTIN");
