@@ -3,8 +3,10 @@
 #include <climits>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 #include "DebugAssert.h"
 #include "GraphMarker.h"
@@ -19,6 +21,27 @@ unsigned long long g_nextSerial = 1;
 void Ordered(float a, float b, float& lo, float& hi) {
   lo = a < b ? a : b;
   hi = a < b ? b : a;
+}
+
+// Which labels of a column to write, given their tops in order along the axis: none may cover
+// the one written before it. The first and the last are kept before their neighbours, since the
+// ends of a short axis, pushed inside the plot, would otherwise sit on the labels next to them.
+std::vector<bool> SpacedLabels(const std::vector<int>& tops, int height) {
+  std::vector<bool> shown(tops.size(), false);
+  if (tops.empty()) return shown;
+  std::size_t last = 0;
+  shown[0] = true;
+  for (std::size_t i = 1; i < tops.size(); ++i) {
+    if (std::abs(tops[i] - tops[last]) < height) continue;
+    shown[i] = true;
+    last = i;
+  }
+  const std::size_t end = tops.size() - 1;
+  if (!shown[end] && last != 0) {
+    shown[last] = false;
+    shown[end] = true;
+  }
+  return shown;
 }
 }  // namespace
 
@@ -259,15 +282,20 @@ void Graph2D::DrawVerticalScale(CDC* pDC) {
   CFont* oldFont = font_ ? pDC->SelectObject(font_.get()) : nullptr;
   const UINT oldAlign = pDC->GetTextAlign();
   const int oldMode = pDC->SetBkMode(TRANSPARENT);
-  for (const auto& tick : torvi::graph::ScaleTicks(y0_, y1_, yStep_, H1, true)) {
-    const int y = T + tick.offset;
-    DrawScaleMark(pDC, tick.zero, {CPoint(L + 1, y), CPoint(L + W1 - 1, y)}, {CPoint(L + 1, y), CPoint(L + W1 - 1, y)},
-                  {CPoint(L, y), CPoint(L + 5, y)});
+  const std::vector<torvi::graph::ScaleTick> ticks = torvi::graph::ScaleTicks(y0_, y1_, yStep_, H1, true);
+  // Each label centred on its tick, but kept within the plot's height: the unit is written just
+  // above the plot and the horizontal labels just below it.
+  std::vector<int> tops;
+  for (const auto& tick : ticks)
+    tops.push_back(std::max(T, std::min(T + tick.offset - textHeight_ / 2, T + H1 + 1 - textHeight_)));
+  const std::vector<bool> shown = SpacedLabels(tops, textHeight_);
+  for (std::size_t i = 0; i < ticks.size(); ++i) {
+    const int y = T + ticks[i].offset;
+    DrawScaleMark(pDC, ticks[i].zero, {CPoint(L + 1, y), CPoint(L + W1 - 1, y)},
+                  {CPoint(L + 1, y), CPoint(L + W1 - 1, y)}, {CPoint(L, y), CPoint(L + 5, y)});
+    if (!shown[i]) continue;
     pDC->SetTextAlign(TA_RIGHT | TA_TOP);
-    // Centred on its tick, but kept within the plot's height: the unit is written just above the
-    // plot and the horizontal labels just below it.
-    const int top = std::max(T, std::min(y - textHeight_ / 2, T + H1 + 1 - textHeight_));
-    pDC->TextOut(L - 2, top, tick.label);
+    pDC->TextOut(L - 2, tops[i], ticks[i].label);
   }
   if (!yUnit_.empty()) {
     pDC->SetTextAlign(TA_CENTER | TA_TOP);

@@ -187,6 +187,43 @@ TEST(Graph2DDraw, TheVerticalLabelsStayBetweenTheUnitAndTheHorizontalLabels) {
   }
 }
 
+// On a short plot (a speech row of a printed page) the labels of the vertical scale never cover
+// one another, though the ends are pushed inside the plot; the ends stay labelled.
+TEST(Graph2DDraw, VerticalLabelsOfAShortPlotNeverCoverOneAnother) {
+  struct Case {
+    float y1;
+    int height;
+    const char* top;
+    const char* bottom;
+  };
+  for (const Case& c : {Case{1, 120, "1.0", "-1.0"}, Case{1, 140, "1.0", "-1.0"}, Case{1, 170, "1.0", "-1.0"},
+                        Case{20, 130, "20", "-20"}, Case{1, 400, "1.0", "-1.0"}, Case{1, 50, "1", "-1"}}) {
+    Recorded r;
+    Graph2D g;
+    g.AttachDC(r.dc.get());
+    g.SetHorizontalScale("ms", 0, 2000);
+    g.SetVerticalScale("", -c.y1, c.y1);
+    g.SetRect(CRect(0, 0, 600, c.height));
+    r.log.Clear();
+    g.Draw(r.dc.get());
+    const int th = g.GetTextHeight();
+    std::vector<std::pair<std::string, CRect>> labels;
+    for (const auto& call : r.log.Named("TextOut")) {
+      if (call.state.textAlign != (TA_RIGHT | TA_TOP)) continue;
+      const int w = r.dc->GetTextExtent(call.text).cx;
+      labels.push_back({call.text, CRect(call.args[0] - w, call.args[1], call.args[0], call.args[1] + th)});
+    }
+    for (std::size_t i = 0; i < labels.size(); ++i)
+      for (std::size_t j = i + 1; j < labels.size(); ++j) {
+        CRect both;
+        EXPECT_FALSE(both.IntersectRect(labels[i].second, labels[j].second))
+            << c.height << " px: \"" << labels[i].first << "\" over \"" << labels[j].first << "\"";
+      }
+    EXPECT_EQ(r.log.TextCalls(c.top).size(), 1u) << c.height << " px";
+    EXPECT_EQ(r.log.TextCalls(c.bottom).size(), 1u) << c.height << " px";
+  }
+}
+
 TEST(Graph2DDraw, ScaleLayerIsComposedUnderMarkersAndKeptForOverlayRedraws) {
   CWnd view;
   ASSERT_TRUE(view.Create(nullptr, 300, 200));
