@@ -4,6 +4,7 @@
 // stored zone (a plain WAVE) prints measured tables too.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -79,6 +80,7 @@ struct Program {
   const char* document;  // the sample document's name in the folder
   bool toolTakesFolder;  // the generator is given the folder, else the document
   bool hasTables;        // its window shows at least one table
+  int measures = 0;      // at least this many shown cells are measures (begin with a digit)
 };
 
 const Program kPrograms[] = {
@@ -88,7 +90,7 @@ const Program kPrograms[] = {
     {"Spectrogram", "spectrogram-sample", "glide.kry", true, true},
     {"Phonetogram", "phonetogram-sample", "sample.kan", true, false},
     {"Rhinomanometry", "measure-sample", "sample.kem", false, true},
-    {"Effigra", "measure-sample", "sample.kob", false, true},
+    {"Effigra", "measure-sample", "sample.kob", false, true, 10},
     {"Sustora", "measure-sample", "sample.kyl", false, true},
     {"Nasilo", "measure-sample", "sample.kaz", false, true},
     {"Pulmeta", "measure-sample", "sample.kuf", false, true},
@@ -122,6 +124,9 @@ TEST_P(PrintedResults, ThePrintCarriesEveryCellTheWindowShows) {
   if (p.hasTables) {
     EXPECT_GT(values, 4) << "the window shows its results";
   }
+  int measures = 0;
+  for (const Cell& c : cells) measures += !c.text.empty() && std::isdigit(static_cast<unsigned char>(c.text[0])) ? 1 : 0;
+  EXPECT_GE(measures, p.measures) << "the sample's measures are shown, not only the tables' headings";
 
   ASSERT_EQ(Status(Quoted(Bin() + "/" + p.name) + " /p " + Quoted(document) + " " + Quoted(pdf)), 0);
   const std::string text = PdfText(pdf);
