@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -278,8 +280,25 @@ class PhonetogramRealRecorder : public PhonetogramSession {
     ::unsetenv("TORVI_AUDIO_INPUT");
     PhonetogramSession::TearDown();
   }
-  // The program started with the recorder's input set to the vowel; false when it cannot run here.
-  bool StartSinging(double f0, std::string* skipped) {
+  // A vowel of the singer at one F0, with silence after it.
+  static std::vector<std::int16_t> Vowel(double f0, double voicedMs, double silenceAfterMs, std::uint32_t seed) {
+    torvi::test::VoiceSettings settings = torvi::test::FemaleVoice();
+    settings.sampleRate = 22050;
+    settings.f0Hz = settings.f0EndHz = f0;
+    settings.silenceBeforeMs = 0;
+    settings.voicedMs = voicedMs;
+    settings.silenceAfterMs = silenceAfterMs;
+    settings.jitterPercent = 0.5;
+    settings.shimmerPercent = 2;
+    settings.hnrDb = 25;
+    settings.seed = seed;
+    return torvi::test::MakeSyntheticVoice(settings).speech;
+  }
+  // The program started with the recorder's input set to a sustained vowel; false when it cannot
+  // run here.
+  bool StartSinging(double f0, std::string* skipped) { return StartSinging(Vowel(f0, 20000, 0, 1), skipped); }
+  // The same with the recorder's input set to the samples (22050 Hz).
+  bool StartSinging(const std::vector<std::int16_t>& sung, std::string* skipped) {
     const std::string bin = BinFolder();
     if (bin.empty() || !torvi::io::Exists(bin + "/Tapiro")) {
       *skipped = "Tapiro is not built here";
@@ -291,19 +310,9 @@ class PhonetogramRealRecorder : public PhonetogramSession {
 #endif
     const std::string folder = Home() + "/tapiro-input";
     fs::create_directories(folder + "/alsa");
-    torvi::test::VoiceSettings settings = torvi::test::FemaleVoice();
-    settings.sampleRate = 22050;
-    settings.f0Hz = settings.f0EndHz = f0;
-    settings.silenceBeforeMs = 0;
-    settings.voicedMs = 20000;
-    settings.silenceAfterMs = 0;
-    settings.jitterPercent = 0.5;
-    settings.shimmerPercent = 2;
-    settings.hnrDb = 25;
-    const torvi::test::SyntheticVoice voice = torvi::test::MakeSyntheticVoice(settings);
     {
       std::ofstream raw(folder + "/input.raw", std::ios::binary);
-      raw.write(reinterpret_cast<const char*>(voice.speech.data()), static_cast<std::streamsize>(voice.speech.size() * 2));
+      raw.write(reinterpret_cast<const char*>(sung.data()), static_cast<std::streamsize>(sung.size() * 2));
       std::ofstream rc(folder + "/alsa/asoundrc");
       rc << "pcm.phonetogram_sample {\n  type file\n  slave.pcm \"null\"\n  file \"/dev/null\"\n  infile \"" << folder
          << "/input.raw\"\n  format \"raw\"\n}\n";
@@ -357,6 +366,43 @@ TEST_F(PhonetogramRealRecorder, TheSoundCardRecordersValuesBuildTheProfile) {
   }
   EXPECT_GT(Cell(220).first, 40);
   EXPECT_LT(Cell(220).second, 110);
+}
+
+// Separate notes, each sung at one level and ended by silence: every point of a note's cell
+// pairs the note's F0 with the note's level, the block where the note ends included (its level
+// with the silence in it read 4 to 6 dB low and became the cell's softest).
+TEST_F(PhonetogramRealRecorder, EachNotesCellHoldsTheNotesLevelOnly) {
+  std::vector<std::int16_t> sung;
+  std::vector<int> cells;
+  for (int n = 0; n < 10; ++n) {
+    const double f0 = 110.0 * std::pow(2.0, n / 12.0);  // A2 to F#3, under the register's limit
+    const std::vector<std::int16_t> note = Vowel(f0, 2500, 600, static_cast<std::uint32_t>(n + 1));
+    sung.insert(sung.end(), note.begin(), note.end());
+    cells.push_back(static_cast<int>(KalimoEnginePhonetogram::RoundToSemitone(static_cast<float>(f0))));
+  }
+  sung.resize(sung.size() + 22050 * 5, 0);
+  std::string skipped;
+  if (!StartSinging(sung, &skipped)) {
+    if (!skipped.empty()) GTEST_SKIP() << skipped;
+    FAIL() << "the program or its recorder could not be started";
+  }
+  const bool sungAll = PumpUntil(
+      [&] {
+        app_->RunIdlePasses(1);
+        return Cell(cells.back()).second > 0 && Engine()->GetGraph()->GetTrail().empty();
+      },
+      90000);
+  ASSERT_TRUE(Command(5321));
+  ASSERT_TRUE(sungAll) << "the last note never reached its cell; " << State();
+  int reached = 0;
+  for (int f : cells) {
+    const auto [low, high] = Cell(f);
+    if (high == 0) continue;
+    ++reached;
+    // The voice's level wobbles by a few tenths of a dB; levels are whole dB.
+    EXPECT_LE(high - low, 2) << f << " Hz: " << low << " to " << high << " dB";
+  }
+  EXPECT_GE(reached, 8);
 }
 
 // A C4 (261.6 Hz) sung from the session's first moment, while the recorder still listens under
