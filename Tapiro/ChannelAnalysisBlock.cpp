@@ -61,7 +61,7 @@ double BlockVoiceLevel(MathIntensity& intensity, const short* samples, int count
 
 namespace {
 
-// The samples from the first voiced period's start to the last one's end, as the detector's
+// The samples from the first voiced frame's start to the last one's end, as the detector's
 // records give them (ms from the block's first sample).
 VoicedStretch VoicedStretchOf(cPitchDetector& detector, int rate, int count) {
   VoicedStretch stretch;

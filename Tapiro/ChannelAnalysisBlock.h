@@ -47,12 +47,11 @@ struct BuzzerTracking {
 // One block of the test; answers the new maximum stable level.
 double TrackBuzzer(BuzzerTracking& tracking, double f0, double level, int buzzerFreq, double maxStableLevel);
 
-// The samples of a block whose periods the F0 detector found voiced: [first, end), empty when it
+// The samples of a block that the F0 detector's voiced frames cover: [first, end), empty when it
 // found none.
 struct VoicedStretch {
   int first = 0;
   int end = 0;
-  bool Empty() const { return end <= first; }
 };
 
 class MathIntensity;
@@ -65,7 +64,6 @@ double BlockLevel(MathIntensity& intensity, const short* samples, int count);
 double BlockVoiceLevel(MathIntensity& intensity, const short* samples, int count, double f0, const VoicedStretch& voiced);
 // The median F0 of a block (0 when unvoiced): within 500 Hz of the buzzer while calibrating,
 // else from 50 Hz to the upper limit (0: the detector's own). `voiced`, when given, receives the
-// samples the voiced periods cover (outside calibration; left empty while calibrating, whose
-// buzzer fills the block).
+// samples its voiced frames cover (left empty while calibrating, whose buzzer fills the block).
 double BlockF0(int rate, const short* samples, int count, bool calibrating, int buzzerFreq, double upperLimit,
                VoicedStretch* voiced = nullptr);
