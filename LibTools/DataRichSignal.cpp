@@ -391,7 +391,8 @@ int DataRichSignal::WriteRiff(const char* path, FOURCC form, DataChunk** childre
   std::uint64_t riffSize = 4 + (samples ? 8 + sampleSize : 0);
   for (const auto& chunk : chunks) {
     if (!chunk->IsValid()) return 0;
-    riffSize += 8 + std::uint64_t{chunk->GetSize()};
+    // A chunk of odd size writes its pad byte after it.
+    riffSize += 8 + std::uint64_t{chunk->GetSize()} + (chunk->GetSize() & 1);
   }
   if ((samples && (!samples->samples || samples->count == 0)) || (!samples && chunks.empty())) return 0;
   if (riffSize > 0xFFFFFFFFu) {

@@ -384,6 +384,31 @@ TEST(RiffConvertTest, ALongRecordingConvertsByteForByte) {
   EXPECT_EQ(boxes.Count(), 0u) << boxes.Text(0);
 }
 
+// WAVE files with chunks of odd size, padded as other programs write them or not as the suite
+// once did, open in the editor with their samples and name; a file cut short is refused with
+// the one message naming it.
+TEST(RiffConvertTest, WavesWithOddChunksOpenWithOrWithoutTheirPad) {
+  for (const t::OddChunkWave& wave : t::OddChunkWaves()) {
+    SCOPED_TRACE(wave.name);
+    RecordedBoxes boxes;
+    const std::string path = Written("odd.wav", wave.file);
+    RiffConvert converter;
+    ASSERT_EQ(converter.Read(path.c_str(), 1), 1) << boxes.Text(0);
+    std::vector<short> expected;
+    for (std::int32_t v : wave.samples) expected.push_back(static_cast<short>(wave.bits == 8 ? (v - 128) * 256 : v));
+    EXPECT_TRUE(SamplesOf(*converter.GetSignal()) == expected);
+    EXPECT_EQ(converter.GetSignal()->GetName(), wave.named ? "abcd" : "");
+    EXPECT_EQ(boxes.Count(), 0u) << boxes.Text(0);
+
+    t::Bytes cut = wave.file;
+    cut.resize(cut.size() - 3);
+    const std::string cutPath = Written("cut.wav", cut);
+    EXPECT_EQ(converter.Read(cutPath.c_str(), 1), 0);
+    ASSERT_GE(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Text(boxes.Count() - 1), cutPath + " non valid");
+  }
+}
+
 TEST(RiffConvertTest, ReadsEachSourceWithItsRateAndForm) {
   RecordedBoxes boxes;
   const std::vector<Source> sources = Sources();
