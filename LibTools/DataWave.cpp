@@ -108,18 +108,28 @@ int DataWave::Open(const char* path, int load) {
 }
 
 int DataWave::Save(const char* path, FOURCC format, int extraInfo) {
-  if (!path) return 0;
-  if (format_.channels != 2 || (format != kWave && second_.empty())) return SaveChannel(path, format, extraInfo, 1);
+  const std::vector<std::string> targets = TargetPaths(path, format);
+  if (targets.empty()) return 0;
+  int result = 1;
+  for (std::size_t i = 0; i < targets.size(); ++i) {
+    if (!SaveChannel(targets[i].c_str(), format, extraInfo, static_cast<int>(i) + 1)) result = 0;
+  }
+  return result;
+}
+
+std::vector<std::string> DataWave::TargetPaths(const char* path, FOURCC format) const {
+  if (!path) return {};
+  if (format_.channels != 2 || (format != kWave && second_.empty())) return {path};
   // One mono file a channel, beside the path: voice.wav gives voice1.wav and voice2.wav. The
   // other formats hold one channel too, so the second is never dropped.
   LibPath target(path);
   const std::string name = target.GetName();
-  int result = 1;
+  std::vector<std::string> paths;
   for (int channel = 1; channel <= 2; ++channel) {
     target.SetName((name + std::to_string(channel)).c_str());
-    if (!SaveChannel(target.GetFullPath().c_str(), format, extraInfo, channel)) result = 0;
+    paths.push_back(target.GetFullPath());
   }
-  return result;
+  return paths;
 }
 
 int DataWave::SaveChannel(const char* path, FOURCC format, int extraInfo, int channel) {

@@ -109,10 +109,12 @@ int RiffConvert::Read(const char* path, int source) {
 
 int RiffConvert::Convert(const char* sourcePath, int source, const char* targetPath, int target) {
   CWaitCursor wait;
+  written_.clear();
   const int read = Read(sourcePath, source);
   if (read != kDone) return read;
   const FOURCC code = TargetCode(target);
   if (code == 0 || !signal_->Save(targetPath, code, saveExtraInfo_)) return Refused(targetPath, "non written");
+  written_ = signal_->TargetPaths(targetPath, code);
   return kDone;
 }
 

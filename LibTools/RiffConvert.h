@@ -4,6 +4,8 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "DataWsig.h"
 
@@ -42,9 +44,13 @@ class RiffConvert {
   int Read(const char* path, int source);
   // 1 when written; 2 when reading or writing failed and the user chose Cancel; 0 otherwise.
   int Convert(const char* sourcePath, int source, const char* targetPath, int target);
+  // The files the last conversion wrote: the target path, or one file a channel beside it for a
+  // two-channel source. Empty when it wrote nothing.
+  const std::vector<std::string>& GetWrittenPaths() const { return written_; }
 
  private:
   std::unique_ptr<DataWsig> signal_;
+  std::vector<std::string> written_;
   int saveExtraInfo_ = 0;
   int rate_ = 0;
 };
