@@ -81,7 +81,9 @@ class DataWave : public DataRichSignal {
   int WithChannel(int channel, Write write) {
     const bool second = channel == 2 && !second_.empty();
     if (second) SwapSamples(second_);
+    SetStreamChannel(channel == 2 && StreamChannels() == 2 ? 1 : 0);
     const int result = write();
+    SetStreamChannel(0);
     if (second) SwapSamples(second_);
     return result;
   }
@@ -90,6 +92,8 @@ class DataWave : public DataRichSignal {
 
  private:
   int ReadWaveData(const DataChunk& data);
+  // Leaves the samples in the file for the writers; 0 (reported) when it cannot be opened.
+  int StreamWaveData(const DataChunk& data);
 
   WaveFormat format_;
   SampleVector second_;

@@ -1,6 +1,7 @@
 // Turns a signal file of one format into a file of another: every source is read into one
-// DataWsig, kept until the next read, and written through its Save. The editor's form converts
-// one file with it, its batch one converter a file.
+// DataWsig, kept until the next read, and written through its Save. A conversion leaves the
+// samples of WAVE, WSIG and raw sources in their file, so its signal then holds none. The
+// editor's form converts one file with it, its batch one converter a file.
 #pragma once
 
 #include <memory>
@@ -49,6 +50,9 @@ class RiffConvert {
   const std::vector<std::string>& GetWrittenPaths() const { return written_; }
 
  private:
+  // With `streamed`, the samples of WAVE, WSIG and raw sources are left in the file for the save.
+  int ReadSource(const char* path, int source, bool streamed);
+
   std::unique_ptr<DataWsig> signal_;
   std::vector<std::string> written_;
   int saveExtraInfo_ = 0;

@@ -212,6 +212,11 @@ int CChunkelDoc::ConvertFolder(const char* targetExtension, const char* suffix) 
 void CChunkelDoc::Cancel() { BatchCancelEvent().Set(); }
 
 void CChunkelDoc::Play() {
+  // A conversion leaves the samples in the source file: they are read for playing.
+  if (player_ == nullptr && converter_ != nullptr && converter_->GetSignal() != nullptr &&
+      converter_->GetSignal()->GetSamples() == nullptr && converter_->Read(GetPathName().c_str(), sourceFormat_) != RiffConvert::kDone) {
+    return;
+  }
   if (player_ == nullptr && converter_ != nullptr && converter_->GetSignal() != nullptr) {
     player_ = std::make_unique<MMaudio>(converter_->GetSignal());
     durationMs_ = static_cast<int>(converter_->GetSignal()->GetDurationMs());
