@@ -331,7 +331,8 @@ bool DataSignalBase::ForEachBlock(const std::function<bool(const short*, std::si
     }
     return true;
   }
-  if (!stream_) return false;
+  // A signal described without its samples gives none, as it always did.
+  if (!stream_) return true;
   std::vector<short> block;
   try {
     block.resize(std::min<std::size_t>(kBlockSamples, count_));
