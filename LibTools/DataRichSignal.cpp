@@ -79,24 +79,26 @@ constexpr std::size_t kReadBlock = 1u << 20;
 
 // Loads what the readers take from a tree (formats, descriptors, INFO strings): every leaf left in
 // the file but the samples.
-// A sample chunk's header, its samples little-endian and its pad.
-bool WriteSamples(torvi::io::File& out, const DataRichSignal::SampleChunk& chunk, DWORD size) {
+// A sample chunk's header, the signal's samples little-endian and its pad.
+bool WriteSamples(torvi::io::File& out, const DataRichSignal& signal, const DataRichSignal::SampleChunk& chunk, DWORD size) {
   BYTE header[8];
   torvi::le::PutU32(header, chunk.id);
   torvi::le::PutU32(header + 4, size);
   if (!out.WriteAll(header, sizeof header)) return false;
-  const std::size_t bytes = static_cast<std::size_t>(chunk.count) * 2;
-  if constexpr (std::endian::native == std::endian::little) {
-    if (!out.WriteAll(chunk.samples, bytes)) return false;
-  } else {
-    std::vector<BYTE> block(std::min<std::size_t>(bytes, kReadBlock));
-    for (std::size_t done = 0; done < bytes;) {
-      const std::size_t n = std::min(block.size(), bytes - done);
-      torvi::le::PutI16Array(block.data(), chunk.samples + done / 2, n / 2);
-      if (!out.WriteAll(block.data(), n)) return false;
-      done += n;
+  std::size_t bytes = 0;
+  std::vector<BYTE> block;
+  const bool written = signal.ForEachBlock([&](const short* samples, std::size_t count) {
+    count = std::min<std::size_t>(count, chunk.count - bytes / 2);
+    bytes += count * 2;
+    if constexpr (std::endian::native == std::endian::little) {
+      return out.WriteAll(samples, count * 2);
+    } else {
+      block.resize(count * 2);
+      torvi::le::PutI16Array(block.data(), samples, count);
+      return out.WriteAll(block.data(), block.size());
     }
-  }
+  });
+  if (!written || bytes != static_cast<std::size_t>(chunk.count) * 2) return false;
   const BYTE pad[4] = {};
   return size <= bytes || out.WriteAll(pad, size - bytes);
 }
@@ -391,9 +393,10 @@ int DataRichSignal::WriteRiff(const char* path, FOURCC form, DataChunk** childre
   std::uint64_t riffSize = 4 + (samples ? 8 + sampleSize : 0);
   for (const auto& chunk : chunks) {
     if (!chunk->IsValid()) return 0;
-    riffSize += 8 + std::uint64_t{chunk->GetSize()};
+    // A chunk of odd size writes its pad byte after it.
+    riffSize += 8 + std::uint64_t{chunk->GetSize()} + (chunk->GetSize() & 1);
   }
-  if ((samples && (!samples->samples || samples->count == 0)) || (!samples && chunks.empty())) return 0;
+  if ((samples && (!HasSamples() || samples->count == 0)) || (!samples && chunks.empty())) return 0;
   if (riffSize > 0xFFFFFFFFu) {
     // A RIFF chunk holds less than 4 GB.
     ReportError(torvi::ERROR_INVALID_DATA);
@@ -412,7 +415,7 @@ int DataRichSignal::WriteRiff(const char* path, FOURCC form, DataChunk** childre
   bool written = out.WriteAll(header, sizeof header);
   for (std::size_t i = 0; written && i <= chunks.size(); ++i) {
     if (samples && i == static_cast<std::size_t>(std::max(samplesAt, 0))) {
-      written = WriteSamples(out, *samples, static_cast<DWORD>(sampleSize));
+      written = WriteSamples(out, *this, *samples, static_cast<DWORD>(sampleSize));
     }
     if (written && i < chunks.size()) written = chunks[i]->Write(&out) == 0;
   }

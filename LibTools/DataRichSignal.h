@@ -81,12 +81,12 @@ class DataRichSignal : public DataSignalBase {
   std::string GetInfoString(FOURCC id);
   // Appends one string chunk per non-empty INFO string to a LIST 'INFO' chunk.
   void AddInfoChunks(DataChunk* list) const;
-  // A chunk of 16-bit samples written little-endian straight from a signal's memory, so that a
-  // long recording is saved without a copy of it: its size is 2 bytes a sample, rounded up to a
-  // multiple of 4 (zero pad) when `padToFour`.
+  // A chunk of the signal's 16-bit samples (its current channel), written little-endian block by
+  // block, straight from memory or from the file they were left in, so that a long recording is
+  // saved without a copy of it: its size is 2 bytes a sample, rounded up to a multiple of 4 (zero
+  // pad) when `padToFour`.
   struct SampleChunk {
     FOURCC id = 0;
-    const short* samples = nullptr;
     DWORD count = 0;
     bool padToFour = false;
   };

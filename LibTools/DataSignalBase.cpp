@@ -55,7 +55,7 @@ short Saturate16(double value) {
 short Rounded(double value) { return Saturate16(std::floor(value + 0.5)); }
 
 // An 8-bit raw byte is the signed high byte of a sample.
-short FromRaw8(BYTE byte) { return static_cast<short>(static_cast<signed char>(byte) * 256); }
+short FromRaw8(BYTE byte) { return DecodeSample(&byte, 1, SampleCoding::kRaw8); }
 BYTE ToRaw8(short sample) {
   // Arithmetic shift: the nearest high byte, a half rounded up, held within the byte.
   const int high = std::min((static_cast<int>(sample) + 128) >> 8, 127);
@@ -135,7 +135,12 @@ int DataSignalBase::ReadRaw(const char* path, FOURCC format, int load) {
   SetPath(path);
   if (!load) {
     SetCountOnly(static_cast<DWORD>(count));
-    return 1;
+    if (!streaming_) return 1;
+    SampleLayout layout;
+    layout.bytes = static_cast<std::uint64_t>(count) * width;
+    layout.width = layout.stride = width;
+    layout.coding = format == kRaw8 ? SampleCoding::kRaw8 : format == kRawMotorola ? SampleCoding::kBigEndian16 : SampleCoding::kWave;
+    return SetStream(layout) ? 1 : 0;
   }
   if (!AllocateSamples(static_cast<DWORD>(count))) return 0;
   short* out = samples_.data();
@@ -182,22 +187,27 @@ int DataSignalBase::WriteRaw(const char* path, FOURCC format) {
   std::string block;
   const std::size_t width = format == kRaw8 ? 1 : 2;
   block.reserve(8192 * width);
-  for (std::size_t i = 0; i < samples_.size(); ++i) {
-    const auto v = static_cast<std::uint16_t>(samples_[i]);
-    if (format == kRaw8) {
-      block.push_back(static_cast<char>(ToRaw8(samples_[i])));
-    } else if (format == kRawIntel) {
-      block.push_back(static_cast<char>(v & 0xFF));
-      block.push_back(static_cast<char>(v >> 8));
-    } else {
-      block.push_back(static_cast<char>(v >> 8));
-      block.push_back(static_cast<char>(v & 0xFF));
+  const bool read = ForEachBlock([&](const short* samples, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+      const auto v = static_cast<std::uint16_t>(samples[i]);
+      if (format == kRaw8) {
+        block.push_back(static_cast<char>(ToRaw8(samples[i])));
+      } else if (format == kRawIntel) {
+        block.push_back(static_cast<char>(v & 0xFF));
+        block.push_back(static_cast<char>(v >> 8));
+      } else {
+        block.push_back(static_cast<char>(v >> 8));
+        block.push_back(static_cast<char>(v & 0xFF));
+      }
+      if (block.size() >= 8192 * width) {
+        out.Put(block);
+        block.clear();
+      }
     }
-    if (block.size() >= 8192 * width) {
-      out.Put(block);
-      block.clear();
-    }
-  }
+    return true;
+  });
+  // A source that cannot be read to its end leaves the previous file as it was.
+  if (!read) return 0;
   out.Put(block);
   if (!out.Finish()) return 0;
   SetPath(path);
@@ -290,22 +300,67 @@ int DataSignalBase::WriteTextLines(const char* path, FOURCC format, const std::s
   if (!out.Create(path)) return 0;
   std::string block;
   if (!header.empty()) block = header + "\r\n";
-  for (std::size_t i = 0; i < samples_.size(); ++i) {
-    if (format == kTextFloat) {
-      text::AppendFixed(block, ToPhysical(samples_[i]));
-    } else {
-      text::AppendInteger(block, samples_[i]);
+  const bool read = ForEachBlock([&](const short* samples, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+      if (format == kTextFloat) {
+        text::AppendFixed(block, ToPhysical(samples[i]));
+      } else {
+        text::AppendInteger(block, samples[i]);
+      }
+      block += "\r\n";
+      if (block.size() >= 1 << 16) {
+        out.Put(block);
+        block.clear();
+      }
     }
-    block += "\r\n";
-    if (block.size() >= 1 << 16) {
-      out.Put(block);
-      block.clear();
-    }
-  }
+    return true;
+  });
+  if (!read) return 0;
   out.Put(block);
   if (!out.Finish()) return 0;
   SetPath(path);
   return 1;
+}
+
+bool DataSignalBase::ForEachBlock(const std::function<bool(const short*, std::size_t)>& take) const {
+  if (!samples_.empty()) {
+    for (std::size_t done = 0; done < samples_.size();) {
+      const std::size_t n = std::min(kBlockSamples, samples_.size() - done);
+      if (!take(samples_.data() + done, n)) return false;
+      done += n;
+    }
+    return true;
+  }
+  // A signal described without its samples gives none, as it always did.
+  if (!stream_) return true;
+  std::vector<short> block;
+  try {
+    block.resize(std::min<std::size_t>(kBlockSamples, count_));
+  } catch (const std::bad_alloc&) {
+    ReportError(torvi::ERROR_NOT_ENOUGH_MEMORY);
+    return false;
+  }
+  for (DWORD done = 0; done < count_;) {
+    const DWORD n = static_cast<DWORD>(std::min<std::size_t>(block.size(), count_ - done));
+    if (!stream_->Read(streamChannel_, done, n, block.data())) {
+      ReportError(0);
+      return false;
+    }
+    if (!take(block.data(), n)) return false;
+    done += n;
+  }
+  return true;
+}
+
+bool DataSignalBase::SetStream(const SampleLayout& layout) {
+  stream_ = SampleStream::Open(path_, layout);
+  streamChannel_ = 0;
+  if (!stream_) {
+    ReportError(0);
+    Reset();
+    return false;
+  }
+  return true;
 }
 
 // Conversions and measures --------------------------------------------------------------------
@@ -461,12 +516,14 @@ void DataSignalBase::Dump() const {
 
 int DataSignalBase::IsValid() {
   // A negative rate (from a text header) is no rate: it would be written as about 4.29e9 Hz.
-  valid_ = !samples_.empty() && rate_ > 0 && count_ != 0 ? 1 : 0;
+  valid_ = HasSamples() && rate_ > 0 && count_ != 0 ? 1 : 0;
   return valid_;
 }
 
 void DataSignalBase::Reset() {
   SampleVector().swap(samples_);
+  stream_.reset();
+  streamChannel_ = 0;
   count_ = 0;
   rate_ = 0;
   ForgetExtremes();
@@ -484,6 +541,7 @@ void DataSignalBase::SetCountOnly(DWORD count) {
 bool DataSignalBase::AllocateSamples(DWORD count) {
   // The old samples go first: a long recording is never held twice.
   SampleVector().swap(samples_);
+  stream_.reset();
   try {
     samples_.resize(count);
   } catch (const std::bad_alloc&) {

@@ -5,6 +5,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <new>
 #include <string>
 #include <utility>
@@ -12,6 +14,7 @@
 
 #include "LargeMemory.h"
 #include "Object.h"
+#include "SampleStream.h"
 #include "WinTypes.h"
 
 namespace chunkel {
@@ -97,6 +100,16 @@ class DataSignalBase : public CObject {
   float GetValue(DWORD index) const { return ToPhysical(GetSample(index)); }
   float GetValueAtMs(float ms) const { return GetValue(MsToSample(ms)); }
   const short* GetSamples() const { return samples_.empty() ? nullptr : samples_.data(); }
+  // Set before a read: a WAVE, WSIG or raw file read without load keeps its samples in the file
+  // (SampleStream), where the writers take them block by block; the signal is then valid.
+  void SetStreaming(bool streaming) { streaming_ = streaming; }
+  // Samples in memory or left in the file for the writers.
+  bool HasSamples() const { return !samples_.empty() || stream_ != nullptr; }
+  // `take` with the samples of the current channel in order, in blocks of at most kBlockSamples,
+  // read from the file when they are not in memory: false (the reading error reported) when the
+  // file cannot be read, or when `take` says false.
+  static constexpr std::size_t kBlockSamples = 1u << 16;
+  bool ForEachBlock(const std::function<bool(const short*, std::size_t)>& take) const;
   DWORD GetCount() const { return count_; }
   int GetRate() const { return rate_; }
   FOURCC GetFileFormat() const { return format_; }
@@ -159,6 +172,13 @@ class DataSignalBase : public CObject {
     samples_.swap(other);
     ForgetExtremes();
   }
+  bool Streaming() const { return streaming_; }
+  // Leaves the samples in the file, read through the stream; false (the reason reported) when the
+  // file cannot be opened.
+  bool SetStream(const SampleLayout& layout);
+  int StreamChannels() const { return stream_ ? stream_->Channels() : 0; }
+  // The stream's channel the writers take (0 or 1).
+  void SetStreamChannel(int channel) { streamChannel_ = channel; }
   // The samples one a line after the header line (none when empty), CR LF line ends.
   int WriteTextLines(const char* path, FOURCC format, const std::string& header);
 
@@ -172,6 +192,10 @@ class DataSignalBase : public CObject {
   int rate_ = 0;
   // Empty or exactly count_ samples.
   SampleVector samples_;
+  // Set instead of the samples when they stay in the file.
+  std::unique_ptr<SampleStream> stream_;
+  int streamChannel_ = 0;
+  bool streaming_ = false;
   short minimum_ = 32767;
   short maximum_ = -32768;
   bool extremesKnown_ = false;

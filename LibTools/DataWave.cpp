@@ -29,13 +29,6 @@ constexpr TagName kTagNames[] = {
 };
 static_assert(sizeof kTagNames / sizeof kTagNames[0] == 18);
 
-// One sample of `width` bytes as 16 bits: 8-bit data is unsigned around 128, wider data keeps
-// its most significant 16 bits.
-short DecodeSample(const BYTE* p, std::size_t width) {
-  if (width == 1) return static_cast<short>((p[0] - 128) * 256);
-  return torvi::le::GetI16(p + width - 2);
-}
-
 // Frames of `stride` bytes into one or two channels, the channels' samples `width` bytes each.
 void DecodeFrames(const BYTE* in, std::size_t frames, std::size_t width, std::size_t stride, short* first,
                   short* second) {
@@ -44,8 +37,8 @@ void DecodeFrames(const BYTE* in, std::size_t frames, std::size_t width, std::si
     return;
   }
   for (std::size_t i = 0; i < frames; ++i, in += stride) {
-    first[i] = DecodeSample(in, width);
-    if (second) second[i] = DecodeSample(in + width, width);
+    first[i] = DecodeSample(in, width, SampleCoding::kWave);
+    if (second) second[i] = DecodeSample(in + width, width, SampleCoding::kWave);
   }
 }
 
@@ -108,18 +101,28 @@ int DataWave::Open(const char* path, int load) {
 }
 
 int DataWave::Save(const char* path, FOURCC format, int extraInfo) {
-  if (!path) return 0;
-  if (format_.channels != 2 || (format != kWave && second_.empty())) return SaveChannel(path, format, extraInfo, 1);
+  const std::vector<std::string> targets = TargetPaths(path, format);
+  if (targets.empty()) return 0;
+  int result = 1;
+  for (std::size_t i = 0; i < targets.size(); ++i) {
+    if (!SaveChannel(targets[i].c_str(), format, extraInfo, static_cast<int>(i) + 1)) result = 0;
+  }
+  return result;
+}
+
+std::vector<std::string> DataWave::TargetPaths(const char* path, FOURCC format) const {
+  if (!path) return {};
+  if (format_.channels != 2 || (format != kWave && second_.empty() && StreamChannels() != 2)) return {path};
   // One mono file a channel, beside the path: voice.wav gives voice1.wav and voice2.wav. The
   // other formats hold one channel too, so the second is never dropped.
   LibPath target(path);
   const std::string name = target.GetName();
-  int result = 1;
+  std::vector<std::string> paths;
   for (int channel = 1; channel <= 2; ++channel) {
     target.SetName((name + std::to_string(channel)).c_str());
-    if (!SaveChannel(target.GetFullPath().c_str(), format, extraInfo, channel)) result = 0;
+    paths.push_back(target.GetFullPath());
   }
-  return result;
+  return paths;
 }
 
 int DataWave::SaveChannel(const char* path, FOURCC format, int extraInfo, int channel) {
@@ -186,7 +189,11 @@ int DataWave::ReadWaveChunks(int load) {
   DataSignalBase::SetRate(static_cast<int>(format.samplesPerSec));
   second_.clear();
   SetCountOnly(count);
-  if (load) ReadWaveData(*data);
+  if (load) {
+    ReadWaveData(*data);
+  } else if (Streaming()) {
+    if (!StreamWaveData(*data)) return 0;
+  }
   ReleaseTree();
   return 1;
 }
@@ -236,6 +243,21 @@ int DataWave::ReadWaveData(const DataChunk& data) {
   return 1;
 }
 
+int DataWave::StreamWaveData(const DataChunk& data) {
+  if (format_.formatTag != kPcm) return InvalidData();
+  const int channels = format_.channels;
+  SampleLayout layout;
+  layout.offset = data.GetDataPosition();
+  layout.bytes = data.GetSize();
+  layout.width = format_.blockAlign / static_cast<std::size_t>(channels);
+  layout.stride = layout.width * static_cast<std::size_t>(channels);
+  // As when read whole: beyond two channels the first one alone is kept.
+  layout.channels = channels == 2 ? 2 : 1;
+  if (!SetStream(layout)) return 0;
+  SetWaveFormat(kPcm, static_cast<WORD>(layout.channels), 16);
+  return 1;
+}
+
 int DataWave::WriteWave(const char* path, int extraInfo, int channel) {
   const WORD channels = format_.channels;
   SetWaveFormat(kPcm, 1, 16);
@@ -255,9 +277,8 @@ int DataWave::WriteWave(const char* path, int extraInfo, int channel) {
   // Exactly two bytes a sample, as the suite writes it: an odd count reads back as itself.
   SampleChunk samples;
   samples.id = kDataChunkId;
-  samples.samples = channel == 2 && !second_.empty() ? second_.data() : GetSamples();
   samples.count = GetCount();
-  const int result = WriteRiff(path, kWave, children, &samples, 1);
+  const int result = WithChannel(channel, [&] { return WriteRiff(path, kWave, children, &samples, 1); });
   SetWaveFormat(kPcm, channels, 16);
   return result;
 }

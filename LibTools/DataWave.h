@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <vector>
 
 #include "DataRichSignal.h"
@@ -47,6 +48,8 @@ class DataWave : public DataRichSignal {
   // two channels writes the files "<name>1" and "<name>2" beside the path, one a channel, in every
   // format. The INFO list (WAVE) only with extraInfo.
   virtual int Save(const char* path, FOURCC format, int extraInfo);
+  // The files Save writes for that path and format: the path itself, or one a channel.
+  std::vector<std::string> TargetPaths(const char* path, FOURCC format) const;
   // The samples, then a 16-bit mono PCM format; the second channel is dropped.
   virtual int SetSamples(int rate, DWORD count, const short* samples);
   // A rate of 0 or less counts as 0 (no valid signal); the format follows.
@@ -78,7 +81,9 @@ class DataWave : public DataRichSignal {
   int WithChannel(int channel, Write write) {
     const bool second = channel == 2 && !second_.empty();
     if (second) SwapSamples(second_);
+    SetStreamChannel(channel == 2 && StreamChannels() == 2 ? 1 : 0);
     const int result = write();
+    SetStreamChannel(0);
     if (second) SwapSamples(second_);
     return result;
   }
@@ -87,6 +92,8 @@ class DataWave : public DataRichSignal {
 
  private:
   int ReadWaveData(const DataChunk& data);
+  // Leaves the samples in the file for the writers; 0 (reported) when it cannot be opened.
+  int StreamWaveData(const DataChunk& data);
 
   WaveFormat format_;
   SampleVector second_;

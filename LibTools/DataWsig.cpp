@@ -215,7 +215,11 @@ int DataWsig::ReadWsigChunks(int load) {
   // Equal full-scale and zero codes would divide by zero: the sample steps keep their default.
   SetScaling(static_cast<float>(d.rangeInteger + d.rangeMillionths / 1000000.0), span != 0 ? static_cast<float>(span) : 32767.0f,
              d.zeroCode);
-  if (load) ReadWsigData(*data);
+  if (load) {
+    ReadWsigData(*data);
+  } else if (Streaming()) {
+    if (!StreamWsigData(*data)) return 0;
+  }
   ReleaseTree();
   return 1;
 }
@@ -236,13 +240,30 @@ int DataWsig::ReadWsigData(const DataChunk& data) {
   if (z != 0) {
     // Samples centred on 0, the physical values unchanged.
     for (DWORD i = 0; i < count; ++i) samples[i] = Saturate16(samples[i] - z);
-    SetScaling(GetScale(), GetRange(), 0);
-    sdsc_.zeroCode = 0;
-    sdsc_.maximumCode = Saturate16(sdsc_.maximumCode - z);
-    sdsc_.minimumCode = Saturate16(sdsc_.minimumCode - z);
-    sdsc_.fullScaleCode = Saturate16(sdsc_.fullScaleCode - z);
+    CentreOnZero();
   }
   return 1;
+}
+
+int DataWsig::StreamWsigData(const DataChunk& data) {
+  SampleLayout layout;
+  layout.offset = data.GetDataPosition();
+  layout.bytes = data.GetSize();
+  // Centred on 0 as it is read, as when read whole.
+  layout.zero = sdsc_.zeroCode;
+  if (!SetStream(layout)) return 0;
+  CentreOnZero();
+  return 1;
+}
+
+void DataWsig::CentreOnZero() {
+  const short z = sdsc_.zeroCode;
+  if (z == 0) return;
+  SetScaling(GetScale(), GetRange(), 0);
+  sdsc_.zeroCode = 0;
+  sdsc_.maximumCode = Saturate16(sdsc_.maximumCode - z);
+  sdsc_.minimumCode = Saturate16(sdsc_.minimumCode - z);
+  sdsc_.fullScaleCode = Saturate16(sdsc_.fullScaleCode - z);
 }
 
 void DataWsig::DescribeFromSignal() {
@@ -319,8 +340,7 @@ void DataWsig::DescribeFromOldHeader() {
 int DataWsig::WriteWsig(const char* path) {
   if (sdsc_.sampleCount == 0 || sdsc_.samplingRate == 0) DescribeFromSignal();
   const DWORD count = GetCount();
-  const short* samples = GetSamples();
-  if (!path || !samples || count == 0) return 0;
+  if (!path || !HasSamples() || count == 0) return 0;
   std::vector<BYTE> sdscBytes, adscBytes;
   EncodeRecord(sdsc_, sdscBytes);
   EncodeRecord(adsc_, adscBytes);
@@ -333,7 +353,6 @@ int DataWsig::WriteWsig(const char* path) {
   // Padded to a multiple of 4, as the suite writes it; the count is in the 'sdsc'.
   SampleChunk data;
   data.id = kDataChunkId;
-  data.samples = samples;
   data.count = count;
   data.padToFour = true;
   return WriteRiff(path, kWsig, children, &data, 3);

@@ -92,6 +92,10 @@ class DataWsig : public DataWave {
   void InitWsig();
   void ClearDescriptors();
   int ReadWsigData(const DataChunk& data);
+  // Leaves the samples in the file for the writers; 0 (reported) when it cannot be opened.
+  int StreamWsigData(const DataChunk& data);
+  // The descriptor and scaling of samples moved to a zero code of 0, the physical values kept.
+  void CentreOnZero();
 
   SignalDescriptor sdsc_;
   AcqDescriptor adsc_;

@@ -63,7 +63,9 @@ RiffConvert::RiffConvert() = default;
 
 RiffConvert::~RiffConvert() = default;
 
-int RiffConvert::Read(const char* path, int source) {
+int RiffConvert::Read(const char* path, int source) { return ReadSource(path, source, false); }
+
+int RiffConvert::ReadSource(const char* path, int source, bool streamed) {
   CWaitCursor wait;
   signal_ = std::make_unique<DataWsig>();
   DataWsig& signal = *signal_;
@@ -78,7 +80,8 @@ int RiffConvert::Read(const char* path, int source) {
     case kWaveFile:
     case kWsigFile:
       // The RIFF read takes the form type from the file: WAVE and WSIG files open alike.
-      read = signal.Open(path, 1);
+      signal.SetStreaming(streamed);
+      read = signal.Open(path, streamed ? 0 : 1);
       break;
     case kOldFile:
       signal.SetFileFormat(signal.ProbeFileFormat(path));
@@ -91,7 +94,8 @@ int RiffConvert::Read(const char* path, int source) {
     case kRaw8:
     case kRawIntel:
     case kRawMotorola:
-      read = signal.ReadRaw(path, format->code, 1);
+      signal.SetStreaming(streamed);
+      read = signal.ReadRaw(path, format->code, streamed ? 0 : 1);
       signal.SetRate(rate_);
       break;
     default:
@@ -109,10 +113,14 @@ int RiffConvert::Read(const char* path, int source) {
 
 int RiffConvert::Convert(const char* sourcePath, int source, const char* targetPath, int target) {
   CWaitCursor wait;
-  const int read = Read(sourcePath, source);
+  written_.clear();
+  // WAVE, WSIG and raw sources stay in their file: the target is written block by block from
+  // it, in little memory whatever the length.
+  const int read = ReadSource(sourcePath, source, true);
   if (read != kDone) return read;
   const FOURCC code = TargetCode(target);
   if (code == 0 || !signal_->Save(targetPath, code, saveExtraInfo_)) return Refused(targetPath, "non written");
+  written_ = signal_->TargetPaths(targetPath, code);
   return kDone;
 }
 

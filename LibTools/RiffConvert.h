@@ -1,9 +1,12 @@
 // Turns a signal file of one format into a file of another: every source is read into one
-// DataWsig, kept until the next read, and written through its Save. The editor's form converts
-// one file with it, its batch one converter a file.
+// DataWsig, kept until the next read, and written through its Save. A conversion leaves the
+// samples of WAVE, WSIG and raw sources in their file, so its signal then holds none. The
+// editor's form converts one file with it, its batch one converter a file.
 #pragma once
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "DataWsig.h"
 
@@ -42,9 +45,16 @@ class RiffConvert {
   int Read(const char* path, int source);
   // 1 when written; 2 when reading or writing failed and the user chose Cancel; 0 otherwise.
   int Convert(const char* sourcePath, int source, const char* targetPath, int target);
+  // The files the last conversion wrote: the target path, or one file a channel beside it for a
+  // two-channel source. Empty when it wrote nothing.
+  const std::vector<std::string>& GetWrittenPaths() const { return written_; }
 
  private:
+  // With `streamed`, the samples of WAVE, WSIG and raw sources are left in the file for the save.
+  int ReadSource(const char* path, int source, bool streamed);
+
   std::unique_ptr<DataWsig> signal_;
+  std::vector<std::string> written_;
   int saveExtraInfo_ = 0;
   int rate_ = 0;
 };

@@ -67,7 +67,8 @@ class ChunkTree {
   // Reads the data of a node whose data was not loaded: -1 on failure, 0 when done or present.
   int LoadData(torvi::io::File* file);
   // Writes the chunk and its descendants: 0, or -1 on an empty container, an empty leaf or a
-  // failed write. No pad byte is written.
+  // failed write. A leaf of odd size is followed by a zero pad byte, counted in its container's
+  // size, as standard RIFF files have it.
   int Write(torvi::io::File* file) const;
   // The same into [*cursor, end), advancing the cursor; -1 also when the room runs out.
   int WriteToMemory(BYTE** cursor, const BYTE* end) const;
@@ -84,7 +85,8 @@ class ChunkTree {
   void InitData(FOURCC id, DWORD length, const void* data);
   void InitText(FOURCC id, const char* text);
   void InitContainer(FOURCC id, FOURCC type, Node** children);
-  // Reads one chunk with its descendants. Every size is checked against the parent and the file
+  // Reads one chunk with its descendants. A child of odd size may be followed by a pad byte
+  // (standard files) or not (the suite's earlier files); both are read. Every size is checked against the parent and the file
   // before anything is allocated: a chunk that overshoots, a 65th child, a chunk nested deeper
   // than kMaxDepth or a container that makes no progress leaves the node invalid. Leaves larger
   // than `largestLoaded` bytes are skipped, their data left for LoadData.
@@ -94,7 +96,7 @@ class ChunkTree {
   FOURCC FormType() const { return id_ == kRiff ? formType_ : 0; }
   // The size field: what was read, or what the last change computed.
   DWORD StoredSize() const { return size_; }
-  // A leaf's stored size; a container's 4 + the sum of (8 + child size).
+  // A leaf's stored size; a container's 4 + the sum of (8 + child size + its pad byte, if odd).
   DWORD ComputeSize() const;
   // The first data chunk (never a container) with this identifier, depth first.
   Node* FindLeaf(FOURCC id);

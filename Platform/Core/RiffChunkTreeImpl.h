@@ -20,6 +20,8 @@ class Source {
   virtual ~Source() = default;
   virtual bool Read(void* buffer, std::size_t count) = 0;
   virtual bool Skip(std::int64_t count) = 0;
+  // Reads without moving on; false when fewer bytes remain.
+  virtual bool Peek(void* buffer, std::size_t count) = 0;
   virtual std::int64_t Tell() const = 0;
   virtual std::int64_t Size() const = 0;
   virtual bool FromMemory() const = 0;
@@ -30,6 +32,7 @@ class FileSource : public Source {
   explicit FileSource(torvi::io::File& file);
   bool Read(void* buffer, std::size_t count) override;
   bool Skip(std::int64_t count) override;
+  bool Peek(void* buffer, std::size_t count) override;
   std::int64_t Tell() const override;
   std::int64_t Size() const override { return size_; }
   bool FromMemory() const override { return false; }
@@ -44,6 +47,7 @@ class MemorySource : public Source {
   MemorySource(const BYTE* begin, const BYTE* end);
   bool Read(void* buffer, std::size_t count) override;
   bool Skip(std::int64_t count) override;
+  bool Peek(void* buffer, std::size_t count) override;
   std::int64_t Tell() const override { return position_; }
   std::int64_t Size() const override { return size_; }
   bool FromMemory() const override { return true; }
@@ -82,6 +86,13 @@ class MemorySink : public Sink {
 
 // A leaf's stored size for `length` data bytes: the next multiple of 4.
 DWORD RoundUpTo4(DWORD length);
+
+// Whether a chunk of odd size that ends at `position`, inside a container ending at `end`, is
+// followed by the pad byte of standard RIFF files rather than directly by the next chunk, as in
+// the files the suite wrote before it padded. A chunk identifier is four printable characters, so
+// a zero byte there is a pad; so is a stray byte that ends the container, or one after which an
+// identifier begins when none begins at the byte itself.
+bool PadByteFollows(Source& source, std::int64_t position, std::int64_t end);
 
 template <typename Node>
 ChunkTree<Node>::~ChunkTree() {
@@ -192,8 +203,12 @@ void ChunkTree<Node>::Read(Source& source, Node* parent, std::int64_t limit, DWO
         Node* child = new Node();
         Base(child)->Read(source, Self(), end, largestLoaded, depth + 1);
         children_[childCount_++] = child;
-        const std::int64_t next = source.Tell();
+        std::int64_t next = source.Tell();
         if (!Base(child)->valid_ || next <= position) valid_ = false;
+        if (valid_ && (Base(child)->size_ & 1) && PadByteFollows(source, next, end)) {
+          if (!source.Skip(1)) valid_ = false;
+          ++next;
+        }
         position = next;
       }
       if (position > end) valid_ = false;
@@ -233,7 +248,10 @@ template <typename Node>
 DWORD ChunkTree<Node>::ComputeSize() const {
   if (!IsContainer()) return size_;
   DWORD total = 4;
-  for (int i = 0; i < childCount_; ++i) total += Base(children_[i])->ComputeSize() + 8;
+  for (int i = 0; i < childCount_; ++i) {
+    const DWORD child = Base(children_[i])->ComputeSize();
+    total += child + (child & 1) + 8;
+  }
   return total;
 }
 
@@ -334,7 +352,8 @@ template <typename Node>
 int ChunkTree<Node>::WriteTo(Sink& sink) const {
   BYTE header[8];
   torvi::le::PutU32(header, id_);
-  torvi::le::PutU32(header + 4, size_);
+  // A container's size follows what is written below it, pad bytes included.
+  torvi::le::PutU32(header + 4, ComputeSize());
   if (!sink.Put(header, sizeof header)) return -1;
   if (IsContainer()) {
     if (childCount_ == 0) return -1;
@@ -347,7 +366,10 @@ int ChunkTree<Node>::WriteTo(Sink& sink) const {
     return 0;
   }
   if (size_ == 0 || data_.size() < size_) return -1;
-  return sink.Put(data_.data(), size_) ? 0 : -1;
+  if (!sink.Put(data_.data(), size_)) return -1;
+  // A chunk of odd size is followed by a zero pad byte, as RIFF readers expect.
+  const BYTE pad = 0;
+  return (size_ & 1) == 0 || sink.Put(&pad, 1) ? 0 : -1;
 }
 
 template <typename Node>

@@ -155,7 +155,10 @@ const char* CChunkelDoc::ConvertFile(const char* targetExtension, const char* su
   // The conversion reads the file again into a new signal: the player of the old one goes first.
   DropPlayer();
   if (converter_->Convert(source.c_str(), sourceFormat_, target.c_str(), targetFormat_) == RiffConvert::kDone) {
-    status_ = source + " => " + target + " OK";
+    // A two-channel source writes one file a channel: the status names what was written.
+    std::string written;
+    for (const std::string& file : converter_->GetWrittenPaths()) written += (written.empty() ? "" : ", ") + file;
+    status_ = source + " => " + written + " OK";
   } else {
     status_ = "Cannot write " + target;
     ErrorBox(status_);
@@ -209,6 +212,11 @@ int CChunkelDoc::ConvertFolder(const char* targetExtension, const char* suffix) 
 void CChunkelDoc::Cancel() { BatchCancelEvent().Set(); }
 
 void CChunkelDoc::Play() {
+  // A conversion leaves the samples in the source file: they are read for playing.
+  if (player_ == nullptr && converter_ != nullptr && converter_->GetSignal() != nullptr &&
+      converter_->GetSignal()->GetSamples() == nullptr && converter_->Read(GetPathName().c_str(), sourceFormat_) != RiffConvert::kDone) {
+    return;
+  }
   if (player_ == nullptr && converter_ != nullptr && converter_->GetSignal() != nullptr) {
     player_ = std::make_unique<MMaudio>(converter_->GetSignal());
     durationMs_ = static_cast<int>(converter_->GetSignal()->GetDurationMs());

@@ -1,12 +1,14 @@
 // The editor's converter on 22050 Hz signals: WAVE to WAVE of 1, 10 and 60 minutes beside a plain
-// copy of the same file in the same run (the ratio, and the cost per minute, which stays flat when
-// the conversion is linear), on the disk and in memory (tmpfs, where the disk's own write-back
-// does not hide the converter's cost); MB/s of source file for WAVE to 16-bit raw, samples per
-// second for WAVE to float text, and the time to describe a 100 MB WAVE file opened without its
-// samples.
+// copy of the same file in the same run (read and written in blocks, not synced to the disk: the
+// ratio, and the cost per minute, which stays flat when the conversion is linear), on the disk and
+// in memory (tmpfs, where the disk's own write-back does not hide the converter's cost), with the
+// process's peak memory during the conversion (which stays the same whatever the length when it
+// goes block by block); MB/s of source file for WAVE to 16-bit raw, samples per second for WAVE to
+// float text, and the time to describe a 100 MB WAVE file opened without its samples.
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
+#include <cstdio>
 #include <time.h>
 
 #include <algorithm>
@@ -87,19 +89,40 @@ BenchFiles& Files() {
   return files;
 }
 
-// A plain copy as the suite writes any file: read in blocks, written beside the target and moved
-// over it once complete (flushed to the disk), like the converter's own save.
+// The yardstick: a plain copy, read and written in blocks, without the sync to the disk that the
+// converter's save makes so that a crash never leaves a half-written file in place of the old.
 bool CopyFile(const std::string& from, const std::string& to) {
   auto in = torvi::io::File::Open(from, torvi::io::OpenMode::Read);
-  auto out = torvi::io::AtomicFile::Create(to);
+  auto out = torvi::io::File::Open(to, torvi::io::OpenMode::CreateAlways);
   if (!in || !out) return false;
   std::vector<char> block(1 << 20);
   for (;;) {
     const std::size_t n = in->Read(block.data(), block.size());
-    if (n > 0 && !out->Stream().WriteAll(block.data(), n)) return false;
+    if (n > 0 && !out->WriteAll(block.data(), n)) return false;
     if (n < block.size()) break;
   }
-  return out->Commit();
+  return out->Close();
+}
+
+// The process's peak resident memory (MiB) since the last ResetPeakMemory; 0 when the system does
+// not tell.
+double PeakMemoryMiB() {
+  std::FILE* status = std::fopen("/proc/self/status", "r");
+  if (!status) return 0.0;
+  char line[256];
+  double kib = 0.0;
+  while (std::fgets(line, sizeof line, status)) {
+    if (std::sscanf(line, "VmHWM: %lf kB", &kib) == 1) break;
+  }
+  std::fclose(status);
+  return kib / 1024.0;
+}
+
+void ResetPeakMemory() {
+  if (std::FILE* refs = std::fopen("/proc/self/clear_refs", "w")) {
+    std::fputs("5", refs);
+    std::fclose(refs);
+  }
 }
 
 struct Clocks {
@@ -131,12 +154,15 @@ void BM_WaveToWaveAgainstCopy(benchmark::State& state) {
   const std::string out = files.Folder(inMemory) + "/out.wav";
   const std::string copy = files.Folder(inMemory) + "/copy.wav";
   Clocks convert, copied;
+  double peak = 0.0;
   for (auto _ : state) {
     bool ok = true;
+    ResetPeakMemory();
     const Clocks c = Timed([&] {
       chunkel::RiffConvert converter;
       ok = converter.Convert(wave.c_str(), chunkel::RiffConvert::kWaveFile, out.c_str(), chunkel::RiffConvert::kWaveFile) == 1;
     });
+    peak = std::max(peak, PeakMemoryMiB());
     const Clocks p = Timed([&] { ok = CopyFile(wave, copy) && ok; });
     if (!ok) state.SkipWithError("conversion or copy failed");
     state.SetIterationTime(c.wall);
@@ -151,6 +177,7 @@ void BM_WaveToWaveAgainstCopy(benchmark::State& state) {
   state.counters["cpu_vs_copy"] = convert.cpu / copied.cpu;
   state.counters["ms_per_min"] = 1e3 * convert.wall / n / minutes;
   state.counters["cpu_ms_per_min"] = 1e3 * convert.cpu / n / minutes;
+  state.counters["peak_MiB"] = peak;
   state.SetBytesProcessed(state.iterations() * torvi::io::FileSize(wave));
 }
 BENCHMARK(BM_WaveToWaveAgainstCopy)

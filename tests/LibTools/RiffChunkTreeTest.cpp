@@ -17,6 +17,7 @@ using torvi::test::Bytes;
 using torvi::test::Chunk;
 using torvi::test::ChunkWithSize;
 using torvi::test::Container;
+using torvi::test::Padded;
 
 namespace {
 
@@ -159,10 +160,12 @@ TYPED_TEST(ChunkTreeTest, WriteOfAnEmptyContainerWritesItsHeaderAndFails) {
   EXPECT_EQ(list.Write(file.get()), -1);
 }
 
-TYPED_TEST(ChunkTreeTest, OddLeafSizesAreReadAndWrittenAsTheyStand) {
+TYPED_TEST(ChunkTreeTest, OddLeafSizesAreReadAsTheyStandAndWrittenWithTheirPad) {
   using Node = TypeParam;
   Bytes nine = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+  // The suite's earlier form: the next chunk right after the odd one.
   const Bytes file = Container("RIFF", "TEST", {Chunk("odd ", nine), Chunk("next", {7, 7, 7, 7})});
+  const Bytes padded = Container("RIFF", "TEST", {Padded(Chunk("odd ", nine)), Chunk("next", {7, 7, 7, 7})});
   auto tree = ReadBytes<Node>(file);
   ASSERT_TRUE(tree->IsValid());
   const Node* odd = tree->Find(FourCC("odd "));
@@ -174,7 +177,8 @@ TYPED_TEST(ChunkTreeTest, OddLeafSizesAreReadAndWrittenAsTheyStand) {
   ASSERT_TRUE(next);
   EXPECT_EQ(next->GetChunkPosition(), 29);
   EXPECT_EQ(next->GetData()[0], 7);
-  EXPECT_EQ(WriteBytes(*tree), file);
+  // Written as standard readers read it: a zero after the odd chunk, counted in the root's size.
+  EXPECT_EQ(WriteBytes(*tree), padded);
 
   // The same from memory: no file positions, cursor advanced past the tree.
   const BYTE* cursor = file.data();
@@ -182,9 +186,9 @@ TYPED_TEST(ChunkTreeTest, OddLeafSizesAreReadAndWrittenAsTheyStand) {
   EXPECT_TRUE(fromMemory.IsValid());
   EXPECT_EQ(cursor, file.data() + file.size());
   EXPECT_EQ(fromMemory.Find(FourCC("next"))->GetChunkPosition(), Face<Node>::kMemoryPosition);
-  Bytes copy(file.size());
+  Bytes copy(padded.size());
   EXPECT_EQ(fromMemory.WriteToMemory(copy.data(), copy.data() + copy.size()), 0);
-  EXPECT_EQ(copy, file);
+  EXPECT_EQ(copy, padded);
   EXPECT_EQ(fromMemory.WriteToMemory(copy.data(), copy.data() + copy.size() - 1), -1);
 
   // A clone rounds the odd leaf up to 12.
@@ -192,7 +196,68 @@ TYPED_TEST(ChunkTreeTest, OddLeafSizesAreReadAndWrittenAsTheyStand) {
   ASSERT_TRUE(clone);
   EXPECT_TRUE(clone->IsValid());
   EXPECT_EQ(clone->Find(FourCC("odd "))->GetSize(), 12u);
-  EXPECT_EQ(clone->GetSize(), tree->GetSize() + 3);
+  EXPECT_EQ(clone->GetSize(), 4u + 20u + 12u);
+}
+
+// Standard files put a zero byte after every chunk of odd size; the suite's earlier files did
+// not. Both forms are read, from a file and from memory, at every place an odd chunk can sit.
+TYPED_TEST(ChunkTreeTest, ChunksAfterAnOddChunkAreFoundWithOrWithoutItsPad) {
+  using Node = TypeParam;
+  const Bytes three = {1, 2, 3};
+  const Bytes oddList = Container("LIST", "INFO", {Padded(Chunk("INAM", {'a', 'b', 'c', 'd', 0})), Chunk("ISFT", {'x', 0, 0})});
+  Bytes oddListPadded = oddList;
+  oddListPadded.push_back(0);
+  struct Case {
+    const char* name;
+    Bytes file;
+    std::int64_t lastPosition;  // of the "last" chunk
+  } cases[] = {
+      {"padded leaf", Container("RIFF", "TEST", {Padded(Chunk("odd ", three)), Chunk("last", {9, 9})}), 24},
+      {"unpadded leaf", Container("RIFF", "TEST", {Chunk("odd ", three), Chunk("last", {9, 9})}), 23},
+      {"padded odd leaf last", Container("RIFF", "TEST", {Chunk("last", {9, 9}), Padded(Chunk("odd ", three))}), 12},
+      {"padded leaf last in a list", Container("RIFF", "TEST", {Container("LIST", "abcd", {Padded(Chunk("odd ", three))}),
+                                                                Chunk("last", {9, 9})}), 36},
+      {"list of odd size, padded", Container("RIFF", "TEST", {oddListPadded, Chunk("last", {9, 9})}), 12 + 37 + 1},
+      {"list of odd size, unpadded", Container("RIFF", "TEST", {oddList, Chunk("last", {9, 9})}), 12 + 37},
+      {"a pad of another value", Container("RIFF", "TEST", {Chunk("odd ", three), Bytes{0x7F}, Chunk("last", {9, 9})}), 24},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto tree = ReadBytes<Node>(c.file);
+    ASSERT_TRUE(tree->IsValid());
+    const Node* last = tree->Find(FourCC("last"));
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->GetChunkPosition(), c.lastPosition);
+    EXPECT_EQ(last->GetData()[1], 9);
+    const BYTE* cursor = c.file.data();
+    Node fromMemory(&cursor, c.file.data() + c.file.size(), nullptr);
+    ASSERT_TRUE(fromMemory.IsValid());
+    EXPECT_EQ(cursor, c.file.data() + c.file.size());
+    ASSERT_TRUE(fromMemory.Find(FourCC("last")));
+    // Written in the standard form, which reads back with the same chunks.
+    const Bytes written = WriteBytes(*tree);
+    EXPECT_EQ(written.size() % 2, 0u);
+    auto reread = ReadBytes<Node>(written, "reread.bin");
+    ASSERT_TRUE(reread->IsValid());
+    EXPECT_EQ(reread->Find(FourCC("last"))->GetData()[1], 9);
+    EXPECT_EQ(WriteBytes(*reread), written);
+  }
+}
+
+// A chunk of odd size built for writing (the suite's 16-bit samples always give even sizes, but a
+// chunk taken without rounding can be odd) is written with its pad, counted in every ancestor.
+TEST(DataRiffTest, AnOddChunkIsWrittenWithItsPadCountedInItsAncestors) {
+  DataRiff root(DataRiff::kRiff, FourCC("TEST"), DataRiff::kNoChildren);
+  auto* list = new DataRiff(DataRiff::kList, FourCC("INFO"), DataRiff::kNoChildren);
+  auto* odd = new DataRiff(FourCC("odd "), 0, static_cast<const void*>(nullptr));
+  odd->TakeData({1, 2, 3}, false);
+  ASSERT_EQ(list->AddChild(odd), 1);
+  ASSERT_EQ(root.AddChild(list), 1);
+  ASSERT_EQ(root.AddChild(new DataRiff(FourCC("last"), 2, "\x09\x09")), 1);
+  const Bytes expected = Container("RIFF", "TEST", {Container("LIST", "INFO", {Padded(Chunk("odd ", {1, 2, 3}))}),
+                                                    Chunk("last", {9, 9, 0, 0})});
+  EXPECT_EQ(root.GetSize() + 8, expected.size());
+  EXPECT_EQ(WriteBytes(root), expected);
 }
 
 TYPED_TEST(ChunkTreeTest, LoadDataReadsAtTheRecordedPosition) {
@@ -295,7 +360,7 @@ TEST(DataRiffTest, FindLeafAndFindListTellDataFromContainers) {
 // A file either face writes is read by the other, and the editor's computed size of every
 // container is the suite's.
 TEST(ChunkTreeFacesTest, EachFaceReadsWhatTheOtherWroteWithTheSameSizes) {
-  const Bytes file = Container("RIFF", "WSIG", {Chunk("sdsc", Bytes(36, 9)), Chunk("odd ", {1, 2, 3}),
+  const Bytes file = Container("RIFF", "WSIG", {Chunk("sdsc", Bytes(36, 9)), Padded(Chunk("odd ", {1, 2, 3})),
                                                 Container("LIST", "INFO", {Chunk("INAM", {'a', 'b', 0, 0})}),
                                                 Chunk("data", Bytes(10, 4))});
   auto suite = ReadBytes<DataRiff>(file, "suite.bin");

@@ -131,10 +131,14 @@ TEST(RiffConvertTest, EverySourceConvertsToEveryTarget) {
         EXPECT_EQ(back.GetRate(), converter.GetSignal()->GetRate());
       }
       if (target.number == 9) {
-        // Float text keeps the physical values, rescaled to full scale on reading.
+        // Float text keeps the physical values, rescaled to full scale on reading. The converter
+        // left the samples in the file: the source is read whole to compare.
+        RiffConvert whole;
+        whole.SetSamplingRate(11025);
+        ASSERT_EQ(whole.Read(source.path.c_str(), source.number), 1);
         ASSERT_EQ(back.GetCount(), source.samples.size());
         for (std::size_t i = 0; i < source.samples.size(); ++i) {
-          EXPECT_NEAR(back.GetValue(static_cast<DWORD>(i)), converter.GetSignal()->GetValue(static_cast<DWORD>(i)),
+          EXPECT_NEAR(back.GetValue(static_cast<DWORD>(i)), whole.GetSignal()->GetValue(static_cast<DWORD>(i)),
                       1e-3 * std::max(1.0f, back.GetScale()));
         }
       } else {
@@ -380,7 +384,114 @@ TEST(RiffConvertTest, ALongRecordingConvertsByteForByte) {
   EXPECT_TRUE(t::ReadFile(PathOf("long-out.wav")) == file);
   ASSERT_EQ(converter.Convert(wave.c_str(), 1, PathOf("long-out.raw").c_str(), 6), 1);
   EXPECT_TRUE(t::ReadFile(PathOf("long-out.raw")) == little);
+  // The conversion left the samples in the file; a read takes them all.
+  EXPECT_EQ(converter.GetSignal()->GetSamples(), nullptr);
+  ASSERT_EQ(converter.Read(wave.c_str(), 1), 1);
   EXPECT_TRUE(SamplesOf(*converter.GetSignal()) == samples);
+  EXPECT_EQ(boxes.Count(), 0u) << boxes.Text(0);
+}
+
+// WAVE files with chunks of odd size, padded as other programs write them or not as the suite
+// once did, open in the editor with their samples and name; a file cut short is refused with
+// the one message naming it.
+TEST(RiffConvertTest, WavesWithOddChunksOpenWithOrWithoutTheirPad) {
+  for (const t::OddChunkWave& wave : t::OddChunkWaves()) {
+    SCOPED_TRACE(wave.name);
+    RecordedBoxes boxes;
+    const std::string path = Written("odd.wav", wave.file);
+    RiffConvert converter;
+    ASSERT_EQ(converter.Read(path.c_str(), 1), 1) << boxes.Text(0);
+    std::vector<short> expected;
+    for (std::int32_t v : wave.samples) expected.push_back(static_cast<short>(wave.bits == 8 ? (v - 128) * 256 : v));
+    EXPECT_TRUE(SamplesOf(*converter.GetSignal()) == expected);
+    EXPECT_EQ(converter.GetSignal()->GetName(), wave.named ? "abcd" : "");
+    EXPECT_EQ(boxes.Count(), 0u) << boxes.Text(0);
+
+    t::Bytes cut = wave.file;
+    cut.resize(cut.size() - 3);
+    const std::string cutPath = Written("cut.wav", cut);
+    EXPECT_EQ(converter.Read(cutPath.c_str(), 1), 0);
+    ASSERT_GE(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Text(boxes.Count() - 1), cutPath + " non valid");
+  }
+}
+
+// A conversion takes its source's samples block by block from the file. Over sources of many
+// blocks whose length is no multiple of a block (8-bit stereo, 24-bit, a WSIG centred on another
+// zero, raw files), every target holds the same bytes as the same signal read whole and saved.
+TEST(RiffConvertTest, AConversionBlockByBlockWritesWhatTheWholeSignalWrites) {
+  RecordedBoxes boxes;
+  const std::size_t count = 3 * DataSignalBase::kBlockSamples + 7;
+  std::vector<std::vector<std::int32_t>> bytes, wide, stereo16;
+  std::uint32_t state = 5;
+  auto next = [&state] {
+    state = state * 1664525u + 1013904223u;
+    return static_cast<std::int32_t>(state >> 8);
+  };
+  for (std::size_t i = 0; i < count; ++i) {
+    bytes.push_back({next() & 0xFF, next() & 0xFF});
+    wide.push_back({(next() & 0xFFFFFF) - 0x800000});
+    stereo16.push_back({static_cast<std::int16_t>(next()), static_cast<std::int16_t>(next())});
+  }
+  // A WSIG of 12-bit codes around 2047, as the old recorders stored them.
+  DataWsig centred;
+  std::vector<short> codes(count);
+  for (short& c : codes) c = static_cast<short>(next() & 0xFFF);
+  ASSERT_EQ(centred.SetSamples(20000, static_cast<DWORD>(count), codes.data()), 1);
+  chunkel::SignalDescriptor d = centred.GetSignalDescriptor();
+  d.sampleCount = static_cast<DWORD>(count);
+  d.samplingRate = 20000;
+  d.zeroCode = 2047;
+  d.fullScaleCode = 4095;
+  d.maximumCode = 4095;
+  d.rangeInteger = 5;
+  centred.SetSignalDescriptor(d);
+  ASSERT_EQ(centred.Save(PathOf("centred.sig").c_str(), DataSignalBase::kWsig, 0), 1);
+  t::Bytes raw;
+  for (std::size_t i = 0; i < 2 * count + 1; ++i) raw.push_back(static_cast<std::uint8_t>(next()));
+  const struct {
+    const char* name;
+    int source;
+    std::string path;
+  } sources[] = {
+      {"8-bit stereo WAVE", 1, Written("bytes.wav", t::WaveFile(8, 11025, bytes))},
+      {"24-bit WAVE", 1, Written("wide.wav", t::WaveFile(24, 48000, wide))},
+      {"16-bit stereo WAVE", 2, Written("stereo.wav", t::WaveFile(16, 22050, stereo16))},
+      {"WSIG around 2047", 2, PathOf("centred.sig")},
+      {"raw 8-bit", 5, Written("r.r8", raw)},
+      {"raw Intel", 6, Written("r.rawi", raw)},
+      {"raw Motorola", 7, Written("r.rawm", raw)},
+  };
+  for (const auto& source : sources) {
+    for (int target : {1, 2, 5, 6, 7, 8, 9}) {
+      SCOPED_TRACE(std::string(source.name) + " to " + std::to_string(target));
+      const FOURCC code = target == 1   ? DataSignalBase::kWave
+                          : target == 2 ? DataSignalBase::kWsig
+                          : target == 5 ? DataSignalBase::kRaw8
+                          : target == 6 ? DataSignalBase::kRawIntel
+                          : target == 7 ? DataSignalBase::kRawMotorola
+                          : target == 8 ? DataSignalBase::kTextInt
+                                        : DataSignalBase::kTextFloat;
+      RiffConvert whole;
+      whole.SetSamplingRate(16000);
+      whole.SetSaveExtraInfo(1);
+      ASSERT_EQ(whole.Read(source.path.c_str(), source.source), 1);
+      ASSERT_EQ(whole.GetSignal()->Save(PathOf("whole.out").c_str(), code, 1), 1);
+      RiffConvert streamed;
+      streamed.SetSamplingRate(16000);
+      streamed.SetSaveExtraInfo(1);
+      ASSERT_EQ(streamed.Convert(source.path.c_str(), source.source, PathOf("streamed.out").c_str(), target), 1);
+      EXPECT_EQ(streamed.GetSignal()->GetSamples(), nullptr) << "the samples stayed in the file";
+      const std::vector<std::string> written = streamed.GetWrittenPaths();
+      ASSERT_EQ(written, whole.GetSignal()->TargetPaths(PathOf("streamed.out").c_str(), code));
+      for (const std::string& file : written) {
+        std::string expected = file;
+        expected.replace(expected.find("streamed"), 8, "whole");
+        EXPECT_TRUE(t::ReadFile(file) == t::ReadFile(expected)) << file;
+        io::Remove(file);
+      }
+    }
+  }
   EXPECT_EQ(boxes.Count(), 0u) << boxes.Text(0);
 }
 

@@ -176,6 +176,29 @@ TEST(WaveFileTest, UnusableWavesAreRefused) {
   EXPECT_EQ(shown[0].style, torvi::MB_OK | torvi::MB_ICONINFORMATION);
 }
 
+// Files from other programs pad every chunk of odd size; the suite's earlier files did not. Both
+// open with their samples and, for 16-bit files, their name; a cut file is refused.
+TEST(WaveFileTest, OddChunksAreReadWithOrWithoutTheirPad) {
+  for (const OddChunkWave& wave : OddChunkWaves()) {
+    SCOPED_TRACE(wave.name);
+    const std::string path = PathInHome("odd.wav");
+    ASSERT_TRUE(WriteFile(path, wave.file));
+    FOURCC type = 0;
+    EXPECT_EQ(DataSignal::FindSignalType(path.c_str(), &type), 2);
+    DataSignal signal(path.c_str());
+    ASSERT_TRUE(signal.IsValid());
+    ASSERT_EQ(signal.GetSampleCount(), wave.samples.size());
+    for (std::size_t i = 0; i < wave.samples.size(); ++i) EXPECT_EQ(signal.GetSample(static_cast<DWORD>(i)), wave.samples[i]);
+    EXPECT_STREQ(signal.GetInfoName(), wave.bits == 16 && wave.named ? "abcd" : "");
+
+    Bytes cut = wave.file;
+    cut.resize(cut.size() - 3);
+    ASSERT_TRUE(WriteFile(path, cut));
+    EXPECT_EQ(DataSignal::FindSignalType(path.c_str(), nullptr), 0);
+    EXPECT_FALSE(DataSignal(path.c_str()).IsValid());
+  }
+}
+
 Bytes Codes(int count, int first) {
   Bytes b;
   for (int i = 0; i < count; ++i) PutU16(b, static_cast<std::uint16_t>(first + i));

@@ -102,6 +102,41 @@ TEST(ChunkelDocument, ConvertsTheOpenWaveToTextWithTheProposedName) {
   EXPECT_TRUE(script.Shown().empty());
 }
 
+// A two-channel source gives one file a channel: the status names the files written, not the
+// name proposed.
+TEST(ChunkelDocument, AStereoConversionNamesBothFilesWritten) {
+  const std::string folder = Folder("stereo");
+  std::vector<std::vector<std::int32_t>> frames;
+  for (int i = 0; i < 300; ++i) frames.push_back({i, -i});
+  const std::string wave = Written(folder, "pcp2.wav", t::WaveFile(16, 22050, frames));
+  const struct {
+    int target;
+    const char* extension;
+  } cases[] = {{RiffConvert::kRawIntel, "raw"}, {RiffConvert::kRawMotorola, "rux"}, {RiffConvert::kTextInt, "txt"},
+               {RiffConvert::kWaveFile, "wav"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.extension);
+    Scripted script;
+    CChunkelDoc doc;
+    doc.SetSourceFormat(RiffConvert::kWaveFile);
+    doc.SetTargetFormat(c.target);
+    ASSERT_TRUE(doc.OnOpenDocument(wave.c_str()));
+    script.Type({"="});
+    const std::string status = doc.ConvertFile(c.extension, "");
+    const std::string first = folder + "/pcp21." + c.extension;
+    const std::string second = folder + "/pcp22." + c.extension;
+    EXPECT_EQ(status, wave + " => " + first + ", " + second + " OK");
+    EXPECT_TRUE(torvi::io::Exists(first));
+    EXPECT_TRUE(torvi::io::Exists(second));
+    // (the source itself carries the WAVE name)
+    if (c.target != RiffConvert::kWaveFile) {
+      EXPECT_FALSE(torvi::io::Exists(folder + "/pcp2." + c.extension));
+    }
+    // A WAVE target asks only whether to add the extra information; nothing else is shown.
+    EXPECT_EQ(script.Shown().size(), c.target == RiffConvert::kWaveFile ? 1u : 0u);
+  }
+}
+
 TEST(ChunkelDocument, CancelKeepsThePathAndAWriteFailureSaysSo) {
   const std::string folder = Folder("fail");
   const std::string wave = Written(folder, "take.wav", MonoWave(22050, 2205));

@@ -97,6 +97,13 @@ void SignalSeeds() {
   Bytes codes;
   for (int i = 0; i < 16; ++i) torvi::test::PutU16(codes, static_cast<std::uint32_t>(2047 + 100 * (i % 5)));
   Put("signal_file", "old-file", torvi::test::OldFile({}, codes));
+  // Chunks of odd size with their pad byte, as other programs write them, and without.
+  const std::vector<torvi::test::OddChunkWave> odd = torvi::test::OddChunkWaves();
+  for (std::size_t i : {std::size_t{1}, std::size_t{3}, std::size_t{5}}) {
+    const std::string name = "wave-odd-chunks-" + std::to_string(i);
+    Put("signal_file", name.c_str(), odd[i].file);
+    Put("chunk_tree", name.c_str(), odd[i].file);
+  }
   Put("chunk_tree", "nested-lists", torvi::test::NestedContainers("WSIG", 4, "nest", torvi::test::Chunk("data", Bytes(8, 1))));
 }
 
@@ -132,6 +139,7 @@ void EditorSeeds() {
   PutEditor("wave-stereo-8bit", torvi::test::WaveFile(8, 8000, {{1, 200}, {128, 0}, {255, 3}}));
   PutEditor("wave-24bit-3ch", torvi::test::WaveFile(24, 8000, {{1, -2, 3}, {400000, 5, -6}}));
   PutEditor("wsig-suite-golden", torvi::test::GoldenWsig());
+  PutEditor("wave-odd-chunks-padded", torvi::test::OddChunkWaves()[3].file);
   chunkel::DataWsig wsig;
   wsig.SetSamples(8000, static_cast<DWORD>(voice.size()), voice.data());
   wsig.SetComment("DOE, JOHN, 45, 1");

@@ -1,5 +1,7 @@
 #include "FuzzSupport.h"
 
+#include <stdlib.h>
+
 #include <cstdlib>
 
 #include "FileIo.h"
@@ -17,6 +19,15 @@ void RemoveHome() {
   if (!HomePath().empty()) torvi::test::RemoveTree(HomePath());
 }
 
+std::string& MemoryFolderPath() {
+  static std::string path;
+  return path;
+}
+
+void RemoveMemoryFolder() {
+  if (!MemoryFolderPath().empty()) torvi::test::RemoveTree(MemoryFolderPath());
+}
+
 }  // namespace
 
 const std::string& FuzzHome() {
@@ -29,6 +40,17 @@ const std::string& FuzzHome() {
   }();
   (void)made;
   return HomePath();
+}
+
+const std::string& ScratchFolder() {
+  static const std::string& folder = []() -> const std::string& {
+    char name[] = "/dev/shm/tvfuzzXXXXXX";
+    if (!torvi::io::IsDirectory("/dev/shm") || !::mkdtemp(name)) return FuzzHome();
+    MemoryFolderPath() = name;
+    std::atexit(RemoveMemoryFolder);
+    return MemoryFolderPath();
+  }();
+  return folder;
 }
 
 const std::string& WriteInputFile(const std::uint8_t* data, std::size_t size, std::string_view extension) {

@@ -16,6 +16,11 @@ namespace torvi::fuzz {
 // target that reaches the suite's folders, messages or registry touches nothing real.
 const std::string& FuzzHome();
 
+// A folder for the files a target writes and reads back: in memory (tmpfs) when the machine has
+// one, where the sync to the disk that every save makes costs nothing, so that a target's time
+// goes to exploring; FuzzHome otherwise. Removed at exit.
+const std::string& ScratchFolder();
+
 // Writes the bytes to the one input file of the process (in FuzzHome) and answers its path,
 // for readers that take a path.
 const std::string& WriteInputFile(const std::uint8_t* data, std::size_t size, std::string_view extension = "");

@@ -26,7 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   (void)quiet;
   const int rate = size > 0 ? kRates[data[0] % (sizeof kRates / sizeof kRates[0])] : 0;
   const std::string& source = torvi::fuzz::WriteInputFile(data, size, ".sig");
-  const std::string out = torvi::fuzz::FuzzHome() + "/converted";
+  // Every save syncs its file to the disk: written in memory, where the sync costs nothing.
+  const std::string out = torvi::fuzz::ScratchFolder() + "/converted";
   for (int from : kSources) {
     chunkel::RiffConvert reader;
     reader.SetSamplingRate(rate);
