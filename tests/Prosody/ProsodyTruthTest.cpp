@@ -28,14 +28,17 @@ class PrintedPages {
  public:
   // Prints the recording (with a document holding the zone [zoneStart, zoneEnd] ms when
   // zoneEnd > zoneStart; the automatic zone otherwise).
-  PrintedPages(const SyntheticSpeech& speech, double zoneStart = 0, double zoneEnd = 0) {
+  // A plain WAVE file instead of the suite's signal file when `wave` is set.
+  PrintedPages(const SyntheticSpeech& speech, double zoneStart = 0, double zoneEnd = 0, bool wave = false) {
     const char* bin = std::getenv("TORVI_BIN");
     const std::string program = std::string(bin != nullptr ? bin : "") + "/Prosody";
     if (bin == nullptr || !fs::exists(program) || !CommandAvailable("pdftotext")) return;
     const std::string folder = MakeTempFolder();
-    const std::string recording = folder + "/speech.wa1", pdf = folder + "/out.pdf";
+    const std::string recording = folder + (wave ? "/speech.wav" : "/speech.wa1"), pdf = folder + "/out.pdf";
     std::string printed = recording;
-    EXPECT_EQ(SpeechSignal(speech)->WriteWSIGFile(recording.c_str()), 0);
+    EXPECT_EQ(wave ? SpeechSignal(speech)->WriteWaveFile(recording.c_str(), 0)
+                   : SpeechSignal(speech)->WriteWSIGFile(recording.c_str()),
+              0);
     if (zoneEnd > zoneStart) {
       DataExperiment keys;
       keys.SetFloat("CURSORPOS", static_cast<float>(zoneStart));
@@ -43,14 +46,16 @@ class PrintedPages {
       printed = folder + "/speech.kod";
       EXPECT_TRUE(keys.Save(printed.c_str()));
     }
-    CommandOutput("QT_QPA_PLATFORM=offscreen timeout 120 '" + program + "' /p '" + printed + "' '" + pdf +
-                  "' >/dev/null 2>&1");
+    exitCode_ = std::atoi(CommandOutput("QT_QPA_PLATFORM=offscreen timeout 120 '" + program + "' /p '" + printed +
+                                        "' '" + pdf + "' >/dev/null 2>&1; echo $?")
+                              .c_str());
     text_ = CommandOutput("pdftotext -layout '" + pdf + "' - 2>/dev/null");
     RemoveTree(folder);
     std::istringstream lines(text_);
     for (std::string line; std::getline(lines, line);) lines_.push_back(line);
   }
   bool Available() const { return !text_.empty(); }
+  int ExitCode() const { return exitCode_; }
   const std::string& Text() const { return text_; }
 
   // The n-th line (from 0) that starts with the label, after blanks.
@@ -89,6 +94,7 @@ class PrintedPages {
  private:
   std::string text_;
   std::vector<std::string> lines_;
+  int exitCode_ = -1;
 };
 
 // The F0 table is the first with "Mean" and "Min", the intensity table the second; the pause
@@ -190,6 +196,22 @@ TEST(ProsodyPrinted, AVowelWithoutSilenceHasNoPause) {
   const double truth = TrueMeanF0(speech, 0, 3000);
   EXPECT_NEAR(PrintedMeanF0(printed), truth, 0.02 * truth);
   EXPECT_EQ(printed.Numbers("Mean", 1).size(), 1u) << printed.Row("Mean", 1);
+}
+
+// A plain WAVE file of a vowel that begins at its first sample and ends at its last, printed
+// with no document: the whole recording is the zone, and its melody and intensity are printed.
+TEST(ProsodyPrinted, AVowelWithoutLeadingPauseIsMeasuredWhole) {
+  const SyntheticSpeech speech = SteadyVowel(22050, 2000);
+  const PrintedPages printed(speech, 0, 0, true);
+  if (!printed.Available()) GTEST_SKIP() << "the program or pdftotext is not here";
+  EXPECT_EQ(printed.ExitCode(), 0);
+  EXPECT_NE(printed.Text().find("Analysis zone [0.0 ; 2.0 s]"), std::string::npos) << printed.Row("Analysis zone");
+  const double truth = TrueMeanF0(speech, 0, 2000);
+  EXPECT_NEAR(PrintedMeanF0(printed), truth, 0.02 * truth) << printed.Row("Mean");
+  EXPECT_EQ(printed.Numbers("Mean", 1).size(), 1u) << printed.Row("Mean", 1);
+  const std::vector<double> percent = printed.Numbers("%", 0);
+  ASSERT_GE(percent.size(), 2u) << printed.Row("%");
+  EXPECT_EQ(percent[1], 100.0);
 }
 
 // Connected speech with four known pauses (leading, two inner, trailing) over a faint background.
