@@ -6,11 +6,11 @@
 
 #include "DataF0Signal.h"
 #include "DspFiltering.h"
-#include "DspMomel.h"
 #include "DspPause.h"
 #include "DspPitch.h"
 #include "KalimoEngineProsody.h"
 #include "MathIntensity.h"
+#include "ProsodyMelody.h"
 #include "Trace.h"
 
 namespace {
@@ -158,15 +158,14 @@ int KalimoEngineProsody::ComputeMelody() {
   if (periods_.size() < 2) return 0;
   momel_.windowMs = 30 * momel_.stepMs;
   momel_.reducedWindowMs = 20 * momel_.stepMs;
-  cMomel momel(static_cast<int>(periods_.size()), periods_.data(), momel_.windowMs, momel_.reducedWindowMs,
-               momel_.stepMs);
-  if (momel.IsNotValid()) return -1;
-  if (momel.Run() != 0) return -1;
+  // The targets follow the F0 found: MOMEL's one target per stretch of similar candidates loses
+  // glides (the half-parabolas between their two end targets) and merges level tones apart.
+  const std::vector<MomelPoint> points =
+      prosody::MelodyTargets(periods_.data(), static_cast<int>(periods_.size()), momel_.stepMs);
   auto targets = std::make_unique<DataCurve>();
   const float duration = speech_->GetDuration();
-  const MomelPoint* points = momel.GetTargets();
-  for (int i = 0; points != nullptr && i < momel.GetTargetCount(); ++i)
-    if (points[i].x > 0 && points[i].x < duration) targets->AddPoint(points[i].x, points[i].y, 1);
+  for (const MomelPoint& p : points)
+    if (p.x > 0 && p.x < duration) targets->AddPoint(p.x, p.y, 1);
   targets_ = std::move(targets);
   return 0;
 }

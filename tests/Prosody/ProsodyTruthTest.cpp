@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -59,10 +60,20 @@ class PrintedPages {
   const std::string& Text() const { return text_; }
 
   // The n-th line (from 0) that starts with the label, after blanks.
+  // The layout sometimes sets a row's values on a line of their own just above a label that
+  // stands alone: the two lines are then read as one.
   std::string Row(const std::string& label, int n = 0) const {
-    for (const std::string& line : lines_) {
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+      const std::string& line = lines_[i];
       const std::size_t first = line.find_first_not_of(' ');
-      if (first != std::string::npos && line.compare(first, label.size(), label) == 0 && n-- == 0) return line;
+      if (first == std::string::npos || line.compare(first, label.size(), label) != 0 || n-- != 0) continue;
+      const bool alone = line.find_first_not_of(' ', first + label.size()) == std::string::npos;
+      if (alone && i > 0) {
+        const std::string& above = lines_[i - 1];
+        const std::size_t start = above.find_first_not_of(' ');
+        if (start != std::string::npos && above[start] >= '0' && above[start] <= '9') return line + " " + above;
+      }
+      return line;
     }
     return {};
   }
@@ -181,6 +192,119 @@ INSTANTIATE_TEST_SUITE_P(
                       VowelCase{"/o/ at 240 Hz with light noise", 240, 35, Vowel::O, {}},
                       VowelCase{"steady segments of 120, 150 and 180 Hz", 120, 200, Vowel::A, {120, 150, 180}, 0.03},
                       VowelCase{"steady segments of 150, 130 and 150 Hz", 150, 200, Vowel::E, {150, 130, 150}, 0.03}),
+    [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+// The F0 the voice really had, one value per millisecond of its phonations: the realised cycle
+// holding that millisecond.
+struct F0Truth {
+  double mean = 0, deviation = 0, minimum = 0, maximum = 0;
+};
+
+F0Truth TrueF0(const SyntheticSpeech& s) {
+  std::vector<double> values;
+  for (const PauseInterval& p : s.phonations)
+    for (double t = std::ceil(p.startMs); t < p.endMs; t += 1)
+      for (const GlottalCycle& c : s.cycles)
+        if (t >= c.startMs && t < c.endMs) {
+          values.push_back(c.f0Hz);
+          break;
+        }
+  F0Truth truth;
+  if (values.empty()) return truth;
+  double sum = 0, squares = 0;
+  for (double v : values) sum += v;
+  truth.mean = sum / static_cast<double>(values.size());
+  for (double v : values) squares += (v - truth.mean) * (v - truth.mean);
+  truth.deviation = std::sqrt(squares / static_cast<double>(values.size()));
+  const auto [low, high] = std::minmax_element(values.begin(), values.end());
+  truth.minimum = *low;
+  truth.maximum = *high;
+  return truth;
+}
+
+VoiceSettings Phonation(double fromHz, double toHz, double ms, std::uint32_t seed, double jitterPercent = 0) {
+  VoiceSettings v = MaleVoice(seed % 2 == 0 ? Vowel::O : Vowel::A);
+  v.contour = fromHz == toHz ? F0Contour::Constant : F0Contour::Glide;
+  v.f0Hz = fromHz;
+  v.f0EndHz = toHz;
+  v.voicedMs = ms;
+  v.rampMs = 20;
+  v.hnrDb = 30;
+  v.jitterPercent = jitterPercent;
+  v.seed = seed;
+  return v;
+}
+
+// Phrases like those of the generated speech sample: a rise, a fall and a smaller rise.
+std::vector<VoiceSettings> ProsodyPhrases() {
+  std::vector<VoiceSettings> v;
+  for (int k = 0; k < 3; ++k) v.push_back(Phonation(0, 0, 900, static_cast<std::uint32_t>(k + 1), 0.5));
+  v[0].contour = v[1].contour = v[2].contour = F0Contour::Glide;
+  v[0].f0Hz = 110, v[0].f0EndHz = 180;
+  v[1].f0Hz = 180, v[1].f0EndHz = 115;
+  v[2].f0Hz = 130, v[2].f0EndHz = 160;
+  return v;
+}
+
+VoiceSettings Undulating(double f0Hz, double depthPercent, double rateHz, double ms) {
+  VoiceSettings v = Phonation(f0Hz, f0Hz, ms, 6);
+  v.vibratoPercent = depthPercent;
+  v.vibratoHz = rateHz;
+  return v;
+}
+
+struct ContourCase {
+  std::string name;
+  std::vector<VoiceSettings> phonations;
+  std::vector<double> pausesMs;
+};
+
+void PrintTo(const ContourCase& c, std::ostream* os) { *os << c.name; }
+
+class ProsodyPrintedContour : public ::testing::TestWithParam<ContourCase> {};
+
+// The melody's mean, deviation, minimum and maximum over the automatic zone follow the F0 the
+// voice had, whether it holds level, glides or falls.
+TEST_P(ProsodyPrintedContour, TheMelodyTableFollowsTheVoice) {
+  const ContourCase& c = GetParam();
+  SpeechLayout layout;
+  layout.sampleRate = 22050;
+  layout.backgroundDbfs = -70;
+  layout.seed = 7;
+  layout.phonations = c.phonations;
+  layout.pausesMs = c.pausesMs;
+  const SyntheticSpeech speech = MakeSyntheticSpeech(layout);
+  const PrintedPages printed(speech);
+  if (!printed.Available()) GTEST_SKIP() << "the program or pdftotext is not here";
+  const F0Truth truth = TrueF0(speech);
+  const std::vector<double> mean = printed.Numbers("Mean", 0), deviation = printed.Numbers("Std dev", 0),
+                            minimum = printed.Numbers("Min", 0), maximum = printed.Numbers("Max", 0);
+  ASSERT_FALSE(mean.empty() || deviation.empty() || minimum.empty() || maximum.empty()) << printed.Text();
+  const std::string seen = "printed " + std::to_string(mean[0]) + " / " + std::to_string(deviation[0]) + " / " +
+                           std::to_string(minimum[0]) + " / " + std::to_string(maximum[0]) + ", truth " +
+                           std::to_string(truth.mean) + " / " + std::to_string(truth.deviation) + " / " +
+                           std::to_string(truth.minimum) + " / " + std::to_string(truth.maximum);
+  EXPECT_NEAR(mean[0], truth.mean, 0.02 * truth.mean) << seen;
+  EXPECT_NEAR(deviation[0], truth.deviation, 0.15 * truth.deviation) << seen;
+  EXPECT_NEAR(minimum[0], truth.minimum, 0.03 * truth.minimum) << seen;
+  EXPECT_NEAR(maximum[0], truth.maximum, 0.03 * truth.maximum) << seen;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ProsodyPrintedContour,
+    ::testing::Values(
+        ContourCase{"two steady vowels at 130 and 170 Hz with a pause between",
+                    {Phonation(130, 130, 1000, 1), Phonation(170, 170, 1000, 2)},
+                    {300, 600, 300}},
+        ContourCase{"a glide from 110 to 180 Hz over 3 s", {Phonation(110, 180, 3000, 3)}, {300, 300}},
+        ContourCase{"the same glide with 0.5 % jitter", {Phonation(110, 180, 3000, 3, 0.5)}, {300, 300}},
+        ContourCase{"a fall from 200 to 120 Hz over 3 s", {Phonation(200, 120, 3000, 5)}, {300, 300}},
+        ContourCase{"three glides and a steady vowel",
+                    {Phonation(110, 180, 900, 1, 0.5), Phonation(180, 115, 900, 2, 0.5),
+                     Phonation(130, 160, 900, 3, 0.5), Phonation(150, 150, 900, 4, 0.5)},
+                    {300, 250, 480, 300, 300}},
+        ContourCase{"phrases rising, falling and rising again", ProsodyPhrases(), {300, 250, 480, 300}},
+        ContourCase{"a vowel whose F0 undulates twice a second by 8 %", {Undulating(150, 8, 2, 3000)}, {300, 300}}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 // A vowel voiced from the first sample to the last, zone 0 to 3000 ms: no pause at all, so the
