@@ -1,6 +1,8 @@
 // The derived channels of a prosody document: F0 (two-channel detection on the speech and a
 // band-passed copy), the melody through its MOMEL targets, the relative intensity and the
 // pauses.
+#include <algorithm>
+#include <iterator>
 #include <new>
 #include <vector>
 
@@ -203,6 +205,16 @@ int KalimoEngineProsody::DetectPauses() {
       detector->SetMinSignalLength(s.minSignalMs) < 0 || detector->SetMinPauseLength(s.minPauseMs) < 0 ||
       detector->SetAnalysisFrame(s.frameMs, s.overlapPercent) < 0) {
     return -1;
+  }
+  // The F0 found tells the soft part of a swelling voice from silence.
+  if (!periods_.empty()) {
+    detector->SetVoicing([this](double ms) {
+      const auto after = std::upper_bound(periods_.begin(), periods_.end(), ms,
+                                          [](double t, const PitchPeriod& p) { return t < p.start; });
+      if (after == periods_.begin()) return false;
+      const PitchPeriod& p = *std::prev(after);
+      return p.f0 > 0 && ms < p.end;
+    });
   }
   int result = detector->Run();
   if (result != 0) return result;

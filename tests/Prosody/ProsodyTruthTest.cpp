@@ -322,6 +322,71 @@ TEST(ProsodyPrinted, AVowelWithoutSilenceHasNoPause) {
   EXPECT_EQ(printed.Numbers("Mean", 1).size(), 1u) << printed.Row("Mean", 1);
 }
 
+// A sung /a/ of 3 s from the first sample to the last whose level follows a gain in dB through
+// evenly spaced knots (a crescendo, a swell), with a silence of `silenceMs` in its middle when
+// that is not 0.
+struct SwellCase {
+  std::string name;
+  std::vector<double> gainDb;
+  double silenceMs;
+};
+
+void PrintTo(const SwellCase& c, std::ostream* os) { *os << c.name; }
+
+SyntheticSpeech SwellingVowel(const SwellCase& c) {
+  SpeechLayout layout;
+  layout.sampleRate = 22050;
+  layout.backgroundDbfs = -70;
+  VoiceSettings v = FemaleVoice(Vowel::A);
+  v.f0Hz = v.f0EndHz = 210;
+  v.rampMs = 5;
+  v.hnrDb = 30;
+  v.jitterPercent = 0.3;
+  v.shimmerPercent = 2;
+  if (c.silenceMs > 0) {
+    v.voicedMs = (3000 - c.silenceMs) / 2;
+    VoiceSettings second = v;
+    second.seed = 2;
+    layout.phonations = {v, second};
+    layout.pausesMs = {0, c.silenceMs, 0};
+  } else {
+    v.voicedMs = 3000;
+    layout.phonations = {v};
+    layout.pausesMs = {0, 0};
+  }
+  SyntheticSpeech speech = MakeSyntheticSpeech(layout);
+  const double n = static_cast<double>(speech.speech.size());
+  const double spans = static_cast<double>(c.gainDb.size() - 1);
+  for (std::size_t i = 0; i < speech.speech.size(); ++i) {
+    const double at = static_cast<double>(i) / n * spans;
+    const std::size_t k = std::min(static_cast<std::size_t>(at), c.gainDb.size() - 2);
+    const double db = c.gainDb[k] + (c.gainDb[k + 1] - c.gainDb[k]) * (at - static_cast<double>(k));
+    speech.speech[i] = static_cast<std::int16_t>(std::lround(speech.speech[i] * std::pow(10.0, db / 20)));
+  }
+  return speech;
+}
+
+class ProsodyPrintedSwell : public ::testing::TestWithParam<SwellCase> {};
+
+// However far the voice swells, it holds no pause; a real silence inside it still is one.
+TEST_P(ProsodyPrintedSwell, OnlyASilenceIsAPause) {
+  const SwellCase& c = GetParam();
+  const PrintedPages printed(SwellingVowel(c));
+  if (!printed.Available()) GTEST_SKIP() << "the program or pdftotext is not here";
+  const std::vector<double> durations = printed.Numbers("Duration (sec.)");
+  ASSERT_EQ(durations.size(), 3u) << printed.Row("Duration (sec.)");
+  EXPECT_NEAR(durations[0] * 1000, c.silenceMs, 30) << printed.Row("Duration (sec.)");
+  EXPECT_NEAR(durations[2], 3.0, 0.05) << "measured whole";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ProsodyPrintedSwell,
+    ::testing::Values(SwellCase{"a crescendo of 20 dB", {-20, 0}, 0}, SwellCase{"soft, loud, soft by 20 dB", {-20, 0, -20}, 0},
+                      SwellCase{"a crescendo of 12 dB", {-12, 0}, 0}, SwellCase{"a crescendo of 6 dB", {-6, 0}, 0},
+                      SwellCase{"a crescendo of 20 dB broken by a silence of 500 ms", {-20, 0}, 500},
+                      SwellCase{"a decrescendo of 20 dB", {0, -20}, 0}),
+    [](const auto& info) { return "Case" + std::to_string(info.index); });
+
 // A plain WAVE file of a vowel that begins at its first sample and ends at its last, printed
 // with no document: the whole recording is the zone, and its melody and intensity are printed.
 TEST(ProsodyPrinted, AVowelWithoutLeadingPauseIsMeasuredWhole) {
