@@ -18,10 +18,7 @@ constexpr std::size_t kLeastFrames = 5;
 constexpr int kMedianHalf = 2;
 // Targets added along a straight move stand at least this far apart.
 constexpr double kShortestPieceMs = 100;
-// A move whose F0 stays this close to its chord, or this fraction of the move (a half-sine
-// departs by a tenth), is straight.
-constexpr double kStraightSemitones = 0.1;
-constexpr double kStraightFraction = 0.05;
+
 
 struct Frame {
   double ms = 0;
@@ -71,6 +68,22 @@ std::pair<std::size_t, double> FurthestFromChord(const std::vector<Frame>& frame
   return {worst, distance};
 }
 
+// Whether the F0 of frames [a, b] lies closer to the chord between them than to the two
+// half-parabolas the melody would draw between targets at a and b alone.
+bool CloserToTheChord(const std::vector<Frame>& frames, std::size_t a, std::size_t b) {
+  const Frame& p = frames[a];
+  const Frame& q = frames[b];
+  const double move = q.semitones - p.semitones;
+  double line = 0, halves = 0;
+  for (std::size_t k = a + 1; k < b; ++k) {
+    const double u = (frames[k].ms - p.ms) / (q.ms - p.ms);
+    const double s = u < 0.5 ? 2 * u * u : 1 - 2 * (1 - u) * (1 - u);
+    line += std::pow(frames[k].semitones - (p.semitones + move * u), 2);
+    halves += std::pow(frames[k].semitones - (p.semitones + move * s), 2);
+  }
+  return line < halves;
+}
+
 // The frames where a line through the stretch breaks: its ends, and recursively the frame
 // furthest from the chord between two breaks while that distance is above the tolerance.
 std::vector<std::size_t> Breaks(const std::vector<Frame>& frames) {
@@ -103,12 +116,11 @@ void AddStretch(std::vector<Frame> frames, std::vector<MomelPoint>* targets) {
   for (std::size_t k = 1; k < breaks.size(); ++k) {
     const Frame& p = frames[breaks[k - 1]];
     const Frame& q = frames[breaks[k]];
-    // Only a straight move is cut: the half-parabolas between the ends of a curved one follow
-    // its curve better than pieces of its chord would. A quick move (a step between level
+    // Only a straight move is cut: the half-parabolas between the ends of a curved one (a
+    // half-sine from a peak to a trough) follow it better than pieces of its chord would. A quick move (a step between level
     // tones) stays one piece: the melody's path over a few milliseconds weighs nothing.
     const std::size_t a = breaks[k - 1], b = breaks[k];
-    const bool straight = FurthestFromChord(frames, a, b).second <=
-                          std::max(kStraightSemitones, kStraightFraction * std::fabs(q.semitones - p.semitones));
+    const bool straight = CloserToTheChord(frames, a, b);
     const int bySize = static_cast<int>(std::ceil(std::fabs(q.semitones - p.semitones) / kMelodyLargestMoveSemitones));
     const int byLength = static_cast<int>((q.ms - p.ms) / kShortestPieceMs);
     const int pieces = straight ? std::max(1, std::min(bySize, byLength)) : 1;
