@@ -236,9 +236,6 @@ int KalimoEngineProsody::StoreDocument(DataArchive& archive) {
 int KalimoEngineProsody::ComputeMissingChannels() {
   if (speech_ == nullptr) return -1;
   if (computeIntensity_) ComputeIntensity();
-  if (computePauses_) DetectPauses();
-  pauseStatistics_.reset();
-  if (pauses_ != nullptr) pauseStatistics_ = std::make_unique<cPauseStatistics>(pauses_);
   if (computeF0_) {
     // Printing never waits for an answer: the current settings are used.
     if (!IsUnattended()) {
@@ -248,6 +245,10 @@ int KalimoEngineProsody::ComputeMissingChannels() {
     f0FromFile_ = 0;
   }
   ComputeF0AndMelody(0);
+  // After the F0: the pauses are told from the voice by it too.
+  if (computePauses_) DetectPauses();
+  pauseStatistics_.reset();
+  if (pauses_ != nullptr) pauseStatistics_ = std::make_unique<cPauseStatistics>(pauses_);
   return 0;
 }
 

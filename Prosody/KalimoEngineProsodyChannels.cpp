@@ -1,16 +1,18 @@
 // The derived channels of a prosody document: F0 (two-channel detection on the speech and a
 // band-passed copy), the melody through its MOMEL targets, the relative intensity and the
 // pauses.
+#include <algorithm>
+#include <iterator>
 #include <new>
 #include <vector>
 
 #include "DataF0Signal.h"
 #include "DspFiltering.h"
-#include "DspMomel.h"
 #include "DspPause.h"
 #include "DspPitch.h"
 #include "KalimoEngineProsody.h"
 #include "MathIntensity.h"
+#include "ProsodyMelody.h"
 #include "Trace.h"
 
 namespace {
@@ -158,15 +160,14 @@ int KalimoEngineProsody::ComputeMelody() {
   if (periods_.size() < 2) return 0;
   momel_.windowMs = 30 * momel_.stepMs;
   momel_.reducedWindowMs = 20 * momel_.stepMs;
-  cMomel momel(static_cast<int>(periods_.size()), periods_.data(), momel_.windowMs, momel_.reducedWindowMs,
-               momel_.stepMs);
-  if (momel.IsNotValid()) return -1;
-  if (momel.Run() != 0) return -1;
+  // The targets follow the F0 found: MOMEL's one target per stretch of similar candidates loses
+  // glides (the half-parabolas between their two end targets) and merges level tones apart.
+  const std::vector<MomelPoint> points =
+      prosody::MelodyTargets(periods_.data(), static_cast<int>(periods_.size()), momel_.stepMs);
   auto targets = std::make_unique<DataCurve>();
   const float duration = speech_->GetDuration();
-  const MomelPoint* points = momel.GetTargets();
-  for (int i = 0; points != nullptr && i < momel.GetTargetCount(); ++i)
-    if (points[i].x > 0 && points[i].x < duration) targets->AddPoint(points[i].x, points[i].y, 1);
+  for (const MomelPoint& p : points)
+    if (p.x > 0 && p.x < duration) targets->AddPoint(p.x, p.y, 1);
   targets_ = std::move(targets);
   return 0;
 }
@@ -204,6 +205,16 @@ int KalimoEngineProsody::DetectPauses() {
       detector->SetMinSignalLength(s.minSignalMs) < 0 || detector->SetMinPauseLength(s.minPauseMs) < 0 ||
       detector->SetAnalysisFrame(s.frameMs, s.overlapPercent) < 0) {
     return -1;
+  }
+  // The F0 found tells the soft part of a swelling voice from silence.
+  if (!periods_.empty()) {
+    detector->SetVoicing([this](double ms) {
+      const auto after = std::upper_bound(periods_.begin(), periods_.end(), ms,
+                                          [](double t, const PitchPeriod& p) { return t < p.start; });
+      if (after == periods_.begin()) return false;
+      const PitchPeriod& p = *std::prev(after);
+      return p.f0 > 0 && ms < p.end;
+    });
   }
   int result = detector->Run();
   if (result != 0) return result;

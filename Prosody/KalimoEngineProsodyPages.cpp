@@ -1,5 +1,6 @@
 // The prosody engine's two pages (signals over time; results of the analysis zone), their titles
 // and the measure readout, the analysis zone, the commands and the settings sheets.
+#include <algorithm>
 #include <cfloat>
 #include <string>
 
@@ -317,16 +318,26 @@ int KalimoEngineProsody::OnIdle() {
 // ---- analysis zone ----
 
 void KalimoEngineProsody::SetZoneFromPauses() {
+  // From the first to the last sample of speech, the recording's ends included when the voice
+  // is already there at the first sample or still there at the last one; a recording with no
+  // speech to bound (all pause, or no pause channel) is measured whole.
+  const float duration = speech_ != nullptr ? speech_->GetDuration() : 0;
+  float a = 0, b = duration;
   if (pauses_ != nullptr && pauses_->GetSampleCount() > 0) {
     const unsigned n = pauses_->GetSampleCount();
     unsigned i = 0;
     while (i + 1 < n && pauses_->GetValue(i) > 0) ++i;
     unsigned j = n - 1;
     while (j > 0 && pauses_->GetValue(j) > 0) --j;
-    const float a = pauses_->IndexToMs(i), b = pauses_->IndexToMs(j);
-    zone_.Delete();
-    if (a > 0 && b < pauses_->GetDuration() && a < b) zone_.Make("", a, b - a);
+    if (i < j) {
+      a = pauses_->IndexToMs(i);
+      b = j + 1 == n ? std::max(duration, pauses_->GetDuration()) : pauses_->IndexToMs(j);
+    } else {
+      b = std::max(duration, pauses_->GetDuration());
+    }
   }
+  zone_.Delete();
+  if (a < b) zone_.Make("", a, b - a);
   zone_.SetAutomatic(true);
 }
 

@@ -25,6 +25,9 @@ constexpr double kConvergence = 0.0001;
 // generated vowels with shimmer and breath noise), while silence lies 20 dB or more under the
 // speech even over a loud background (about 20 dB at -35 dBFS, 45 to 70 dB in a quiet room).
 constexpr double kLeastContrastDb = 10.0;
+// A voiced frame this far above the recording's quietest frame is voice, however soft beside the
+// loudest: silence carries no F0, and noise loud enough to pass for it lies far under the voice.
+constexpr double kVoiceAboveFloorDb = 30.0;
 
 // 10 log10 of the mean square of each frame. The squares are summed in double: two full-scale
 // samples already overflow a 32-bit sum.
@@ -198,6 +201,24 @@ int cPauseDetector::SetAnalysisFrame(float frameMs, float overlapPercent) {
 
 double cPauseDetector::HopMs() const { return hop_ * 1000.0 / rate_; }
 
+bool cPauseDetector::KeepVoiceOutOfPauses(const float* intensity, float floor, int* states) const {
+  const double halfFrameMs = frameLength_ * 1000.0 / rate_ * 0.5;
+  int left = 0, leftVoiced = 0;
+  for (int k = 0; k < frameCount_; ++k) {
+    if (states[k] != kPause) continue;
+    const bool voiced = voicedAt_(k * HopMs() + halfFrameMs);
+    if (voiced && intensity[k] > floor + kVoiceAboveFloorDb) {
+      states[k] = kSpeech;
+    } else {
+      ++left;
+      if (voiced) ++leftVoiced;
+    }
+  }
+  if (2 * leftVoiced <= left) return false;
+  std::fill(states, states + frameCount_, kSpeech);
+  return true;
+}
+
 // A length in ms as a whole number of hops, rounded to the nearest.
 int cPauseDetector::LengthInFrames(float ms) const {
   const double frames = std::trunc(ms / HopMs() + 0.5);
@@ -239,6 +260,9 @@ int cPauseDetector::Run() {
     const double level = minimum + (static_cast<double>(maximum) - minimum) * params_->threshold;
     FixedSplit(intensity.data(), frames, level, states);
   }
+  // One voice throughout, as for one level: no threshold was used.
+  if (voicedAt_ && KeepVoiceOutOfPauses(intensity.data(), minimum, states) && params_->mode == 1)
+    params_->threshold = 0.0f;
 
   // Short runs are absorbed at half the lengths first, so that a chain of tiny alternations
   // becomes one run before the full lengths judge it.

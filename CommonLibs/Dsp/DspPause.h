@@ -3,7 +3,9 @@
 // non-zero = pause) over a time span.
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class DataCurve;
@@ -40,6 +42,12 @@ class cPauseDetector {
   int SetMinPauseLength(float ms);
   int SetAnalysisFrame(float frameMs, float overlapPercent);
 
+  // Whether the voice is voiced at a time (ms), from an F0 track; none by default. A frame whose
+  // middle is voiced and lies more than 30 dB above the recording's quietest frame is never a
+  // pause, and when the frames left as pause are mostly voiced the recording has no silence at
+  // all (one voice, soft then loud): every frame is speech.
+  void SetVoicing(std::function<bool(double)> voicedAtMs) { voicedAt_ = std::move(voicedAtMs); }
+
   // Frame intensities, decision and smoothing: 0, or -1.
   int Run();
 
@@ -56,6 +64,8 @@ class cPauseDetector {
  private:
   int Construct(int rate, int count, const short* samples, int offset, int gain);
   double HopMs() const;
+  // True when every frame became speech.
+  bool KeepVoiceOutOfPauses(const float* intensity, float floor, int* states) const;
   int LengthInFrames(float ms) const;
 
   int valid_ = 0;
@@ -67,6 +77,7 @@ class cPauseDetector {
   std::unique_ptr<Params> params_;
   std::vector<int> states_;
   int frameCount_ = 0;
+  std::function<bool(double)> voicedAt_;
 };
 
 // The frame and the hop, in samples, of an analysis frame of frameMs overlapped by overlapPercent

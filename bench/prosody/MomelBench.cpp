@@ -1,13 +1,19 @@
-// Melody targets over 10 minutes of F0 at 10 ms frames (60 000 frames), with the prosody
-// program's 300 ms window: frames per second.
+// Melody targets over 10 minutes of F0 at 10 ms frames (60 000 frames): MOMEL with the prosody
+// program's 300 ms window, and the targets the program takes from the F0 itself (when its
+// engine is built): frames per second.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <vector>
 
+#include "DataSignal.h"
 #include "DspMomel.h"
 #include "F0Contours.h"
 #include "SyntheticVoice.h"
+#if __has_include("ProsodyMelody.h")
+#include "ProsodyMelody.h"
+#define TORVI_BENCH_PROSODY_MELODY 1
+#endif
 
 namespace {
 
@@ -47,5 +53,18 @@ void BM_MomelTargets(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * n);
 }
 BENCHMARK(BM_MomelTargets)->Unit(benchmark::kMillisecond);
+
+#ifdef TORVI_BENCH_PROSODY_MELODY
+void BM_MelodyTargetsFromTheF0(benchmark::State& state) {
+  const std::vector<float> f0 = TenMinutesOfF0();
+  std::vector<PitchPeriod> periods(f0.size());
+  for (std::size_t i = 0; i < f0.size(); ++i)
+    periods[i] = {10.0f * static_cast<float>(i), 10.0f * static_cast<float>(i + 1), f0[i], 0.5f, 0};
+  const int n = static_cast<int>(periods.size());
+  for (auto _ : state) benchmark::DoNotOptimize(prosody::MelodyTargets(periods.data(), n, 10.0f));
+  state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_MelodyTargetsFromTheF0)->Unit(benchmark::kMillisecond);
+#endif
 
 }  // namespace

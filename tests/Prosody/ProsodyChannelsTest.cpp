@@ -310,10 +310,10 @@ TEST_F(ProsodyChannelsTest, SpeechOnlyRecordingGainsF0IntensityPausesAndMelody) 
     ASSERT_GT(melody, 0) << t;
     worstSemitones = std::max(worstSemitones, std::fabs(12 * std::log2(melody / TrueF0(speech, t))));
   }
-  // A straight glide is one MOMEL segment: the melody joins its two end targets by two
-  // half-parabolas, which depart from a straight line by up to an eighth of its span (11 Hz of
-  // the 90 Hz rise, 1.7 semitones at 130 Hz). One semitone holds at the targets themselves.
-  EXPECT_LE(worstSemitones, 2.0);
+  // A straight glide has targets along the way, so that the half-parabolas between them stay
+  // within a semitone of the line (they departed by up to 1.7 semitones between the glide's two
+  // end targets alone); one semitone holds at the targets themselves.
+  EXPECT_LE(worstSemitones, 1.0);
   for (unsigned i = 0; i < targets->GetCount(); ++i) {
     const double t = targets->GetX(i);
     if (InsidePhonation(speech, t, 30)) {

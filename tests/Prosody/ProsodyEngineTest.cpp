@@ -130,8 +130,9 @@ TEST_F(ProsodyEngineTest, ASpeechOnlyRecordingOpensWithItsChannelsPagesAndAutoma
   EXPECT_EQ(engine->GetRecomputeStamp(), 0u);
 }
 
-TEST_F(ProsodyEngineTest, TheZoneFromThePausesNeedsSpeechBetweenTwoPauses) {
+TEST_F(ProsodyEngineTest, TheZoneFromThePausesSpansTheSpeechOrElseTheWholeRecording) {
   WriteSpeech("speech", ProsodySpeech());
+  const float duration = static_cast<float>(speech_.DurationMs());
   struct Case {
     const char* name;
     std::vector<std::pair<float, float>> steps;  // (from ms, pause state)
@@ -139,9 +140,11 @@ TEST_F(ProsodyEngineTest, TheZoneFromThePausesNeedsSpeechBetweenTwoPauses) {
     float a, b;
   };
   const Case cases[] = {
-      {"speech from the first sample", {{0, 0}, {3000, 1}}, false, 0, 0},
+      {"speech from the first sample", {{0, 0}, {3000, 1}}, true, 0, 3000},
       {"a leading and a trailing pause", {{0, 1}, {400, 0}, {1200, 1}, {1500, 0}, {3500, 1}}, true, 400, 3500},
-      {"all pause", {{0, 1}}, false, 0, 0},
+      {"speech to the last sample", {{0, 1}, {400, 0}}, true, 400, duration},
+      {"no pause at all", {{0, 0}}, true, 0, duration},
+      {"all pause", {{0, 1}}, true, 0, duration},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -51,6 +51,45 @@ constexpr int P = 0;      // pause block (the -40 dB floor)
 constexpr int kSpeech = 0;
 constexpr int kPause = 1;
 
+// Blocks of a voice that is voiced where `voiced` holds (ms ranges), told to the detector.
+struct VoicingCase {
+  std::string name;
+  std::vector<Block> blocks;
+  std::vector<std::pair<double, double>> voiced;
+  std::vector<std::pair<double, int>> expected;
+};
+
+void PrintTo(const VoicingCase& c, std::ostream* os) { *os << c.name; }
+
+class PauseVoicing : public ::testing::TestWithParam<VoicingCase> {};
+
+TEST_P(PauseVoicing, AVoicedFrameWellAboveTheFloorIsNoPause) {
+  const VoicingCase& c = GetParam();
+  const std::vector<short> samples = Blocks(c.blocks);
+  cPauseDetector detector(kPauseRate, static_cast<int>(samples.size()), samples.data());
+  const std::vector<std::pair<double, double>> voiced = c.voiced;
+  detector.SetVoicing([voiced](double ms) {
+    for (const auto& [from, to] : voiced)
+      if (ms >= from && ms < to) return true;
+    return false;
+  });
+  ASSERT_EQ(detector.Run(), 0);
+  EXPECT_EQ(States(detector), Runs(c.expected));
+}
+
+// Levels: 10 is 20 dB, 1000 60 dB, 10000 80 dB; silence reads -40 dB.
+INSTANTIATE_TEST_SUITE_P(
+    Table, PauseVoicing,
+    ::testing::Values(
+        VoicingCase{"a voice soft then 20 dB louder, voiced throughout",
+                    {{500, 1000}, {500, S}}, {{0, 1000}}, {{1000, kSpeech}}},
+        VoicingCase{"the same voice unvoiced splits as before", {{500, 1000}, {500, S}}, {}, {{500, kPause}, {500, kSpeech}}},
+        VoicingCase{"silence, a soft voiced part and a loud one: only the silence is pause",
+                    {{300, P}, {400, 1000}, {400, S}}, {{300, 1100}}, {{300, kPause}, {800, kSpeech}}},
+        VoicingCase{"voicing read in a noise 10 dB above the room's hiss stays pause",
+                    {{300, 10}, {300, 30}, {400, S}}, {{300, 1000}}, {{600, kPause}, {400, kSpeech}}}),
+    [](const auto& info) { return "Case" + std::to_string(info.index); });
+
 struct SmoothingCase {
   std::string name;
   std::vector<Block> blocks;
