@@ -200,6 +200,51 @@ std::int32_t AmdfValue(const short* x, int start, int lag, int window, int grain
   return sum > INT32_MAX ? INT32_MAX : static_cast<std::int32_t>(sum);
 }
 
+namespace {
+
+// The floor of the valley within reach of `at`, inside [minLag, maxLag): the least A there, lowered
+// to the vertex of the parabola through it and its neighbours. Whole lags miss a period between
+// samples by up to half a sample, which at a high F0 leaves a valley far above its floor, and more
+// for some multiples than for others.
+double ValleyFloorNear(const std::int32_t* values, int minLag, int maxLag, double at, int reach) {
+  const int from = std::max(minLag, static_cast<int>(std::floor(at)) - reach);
+  const int to = std::min(maxLag - 1, static_cast<int>(std::ceil(at)) + reach);
+  int least = from;
+  for (int lag = from; lag <= to; ++lag)
+    if (values[lag - minLag] < values[least - minLag]) least = lag;
+  const double b = values[least - minLag];
+  if (least <= minLag || least >= maxLag - 1) return b;
+  const double a = values[least - 1 - minLag], c = values[least + 1 - minLag];
+  const double curvature = a - 2 * b + c;
+  return curvature > 0 ? std::max(0.0, b - (a - c) * (a - c) / (8 * curvature)) : b;
+}
+
+}  // namespace
+
+bool RepeatsOnlyAfterWhole(const std::int32_t* values, int minLag, int maxLag, std::int32_t amax, int whole, int m) {
+  if (m > kWholeMostFraction) return false;
+  const double range = static_cast<double>(amax) - values[whole - minLag];
+  for (int d = 2; d <= m; ++d) {
+    if (m % d != 0) continue;
+    double own = 0, between = 0;
+    int owns = 0, betweens = 0;
+    for (int k = 1; k <= m; ++k) {
+      const double a = ValleyFloorNear(values, minLag, maxLag, static_cast<double>(k) * whole / m, 2);
+      if (k % d == 0) {
+        own += a;
+        ++owns;
+      } else {
+        between += a;
+        ++betweens;
+      }
+    }
+    own /= owns;
+    between /= betweens;
+    if (between >= kWholeOverFraction * own && between - own >= kWholeMargin * range) return true;
+  }
+  return false;
+}
+
 int ChooseAmdfLag(const std::int32_t* values, int minLag, int maxLag, std::int32_t amax,
                   std::int32_t* candidates) {
   auto A = [&](int lag) { return values[lag - minLag]; };
@@ -230,7 +275,9 @@ int ChooseAmdfLag(const std::int32_t* values, int minLag, int maxLag, std::int32
   for (int m = 2; m <= 19; ++m) {
     for (int j = kAmdfCandidates - 1; j >= 1; --j) {
       const std::int32_t c = candidates[j];
-      if (c != 0 && std::abs(first - m * c) <= 2 * m && A(c) <= submultipleCeiling) result = c;
+      if (c != 0 && std::abs(first - m * c) <= 2 * m && A(c) <= submultipleCeiling &&
+          !RepeatsOnlyAfterWhole(values, minLag, maxLag, amax, first, m))
+        result = c;
     }
   }
   return result;

@@ -103,6 +103,21 @@ constexpr double kLeastFractionShare = 0.2;
 constexpr double kAlternationLeastRepeat = 0.7;
 constexpr double kAlternationLeastDb = 10;
 constexpr double kAlternationLeastLowDb = 20;
+// A voice whose second (or m-th) harmonic stands far above the others, lifted by a first formant
+// that lies on it, leaves valleys at the fractions whole / m of its period nearly as deep, in
+// range, as the period's own; but it repeats well only after the whole period: at every multiple of
+// the fraction that is not a multiple of the whole the function stays clearly higher than at the
+// whole's multiples. A voice that truly repeats after the fraction, in noise whose scatter made a
+// multiple the deepest, shows no such pattern. True when the mean of the valleys at the fraction's
+// other multiples stands at least kWholeOverFraction times, and kWholeMargin of the range (Amax
+// less A(whole)) above, the mean of those at the whole's multiples.
+// Only the fractions down to a quarter are judged so: a formant lifts the second, third or fourth
+// harmonic, seldom a higher one.
+constexpr double kWholeOverFraction = 1.5;
+constexpr double kWholeMargin = 0.012;
+constexpr int kWholeMostFraction = 4;
+bool RepeatsOnlyAfterWhole(const std::int32_t* values, int minLag, int maxLag, std::int32_t amax, int whole, int m);
+
 // Sum of |x[start + k] - x[start + k + lag]| over k = 0, grain, 2 grain ... below window.
 std::int32_t AmdfValue(const short* x, int start, int lag, int window, int grain);
 
