@@ -454,37 +454,37 @@ bool cAMDFunction::missingHarmonics(int i, double period, int periods, double& s
 }
 
 bool cAMDFunction::BetweenHarmonics::Alternating() const {
-  return frames > 0 && db / frames <= -kAlternationLeastDb && lowest / frames <= -kAlternationLeastLowDb;
+  return frames > 0 && nearby / frames <= -kAlternationNearbyDb && lowest / frames <= -kAlternationLeastLowDb;
 }
 
-// The mean power of the harmonics of 1 / period that are not multiples of `periods` over that of
-// the multiples (dB), over twelve periods around frame i of the whole-band signal, up to
-// kSpectrumHighestHz (db); and the same for the lowest of them: those below the first multiple
-// over the first multiple (lowest); both added to `into`. False (into unchanged) when the frame
-// gives no reading.
+// Over twelve periods around frame i of the whole-band signal, the harmonics of 1 / period that are
+// not multiples of `periods`: those below the first multiple, their mean power over the first
+// multiple's (dB, lowest); and those between the first and the third multiple, each over the weaker
+// of the two multiples beside it, in the mean (dB, nearby); both added to `into`. False (into
+// unchanged) when the frame gives no reading.
 bool cAMDFunction::betweenHarmonicsShare(int i, double period, int periods, BetweenHarmonics& into) {
   const bool read = spectrumAround(i, period, [&](double step, double highest) {
     for (int h = 1; h * step < highest; ++h) frequencies_.push_back(h * step);
   });
   const std::size_t multiple = static_cast<std::size_t>(periods);
   if (!read || frequencies_.size() < multiple) return false;
-  double between = 0, own = 0, below = 0;
-  int betweenCount = 0, ownCount = 0;
-  for (std::size_t f = 0; f < frequencies_.size(); ++f) {
-    if ((f + 1) % multiple == 0) {
-      own += powers_[f];
-      ++ownCount;
-    } else {
-      between += powers_[f];
-      ++betweenCount;
-      if (f + 1 < multiple) below += powers_[f];
-    }
-  }
+  double below = 0;
+  for (std::size_t f = 0; f + 1 < multiple; ++f) below += powers_[f];
   const double first = powers_[multiple - 1];
-  if (ownCount == 0 || betweenCount == 0 || !(own > 0) || !(between > 0) || !(below > 0) || !(first > 0))
-    return false;
-  into.db += 10 * std::log10((between / betweenCount) / (own / ownCount));
+  // Harmonic h at index h - 1.
+  double nearby = 0;
+  int nearbyCount = 0;
+  for (std::size_t h = multiple + 1; h < 3 * multiple && 3 * multiple <= frequencies_.size(); ++h) {
+    if (h % multiple == 0) continue;
+    const std::size_t under = h / multiple * multiple;
+    const double weaker = std::min(powers_[under - 1], powers_[under + multiple - 1]);
+    if (!(weaker > 0) || !(powers_[h - 1] > 0)) continue;
+    nearby += 10 * std::log10(powers_[h - 1] / weaker);
+    ++nearbyCount;
+  }
+  if (nearbyCount == 0 || !(below > 0) || !(first > 0)) return false;
   into.lowest += 10 * std::log10(below / (periods - 1) / first);
+  into.nearby += nearby / nearbyCount;
   ++into.frames;
   return true;
 }
@@ -504,12 +504,17 @@ double cAMDFunction::repetitionNear(int i, double lag) const {
 // pathological voices), repeats exactly only after two of them, and the AMDF of every frame then
 // reads that double period: the run is read at half its F0 and its alternation is lost. Yet its
 // cycles are plain: the waveform nearly repeats after one period, and the harmonics of the double
-// period that are not F0's carry only what the alternation moves, a small part of the voice's
-// power. A run read at a lag whose fractions 1 / m (m = 2, 3) repeat at least
-// kAlternationLeastRepeat and leave the harmonics between F0's at least kAlternationLeastDb below
-// them (in the mean over a sample of its frames) is read at that fraction. A voice that truly
-// pulses at the longer period (a subharmonic voice, a second pulse within each cycle) keeps far
-// more power between, and one with a strong even harmonic does not repeat after half its period.
+// period that are not F0's carry only what the alternation moves: sidebands of F0's harmonics that
+// grow with frequency from nothing, far below F0's own harmonics over the lowest of them. A voice
+// whose second harmonic a first formant lifts far above the others also leaves the odd harmonics of
+// its true period weak beside that one; but those are harmonics of the voice, about as strong as the
+// weaker of their neighbours. A run read at a lag whose fractions 1 / m (m = 2, 3) repeat at least
+// kAlternationLeastRepeat, whose harmonics below F0's first lie at least kAlternationLeastLowDb
+// under it, and whose harmonics between F0's second and third lie at least kAlternationNearbyDb
+// under the weaker of their neighbours (in the mean over a sample of its frames) is read at that
+// fraction. A voice that truly pulses at the longer period (a subharmonic voice, a second pulse
+// within each cycle) keeps far more power between, and one with a strong even harmonic does not
+// repeat after half its period.
 bool cAMDFunction::splitAlternatingRun(int s, int e, double median) {
   const int every = std::max(1, static_cast<int>((e - s + kFamilySampleFrames - 1) / kFamilySampleFrames));
   const int sampled = (e - s + every - 1) / every;

@@ -42,9 +42,9 @@ class cAMDFunction {
   bool missingHarmonics(int i, double period, int periods, double& strongest, double& mean);
   // What the harmonics between a longer period's own tell of an alternation, summed over frames.
   struct BetweenHarmonics {
-    double db = 0, lowest = 0;  // betweenHarmonicsShare's two readings, summed
-    int frames = 0;             // the frames that gave them
-    // Faint enough in the mean to be an alternation's (kAlternationLeastDb, kAlternationLeastLowDb).
+    double lowest = 0, nearby = 0;  // betweenHarmonicsShare's two readings, summed
+    int frames = 0;                 // the frames that gave them
+    // Faint enough in the mean to be an alternation's (kAlternationNearbyDb, kAlternationLeastLowDb).
     bool Alternating() const;
   };
   bool betweenHarmonicsShare(int i, double period, int periods, BetweenHarmonics& into);
@@ -99,9 +99,10 @@ constexpr double kLeastOwnHarmonicDb = 5;
 constexpr double kLeastFractionShare = 0.2;
 // A run read at a lag whose fraction is the voice's alternating period (see splitAlternatingRun):
 // how well its frames must repeat after the fraction (normalised correlation), how far (dB) below
-// F0's harmonics the others must lie in the mean, and how far the lowest of them below F0's first.
+// the weaker of their neighbours the harmonics between F0's second and third must lie in the mean,
+// and how far the lowest of them below F0's first.
 constexpr double kAlternationLeastRepeat = 0.7;
-constexpr double kAlternationLeastDb = 10;
+constexpr double kAlternationNearbyDb = 8;
 constexpr double kAlternationLeastLowDb = 20;
 // A voice whose second (or m-th) harmonic stands far above the others, lifted by a first formant
 // that lies on it, leaves valleys at the fractions whole / m of its period nearly as deep, in
@@ -114,7 +115,7 @@ constexpr double kAlternationLeastLowDb = 20;
 // Only the fractions down to a quarter are judged so: a formant lifts the second, third or fourth
 // harmonic, seldom a higher one.
 constexpr double kWholeOverFraction = 1.5;
-constexpr double kWholeMargin = 0.012;
+constexpr double kWholeMargin = 0.008;
 constexpr int kWholeMostFraction = 4;
 bool RepeatsOnlyAfterWhole(const std::int32_t* values, int minLag, int maxLag, std::int32_t amax, int whole, int m);
 
