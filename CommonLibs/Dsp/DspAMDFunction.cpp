@@ -203,9 +203,9 @@ std::int32_t AmdfValue(const short* x, int start, int lag, int window, int grain
 namespace {
 
 // The floor of the valley within reach of `at`, inside [minLag, maxLag): the least A there, lowered
-// to the vertex of the parabola through it and its neighbours. Whole lags miss a period between
-// samples by up to half a sample, which at a high F0 leaves a valley far above its floor, and more
-// for some multiples than for others.
+// to the vertex of the V (equal slopes) through it and its neighbours, the shape the function takes
+// about a period. Whole lags miss a period between samples by up to half a sample, which at a high
+// F0 leaves a valley far above its floor, and more for some multiples than for others.
 double ValleyFloorNear(const std::int32_t* values, int minLag, int maxLag, double at, int reach) {
   const int from = std::max(minLag, static_cast<int>(std::floor(at)) - reach);
   const int to = std::min(maxLag - 1, static_cast<int>(std::ceil(at)) + reach);
@@ -215,8 +215,11 @@ double ValleyFloorNear(const std::int32_t* values, int minLag, int maxLag, doubl
   const double b = values[least - minLag];
   if (least <= minLag || least >= maxLag - 1) return b;
   const double a = values[least - 1 - minLag], c = values[least + 1 - minLag];
-  const double curvature = a - 2 * b + c;
-  return curvature > 0 ? std::max(0.0, b - (a - c) * (a - c) / (8 * curvature)) : b;
+  const double slope = std::max(a, c) - b;
+  if (!(slope > 0)) return b;
+  // The vertex lies this far from the least lag, towards the lower neighbour.
+  const double offset = (1 - (std::min(a, c) - b) / slope) / 2;
+  return std::max(0.0, b - slope * offset);
 }
 
 }  // namespace
