@@ -1,10 +1,12 @@
 // cAMDFunction: one pitch period per analysis frame from the average magnitude difference
 // function (AMDF) over the frame's window: the deepest valleys of the function over the lags,
-// preferring a valley whose lag divides the deepest one; a voiced run whose frames read several
-// multiples of one period is then read at that period where the spectrum shows no harmonics
-// between its own, or only the faint ones of periods that alternate, and one read at fractions of
-// a longer period at that period where the spectrum shows the longer period's own harmonics. One
-// object serves one pass of the F0 detector; everything it is handed stays the caller's.
+// preferring a valley whose lag divides the deepest one, unless the function repeats clearly worse
+// after that fraction than after the whole (a harmonic a formant lifts); a voiced run whose frames
+// read several multiples of one period is then read at that period where the spectrum shows no
+// harmonics between its own, or only the faint ones of periods that alternate, and one read at
+// fractions of a longer period at that period where the spectrum shows the longer period's own
+// harmonics. One object serves one pass of the F0 detector; everything it is handed stays the
+// caller's.
 #pragma once
 
 #include <cstddef>
