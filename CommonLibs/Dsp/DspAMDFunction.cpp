@@ -200,6 +200,54 @@ std::int32_t AmdfValue(const short* x, int start, int lag, int window, int grain
   return sum > INT32_MAX ? INT32_MAX : static_cast<std::int32_t>(sum);
 }
 
+namespace {
+
+// The floor of the valley within reach of `at`, inside [minLag, maxLag): the least A there, lowered
+// to the vertex of the V (equal slopes) through it and its neighbours, the shape the function takes
+// about a period. Whole lags miss a period between samples by up to half a sample, which at a high
+// F0 leaves a valley far above its floor, and more for some multiples than for others.
+double ValleyFloorNear(const std::int32_t* values, int minLag, int maxLag, double at, int reach) {
+  const int from = std::max(minLag, static_cast<int>(std::floor(at)) - reach);
+  const int to = std::min(maxLag - 1, static_cast<int>(std::ceil(at)) + reach);
+  int least = from;
+  for (int lag = from; lag <= to; ++lag)
+    if (values[lag - minLag] < values[least - minLag]) least = lag;
+  const double b = values[least - minLag];
+  if (least <= minLag || least >= maxLag - 1) return b;
+  const double a = values[least - 1 - minLag], c = values[least + 1 - minLag];
+  const double slope = std::max(a, c) - b;
+  if (!(slope > 0)) return b;
+  // The vertex lies this far from the least lag, towards the lower neighbour.
+  const double offset = (1 - (std::min(a, c) - b) / slope) / 2;
+  return std::max(0.0, b - slope * offset);
+}
+
+}  // namespace
+
+bool RepeatsOnlyAfterWhole(const std::int32_t* values, int minLag, int maxLag, std::int32_t amax, int whole, int m) {
+  if (m > kWholeMostFraction) return false;
+  const double range = static_cast<double>(amax) - values[whole - minLag];
+  for (int d = 2; d <= m; ++d) {
+    if (m % d != 0) continue;
+    double own = 0, between = 0;
+    int owns = 0, betweens = 0;
+    for (int k = 1; k <= m; ++k) {
+      const double a = ValleyFloorNear(values, minLag, maxLag, static_cast<double>(k) * whole / m, 2);
+      if (k % d == 0) {
+        own += a;
+        ++owns;
+      } else {
+        between += a;
+        ++betweens;
+      }
+    }
+    own /= owns;
+    between /= betweens;
+    if (between >= kWholeOverFraction * own && between - own >= kWholeMargin * range) return true;
+  }
+  return false;
+}
+
 int ChooseAmdfLag(const std::int32_t* values, int minLag, int maxLag, std::int32_t amax,
                   std::int32_t* candidates) {
   auto A = [&](int lag) { return values[lag - minLag]; };
@@ -230,7 +278,9 @@ int ChooseAmdfLag(const std::int32_t* values, int minLag, int maxLag, std::int32
   for (int m = 2; m <= 19; ++m) {
     for (int j = kAmdfCandidates - 1; j >= 1; --j) {
       const std::int32_t c = candidates[j];
-      if (c != 0 && std::abs(first - m * c) <= 2 * m && A(c) <= submultipleCeiling) result = c;
+      if (c != 0 && std::abs(first - m * c) <= 2 * m && A(c) <= submultipleCeiling &&
+          !RepeatsOnlyAfterWhole(values, minLag, maxLag, amax, first, m))
+        result = c;
     }
   }
   return result;
@@ -407,37 +457,37 @@ bool cAMDFunction::missingHarmonics(int i, double period, int periods, double& s
 }
 
 bool cAMDFunction::BetweenHarmonics::Alternating() const {
-  return frames > 0 && db / frames <= -kAlternationLeastDb && lowest / frames <= -kAlternationLeastLowDb;
+  return frames > 0 && nearby / frames <= -kAlternationNearbyDb && lowest / frames <= -kAlternationLeastLowDb;
 }
 
-// The mean power of the harmonics of 1 / period that are not multiples of `periods` over that of
-// the multiples (dB), over twelve periods around frame i of the whole-band signal, up to
-// kSpectrumHighestHz (db); and the same for the lowest of them: those below the first multiple
-// over the first multiple (lowest); both added to `into`. False (into unchanged) when the frame
-// gives no reading.
+// Over twelve periods around frame i of the whole-band signal, the harmonics of 1 / period that are
+// not multiples of `periods`: those below the first multiple, their mean power over the first
+// multiple's (dB, lowest); and those between the first and the third multiple, each over the weaker
+// of the two multiples beside it, in the mean (dB, nearby); both added to `into`. False (into
+// unchanged) when the frame gives no reading.
 bool cAMDFunction::betweenHarmonicsShare(int i, double period, int periods, BetweenHarmonics& into) {
   const bool read = spectrumAround(i, period, [&](double step, double highest) {
     for (int h = 1; h * step < highest; ++h) frequencies_.push_back(h * step);
   });
   const std::size_t multiple = static_cast<std::size_t>(periods);
   if (!read || frequencies_.size() < multiple) return false;
-  double between = 0, own = 0, below = 0;
-  int betweenCount = 0, ownCount = 0;
-  for (std::size_t f = 0; f < frequencies_.size(); ++f) {
-    if ((f + 1) % multiple == 0) {
-      own += powers_[f];
-      ++ownCount;
-    } else {
-      between += powers_[f];
-      ++betweenCount;
-      if (f + 1 < multiple) below += powers_[f];
-    }
-  }
+  double below = 0;
+  for (std::size_t f = 0; f + 1 < multiple; ++f) below += powers_[f];
   const double first = powers_[multiple - 1];
-  if (ownCount == 0 || betweenCount == 0 || !(own > 0) || !(between > 0) || !(below > 0) || !(first > 0))
-    return false;
-  into.db += 10 * std::log10((between / betweenCount) / (own / ownCount));
+  // Harmonic h at index h - 1.
+  double nearby = 0;
+  int nearbyCount = 0;
+  for (std::size_t h = multiple + 1; h < 3 * multiple && 3 * multiple <= frequencies_.size(); ++h) {
+    if (h % multiple == 0) continue;
+    const std::size_t under = h / multiple * multiple;
+    const double weaker = std::min(powers_[under - 1], powers_[under + multiple - 1]);
+    if (!(weaker > 0) || !(powers_[h - 1] > 0)) continue;
+    nearby += 10 * std::log10(powers_[h - 1] / weaker);
+    ++nearbyCount;
+  }
+  if (nearbyCount == 0 || !(below > 0) || !(first > 0)) return false;
   into.lowest += 10 * std::log10(below / (periods - 1) / first);
+  into.nearby += nearby / nearbyCount;
   ++into.frames;
   return true;
 }
@@ -457,12 +507,17 @@ double cAMDFunction::repetitionNear(int i, double lag) const {
 // pathological voices), repeats exactly only after two of them, and the AMDF of every frame then
 // reads that double period: the run is read at half its F0 and its alternation is lost. Yet its
 // cycles are plain: the waveform nearly repeats after one period, and the harmonics of the double
-// period that are not F0's carry only what the alternation moves, a small part of the voice's
-// power. A run read at a lag whose fractions 1 / m (m = 2, 3) repeat at least
-// kAlternationLeastRepeat and leave the harmonics between F0's at least kAlternationLeastDb below
-// them (in the mean over a sample of its frames) is read at that fraction. A voice that truly
-// pulses at the longer period (a subharmonic voice, a second pulse within each cycle) keeps far
-// more power between, and one with a strong even harmonic does not repeat after half its period.
+// period that are not F0's carry only what the alternation moves: sidebands of F0's harmonics that
+// grow with frequency from nothing, far below F0's own harmonics over the lowest of them. A voice
+// whose second harmonic a first formant lifts far above the others also leaves the odd harmonics of
+// its true period weak beside that one; but those are harmonics of the voice, about as strong as the
+// weaker of their neighbours. A run read at a lag whose fractions 1 / m (m = 2, 3) repeat at least
+// kAlternationLeastRepeat, whose harmonics below F0's first lie at least kAlternationLeastLowDb
+// under it, and whose harmonics between F0's second and third lie at least kAlternationNearbyDb
+// under the weaker of their neighbours (in the mean over a sample of its frames) is read at that
+// fraction. A voice that truly pulses at the longer period (a subharmonic voice, a second pulse
+// within each cycle) keeps far more power between, and one with a strong even harmonic does not
+// repeat after half its period.
 bool cAMDFunction::splitAlternatingRun(int s, int e, double median) {
   const int every = std::max(1, static_cast<int>((e - s + kFamilySampleFrames - 1) / kFamilySampleFrames));
   const int sampled = (e - s + every - 1) / every;

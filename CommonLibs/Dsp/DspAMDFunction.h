@@ -1,10 +1,12 @@
 // cAMDFunction: one pitch period per analysis frame from the average magnitude difference
 // function (AMDF) over the frame's window: the deepest valleys of the function over the lags,
-// preferring a valley whose lag divides the deepest one; a voiced run whose frames read several
-// multiples of one period is then read at that period where the spectrum shows no harmonics
-// between its own, or only the faint ones of periods that alternate, and one read at fractions of
-// a longer period at that period where the spectrum shows the longer period's own harmonics. One
-// object serves one pass of the F0 detector; everything it is handed stays the caller's.
+// preferring a valley whose lag divides the deepest one, unless the function repeats clearly worse
+// after that fraction than after the whole (a harmonic a formant lifts); a voiced run whose frames
+// read several multiples of one period is then read at that period where the spectrum shows no
+// harmonics between its own, or only the faint ones of periods that alternate, and one read at
+// fractions of a longer period at that period where the spectrum shows the longer period's own
+// harmonics. One object serves one pass of the F0 detector; everything it is handed stays the
+// caller's.
 #pragma once
 
 #include <cstddef>
@@ -42,9 +44,9 @@ class cAMDFunction {
   bool missingHarmonics(int i, double period, int periods, double& strongest, double& mean);
   // What the harmonics between a longer period's own tell of an alternation, summed over frames.
   struct BetweenHarmonics {
-    double db = 0, lowest = 0;  // betweenHarmonicsShare's two readings, summed
-    int frames = 0;             // the frames that gave them
-    // Faint enough in the mean to be an alternation's (kAlternationLeastDb, kAlternationLeastLowDb).
+    double lowest = 0, nearby = 0;  // betweenHarmonicsShare's two readings, summed
+    int frames = 0;                 // the frames that gave them
+    // Faint enough in the mean to be an alternation's (kAlternationNearbyDb, kAlternationLeastLowDb).
     bool Alternating() const;
   };
   bool betweenHarmonicsShare(int i, double period, int periods, BetweenHarmonics& into);
@@ -99,10 +101,26 @@ constexpr double kLeastOwnHarmonicDb = 5;
 constexpr double kLeastFractionShare = 0.2;
 // A run read at a lag whose fraction is the voice's alternating period (see splitAlternatingRun):
 // how well its frames must repeat after the fraction (normalised correlation), how far (dB) below
-// F0's harmonics the others must lie in the mean, and how far the lowest of them below F0's first.
+// the weaker of their neighbours the harmonics between F0's second and third must lie in the mean,
+// and how far the lowest of them below F0's first.
 constexpr double kAlternationLeastRepeat = 0.7;
-constexpr double kAlternationLeastDb = 10;
+constexpr double kAlternationNearbyDb = 8;
 constexpr double kAlternationLeastLowDb = 20;
+// A voice whose second (or m-th) harmonic stands far above the others, lifted by a first formant
+// that lies on it, leaves valleys at the fractions whole / m of its period nearly as deep, in
+// range, as the period's own; but it repeats well only after the whole period: at every multiple of
+// the fraction that is not a multiple of the whole the function stays clearly higher than at the
+// whole's multiples. A voice that truly repeats after the fraction, in noise whose scatter made a
+// multiple the deepest, shows no such pattern. True when the mean of the valleys at the fraction's
+// other multiples stands at least kWholeOverFraction times, and kWholeMargin of the range (Amax
+// less A(whole)) above, the mean of those at the whole's multiples.
+// Only the fractions down to a quarter are judged so: a formant lifts the second, third or fourth
+// harmonic, seldom a higher one.
+constexpr double kWholeOverFraction = 1.5;
+constexpr double kWholeMargin = 0.008;
+constexpr int kWholeMostFraction = 4;
+bool RepeatsOnlyAfterWhole(const std::int32_t* values, int minLag, int maxLag, std::int32_t amax, int whole, int m);
+
 // Sum of |x[start + k] - x[start + k + lag]| over k = 0, grain, 2 grain ... below window.
 std::int32_t AmdfValue(const short* x, int start, int lag, int window, int grain);
 

@@ -99,6 +99,37 @@ TEST(GlottraF0, PeriodsOfTheEggFollowItsCyclesAndGiveClosedQuotients) {
   EXPECT_TRUE(periods.empty());
 }
 
+// Periods that alternate long and short repeat exactly only after two of them; the EGG's cycles
+// are read at their own F0 (1 to 3 %, 130 and 210 Hz), the mean F0 of the voiced records within 1 %.
+TEST(GlottraF0, AlternatingPeriodsAreReadAtTheirF0) {
+  for (const double alternation : {1.0, 2.0, 3.0}) {
+    for (const double f0 : {130.0, 210.0}) {
+      torvi::test::VoiceSettings s = f0 < 180 ? torvi::test::MaleVoice() : torvi::test::FemaleVoice();
+      s.f0Hz = s.f0EndHz = f0;
+      s.alternationPercent = alternation;
+      s.voicedMs = 1000;
+      s.seed = static_cast<std::uint32_t>(70 + 10 * alternation + f0 / 10);
+      const SyntheticVoice voice = torvi::test::MakeSyntheticVoice(s);
+      std::vector<PitchPeriod> periods;
+      ASSERT_EQ(ComputeEggF0Periods(*EggOf(voice), nullptr, &periods), 0);
+      double sum = 0, truth = 0;
+      int n = 0, cycles = 0;
+      for (const PitchPeriod& p : periods) {
+        if (p.f0 <= 0 || p.end <= p.start) continue;
+        sum += p.f0;
+        ++n;
+      }
+      for (const torvi::test::GlottalCycle& c : voice.cycles) {
+        truth += c.f0Hz;
+        ++cycles;
+      }
+      ASSERT_GT(n, 0);
+      truth /= cycles;
+      EXPECT_NEAR(sum / n, truth, 0.01 * truth) << alternation << " % at " << f0 << " Hz";
+    }
+  }
+}
+
 // Noise on the EGG moves a cycle's largest sample along its flat contact phase; the closing edge
 // it leaves in place. Sustained vowels at 150 Hz with 0.5 to 2 % noise (RMS, of the contact
 // amplitude), contact phases of 1.5 and 3 ms: the jitter factor of the zone within 0.3 point.

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -17,6 +18,7 @@
 #include "GraphCurveItem.h"
 #include "KalimoEngineProsody.h"
 #include "LibRegistry.h"
+#include "PulseTrainVoice.h"
 #include "SyntheticSpeech.h"
 #include "TestHome.h"
 
@@ -436,6 +438,54 @@ TEST_F(ProsodyChannelsTest, SpeakersRangeReachesTheDetector) {
   EXPECT_FLOAT_EQ(engine_->GetF0Settings().f0Max, 400);
   ASSERT_NE(engine_->GetF0(), nullptr);
   EXPECT_NEAR(MedianVoicedF0(*engine_->GetF0()), 300, 6);
+}
+
+// Vowels of another make (LF-like pulses from their closures, a narrow first formant on the
+// second harmonic under a pulse rich in it): read at their F0, voiced throughout, in the default
+// range (75 to 250 Hz, up to 242 Hz here) and in a wider one.
+TEST_F(ProsodyChannelsTest, VowelsWithTheSecondHarmonicOnTheFirstFormantAreReadAtTheirF0) {
+  struct Case {
+    double f0, f1;
+    Vowel vowel;
+  };
+  const Case cases[] = {{155, 300, Vowel::U}, {166, 300, Vowel::U}, {225, 450, Vowel::O}, {242, 450, Vowel::O}};
+  std::uint32_t seed = 60;
+  for (const bool wide : {false, true}) {
+    for (const Case& c : cases) {
+      PulseTrainSettings s;
+      s.sampleRate = 22050;
+      s.f0Hz = c.f0;
+      s.firstFormantHz = c.f1;
+      s.firstBandwidthHz = 40;
+      s.vowel = c.vowel;
+      s.talker = c.f0 > 200 ? Talker::Woman : Talker::Man;
+      s.peakFlowAt = 0.30;
+      s.closureAt = 0.45;
+      s.jitterPercent = 0.4;
+      s.snrDb = 40;
+      s.seed = ++seed;
+      const SyntheticVoice voice = MakePulseTrainVoice(s);
+      SCOPED_TRACE(testing::Message() << c.f0 << " Hz, " << (wide ? "60 to 600 Hz" : "the default range"));
+      scriptedMin_ = wide ? 60 : 0;
+      scriptedMax_ = wide ? 600 : 0;
+      const std::string name = "vowel" + std::to_string(seed);
+      ASSERT_EQ(SpeechSignal(voice)->WriteWSIGFile(Path(name + ".wa1").c_str()), 0);
+      ASSERT_EQ(engine_->OpenDocument(Path(name + ".wa1").c_str(), 1), 1) << engine_->GetErrorText();
+      ASSERT_EQ(engine_->ComputeMissingChannels(), 0);
+      ASSERT_NE(engine_->GetF0(), nullptr);
+      const DataSignal& f0 = *engine_->GetF0();
+      int inside = 0, voiced = 0;
+      for (double t = voice.cycles.front().startMs + 50; t < voice.cycles.back().endMs - 50; t += 10) {
+        ++inside;
+        voiced += f0.GetValueAtTime(static_cast<float>(t)) > 0 ? 1 : 0;
+      }
+      EXPECT_GE(voiced, 0.95 * inside);
+      const double truth = 1000.0 * static_cast<double>(voice.cycles.size()) /
+                           (voice.cycles.back().endMs - voice.cycles.front().startMs);
+      EXPECT_NEAR(MedianVoicedF0(f0), truth, 0.01 * truth);
+      engine_->CloseDocument();
+    }
+  }
 }
 
 TEST_F(ProsodyChannelsTest, RecomputedF0ReplacesTheOldChannel) {

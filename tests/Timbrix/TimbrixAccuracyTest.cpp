@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "PrintedVoice.h"
+#include "PulseTrainVoice.h"
 #include "TimbrixSettings.h"
 
 using torvi::test::SyntheticVoice;
@@ -141,7 +142,9 @@ TEST(PrintedVoiceF0, AVoiceWhosePeriodsAlternateIsReadAtItsCycles) {
   const Case cases[] = {{Breathy(MaleVoice(Vowel::A), 120, 0.3, 2, 25, 44100, 7101), 1, NoiseColour::Breath},
                         {Breathy(MaleVoice(Vowel::I), 110, 0.3, 2, 25, 44100, 7102), 1, NoiseColour::Breath},
                         {Breathy(FemaleVoice(Vowel::E), 250, 0.3, 2, 25, 44100, 7103), 1, NoiseColour::White},
-                        {Breathy(FemaleVoice(Vowel::A), 200, 0.3, 2, 200, 44100, 7104), 2, NoiseColour::White}};
+                        {Breathy(FemaleVoice(Vowel::A), 200, 0.3, 2, 200, 44100, 7104), 2, NoiseColour::White},
+                        {Breathy(MaleVoice(Vowel::A), 130, 0.3, 2, 40, 44100, 7105), 2, NoiseColour::White},
+                        {Breathy(MaleVoice(Vowel::O), 130, 0.3, 2, 40, 22050, 7106), 3, NoiseColour::White}};
   for (const Case& c : cases) {
     VoiceSettings s = c.voice;
     s.alternationPercent = c.alternation;
@@ -152,6 +155,55 @@ TEST(PrintedVoiceF0, AVoiceWhosePeriodsAlternateIsReadAtItsCycles) {
     EXPECT_NEAR(r.f0, r.trueF0, 0.01 * r.trueF0);
     EXPECT_EQ(r.grossCycles, 0);
     EXPECT_NEAR(r.jitter, r.trueJitter, 0.25 * r.trueJitter);
+  }
+}
+
+// Voices of another make than the tables above (LF-like pulses laid from their closures, measured
+// formant averages): a /u/ and an /o/ whose second harmonic sits on the first formant, from a pulse
+// rich in it, were printed at twice their F0; a voice alternating by 2 % at 130 Hz at half its F0
+// with a jitter of 0.13 % for 4 %. The mean F0 is printed within 1 %, the alternation's jitter
+// within a fifth of its truth, and the smaller alternations stay as right.
+TEST(PrintedVoiceF0, PulseTrainVoicesAreReadAtTheirF0) {
+  using torvi::test::PulseTrainSettings;
+  using torvi::test::Talker;
+  struct Case {
+    double f0, f1, alternation;
+    Vowel vowel;
+    Talker talker;
+  };
+  const Case cases[] = {{150, 300, 0, Vowel::U, Talker::Man},    {160, 300, 0, Vowel::U, Talker::Woman},
+                        {166, 300, 0, Vowel::U, Talker::Man},    {225, 450, 0, Vowel::O, Talker::Woman},
+                        {234, 450, 0, Vowel::O, Talker::Man},    {242, 450, 0, Vowel::O, Talker::Woman},
+                        {130, 0, 2, Vowel::A, Talker::Man},      {130, 0, 1, Vowel::A, Talker::Man},
+                        {130, 0, 1.5, Vowel::E, Talker::Man},    {210, 0, 2, Vowel::E, Talker::Woman}};
+  std::uint32_t seed = 300;
+  for (const Case& c : cases) {
+    PulseTrainSettings s;
+    s.f0Hz = c.f0;
+    s.firstFormantHz = c.f1;
+    s.alternationPercent = c.alternation;
+    s.vowel = c.vowel;
+    s.talker = c.talker;
+    s.leadMs = s.tailMs = 300;
+    s.voicedMs = 1600;
+    s.snrDb = 40;
+    s.shimmerPercent = 2;
+    s.seed = ++seed;
+    if (c.alternation == 0) {
+      // A short open phase under a narrow first formant: the second harmonic far above the first.
+      s.jitterPercent = 0.4;
+      s.peakFlowAt = 0.30;
+      s.closureAt = 0.45;
+      s.firstBandwidthHz = 40;
+    }
+    const torvi::test::PrintedReading r = torvi::test::ReadAsPrinted(torvi::test::MakePulseTrainVoice(s));
+    SCOPED_TRACE(testing::Message() << c.f0 << " Hz, F1 " << c.f1 << ", alternating by " << c.alternation << " %");
+    ASSERT_TRUE(r.opened);
+    EXPECT_NEAR(r.f0, r.trueF0, 0.01 * r.trueF0);
+    EXPECT_EQ(r.grossCycles, 0);
+    if (c.alternation > 0) {
+      EXPECT_NEAR(r.jitter, r.trueJitter, 0.2 * r.trueJitter);
+    }
   }
 }
 

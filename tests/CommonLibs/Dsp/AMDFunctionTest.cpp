@@ -39,13 +39,15 @@ TEST(AMDFunction, ChooseLagTable) {
   const std::int32_t level = 100000;
   const std::vector<LagCase> cases = {
       {"deepest valley alone", {{200, 1000}}, 200},
-      {"half of the deepest, below the threshold", {{200, 1000}, {100, 2000}}, 100},
-      {"quarter wins over half (larger multiple)", {{200, 1000}, {100, 2000}, {50, 3000}}, 50},
+      {"half of the deepest, below the threshold", {{200, 1000}, {100, 1500}}, 100},
+      {"quarter wins over half (larger multiple)", {{200, 1000}, {100, 2000}, {50, 1500}, {150, 1500}}, 50},
+      {"a half far shallower in proportion is a harmonic on a formant", {{200, 1000}, {100, 5000}}, 200},
+      {"a third that the function does not repeat after is no period", {{300, 1000}, {100, 2000}, {200, 9000}}, 300},
       {"103 is not a divisor of 200 within 4 lags", {{200, 1000}, {103, 2000}}, 200},
       {"a divisor above the threshold is dropped", {{200, 1000}, {100, 90000}}, 200},
       {"a divisor far shallower than the deepest is a harmonic, not the period", {{200, 1000}, {100, 30000}}, 200},
       {"equal depths rank the smaller lag first", {{150, 1000}, {300, 1000}}, 150},
-      {"98 is within 2 x 2 of 200 / 2", {{200, 1000}, {98, 2000}}, 98},
+      {"98 is within 2 x 2 of 200 / 2", {{200, 1000}, {98, 1500}}, 98},
       {"no valley", {}, 0},
   };
   for (const LagCase& c : cases) {

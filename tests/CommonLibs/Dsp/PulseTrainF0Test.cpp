@@ -1,0 +1,196 @@
+// The F0 detector on voices of PulseTrainVoice's make (LF-like pulses laid from
+// a list of closures, measured formant averages, white noise): the frame
+// reading and both cycle modes, set up as the voice profile and the melody
+// analysis set them up, on vowels whose second harmonic sits on the first
+// formant and on voices whose periods alternate.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "DspFiltering.h"
+#include "DspPitch.h"
+#include "PulseTrainVoice.h"
+
+using torvi::test::MakePulseTrainVoice;
+using torvi::test::PulseTrainSettings;
+using torvi::test::SyntheticVoice;
+using torvi::test::Talker;
+using torvi::test::Vowel;
+
+namespace {
+
+// How a reader sets the detector up.
+enum class Reader {
+  ProfileFrames,  // one channel low-passed at the register's 650 Hz, frame mode,
+                  // median 5
+  ProfileCycles,  // the same channel, cycles marked (mode 4), median 3
+  Melody,         // a band-pass copy from 0.75 f0Min to 1.25 f0Max, frame mode, median
+                  // 3
+};
+
+struct Reading {
+  double meanF0 = 0;        // over the voiced records whose middle lies in the phonation's middle
+  std::vector<double> f0s;  // those records' F0
+};
+
+Reading ReadF0(const SyntheticVoice &v, Reader reader, float f0Min = 50, float f0Max = 650) {
+  const int n = static_cast<int>(v.speech.size());
+  std::vector<short> band;
+  std::unique_ptr<cPitchDetector> d;
+  if (reader == Reader::Melody) {
+    band.resize(v.speech.size());
+    Filterng filter;
+    if (filter.BilinearFilter(std::max(0.75f * f0Min, 50.0f), std::max(1.25f * f0Max, 100.0f),
+                              static_cast<float>(v.sampleRate), n, v.speech.data(), band.data(), 2, 3, 4) != 0)
+      return {};
+    d = std::make_unique<cPitchDetector>(v.sampleRate, n, v.speech.data(), v.sampleRate, n, band.data(), short{0},
+                                         short{1}, short{0}, short{1});
+    d->SetVxMode(1);
+    d->SetDetectionMode(1);
+    d->SetMedianSize(3);
+  } else {
+    d = std::make_unique<cPitchDetector>(v.sampleRate, n, v.speech.data(), short{0}, short{1}, 30.0f, f0Max, short{1});
+    d->SetDetectionMode(reader == Reader::ProfileFrames ? 1 : 4);
+    d->SetMedianSize(reader == Reader::ProfileFrames ? 5 : 3);
+  }
+  d->SetGrainSize(1);
+  d->SetPitchLimits(f0Min, f0Max);
+  Reading r;
+  if (d->Run() != 0) return r;
+  const double from = v.cycles.front().startMs + 200, to = v.cycles.back().endMs - 200;
+  double sum = 0;
+  for (int i = 0; i < d->GetResultCount(); ++i) {
+    const PitchPeriod &p = d->GetResults()[i];
+    const double middle = (p.start + p.end) / 2;
+    if (p.f0 <= 0 || middle < from || middle > to) continue;
+    sum += p.f0;
+    r.f0s.push_back(p.f0);
+  }
+  if (!r.f0s.empty()) r.meanF0 = sum / static_cast<double>(r.f0s.size());
+  return r;
+}
+
+double MedianF0(const SyntheticVoice &v, Reader reader, float f0Min, float f0Max) {
+  const std::vector<double> f0 = ReadF0(v, reader, f0Min, f0Max).f0s;
+  if (f0.empty()) return 0;
+  std::vector<double> sorted = f0;
+  std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
+  return sorted[sorted.size() / 2];
+}
+
+double TrueMeanF0(const SyntheticVoice &v) {
+  const double from = v.cycles.front().startMs + 200, to = v.cycles.back().endMs - 200;
+  double sum = 0;
+  int count = 0;
+  for (const auto &c : v.cycles) {
+    if (c.startMs < from || c.endMs > to) continue;
+    sum += c.f0Hz;
+    ++count;
+  }
+  return count > 0 ? sum / count : 0;
+}
+
+// The pulse pressed (a short open phase, rich in its second harmonic) or not,
+// the first formant narrow or not.
+PulseTrainSettings OnFirstFormant(double f0, Vowel vowel, double f1, Talker talker, bool pressed, std::uint32_t seed) {
+  PulseTrainSettings s;
+  s.f0Hz = f0;
+  s.vowel = vowel;
+  s.firstFormantHz = f1;
+  s.talker = talker;
+  s.sampleRate = seed % 2 == 1 ? 44100 : 48000;
+  s.jitterPercent = 0.4;
+  s.shimmerPercent = 2;
+  s.snrDb = seed % 2 == 1 ? 200 : 35;
+  s.seed = seed;
+  if (pressed) {
+    s.peakFlowAt = 0.30;
+    s.closureAt = 0.45;
+    s.firstBandwidthHz = 40;
+  }
+  return s;
+}
+
+}  // namespace
+
+// Where the second harmonic sits on the first formant, the half period repeats
+// nearly as well as the period: a /u/ at 160 Hz was read at 320 Hz, an /o/ at
+// 234 Hz at 468 Hz. The cycles and the melody's frames are read within 1 % of
+// the truth in the mean, the profile's frames in the median (a few of them may
+// still read the octave).
+TEST(PulseTrainF0, SecondHarmonicOnTheFirstFormantIsNotTakenForF0) {
+  struct Vowels {
+    Vowel vowel;
+    double f1;
+    std::vector<double> f0s;
+  };
+  const std::vector<Vowels> table = {{Vowel::U, 300, {150, 155, 160, 166}}, {Vowel::O, 450, {225, 234, 242}}};
+  int off = 0, reads = 0;
+  double error = 0;
+  for (const Vowels &row : table) {
+    for (const double f0 : row.f0s) {
+      for (const Talker talker : {Talker::Man, Talker::Woman}) {
+        for (const bool pressed : {false, true}) {
+          const std::uint32_t seed = talker == Talker::Man ? 1u : 2u;
+          const SyntheticVoice v = MakePulseTrainVoice(OnFirstFormant(f0, row.vowel, row.f1, talker, pressed, seed));
+          const double truth = TrueMeanF0(v);
+          const std::string name = std::to_string(f0) + " Hz, F1 " + std::to_string(row.f1) + ", talker " +
+                                   std::to_string(static_cast<int>(talker)) + (pressed ? ", pressed" : "") + ", seed " +
+                                   std::to_string(seed);
+          const double cycles = ReadF0(v, Reader::ProfileCycles).meanF0;
+          const double melody = ReadF0(v, Reader::Melody, 75, 500).meanF0;
+          const double frames = MedianF0(v, Reader::ProfileFrames, 50, 650);
+          for (const double read : {cycles, melody, frames}) {
+            const double e = std::fabs(read - truth) / truth * 100;
+            error += e;
+            off += e > 1 ? 1 : 0;
+            ++reads;
+          }
+          EXPECT_NEAR(cycles, truth, 0.01 * truth) << name << ", cycles";
+          EXPECT_NEAR(melody, truth, 0.01 * truth) << name << ", melody frames";
+          EXPECT_NEAR(frames, truth, 0.01 * truth) << name << ", profile frames";
+        }
+      }
+    }
+  }
+  std::printf(
+      "second harmonic on F1: %d of %d reads off by more than 1 %%, "
+      "mean |error| %.3f %%\n",
+      off, reads, error / reads);
+}
+
+// Periods that alternate long and short repeat exactly only after two of them:
+// a voice alternating by 2 % at 130 Hz was read at 65 Hz. It is read at its F0,
+// as are smaller alternations.
+TEST(PulseTrainF0, AlternatingPeriodsAreReadAtTheirF0) {
+  int off = 0, voices = 0;
+  for (const double alternation : {1.0, 1.5, 2.0, 2.5, 3.0}) {
+    for (const double f0 : {130.0, 210.0}) {
+      // A man's /a/ with a little noise, a woman's /e/ without.
+      const std::uint32_t seed = f0 < 180 ? 3u : 4u;
+      PulseTrainSettings s;
+      s.f0Hz = f0;
+      s.alternationPercent = alternation;
+      s.vowel = seed == 3 ? Vowel::A : Vowel::E;
+      s.talker = f0 < 180 ? Talker::Man : Talker::Woman;
+      s.sampleRate = seed == 3 ? 44100 : 48000;
+      s.snrDb = seed == 3 ? 40 : 200;
+      s.seed = seed;
+      const SyntheticVoice v = MakePulseTrainVoice(s);
+      const double truth = TrueMeanF0(v);
+      for (const Reader reader : {Reader::ProfileFrames, Reader::ProfileCycles, Reader::Melody}) {
+        const Reading r = reader == Reader::Melody ? ReadF0(v, reader, 75, 500) : ReadF0(v, reader);
+        ++voices;
+        if (std::fabs(r.meanF0 - truth) > 0.01 * truth) ++off;
+        EXPECT_NEAR(r.meanF0, truth, 0.01 * truth)
+            << alternation << " % at " << f0 << " Hz, seed " << seed << ", reader " << static_cast<int>(reader);
+      }
+    }
+  }
+  std::printf("alternation: %d of %d reads off by more than 1 %%\n", off, voices);
+}
