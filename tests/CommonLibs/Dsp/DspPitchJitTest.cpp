@@ -231,8 +231,7 @@ double JitterFactorOf(const std::vector<PitchPeriod>& records) {
 // The periods a marking reads in noise carry its boundaries' errors: each error lengthens one
 // period and shortens the next. Taken out as the periods' differences show them, the jitter comes
 // back to the cycles' own; a voice whose periods alternate keeps its records (or, alternating a
-// little in errors, its alternation), and the caller's bound on the share holds unless the
-// periods show more beyond their spread.
+// little in errors, its alternation), and the caller's bound on the share always holds.
 TEST(BoundaryNoise, ErrorsOfTheBoundariesAreTakenOutOfTheJitterAndNothingElse) {
   struct Case {
     const char* what;
@@ -249,7 +248,9 @@ TEST(BoundaryNoise, ErrorsOfTheBoundariesAreTakenOutOfTheJitterAndNothingElse) {
       {"errors and a large jitter", 1.5, 0, 0.02, 0, 1, 800, true, 1.5, 0.2},
       // the errors' share some 0.3 there, within the spread of 800 periods above the bound
       {"the caller's bound", 1.0, 0, 0.02, 0, 0.2, 400, true, -1, 0.03},
-      {"errors far beyond the caller's bound", 0.3, 0, 0.02, 0, 0.2, 800, true, 0.3, 0.15},
+      // however far beyond it the periods show errors: a voice whose closures are displaced at
+      // random shows the same signature without any
+      {"errors far beyond the caller's bound", 0.3, 0, 0.02, 0, 0.2, 800, true, -1, 0.03},
       // adjacent periods 0.6 % apart besides the own 0.3 %: 0.6 % of jitter without the errors,
       // which the errors' signature alone would take for theirs (0.09 left)
       {"a slight alternation in errors", 0.3, 0.6, 0.02, 0, 1, 2000, true, -2, 0},
