@@ -271,17 +271,24 @@ void TimbrixMeasures::ComputeResults(float s, float w, int meanFFTwinsize, Timbr
   VoicePerturbation voice;
   if (jitter_) {
     whole = CyclesWhole(records, count, s, e, &mixed);
-    // The uncertainty is read over the zone's records and the neighbours each boundary is matched with.
-    int first = 0, last = count;
-    while (first < count && records[first].end < s) ++first;
-    while (last > first && records[last - 1].start > e) --last;
-    first = std::max(0, first - kUncertaintyMargin);
-    last = std::min(count, last + kUncertaintyMargin);
-    std::vector<BoundaryUncertainty> uncertainty(static_cast<std::size_t>(count));
-    const std::vector<BoundaryUncertainty> zone =
-        CycleBoundaryUncertainty(speech_->GetData(), static_cast<int>(speech_->GetSampleCount()),
-                                 static_cast<int>(speech_->GetSamplingRate()), records + first, last - first);
-    std::copy(zone.begin(), zone.end(), uncertainty.begin() + first);
+    // The uncertainty the marking kept, or, for records kept in the F0 signal without it, read
+    // again over the zone's records and the neighbours each boundary is matched with.
+    std::vector<BoundaryUncertainty> uncertainty;
+    if (detector_ && records == detector_->GetResults() &&
+        detector_->GetBoundaryUncertainty().size() == static_cast<std::size_t>(count)) {
+      uncertainty = detector_->GetBoundaryUncertainty();
+    } else {
+      int first = 0, last = count;
+      while (first < count && records[first].end < s) ++first;
+      while (last > first && records[last - 1].start > e) --last;
+      first = std::max(0, first - kUncertaintyMargin);
+      last = std::min(count, last + kUncertaintyMargin);
+      uncertainty.resize(static_cast<std::size_t>(count));
+      const std::vector<BoundaryUncertainty> zone =
+          CycleBoundaryUncertainty(speech_->GetData(), static_cast<int>(speech_->GetSampleCount()),
+                                   static_cast<int>(speech_->GetSamplingRate()), records + first, last - first);
+      std::copy(zone.begin(), zone.end(), uncertainty.begin() + first);
+    }
     voice = PerturbationOfVoice(count, records, uncertainty.data(), s, e);
   }
   // Without a jitter set (failed period analysis) every period measure stays undefined.

@@ -24,6 +24,11 @@ constexpr double kEstimateReach = 1.4;
 // show beyond what was taken out of them; the most the errors alone may read for any figure.
 constexpr double kMostLeftOver = 0.3;
 constexpr double kMostBoundaryJitter = 3.0;
+// Where the periods show the errors' signature (a share of at least kLeastShownShare), the most
+// (points) the printed figure may lie above what the voice's jitter would be if the errors were
+// all that the estimate allows.
+constexpr double kLeastShownShare = 0.1;
+constexpr double kMostDoubt = 1.0;
 
 // A voiced period: positive, finite F0 over a stretch of non-zero length. The detector's end
 // record {d, d, 1.0} and failure record {d, d, -1} are markers, not 1 Hz or -1 Hz periods.
@@ -435,6 +440,10 @@ VoicePerturbation PerturbationOfVoice(int count, const PitchPeriod* records, con
   const double more = std::max(0.0, std::min(out.shown * measured * measured, reach * reach) - taken);
   const double printed = measured * std::sqrt(1 - out.share);
   const double leftOver = printed - std::sqrt(std::max(0.0, printed * printed - more));
-  out.readable = out.boundaryJitter <= kMostBoundaryJitter && leftOver <= kMostLeftOver;
+  // And where the periods show the errors at all, the estimate may make the whole figure theirs:
+  // a figure that would then lie far above the voice's is not printed either.
+  const double doubt = printed - std::sqrt(std::max(0.0, measured * measured - reach * reach));
+  out.readable = out.boundaryJitter <= kMostBoundaryJitter && leftOver <= kMostLeftOver &&
+                 !(out.shown >= kLeastShownShare && doubt > kMostDoubt);
   return out;
 }
