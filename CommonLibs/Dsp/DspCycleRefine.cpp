@@ -142,8 +142,6 @@ constexpr int kWholePeriodNeighbours = 12;
 constexpr int kHeldCycles = 12;
 constexpr int kUnheldEnds = 2;
 constexpr double kSteadyPeriod = 0.05;
-// How many times its uncertainty a boundary may move from its whole-period place.
-constexpr double kMostMove = 3;
 
 // A boundary never overtakes its neighbours. Where two of a pass's boundaries next would cross (a
 // cycle marked twice as the phonation fades leaves two boundaries a few samples apart, which a pass
@@ -1181,11 +1179,10 @@ void RefineCycleBoundaries(const short* x, int n, int fs, std::vector<double>& b
     return;
   }
   MatchScratch pattern;
-  std::vector<double> next, placed(b.size(), 0.0);
+  std::vector<double> next;
   // First each boundary settles where a whole period around it best matches the whole periods
   // around its neighbours: the cycle's whole shape, which neither noise nor a formant's ringing
   // imitates, so a boundary marked a formant period or a good part of a cycle away comes back.
-  // Its uncertainty is read there.
   for (int pass = 0; pass < 3; ++pass) {
     next = b;
     for (int k = 0; k < static_cast<int>(b.size()); ++k) {
@@ -1193,13 +1190,11 @@ void RefineCycleBoundaries(const short* x, int n, int fs, std::vector<double>& b
       const int reach = std::max(2, static_cast<int>(period / (pass == 0 ? 4 : pass == 1 ? 10 : 40)));
       const int half = static_cast<int>(std::lround(0.5 * period));
       next[static_cast<std::size_t>(k)] =
-          AlignedBoundary(x, n, b, k, reach, -half, half, pattern, nullptr,
-                          pass == 2 ? &placed[static_cast<std::size_t>(k)] : nullptr, kWholePeriodNeighbours);
+          AlignedBoundary(x, n, b, k, reach, -half, half, pattern, nullptr, nullptr, kWholePeriodNeighbours);
     }
     KeepInOrder(b, next);
     b.swap(next);
   }
-  const std::vector<double> whole = b;
   // Each boundary is matched over the closure that follows it: from just before the main peak
   // to 0.4 period after it, the formants' response to the closure. A longer window reaches
   // into the opening of the next pulse, which follows the period before and smooths the
@@ -1219,21 +1214,6 @@ void RefineCycleBoundaries(const short* x, int n, int fs, std::vector<double>& b
     b.swap(next);
   }
   RefineOnResidual(x, n, fs, phase, b, next, pattern);
-  // The closure's window is short and its match may peak on a formant's ringing instead: no
-  // boundary leaves its whole-period place by more than its uncertainty allows, beyond what the
-  // run's boundaries move together (the closure lies a fixed way into the cycle).
-  std::vector<double> moves(b.size());
-  for (std::size_t k = 0; k < b.size(); ++k) moves[k] = b[k] - whole[k];
-  const auto middle = moves.begin() + static_cast<std::ptrdiff_t>(moves.size() / 2);
-  std::nth_element(moves.begin(), middle, moves.end());
-  const double common = *middle;
-  next = b;
-  for (std::size_t k = 0; k < b.size(); ++k) {
-    const double most = kMostMove * placed[k] + 1;
-    next[k] = std::clamp(b[k], whole[k] + common - most, whole[k] + common + most);
-  }
-  KeepInOrder(b, next);
-  b.swap(next);
   HoldRunToItsWaveform(x, n, b);
   UncertaintyWhereTheyStand(x, n, b, uncertainty, pattern);
 }

@@ -29,11 +29,10 @@ int ExcitationOffset(const short* x, int n, const std::vector<double>& b, int lo
 // boundaries refined to a fraction of a sample and the uncertainty of each (samples, one standard
 // error) out. Each boundary first settles where a whole period around it best matches the whole
 // periods around its neighbours, which holds in noise. It is then matched over the glottal
-// closure, on the waveform and on the prediction residual, which time the boundary finer; those
-// may move it from its whole-period place by at most a few times the uncertainty read there
-// (beyond what the run's boundaries move together). Where each boundary ends, its uncertainty is
-// read from the whole-period match (how far short of 1 it falls beside how sharply it peaks). A
-// run of fewer than nine boundaries is left as it is, each a quarter period uncertain.
+// closure, on the waveform and on the prediction residual, which time the boundary finer. Where
+// each boundary ends, its uncertainty is read from the whole-period match (how far short of 1 it
+// falls beside how sharply it peaks). A run of fewer than nine boundaries is left as it is, each a
+// quarter period uncertain.
 void RefineCycleBoundaries(const short* x, int n, int fs, std::vector<double>& b, std::vector<double>& uncertainty);
 
 // How far each boundary of a cycle record may lie from the glottal closure it stands for: one
