@@ -483,3 +483,40 @@ TEST(PitchJitterOnVoices, DetectorChainReadsShimmerAndNoiseOfEachCyclesOwnRespon
 }
 
 }  // namespace
+
+// What is taken out of the jitter as the marking's errors, and whether a figure is read at all,
+// follow the uncertainty the marking tells of its boundaries: errors as large as told are taken
+// out; a voice whose closures are displaced at random (the same signature in its periods) keeps
+// its jitter where the boundaries are told certain; errors that would read more than a few points
+// of jitter leave no figure.
+TEST(BoundaryNoise, TheMarkingsUncertaintyBoundsWhatIsTakenAndWhatIsRead) {
+  struct Case {
+    const char* what;
+    double jitter, boundaryMs, toldMs;
+    bool readable;
+    double expected, tolerance;  // jitter factor (%) after; -1: as marked
+  };
+  const Case cases[] = {
+      {"errors as told", 0.3, 0.02, 0.02, true, 0.3, 0.12},
+      {"errors as told, a large jitter", 1.5, 0.02, 0.02, true, 1.5, 0.2},
+      {"displaced closures, boundaries certain", 0, 0.03, 0.002, true, -1, 0.05},
+      {"errors too large for a figure", 0.3, 0.09, 0.09, false, 0, 0},
+  };
+  unsigned seed = 31;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<double> periods = Periods(c.jitter, 0, 800, seed);
+    const std::vector<PitchPeriod> marked = MarkedWithErrors(periods, c.boundaryMs, 0, seed + 1);
+    seed += 2;
+    const std::vector<BoundaryUncertainty> told(marked.size(),
+                                                {static_cast<float>(c.toldMs), static_cast<float>(c.toldMs)});
+    const float t1 = marked.front().start, t2 = marked.back().end;
+    const VoicePerturbation voice =
+        PerturbationOfVoice(static_cast<int>(marked.size()), marked.data(), told.data(), t1, t2);
+    EXPECT_EQ(voice.readable, c.readable) << "errors alone read " << voice.boundaryJitter;
+    if (!c.readable) continue;
+    const double read = voice.records.empty() ? JitterFactorOf(marked) : JitterFactorOf(voice.records);
+    const double expected = c.expected >= 0 ? c.expected : JitterFactorOf(marked);
+    EXPECT_NEAR(read, expected, c.tolerance) << "marked " << JitterFactorOf(marked);
+  }
+}
