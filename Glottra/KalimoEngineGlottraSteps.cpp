@@ -64,6 +64,9 @@ void KalimoEngineGlottra::BuildJitter(bool fromClosings) {
   measurePeriods_.clear();
   if (fromClosings && egg_ != nullptr)
     measurePeriods_ = ClosingEdgePeriods(*egg_, cycles_.data(), static_cast<int>(cycles_.size()), settings_.level);
+  // The periods are read as marked: the contact signal's closing edges and peaks are sharp and
+  // carry neither breath noise nor formants, so their boundaries err by a small part of a sample
+  // and the speech marking's own error (PerturbationOfVoice) has nothing to take out of them.
   // Until the closed quotient is known, and where it measures no cycle, the F0 periods serve.
   if (measurePeriods_.empty()) measurePeriods_ = periods_;
   if (measurePeriods_.empty() || wave_ == nullptr || wave_->GetData() == nullptr) return;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <numbers>
 #include <vector>
 
 #include "DataF0Signal.h"
@@ -11,7 +10,6 @@
 #include "DspHnr.h"
 #include "DspPitch.h"
 #include "DspPitchJit.h"
-#include "DspRealFourier.h"
 #include "DspSigNoise.h"
 #include "MathIntensity.h"
 
@@ -19,159 +17,43 @@ namespace {
 
 constexpr double kUndefined = DBL_MAX;
 
-// Whether the cycles marked over [s, e] ms can be trusted for the perturbation and cycle-noise
-// measures. For every two voiced records that share a boundary and start in the span, the two
-// cycles are correlated (normalised), each read from its own start (between samples) over the
-// shorter of the two, and their periods compared. The marking is trusted when
-// - the median correlation is at least kLeastCycleMatch: below it the cycles share too little
-//   waveform for a boundary to be placed by it (a clean voice whose cycles ring differently from
-//   one to the next still reads about 0.9; noise at 5 dB HNR, under 0.8);
-// - the jitter that the noise alone would read, at the median pair, is at most kMostNoiseJitter
-//   points: the period read between two noisy copies of one waveform errs by at least
-//   sqrt(2 noise / slope energy) samples (the bound of a delay estimated between them), noise
-//   taken from what the two cycles do not share whatever their gains, slope energy from what
-//   they do (which noise does not bias), and consecutive periods that err that much differ by
-//   about 1.4 times it; a high or dark voice has little slope and reaches it at a higher HNR;
-// - the same jitter, with the noise weighed where it moves the boundaries (NoiseWeightOnTiming),
-//   is at most kMostColouredNoiseJitter points: breath noise or noise shaped like the vowel lies
-//   mostly under the first harmonics, which time a dark vowel's boundaries, and there it errs far
-//   more than the same power spread evenly. Boundaries matched over several periods err less than
-//   this single pair's bound, hence the wider limit;
-// - at most kMostStrayPairs of the pairs have periods more than 20 % apart, and as few of the
-//   cycles lie more than 20 % from the zone's median period: cycles cut in two, merged or
-//   skipped, or a run read at a multiple of F0, which the pairs see only where it starts.
-// - the zone's cycle HNR (hnr, undefined when not measured) is at least kLeastTrustedHnrDb.
-// No pair: nothing to judge (the measures that need pairs are undefined already). *mixed tells
-// that too many cycles lie far from the zone's period, which leaves even their mean F0 undefined.
-// *noiseJitter receives the coloured-noise jitter of the third rule where the rules before it
-// hold (undefined otherwise).
-constexpr double kLeastCycleMatch = 0.8;
+// Whether the cycles marked over [s, e] ms are the voice's cycles at all: at most
+// kMostStrayPairs of the voiced records that share a boundary and start in the span have periods
+// more than 20 % apart, and as few of the cycles lie more than 20 % from the zone's median
+// period: cycles cut in two, merged or skipped, or a run read at a multiple of F0, which the pairs
+// see only where it starts. How far their boundaries may be off is the marking's own estimate
+// (PerturbationOfVoice). *mixed tells that too many cycles lie far from the zone's period, which
+// leaves even their mean F0 undefined.
 constexpr double kMostStrayPairs = 0.05;
-constexpr double kMostNoiseJitter = 0.45;
-constexpr double kMostColouredNoiseJitter = 1.6;
-// Below this cycle HNR the noise carries about a fifth of each cycle's energy: the boundaries
-// follow the noise more than the voice, whatever the cycles' match.
-constexpr double kLeastTrustedHnrDb = 7.5;
-// The most of the jitter's variance credited to the boundaries' errors, in times the share that
-// the noise alone would read (CyclesTrusted's coloured-noise jitter squared over the jitter
-// measured squared): matched against many neighbours a boundary errs less than that single pair's
-// bound, but noise under the first harmonics can make it err more than the bound's weighting tells.
-constexpr double kMostNoiseShare = 2;
 
-// The most windows NoiseWeightOnTiming reads, however long the zone.
-constexpr int kNoiseWeightWindows = 64;
+// Records on each side of the zone over which the uncertainty of its boundaries is read: those
+// the whole-period match of its outer boundaries takes in.
+constexpr int kUncertaintyMargin = 16;
 
-// How much more the noise weighs on the timing of a cycle than white noise of the same power
-// would. A boundary is timed by the waveform's slopes, that is by its harmonics in proportion to
-// their frequency times their amplitude; what moves it is the noise at those harmonics. Over
-// [from, to) (samples) the spectrum is averaged in windows of eight periods: each harmonic's
-// weight is its frequency squared times its power above the noise, the noise beside it is read
-// halfway to its neighbours, and the weighted noise is divided by the mean noise of the band.
-// 1 for white noise; breath noise, strongest where a dark vowel's first harmonics lie, weighs
-// many times more. 1 when the span is too short to tell.
-double NoiseWeightOnTiming(const short* x, int n, double period, int from, int to) {
-  const int length = static_cast<int>(8 * period);
-  from = std::max(from, 0);
-  to = std::min(to, n);
-  if (!(period >= 4) || to - from < 2 * length) return 1;
-  cRealFourier fourier(length);
-  if (fourier.IsNotValid()) return 1;
-  std::vector<float> window(static_cast<std::size_t>(length)), frame(window.size());
-  for (int t = 0; t < length; ++t) window[t] = static_cast<float>(0.5 - 0.5 * std::cos(2 * std::numbers::pi * t / (length - 1)));
-  std::vector<float> magnitude(static_cast<std::size_t>(fourier.GetSpectrumSize()));
-  std::vector<double> power(magnitude.size(), 0.0);
-  // Half-overlapping windows, or kNoiseWeightWindows of them spread over a long zone: an
-  // average spectrum needs no more.
-  const int step = std::max(length / 2, (to - from - length) / kNoiseWeightWindows);
-  for (int start = from; start + length <= to; start += step) {
-    double mean = 0;
-    for (int t = 0; t < length; ++t) mean += x[start + t];
-    mean /= length;
-    for (int t = 0; t < length; ++t) frame[t] = static_cast<float>(x[start + t] - mean);
-    fourier.Compute(frame.data(), window.data(), magnitude.data(), cRealFourier::Output::kMagnitude);
-    for (std::size_t k = 0; k < power.size(); ++k) power[k] += static_cast<double>(magnitude[k]) * magnitude[k];
-  }
-  const double binsPerHarmonic = fourier.GetSize() / period;
-  const int last = static_cast<int>(power.size()) - 1;
-  const auto bin = [&](double harmonic) { return std::min(last, static_cast<int>(std::lround(harmonic * binsPerHarmonic))); };
-  const int harmonics = static_cast<int>((fourier.GetSize() / 2) / binsPerHarmonic - 0.5);
-  if (harmonics < 2) return 1;
-  std::vector<double> between(static_cast<std::size_t>(harmonics) + 1);
-  for (int h = 0; h <= harmonics; ++h) between[h] = power[bin(h + 0.5)];
-  double weighted = 0, weights = 0, band = 0;
-  for (int h = 0; h <= harmonics; ++h) band += between[h];
-  band /= harmonics + 1;
-  for (int h = 1; h <= harmonics; ++h) {
-    const int k = bin(h);
-    const double line = std::max({power[std::max(k - 1, 0)], power[k], power[std::min(k + 1, last)]});
-    const double beside = (between[h - 1] + between[h]) / 2;
-    const double weight = static_cast<double>(h) * h * std::max(line - beside, 0.0);
-    weighted += weight * beside;
-    weights += weight;
-  }
-  return weights > 0 && band > 0 ? weighted / weights / band : 1;
-}
-
-bool CyclesTrusted(const short* x, int n, int fs, const PitchPeriod* r, int count, float s, float e, double hnr,
-                   bool* mixed, double* noiseJitter) {
+bool CyclesWhole(const PitchPeriod* r, int count, float s, float e, bool* mixed) {
   *mixed = false;
-  if (noiseJitter != nullptr) *noiseJitter = kUndefined;
-  if (x == nullptr || r == nullptr) return false;
-  std::vector<double> matches, floors;
-  std::vector<double> u, v;
-  int stray = 0;
-  const double perMs = fs / 1000.0;
+  if (r == nullptr) return false;
+  int stray = 0, pairs = 0;
   for (int i = 0; i + 1 < count; ++i) {
     const PitchPeriod& a = r[i];
     const PitchPeriod& b = r[i + 1];
     if (!(a.f0 > 0) || !(b.f0 > 0) || a.end != b.start || a.start < s || b.start > e) continue;
-    const double p = a.start * perMs, q = b.start * perMs;
-    const int length = static_cast<int>(std::min(q - p, b.end * perMs - q));
-    if (p < 0 || length < 3 || q + length + 2 > n) continue;
-    u.resize(static_cast<size_t>(length));
-    v.resize(static_cast<size_t>(length));
-    double product = 0, ea = 0, eb = 0, slopes = 0;
-    for (int t = 0; t < length; ++t) {
-      u[t] = SampleBetween(x, n, p + t);
-      v[t] = SampleBetween(x, n, q + t);
-      product += u[t] * v[t];
-      ea += u[t] * u[t];
-      eb += v[t] * v[t];
-      if (t > 0) slopes += (u[t] - u[t - 1]) * (v[t] - v[t - 1]);
-    }
-    const double match = ea > 0 && eb > 0 ? product / std::sqrt(ea * eb) : 0;
-    matches.push_back(match);
+    ++pairs;
     if (std::fabs(a.f0 / b.f0 - 1) > 0.2) ++stray;
-    const double noise = std::max(0.0, 1 - match) * std::sqrt(ea * eb) / length;
-    floors.push_back(slopes > 0 ? 1.38 * std::sqrt(2 * noise / slopes) / (q - p) * 100 : 100.0);
   }
-  if (matches.empty()) return true;
-  const auto median = [](std::vector<double>& values) {
-    const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
-    std::nth_element(values.begin(), middle, values.end());
-    return *middle;
-  };
+  if (pairs == 0) return true;
   std::vector<double> periods;
   for (int i = 0; i < count; ++i)
     if (r[i].f0 > 0 && r[i].start >= s && r[i].start <= e) periods.push_back(r[i].end - r[i].start);
   int astray = 0;
-  double typical = 0;
   if (!periods.empty()) {
     std::vector<double> sorted = periods;
-    typical = median(sorted);
-    for (const double p : periods) astray += std::fabs(p / typical - 1) > 0.2 ? 1 : 0;
+    const auto middle = sorted.begin() + static_cast<std::ptrdiff_t>(sorted.size() / 2);
+    std::nth_element(sorted.begin(), middle, sorted.end());
+    for (const double p : periods) astray += std::fabs(p / *middle - 1) > 0.2 ? 1 : 0;
   }
-  const double match = median(matches), floor = median(floors);
   *mixed = astray > kMostStrayPairs * static_cast<double>(periods.size());
-  if (!(match >= kLeastCycleMatch && floor <= kMostNoiseJitter &&
-        stray <= kMostStrayPairs * static_cast<double>(matches.size()) && !*mixed &&
-        !(IsDefined(hnr) && hnr < kLeastTrustedHnrDb)))
-    return false;
-  // The spectrum is read only for a zone the other rules trust.
-  const double weight =
-      NoiseWeightOnTiming(x, n, typical * perMs, static_cast<int>(s * perMs), static_cast<int>(e * perMs));
-  if (noiseJitter != nullptr) *noiseJitter = floor * std::sqrt(weight);
-  return floor * std::sqrt(weight) <= kMostColouredNoiseJitter;
+  return stray <= kMostStrayPairs * static_cast<double>(pairs) && !*mixed;
 }
 
 // A ratio of two measures, undefined when either is or the divisor is 0.
@@ -385,29 +267,40 @@ void TimbrixMeasures::ComputeResults(float s, float w, int meanFFTwinsize, Timbr
   ComputeNoiseStatistics(s, w, out);
   int count = 0;
   const PitchPeriod* records = GetPeriods(&count);
-  bool trusted = true, mixed = false;
-  double noiseJitter = kUndefined;
-  if (jitter_)
-    trusted = CyclesTrusted(speech_->GetData(), static_cast<int>(speech_->GetSampleCount()),
-                            static_cast<int>(speech_->GetSamplingRate()), records, count, s, e, out.noise[0], &mixed,
-                            &noiseJitter);
+  bool whole = true, mixed = false;
+  VoicePerturbation voice;
+  if (jitter_) {
+    whole = CyclesWhole(records, count, s, e, &mixed);
+    // The uncertainty the marking kept, or, for records kept in the F0 signal without it, read
+    // again over the zone's records and the neighbours each boundary is matched with.
+    std::vector<BoundaryUncertainty> uncertainty;
+    if (detector_ && records == detector_->GetResults() &&
+        detector_->GetBoundaryUncertainty().size() == static_cast<std::size_t>(count)) {
+      uncertainty = detector_->GetBoundaryUncertainty();
+    } else {
+      int first = 0, last = count;
+      while (first < count && records[first].end < s) ++first;
+      while (last > first && records[last - 1].start > e) --last;
+      first = std::max(0, first - kUncertaintyMargin);
+      last = std::min(count, last + kUncertaintyMargin);
+      uncertainty.resize(static_cast<std::size_t>(count));
+      const std::vector<BoundaryUncertainty> zone =
+          CycleBoundaryUncertainty(speech_->GetData(), static_cast<int>(speech_->GetSampleCount()),
+                                   static_cast<int>(speech_->GetSamplingRate()), records + first, last - first);
+      std::copy(zone.begin(), zone.end(), uncertainty.begin() + first);
+    }
+    voice = PerturbationOfVoice(count, records, uncertainty.data(), s, e);
+  }
   // Without a jitter set (failed period analysis) every period measure stays undefined.
   if (jitter_) {
     out.f0[0] = jitter_->GetMeanF0(s, e);
     // The spread and perturbation of F0 are the voice's, not the marking's: they are read from the
-    // records with what the placing of their boundaries adds taken out, where the periods show it.
-    // The noise may be credited with at most kMostNoiseShare times the share of the jitter that it
-    // alone would read: the share the periods show scatters from one recording to the next, and
-    // a voice whose own jitter dwarfs what the noise can do keeps it whole. Where the periods
-    // show a larger share beyond its scatter, they hold (WithoutBoundaryNoise).
-    const double measured = jitter_->GetJitterFactor(s, e);
-    std::vector<PitchPeriod> voice;
-    if (trusted && IsDefined(noiseJitter) && IsDefined(measured) && measured > 0)
-      voice = WithoutBoundaryNoise(count, records,
-                                   std::min(1.0, kMostNoiseShare * noiseJitter * noiseJitter / (measured * measured)));
+    // records with what the marking's errors add taken out, never more than the uncertainty of
+    // their boundaries allows (PerturbationOfVoice).
     std::unique_ptr<cPitchJitter> ownJitter;
-    if (!voice.empty())
-      ownJitter = std::make_unique<cPitchJitter>(static_cast<int>(voice.size()), voice.data(), 0, 0, nullptr);
+    if (!voice.records.empty())
+      ownJitter = std::make_unique<cPitchJitter>(static_cast<int>(voice.records.size()), voice.records.data(), 0, 0,
+                                                 nullptr);
     const cPitchJitter& perturbation = ownJitter ? *ownJitter : *jitter_;
     out.f0[1] = perturbation.GetStdDevF0(s, e);
     out.f0[2] = Ratio(out.f0[1], out.f0[0], 100);
@@ -427,14 +320,17 @@ void TimbrixMeasures::ComputeResults(float s, float w, int meanFFTwinsize, Timbr
   for (int k = 0; k < kIntensityRows; ++k)
     if (kIntensityTable[k].radarIndex >= 0) out.radar[kIntensityTable[k].radarIndex] = out.intensity[k];
 
-  // Where the cycles cannot be marked reliably, the perturbation and cycle-noise cells, and the
-  // spread of the cycles' F0, would show the marking's errors: they stay undefined.
+  // Where the cycles are not the voice's own, or their boundaries too uncertain for the
+  // perturbation to be told, the perturbation cells and the spread of the cycles' F0 would show
+  // the marking's errors: they stay undefined. The cycle noise compares whole cycles, which a
+  // boundary's error moves little: it goes only with cycles that are not the voice's.
+  const bool trusted = whole && voice.readable;
   if (jitter_ && !trusted) {
     // Cycles of two periods far apart (a run read at a multiple of F0): their mean is neither.
     if (mixed) out.f0[0] = kUndefined;
     for (const int k : {1, 2, 3, 4, 5, 6}) out.f0[k] = kUndefined;
     for (const int k : {3, 4, 5}) out.intensity[k] = kUndefined;
-    out.noise[0] = kUndefined;
+    if (!whole) out.noise[0] = kUndefined;
     for (int k = 0; k < kF0Rows; ++k)
       if (kF0Table[k].radarIndex >= 0) out.radar[kF0Table[k].radarIndex] = out.f0[k];
     for (int k = 0; k < kIntensityRows; ++k)

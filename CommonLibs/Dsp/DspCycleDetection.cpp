@@ -678,7 +678,9 @@ double PeriodChange(const std::vector<PitchPeriod>& records, int count) {
 
 }  // namespace
 
-int cCycleDetection::cyclesFromMarks(const short* marks, int method, std::vector<PitchPeriod>& cycles) const {
+int cCycleDetection::cyclesFromMarks(const short* marks, int method, std::vector<PitchPeriod>& cycles,
+                                     std::vector<BoundaryUncertainty>& uncertainty) const {
+  uncertainty.clear();
   int count = DecodeCycleMarks(marks, n_, fs_, params_->f0Min, params_->f0Max, cycles);
   if (method == 2 && count > 0) count = JoinSplitCycles(cycles, count, params_->f0Min, params_->f0Max);
   if (method == 2 && count > 0) count = SplitSkippedCycles(cycles, count, params_->f0Min, params_->f0Max);
@@ -687,7 +689,7 @@ int cCycleDetection::cyclesFromMarks(const short* marks, int method, std::vector
   // formant's ringing: both are aligned on the voice's own cycles. The peaks of method 1 mark a
   // laryngograph's closures, whose edges are already sharp.
   if ((method == 0 || method == 2) && count > 0)
-    AlignCycleBoundaries(x_, n_, fs_, params_->f0Min, params_->f0Max, cycles.data(), count);
+    AlignCycleBoundaries(x_, n_, fs_, params_->f0Min, params_->f0Max, cycles.data(), count, &uncertainty);
   return count;
 }
 
@@ -734,14 +736,16 @@ int cCycleDetection::pitchDetectionByCycle(int method) {
       }
     }
   }
-  cycleCount_ = cyclesFromMarks(marks_.data(), method, cycles_);
+  cycleCount_ = cyclesFromMarks(marks_.data(), method, cycles_, uncertainty_);
   // The aligned cycles whose periods change less from one to the next: the noise that misplaced
   // boundaries add is what they differ by.
   if (!crossings.empty() && cycleCount_ > 0) {
     std::vector<PitchPeriod> other(cycles_.size());
-    const int count = cyclesFromMarks(crossings.data(), method, other);
+    std::vector<BoundaryUncertainty> otherUncertainty;
+    const int count = cyclesFromMarks(crossings.data(), method, other, otherUncertainty);
     if (count > 0 && PeriodChange(other, count) < PeriodChange(cycles_, cycleCount_)) {
       cycles_.swap(other);
+      uncertainty_.swap(otherUncertainty);
       cycleCount_ = count;
     }
   }

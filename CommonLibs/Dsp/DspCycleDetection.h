@@ -22,6 +22,9 @@ class cCycleDetection {
   // Method 0 minima, 1 maxima, 2 zero crossings; returns the cycle record count or -1.
   int pitchDetectionByCycle(int method);
   PitchPeriod* GetCycles() { return cycles_.data(); }
+  // How far each cycle record's boundaries may be off, one entry per record (AlignCycleBoundaries;
+  // empty where the method does not align them).
+  const std::vector<BoundaryUncertainty>& GetBoundaryUncertainty() const { return uncertainty_; }
   // Peak amplitude (raw magnitude, read on the voice's band: cCyclePeak) and peak time of every
   // voiced cycle, over the span of the cycle's own response (ResponseSpanOffset), the time kept
   // within the record; returns the record count. Where the cycles were marked on speech (methods
@@ -33,7 +36,8 @@ class cCycleDetection {
  private:
   // The cycle records the marks give (decoded, split cycles joined, skipped ones split, aligned
   // as the method asks) into cycles; returns their count or -1.
-  int cyclesFromMarks(const short* marks, int method, std::vector<PitchPeriod>& cycles) const;
+  int cyclesFromMarks(const short* marks, int method, std::vector<PitchPeriod>& cycles,
+                      std::vector<BoundaryUncertainty>& uncertainty) const;
   void markByMinima(int s, int e);
   void markByPeaks(int s, int e);
   void markByZeroCrossings(int s, int e);
@@ -80,6 +84,7 @@ class cCycleDetection {
   PitchPeriod* frames_ = nullptr;
   int frameCount_ = 0;
   std::vector<PitchPeriod> cycles_;
+  std::vector<BoundaryUncertainty> uncertainty_;  // beside cycles_
   int cycleCount_ = 0;
   int method_ = -1;  // the last marking method
   int minLag_ = 0;

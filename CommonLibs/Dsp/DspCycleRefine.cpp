@@ -142,8 +142,6 @@ constexpr int kWholePeriodNeighbours = 12;
 constexpr int kHeldCycles = 12;
 constexpr int kUnheldEnds = 2;
 constexpr double kSteadyPeriod = 0.05;
-// How many times its uncertainty a boundary may move from its whole-period place.
-constexpr double kMostMove = 3;
 
 // A boundary never overtakes its neighbours. Where two of a pass's boundaries next would cross (a
 // cycle marked twice as the phonation fades leaves two boundaries a few samples apart, which a pass
@@ -1146,6 +1144,32 @@ void HoldRunToItsWaveform(const short* x, int n, std::vector<double>& b) {
   b.swap(held);
 }
 
+// How many times the least error that the whole-period match allows a boundary (the bound of a
+// delay read between a noisy cycle and its neighbours' clean average) the refined boundary errs:
+// the closure's short window and the residual, which time it finer on a clean voice, take in more
+// of the noise, and at a high F0 the previous cycles' ringing moves with their periods. Read
+// against where the boundaries of voices of known closures actually stand (70 to 400 Hz, clean to
+// 8 dB, white and breath noise): they err 2.3 to 7 times that bound.
+constexpr double kUncertaintyScale = 5.0;
+
+// The uncertainty (samples, one standard error) of each boundary of b where it stands. The match
+// of the whole period around it with its neighbours' falls short of 1 by the noise's share of its
+// energy and falls off around its peak by the waveform's slope energy: a delay read over L
+// samples then errs by sqrt(2 (1 - match) / (L curvature)) (AlignedBoundary's spread times
+// sqrt(2 / L)), kUncertaintyScale times that; a quarter period where the match cannot be read.
+void UncertaintyWhereTheyStand(const short* x, int n, const std::vector<double>& b, std::vector<double>& uncertainty,
+                               MatchScratch& pattern) {
+  uncertainty.resize(b.size());
+  for (int k = 0; k < static_cast<int>(b.size()); ++k) {
+    const double period = PeriodAround(b, k);
+    double spread = period / 4;
+    const int half = static_cast<int>(std::lround(0.5 * period));
+    AlignedBoundary(x, n, b, k, std::max(2, static_cast<int>(period / 40)), -half, half, pattern, nullptr, &spread,
+                    kWholePeriodNeighbours);
+    uncertainty[static_cast<std::size_t>(k)] = kUncertaintyScale * spread * std::sqrt(2.0 / std::max(2 * half, 1));
+  }
+}
+
 }  // namespace
 
 void RefineCycleBoundaries(const short* x, int n, int fs, std::vector<double>& b, std::vector<double>& uncertainty) {
@@ -1159,7 +1183,6 @@ void RefineCycleBoundaries(const short* x, int n, int fs, std::vector<double>& b
   // First each boundary settles where a whole period around it best matches the whole periods
   // around its neighbours: the cycle's whole shape, which neither noise nor a formant's ringing
   // imitates, so a boundary marked a formant period or a good part of a cycle away comes back.
-  // Its uncertainty is read there.
   for (int pass = 0; pass < 3; ++pass) {
     next = b;
     for (int k = 0; k < static_cast<int>(b.size()); ++k) {
@@ -1167,13 +1190,11 @@ void RefineCycleBoundaries(const short* x, int n, int fs, std::vector<double>& b
       const int reach = std::max(2, static_cast<int>(period / (pass == 0 ? 4 : pass == 1 ? 10 : 40)));
       const int half = static_cast<int>(std::lround(0.5 * period));
       next[static_cast<std::size_t>(k)] =
-          AlignedBoundary(x, n, b, k, reach, -half, half, pattern, nullptr,
-                          pass == 2 ? &uncertainty[static_cast<std::size_t>(k)] : nullptr, kWholePeriodNeighbours);
+          AlignedBoundary(x, n, b, k, reach, -half, half, pattern, nullptr, nullptr, kWholePeriodNeighbours);
     }
     KeepInOrder(b, next);
     b.swap(next);
   }
-  const std::vector<double> whole = b;
   // Each boundary is matched over the closure that follows it: from just before the main peak
   // to 0.4 period after it, the formants' response to the closure. A longer window reaches
   // into the opening of the next pulse, which follows the period before and smooths the
@@ -1193,29 +1214,15 @@ void RefineCycleBoundaries(const short* x, int n, int fs, std::vector<double>& b
     b.swap(next);
   }
   RefineOnResidual(x, n, fs, phase, b, next, pattern);
-  // The closure's window is short and its match may peak on a formant's ringing instead: no
-  // boundary leaves its whole-period place by more than its uncertainty allows, beyond what the
-  // run's boundaries move together (the closure lies a fixed way into the cycle).
-  std::vector<double> moves(b.size());
-  for (std::size_t k = 0; k < b.size(); ++k) moves[k] = b[k] - whole[k];
-  const auto middle = moves.begin() + static_cast<std::ptrdiff_t>(moves.size() / 2);
-  std::nth_element(moves.begin(), middle, moves.end());
-  const double common = *middle;
-  next = b;
-  for (std::size_t k = 0; k < b.size(); ++k) {
-    const double most = kMostMove * uncertainty[k] + 1;
-    next[k] = std::clamp(b[k], whole[k] + common - most, whole[k] + common + most);
-  }
-  KeepInOrder(b, next);
-  b.swap(next);
   HoldRunToItsWaveform(x, n, b);
+  UncertaintyWhereTheyStand(x, n, b, uncertainty, pattern);
 }
 
-void AlignCycleBoundaries(const short* x, int n, int fs, float f0Min, float f0Max, PitchPeriod* records,
-                          int count) {
-  if (x == nullptr || records == nullptr || n <= 0 || fs <= 0) return;
-  const double perMs = fs / 1000.0;
-  std::vector<double> b, uncertainty;
+namespace {
+
+// Calls run(i, j) for every run i .. j of voiced cycle records, each starting where the one before ends.
+template <typename Run>
+void ForEachVoicedRun(const PitchPeriod* records, int count, Run run) {
   for (int i = 0; i < count;) {
     if (!(records[i].f0 > 0)) {
       ++i;
@@ -1223,25 +1230,78 @@ void AlignCycleBoundaries(const short* x, int n, int fs, float f0Min, float f0Ma
     }
     int j = i;
     while (j + 1 < count && records[j + 1].f0 > 0 && records[j + 1].start == records[j].end) ++j;
-    // Boundaries b[0 .. m] of the run of records i .. j.
-    b.clear();
-    for (int r = i; r <= j; ++r) b.push_back(records[r].start * perMs);
-    b.push_back(records[j].end * perMs);
-    if (j - i + 1 >= 2 * kAlignNeighbours) {
-      RefineCycleBoundaries(x, n, fs, b, uncertainty);
-      const float msPerSample = static_cast<float>(1000.0 / fs);
-      if (i > 0 && records[i - 1].end == records[i].start) records[i - 1].end = static_cast<float>(b[0]) * msPerSample;
-      if (j + 1 < count && records[j + 1].start == records[j].end)
-        records[j + 1].start = static_cast<float>(b.back()) * msPerSample;
-      for (int r = i; r <= j; ++r) {
-        PitchPeriod& c = records[r];
-        c.start = static_cast<float>(b[static_cast<std::size_t>(r - i)]) * msPerSample;
-        c.end = static_cast<float>(b[static_cast<std::size_t>(r - i + 1)]) * msPerSample;
-        const float f0 = 1000.0f / (c.end - c.start);
-        c.f0 = f0 > f0Max || f0 < f0Min ? 0.0f : f0;
-      }
-    }
+    run(i, j);
     i = j + 1;
   }
 }
 
+// The boundaries (samples) of the run of records i .. j.
+void RunBoundaries(const PitchPeriod* records, int i, int j, double perMs, std::vector<double>& b) {
+  b.clear();
+  for (int r = i; r <= j; ++r) b.push_back(records[r].start * perMs);
+  b.push_back(records[j].end * perMs);
+}
+
+// Each of the records i .. j given the uncertainty (samples) of its two boundaries b[r - i] and
+// b[r - i + 1], in ms.
+void KeepUncertainty(const std::vector<double>& u, int i, int j, int fs, std::vector<BoundaryUncertainty>& out) {
+  const float msPerSample = static_cast<float>(1000.0 / fs);
+  for (int r = i; r <= j; ++r)
+    out[static_cast<std::size_t>(r)] = {static_cast<float>(u[static_cast<std::size_t>(r - i)]) * msPerSample,
+                                        static_cast<float>(u[static_cast<std::size_t>(r - i + 1)]) * msPerSample};
+}
+
+// A quarter of each voiced record's period for both its boundaries: what a marking not refined
+// may be off by.
+void QuarterPeriods(const PitchPeriod* records, int count, std::vector<BoundaryUncertainty>& out) {
+  out.assign(static_cast<std::size_t>(std::max(count, 0)), BoundaryUncertainty{});
+  for (int r = 0; r < count; ++r)
+    if (records[r].f0 > 0 && records[r].end > records[r].start)
+      out[static_cast<std::size_t>(r)] = {(records[r].end - records[r].start) / 4, (records[r].end - records[r].start) / 4};
+}
+
+}  // namespace
+
+std::vector<BoundaryUncertainty> CycleBoundaryUncertainty(const short* x, int n, int fs, const PitchPeriod* records,
+                                                          int count) {
+  std::vector<BoundaryUncertainty> out;
+  if (records == nullptr || count <= 0) return out;
+  QuarterPeriods(records, count, out);
+  if (x == nullptr || n <= 0 || fs <= 0) return out;
+  const double perMs = fs / 1000.0;
+  std::vector<double> b, u;
+  MatchScratch pattern;
+  ForEachVoicedRun(records, count, [&](int i, int j) {
+    if (j - i + 1 < 2 * kAlignNeighbours) return;
+    RunBoundaries(records, i, j, perMs, b);
+    UncertaintyWhereTheyStand(x, n, b, u, pattern);
+    KeepUncertainty(u, i, j, fs, out);
+  });
+  return out;
+}
+
+void AlignCycleBoundaries(const short* x, int n, int fs, float f0Min, float f0Max, PitchPeriod* records, int count,
+                          std::vector<BoundaryUncertainty>* uncertainty) {
+  if (records == nullptr || count <= 0) return;
+  if (uncertainty != nullptr) QuarterPeriods(records, count, *uncertainty);
+  if (x == nullptr || n <= 0 || fs <= 0) return;
+  const double perMs = fs / 1000.0;
+  std::vector<double> b, u;
+  ForEachVoicedRun(records, count, [&](int i, int j) {
+    if (j - i + 1 < 2 * kAlignNeighbours) return;
+    RunBoundaries(records, i, j, perMs, b);
+    RefineCycleBoundaries(x, n, fs, b, u);
+    const float msPerSample = static_cast<float>(1000.0 / fs);
+    if (i > 0 && records[i - 1].end == records[i].start) records[i - 1].end = static_cast<float>(b[0]) * msPerSample;
+    if (j + 1 < count && records[j + 1].start == records[j].end)
+      records[j + 1].start = static_cast<float>(b.back()) * msPerSample;
+    for (int r = i; r <= j; ++r) {
+      PitchPeriod& c = records[r];
+      c.start = static_cast<float>(b[static_cast<std::size_t>(r - i)]) * msPerSample;
+      c.end = static_cast<float>(b[static_cast<std::size_t>(r - i + 1)]) * msPerSample;
+      const float f0 = 1000.0f / (c.end - c.start);
+      c.f0 = f0 > f0Max || f0 < f0Min ? 0.0f : f0;
+    }
+    if (uncertainty != nullptr) KeepUncertainty(u, i, j, fs, *uncertainty);
+  });
+}

@@ -26,21 +26,35 @@ void RowBetween(const float* x, int n, double start, int count, float* out);
 int ExcitationOffset(const short* x, int n, const std::vector<double>& b, int lo, int hi, int h);
 
 // Boundaries b (samples, ascending, of one run of successive cycles of x) in; the same
-// boundaries refined to a fraction of a sample and the uncertainty of each (samples) out. Each
-// boundary first settles where a whole period around it best matches the whole periods around
-// its neighbours, which holds in noise; its uncertainty is read from that match (how far short of
-// 1 it falls beside how sharply it peaks). It is then matched over the glottal closure, on the
-// waveform and on the prediction residual, which time the boundary finer; those may move it from
-// its whole-period place by at most a few times its uncertainty (beyond what the run's boundaries
-// move together). A run of fewer than nine boundaries is left as it is, each a quarter period
-// uncertain.
+// boundaries refined to a fraction of a sample and the uncertainty of each (samples, one standard
+// error) out. Each boundary first settles where a whole period around it best matches the whole
+// periods around its neighbours, which holds in noise. It is then matched over the glottal
+// closure, on the waveform and on the prediction residual, which time the boundary finer. Where
+// each boundary ends, its uncertainty is read from the whole-period match (how far short of 1 it
+// falls beside how sharply it peaks). A run of fewer than nine boundaries is left as it is, each a
+// quarter period uncertain.
 void RefineCycleBoundaries(const short* x, int n, int fs, std::vector<double>& b, std::vector<double>& uncertainty);
+
+// How far each boundary of a cycle record may lie from the glottal closure it stands for: one
+// standard error (ms) of the record's start and of its end. Kept beside the records, one for each
+// (the records' own layout is stored and stays as it is).
+struct BoundaryUncertainty {
+  float start = 0;
+  float end = 0;
+};
 
 // Moves the boundaries of every run of voiced cycle records (F0 > 0, each starting where the
 // previous one ends) as RefineCycleBoundaries does, then gives each record its F0 again (0
 // outside [f0Min, f0Max]); the records next to a run keep sharing its outer boundaries.
-void AlignCycleBoundaries(const short* x, int n, int fs, float f0Min, float f0Max, PitchPeriod* records,
-                          int count);
+// uncertainty, when given, receives one entry per record: the refinement's uncertainty of its
+// boundaries where a run was refined, a quarter of its period where not, 0 for unvoiced records.
+void AlignCycleBoundaries(const short* x, int n, int fs, float f0Min, float f0Max, PitchPeriod* records, int count,
+                          std::vector<BoundaryUncertainty>* uncertainty = nullptr);
+
+// The same uncertainty, read on x for records whose boundaries are already placed (records kept
+// in a file, without it): as the refinement reads it where it leaves each boundary.
+std::vector<BoundaryUncertainty> CycleBoundaryUncertainty(const short* x, int n, int fs, const PitchPeriod* records,
+                                                          int count);
 
 // The speech is pre-emphasised (one zero at 0.97) before any all-pole model is fitted to it or
 // its residual is read.

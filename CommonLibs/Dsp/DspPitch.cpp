@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <functional>
 #include <new>
+#include <numeric>
 
 #include "DspAMDFunction.h"
 #include "DspCompress.h"
@@ -642,6 +643,8 @@ int cPitchDetector::cyclesDetection(const short* samples, int fs, int n, const P
   }
   results_.swap(records);
   resultCount_ = count;
+  uncertainty_ = cycles.GetBoundaryUncertainty();
+  if (!uncertainty_.empty()) uncertainty_.resize(static_cast<std::size_t>(count));
   return 0;
 }
 
@@ -650,6 +653,7 @@ int cPitchDetector::doubleChannelPitchDetection() {
     torvi::TraceText("doubleChannelPitchDetection : detection not ready");
     return -1;
   }
+  uncertainty_.clear();
   // The channels may have been replaced since the last run: frame sizes, homogeneity and
   // array sizes are checked again before anything is read.
   rawFrameSamples_ = static_cast<int>(static_cast<double>(raw_.fs) * params_.frameStep / 1000.0);
@@ -720,10 +724,27 @@ void cPitchDetector::finalizeResults() {
     voiced = voiced || r.f0 != 0;
   }
   if (!voiced && reserveResults(resultCount_ + 1)) results_[resultCount_++] = PitchPeriod{d, d, 1.0f, 0, 0};
-  // Stable, so that the end record stays behind records it ties with.
-  std::stable_sort(results_.begin(), results_.begin() + resultCount_, [](const PitchPeriod& a, const PitchPeriod& b) {
+  // Stable, so that the end record stays behind records it ties with; the uncertainty of each
+  // record's boundaries goes with it.
+  const auto before = [](const PitchPeriod& a, const PitchPeriod& b) {
     return a.start < b.start || (a.start == b.start && a.end < b.end);
-  });
+  };
+  if (uncertainty_.empty()) {
+    std::stable_sort(results_.begin(), results_.begin() + resultCount_, before);
+    return;
+  }
+  uncertainty_.resize(static_cast<std::size_t>(resultCount_));
+  std::vector<int> order(static_cast<std::size_t>(resultCount_));
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return before(results_[a], results_[b]); });
+  std::vector<PitchPeriod> records(order.size());
+  std::vector<BoundaryUncertainty> uncertainty(order.size());
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    records[k] = results_[static_cast<std::size_t>(order[k])];
+    uncertainty[k] = uncertainty_[static_cast<std::size_t>(order[k])];
+  }
+  std::copy(records.begin(), records.end(), results_.begin());
+  uncertainty_.swap(uncertainty);
 }
 
 int cPitchDetector::Run() {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "DataSignal.h"
+#include "DspCycleRefine.h"
 #include "DspPitchParams.h"
 #include "WinTypes.h"
 
@@ -58,6 +59,10 @@ class cPitchDetector {
   float DetectMedianF0();
   PitchPeriod* GetResults() { return results_.data(); }
   int GetResultCount() const { return resultCount_; }
+  // How far each record's boundaries may be off (ms, one standard error each), beside the
+  // records, one entry per record: where the cycles were marked and aligned on speech (detection
+  // modes 2 and 4); empty otherwise.
+  const std::vector<BoundaryUncertainty>& GetBoundaryUncertainty() const { return uncertainty_; }
 
   int IsNotValid() const { return valid_ ? 0 : 1; }
   // Writes "3.2.2.0" (8 bytes with the terminating NUL).
@@ -110,6 +115,7 @@ class cPitchDetector {
   bool repetitionVoices_ = true;
   FrameGrid grid_;
   std::vector<PitchPeriod> results_;
+  std::vector<BoundaryUncertainty> uncertainty_;  // beside results_, or empty
   int resultCount_ = 0;
 };
 

@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
+#include <numbers>
 #include <optional>
 #include <utility>
 
@@ -13,6 +14,21 @@
 namespace {
 
 constexpr double kUndefined = DBL_MAX;
+
+// How many times BoundaryErrorJitter the marking's errors are taken to reach, at most, when
+// judging what may be left of them in a figure. On voices of known closures (70 to 460 Hz, clean
+// to 8 dB, white, breath and formant-shaped noise) they read 0.3 to 1.3 times it where the figure
+// is in doubt (up to 1.8 times on low voices in noise, whose figures the bound keeps within 0.05).
+constexpr double kEstimateReach = 1.4;
+// The most (points) the printed jitter may lie above the voice's by the errors the periods still
+// show beyond what was taken out of them; the most the errors alone may read for any figure.
+constexpr double kMostLeftOver = 0.3;
+constexpr double kMostBoundaryJitter = 3.0;
+// Where the periods show the errors' signature (a share of at least kLeastShownShare), the most
+// (points) the printed figure may lie above what the voice's jitter would be if the errors were
+// all that the estimate allows.
+constexpr double kLeastShownShare = 0.1;
+constexpr double kMostDoubt = 1.0;
 
 // A voiced period: positive, finite F0 over a stretch of non-zero length. The detector's end
 // record {d, d, 1.0} and failure record {d, d, -1} are markers, not 1 Hz or -1 Hz periods.
@@ -297,8 +313,9 @@ double SecondOfThree(const double a[3], const double b[3], const double c[3], co
 }  // namespace
 
 std::vector<PitchPeriod> WithoutBoundaryNoise(int count, const PitchPeriod* records, double mostShare,
-                                              double* share) {
+                                              double* share, double* shown) {
   if (share != nullptr) *share = 0;
+  if (shown != nullptr) *shown = 0;
   if (records == nullptr || count < 2 || !(mostShare > 0)) return {};
   // Runs of adjacent voiced records (each starting where the one before ends), as [first, last].
   std::vector<std::pair<int, int>> runs;
@@ -353,18 +370,19 @@ std::vector<PitchPeriod> WithoutBoundaryNoise(int count, const PitchPeriod* reco
   LocalCovariances(opposed, o);
   const double tolerance = kAlternationTolerance / std::sqrt(static_cast<double>(n[0]));
   if (v[1] / v[0] < (b[1] / b[0] - 1) / 2 || v[2] / v[0] > o[2] / o[0] + tolerance) return {};
-  // The share that the periods show is held to what the caller allows, unless they show more
-  // than that beyond their own spread: breath noise in a high voice moves its boundaries far more
-  // than the noise's power tells the caller. The share that may then be taken is read with a
-  // voice's alternation (covariances 1, -1, 1 at lags 0, 1, 2, and on) as a third part, so that
-  // quick changes of the voice's own that alternate in part are not taken for errors; nor is more
-  // than that reading, and its spread, taken out.
-  const double shown = std::clamp(errorVariance * b[0] / v[0], 0.0, 1.0);
+  // The share that the periods show is held to what the caller allows: a voice whose closures
+  // are displaced at random shows the errors' signature without any error. Nor is more taken
+  // than the share read with a voice's alternation (covariances 1, -1, 1 at lags 0, 1, 2, and
+  // on) as a third part, and its spread, so that quick changes of the voice's own that alternate
+  // in part are not taken for errors.
+  const double fromErrors = std::clamp(errorVariance * b[0] / v[0], 0.0, 1.0);
   double alternation[3];
   LocalCovariancesOf([](int k) { return k % 2 == 0 ? 1.0 : -1.0; }, alternation);
   const double apart = std::clamp(SecondOfThree(t, b, alternation, v) * b[0] / v[0], 0.0, 1.0);
   const double spread = kShareSpread / std::sqrt(static_cast<double>(n[0]));
-  const double part = std::min({shown, apart + spread, std::max(mostShare, apart - spread)});
+  const double read = std::min(fromErrors, apart + spread);
+  if (shown != nullptr) *shown = read;
+  const double part = std::min(read, mostShare);
   if (!(part > 0)) return {};
   if (share != nullptr) *share = part;
   const double keep = std::sqrt(1 - part);
@@ -375,5 +393,57 @@ std::vector<PitchPeriod> WithoutBoundaryNoise(int count, const PitchPeriod* reco
       out[i].f0 = static_cast<float>(1 / (mean + keep * (Period(records[i]) - mean)));
     }
   }
+  return out;
+}
+
+double BoundaryErrorJitter(int count, const PitchPeriod* records, const BoundaryUncertainty* uncertainty, float t1,
+                           float t2) {
+  if (records == nullptr || uncertainty == nullptr) return kUndefined;
+  double sum = 0, f0 = 0;
+  int pairs = 0, voiced = 0;
+  for (int i = 0; i < count; ++i) {
+    const PitchPeriod& a = records[i];
+    if (!IsVoicedPeriod(a) || a.start < t1 || a.start > t2) continue;
+    f0 += a.f0;
+    ++voiced;
+    if (i + 1 >= count || !IsVoicedPeriod(records[i + 1]) || records[i + 1].start != a.end) continue;
+    const PitchPeriod& b = records[i + 1];
+    // The periods' difference errs by the outer boundaries' errors once and the shared one's
+    // twice (ms); as F0 (Hz), by that times f0(a) f0(b) / 1000; its mean size is sqrt(2 / pi)
+    // times its deviation.
+    const double outer = uncertainty[i].start, shared = uncertainty[i].end, last = uncertainty[i + 1].end;
+    const double deviation = std::sqrt(outer * outer + 4 * shared * shared + last * last);
+    sum += std::sqrt(2 / std::numbers::pi) * deviation * a.f0 * b.f0 / 1000;
+    ++pairs;
+  }
+  if (pairs == 0 || voiced == 0 || !(f0 > 0)) return kUndefined;
+  return Defined(sum / pairs / (f0 / voiced) * 100);
+}
+
+VoicePerturbation PerturbationOfVoice(int count, const PitchPeriod* records, const BoundaryUncertainty* uncertainty,
+                                      float t1, float t2) {
+  VoicePerturbation out;
+  out.boundaryJitter = BoundaryErrorJitter(count, records, uncertainty, t1, t2);
+  if (out.boundaryJitter == kUndefined || records == nullptr || count <= 0) return out;
+  const cPitchJitter marked(count, records, 0, 0, nullptr);
+  const double measured = marked.GetJitterFactor(t1, t2);
+  if (measured == kUndefined || !(measured > 0)) return out;
+  // Jitters add as deviations do (squared): the errors' part of the measured jitter's variance.
+  const double allowed = std::min(1.0, out.boundaryJitter * out.boundaryJitter / (measured * measured));
+  out.records = WithoutBoundaryNoise(count, records, allowed, &out.share, &out.shown);
+  out.measured = measured;
+  // The periods may show a larger share than was taken (the estimate falls short); what more
+  // the errors may then have added to the printed figure, no more than the estimate can reach:
+  // beyond kMostLeftOver the figure is not the voice's.
+  const double taken = out.share * measured * measured;
+  const double reach = kEstimateReach * out.boundaryJitter;
+  const double more = std::max(0.0, std::min(out.shown * measured * measured, reach * reach) - taken);
+  const double printed = measured * std::sqrt(1 - out.share);
+  const double leftOver = printed - std::sqrt(std::max(0.0, printed * printed - more));
+  // And where the periods show the errors at all, the estimate may make the whole figure theirs:
+  // a figure that would then lie far above the voice's is not printed either.
+  const double doubt = printed - std::sqrt(std::max(0.0, measured * measured - reach * reach));
+  out.readable = out.boundaryJitter <= kMostBoundaryJitter && leftOver <= kMostLeftOver &&
+                 !(out.shown >= kLeastShownShare && doubt > kMostDoubt);
   return out;
 }

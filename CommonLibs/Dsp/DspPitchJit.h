@@ -2,9 +2,11 @@
 // from the period records of an F0 track over a time span [t1, t2] in ms.
 #pragma once
 
+#include <cfloat>
 #include <vector>
 
 #include "DataSignal.h"
+#include "DspCycleRefine.h"
 #include "WinTypes.h"
 
 class cPitchDetector;
@@ -22,17 +24,43 @@ class cPitchDetector;
 // tell them (a hundred periods read the errors' share within some 0.4). The marking's errors are
 // not quite independent (boundaries matched against the same neighbours err together, each
 // partly opposing the next), and a voice whose periods alternate (a subharmonic) shows a like
-// signature, so the share taken out is at most mostShare, what the caller knows the noise can
-// add; quick changes that correlate nearer -1 than independent errors' at one record, or more
-// than the most opposed errors' at two (an alternation's correlation there is as large as at
-// none), are the voice's own and keep their records. mostShare gives way where the periods show
-// a larger share beyond its spread (four over the square root of the periods), read with an
-// alternation of the voice's own apart; no more than that reading and its spread is taken out.
+// signature (a voice whose closures are displaced at random shows exactly the same), so the
+// share taken out is never more than mostShare, what the uncertainty of the boundaries can make
+// of it, nor more than the periods' own reading of that share with an alternation of the voice's
+// own apart, and its spread (four over the square root of the periods); quick changes that
+// correlate nearer -1 than independent errors' at one record, or more than the most opposed
+// errors' at two (an alternation's correlation there is as large as at none), are the voice's own
+// and keep their records.
 // Each voiced record's period is then drawn toward the mean of its run's nine records around it
 // by the square root of what is left, so that the slow course of F0 stays and its quick changes
-// keep the voice's own variance. share, when given, receives the share taken out (0 when none).
+// keep the voice's own variance. share, when given, receives the share taken out (0 when none);
+// shown, the share the periods show before mostShare bounds it (0 where none is taken).
 std::vector<PitchPeriod> WithoutBoundaryNoise(int count, const PitchPeriod* records, double mostShare = 1,
-                                              double* share = nullptr);
+                                              double* share = nullptr, double* shown = nullptr);
+
+// The jitter factor (percent, as cPitchJitter reads it) that the errors of the boundaries alone
+// would read over the voiced records that start in [t1, t2] ms, each boundary as uncertain as
+// uncertainty (one entry per record) says: two successive periods that share a boundary differ by
+// its error twice and by those of their outer boundaries once; DBL_MAX without such a pair.
+double BoundaryErrorJitter(int count, const PitchPeriod* records, const BoundaryUncertainty* uncertainty, float t1,
+                           float t2);
+
+// The voice's cycle-to-cycle perturbation over [t1, t2] ms, read once for every program that
+// prints it from marked cycle records and the uncertainty of their boundaries.
+struct VoicePerturbation {
+  // The records with the share of their quick changes that the marking's errors make taken out
+  // (WithoutBoundaryNoise, never more than those errors can make): empty where nothing is taken.
+  std::vector<PitchPeriod> records;
+  double boundaryJitter = DBL_MAX;  // percent, BoundaryErrorJitter
+  double share = 0;                 // the share of the jitter's variance taken out
+  double shown = 0;                 // the share the periods show (WithoutBoundaryNoise)
+  double measured = DBL_MAX;        // percent, the jitter of the records as marked
+  // Whether the jitter read from the records is near enough the voice's: false where the
+  // marking's own errors leave it uncertain by more than a figure may be.
+  bool readable = true;
+};
+VoicePerturbation PerturbationOfVoice(int count, const PitchPeriod* records, const BoundaryUncertainty* uncertainty,
+                                      float t1, float t2);
 
 // Every measure is a double; DBL_MAX stands for "undefined" (empty span, no voiced pair, ...).
 class cPitchJitter {

@@ -394,18 +394,23 @@ TEST(PrintedVoiceF0, ARunWhoseLargestValueEndsItIsStillMarked) {
 // A child's /u/ at 400 Hz in strong breath noise: the prediction residual is mostly noise, and the
 // boundaries' correction fitted on it, which takes the noise both share for the ringing's pull,
 // pushed each boundary away from its neighbours and doubled the noise in the periods (a jitter of
-// 1.9 % printed as 4.4 %).
+// 1.9 % printed as 4.4 %). Where the marking's own error leaves the jitter in doubt it is not
+// printed; most of these voices are.
 TEST(PrintedVoiceJitter, ANoisyResidualDoesNotAmplifyTheBoundariesScatter) {
   double error = 0;
+  int defined = 0;
   const std::uint32_t seeds[] = {2194, 2295, 2396, 2497, 2598};
   for (const std::uint32_t seed : seeds) {
     const VoiceSettings s = Breathy(ChildVoice(Vowel::U), 400, 2.0, 1.0, 15, 44100, seed);
     const torvi::test::PrintedReading r = torvi::test::ReadAsPrinted(torvi::test::MakeSyntheticVoice(s));
     ASSERT_TRUE(r.opened) << seed;
     EXPECT_EQ(r.grossCycles, 0) << seed;
+    if (r.jitter == DBL_MAX) continue;  // a cell left undefined is no wrong figure
     error += std::fabs(r.jitter - r.trueJitter);
+    ++defined;
   }
-  EXPECT_LE(error / std::size(seeds), 1.3) << "mean |jitter error|, points";
+  ASSERT_GE(defined, 3);
+  EXPECT_LE(error / defined, 1.3) << "mean |jitter error|, points";
 }
 
 // Reads as printed the voice make(rate, seed) gives at both rates for each seed (offset by the
@@ -758,7 +763,9 @@ TEST(PrintedVoiceNoise, HighVoicesInBreathNoiseLoseTheErrorsTheirPeriodsShow) {
 // boundary toward its neighbours' midpoint by more than the waveform's own scatter called for,
 // which smoothed the voice's own period changes too (a child's /u/ at 455 Hz with 2 % of jitter
 // in formant-shaped noise at 20 dB printed 1.19 % for 2.05). Over these voices the mean error was
-// 0.25 point and the readings 0.07 point low on average (0.19 and 0.01 now; that /u/ 1.42).
+// 0.25 point and the readings 0.07 point low on average (0.19 and 0.01, that /u/ 1.42; the same
+// /u/ in breath noise, which read 0.5 point high, is now left undefined, and the rest read 0.06
+// point low on average).
 TEST(PrintedVoiceNoise, HighJitterIsNotSmoothedAwayInNoise) {
   using torvi::test::ChildVoice;
   using torvi::test::NoiseColour;
@@ -781,5 +788,50 @@ TEST(PrintedVoiceNoise, HighJitterIsNotSmoothedAwayInNoise) {
   }
   ASSERT_GE(defined, 10);
   EXPECT_LE(error / defined, 0.23) << "mean |jitter error|, points";
-  EXPECT_GE(bias / defined, -0.05) << "mean jitter error, points";
+  EXPECT_GE(bias / defined, -0.065) << "mean jitter error, points";
+}
+
+// The marking's own error, estimated where each boundary is placed, bounds what is taken out of the
+// jitter as the marking's and decides where the jitter is left undefined. A voice whose closures
+// are displaced at random (each period long when the one before is short) shows the signature of
+// misplaced boundaries without any: without noise it keeps its jitter (a 110 Hz /a/ printed
+// 0.259 % for 0.571 %), as do voices whose periods change independently. A breathy /i/ at 8 dB,
+// whose boundaries follow the noise, prints no jitter far from its own (2.44 to 2.82 % were
+// printed for 0.40 to 0.45), and rough low voices read well are printed.
+TEST(PrintedVoiceJitter, TheMarkingsOwnErrorBoundsWhatIsTakenOutAndWhatIsPrinted) {
+  struct Case {
+    const char* what;
+    VoiceSettings voice;
+    double f0, jitter, closureShift, shimmer, hnr;
+    torvi::test::NoiseColour colour;
+    bool mayBeUndefined;
+    double part, points;  // the tolerance: a part of the truth and points
+  };
+  using torvi::test::NoiseColour;
+  const Case cases[] = {
+      {"displaced closures", MaleVoice(Vowel::A), 110, 0, 0.57, 2, 200, NoiseColour::White, false, 0.2, 0},
+      {"strongly displaced closures", MaleVoice(Vowel::A), 110, 0, 0.9, 2, 200, NoiseColour::White, false, 0.2, 0},
+      {"displaced closures, dark vowel", MaleVoice(Vowel::U), 140, 0, 0.5, 2, 200, NoiseColour::White, false, 0.2, 0},
+      {"displaced closures, woman", FemaleVoice(Vowel::A), 220, 0, 0.5, 2, 200, NoiseColour::White, false, 0.2, 0},
+      {"displaced closures at 20 dB", MaleVoice(Vowel::A), 110, 0, 0.57, 2, 20, NoiseColour::White, false, 0.2, 0},
+      {"independent periods", MaleVoice(Vowel::A), 110, 0.66, 0, 2, 200, NoiseColour::White, false, 0.2, 0},
+      {"independent periods, woman", FemaleVoice(Vowel::A), 220, 0.6, 0, 2, 200, NoiseColour::White, false, 0.2, 0},
+      {"rough low voice", MaleVoice(Vowel::A), 65, 1.0, 0, 8, 20, NoiseColour::White, false, 0, 0.3},
+      {"rough low voice in noise", MaleVoice(Vowel::O), 65, 1.5, 0, 8, 10, NoiseColour::White, false, 0, 0.3},
+      {"breathy /i/ at 8 dB", FemaleVoice(Vowel::I), 230, 0.4, 0, 2, 8, NoiseColour::Breath, true, 0, 1.0},
+      {"breathy /i/ at 10 dB", FemaleVoice(Vowel::I), 230, 0.45, 0, 2, 10, NoiseColour::Breath, true, 0, 1.0},
+  };
+  for (const Case& c : cases) {
+    for (const std::uint32_t seed : {5101u, 5202u}) {
+      VoiceSettings s = Breathy(c.voice, c.f0, c.jitter, c.shimmer, c.hnr, 44100, seed);
+      s.closureShiftPercent = c.closureShift;
+      s.noiseColour = c.colour;
+      const torvi::test::PrintedReading r = torvi::test::ReadAsPrinted(torvi::test::MakeSyntheticVoice(s));
+      SCOPED_TRACE(testing::Message() << c.what << ", seed " << seed);
+      ASSERT_TRUE(r.opened);
+      if (r.jitter == DBL_MAX && c.mayBeUndefined) continue;
+      ASSERT_NE(r.jitter, DBL_MAX) << "a figure within reach is printed";
+      EXPECT_NEAR(r.jitter, r.trueJitter, c.part * r.trueJitter + c.points);
+    }
+  }
 }

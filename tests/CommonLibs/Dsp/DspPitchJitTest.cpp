@@ -231,8 +231,7 @@ double JitterFactorOf(const std::vector<PitchPeriod>& records) {
 // The periods a marking reads in noise carry its boundaries' errors: each error lengthens one
 // period and shortens the next. Taken out as the periods' differences show them, the jitter comes
 // back to the cycles' own; a voice whose periods alternate keeps its records (or, alternating a
-// little in errors, its alternation), and the caller's bound on the share holds unless the
-// periods show more beyond their spread.
+// little in errors, its alternation), and the caller's bound on the share always holds.
 TEST(BoundaryNoise, ErrorsOfTheBoundariesAreTakenOutOfTheJitterAndNothingElse) {
   struct Case {
     const char* what;
@@ -249,7 +248,9 @@ TEST(BoundaryNoise, ErrorsOfTheBoundariesAreTakenOutOfTheJitterAndNothingElse) {
       {"errors and a large jitter", 1.5, 0, 0.02, 0, 1, 800, true, 1.5, 0.2},
       // the errors' share some 0.3 there, within the spread of 800 periods above the bound
       {"the caller's bound", 1.0, 0, 0.02, 0, 0.2, 400, true, -1, 0.03},
-      {"errors far beyond the caller's bound", 0.3, 0, 0.02, 0, 0.2, 800, true, 0.3, 0.15},
+      // however far beyond it the periods show errors: a voice whose closures are displaced at
+      // random shows the same signature without any
+      {"errors far beyond the caller's bound", 0.3, 0, 0.02, 0, 0.2, 800, true, -1, 0.03},
       // adjacent periods 0.6 % apart besides the own 0.3 %: 0.6 % of jitter without the errors,
       // which the errors' signature alone would take for theirs (0.09 left)
       {"a slight alternation in errors", 0.3, 0.6, 0.02, 0, 1, 2000, true, -2, 0},
@@ -482,3 +483,40 @@ TEST(PitchJitterOnVoices, DetectorChainReadsShimmerAndNoiseOfEachCyclesOwnRespon
 }
 
 }  // namespace
+
+// What is taken out of the jitter as the marking's errors, and whether a figure is read at all,
+// follow the uncertainty the marking tells of its boundaries: errors as large as told are taken
+// out; a voice whose closures are displaced at random (the same signature in its periods) keeps
+// its jitter where the boundaries are told certain; errors that would read more than a few points
+// of jitter leave no figure.
+TEST(BoundaryNoise, TheMarkingsUncertaintyBoundsWhatIsTakenAndWhatIsRead) {
+  struct Case {
+    const char* what;
+    double jitter, boundaryMs, toldMs;
+    bool readable;
+    double expected, tolerance;  // jitter factor (%) after; -1: as marked
+  };
+  const Case cases[] = {
+      {"errors as told", 0.3, 0.02, 0.02, true, 0.3, 0.12},
+      {"errors as told, a large jitter", 1.5, 0.02, 0.02, true, 1.5, 0.2},
+      {"displaced closures, boundaries certain", 0, 0.03, 0.002, true, -1, 0.05},
+      {"errors too large for a figure", 0.3, 0.09, 0.09, false, 0, 0},
+  };
+  unsigned seed = 31;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<double> periods = Periods(c.jitter, 0, 800, seed);
+    const std::vector<PitchPeriod> marked = MarkedWithErrors(periods, c.boundaryMs, 0, seed + 1);
+    seed += 2;
+    const std::vector<BoundaryUncertainty> told(marked.size(),
+                                                {static_cast<float>(c.toldMs), static_cast<float>(c.toldMs)});
+    const float t1 = marked.front().start, t2 = marked.back().end;
+    const VoicePerturbation voice =
+        PerturbationOfVoice(static_cast<int>(marked.size()), marked.data(), told.data(), t1, t2);
+    EXPECT_EQ(voice.readable, c.readable) << "errors alone read " << voice.boundaryJitter;
+    if (!c.readable) continue;
+    const double read = voice.records.empty() ? JitterFactorOf(marked) : JitterFactorOf(voice.records);
+    const double expected = c.expected >= 0 ? c.expected : JitterFactorOf(marked);
+    EXPECT_NEAR(read, expected, c.tolerance) << "marked " << JitterFactorOf(marked);
+  }
+}
