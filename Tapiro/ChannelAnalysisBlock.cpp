@@ -37,6 +37,11 @@ double BlockLevel(MathIntensity& intensity, const short* samples, int count) {
   return std::max(intensity.ComputeGlobalLevel(), intensity.FloorLevel());
 }
 
+namespace {
+// How far above the register's limit the second look at an unvoiced block listens.
+constexpr double kWideBand = 3.0;
+}  // namespace
+
 double BlockF0(int rate, const short* samples, int count, bool calibrating, int buzzerFreq, double upperLimit) {
   cPitchDetector detector(rate, count, samples, 0, 1, 0.0f, static_cast<float>(calibrating ? buzzerFreq : upperLimit), 1);
   if (detector.IsNotValid()) return 0.0;
@@ -48,5 +53,14 @@ double BlockF0(int rate, const short* samples, int count, bool calibrating, int 
   detector.SetPitchLimits(50.0f, static_cast<float>(upperLimit));
   // A voice above the limit would otherwise read as one of its subharmonics below it.
   const double limit = upperLimit > 0.0 ? upperLimit : PitchParams().f0Max;
-  return F0WithinLimit(samples, count, rate, detector.DetectMedianF0(), limit);
+  const double f0 = detector.DetectMedianF0();
+  if (f0 > 0.0) return F0WithinLimit(samples, count, rate, f0, limit);
+  // The detector's voicing listens to a copy low-passed at the limit: a voice just under it whose
+  // energy lies in its harmonics above (a weak fundamental, the second harmonic on a formant)
+  // leaves too little there and reads unvoiced unless loud. The block is heard again on a band up
+  // to kWideBand times the limit, the F0 still looked for under the limit.
+  cPitchDetector wide(rate, count, samples, 0, 1, 0.0f, static_cast<float>(kWideBand * limit), 1);
+  if (wide.IsNotValid()) return 0.0;
+  wide.SetPitchLimits(50.0f, static_cast<float>(upperLimit));
+  return F0WithinLimit(samples, count, rate, wide.DetectMedianF0(), limit);
 }

@@ -52,5 +52,6 @@ class MathIntensity;
 // minus infinity, since the level feeds integer gauges and messages.
 double BlockLevel(MathIntensity& intensity, const short* samples, int count);
 // The median F0 of a block (0 when unvoiced): within 500 Hz of the buzzer while calibrating,
-// else from 50 Hz to the upper limit (0: the detector's own).
+// else from 50 Hz to the upper limit (0: the detector's own), read on the block's own repetition
+// (F0WithinLimit); a block found unvoiced is heard again on a band up to three times the limit.
 double BlockF0(int rate, const short* samples, int count, bool calibrating, int buzzerFreq, double upperLimit);

@@ -18,6 +18,13 @@ constexpr double kClearRepetition = 0.5;
 // A true period is a peak that the repetition reaches from a trough between it and lag 0; a
 // band-limited signal is merely similar to itself at short lags, without a trough before them.
 constexpr double kTroughDepth = 0.5;
+// A multiple of the reading's period is the voice's when the block repeats there clearly better
+// than at the reading: at a true period jitter and noise make the multiples repeat a little worse,
+// while a harmonic's period repeats worse by the share of the harmonics it does not divide.
+constexpr double kMultipleClearlyBetter = 0.1;
+// Multiples of the reading looked at, and the lowest F0 they may reach.
+constexpr int kMostMultiples = 5;
+constexpr double kLowestMultipleF0 = 50.0;
 
 // Normalised autocorrelation of the centred samples at lags 0 .. last.
 std::vector<double> Autocorrelation(const short* samples, int count, int last) {
@@ -70,24 +77,55 @@ Peak PeakNear(const std::vector<double>& r, double period) {
 
 }  // namespace
 
-bool IsSubharmonicAboveLimit(const short* samples, int count, int rate, double f0, double limit) {
-  if (samples == nullptr || rate <= 0 || !(f0 > 0.0) || !(limit > 0.0) || !std::isfinite(f0)) return false;
+namespace {
+
+// The shortest period of the block that repeats about as well as the best of the reading's
+// period, its multiples and its whole fractions: the F0 it stands for, 0 when that lies above the
+// limit; the reading itself when the block is too short to tell.
+double BestPeriodF0(const short* samples, int count, int rate, double f0, double limit) {
+  if (samples == nullptr || rate <= 0 || !(f0 > 0.0) || !std::isfinite(f0)) return f0;
   const double period = rate / f0;
-  if (!(2.0 * period + 2.0 < count)) return false;
-  const int lastLag = static_cast<int>(std::ceil(period * 1.03)) + 2;
+  if (!(2.0 * period + 2.0 < count)) return f0;
+  // Multiples of the period as long as the block holds two of them and the voice could be that
+  // low; a detector that took a harmonic on a formant for the fundamental reads 2 to 5 times it.
+  int multiples = 1;
+  while (multiples < kMostMultiples && 2.0 * (multiples + 1) * period + 2.0 < count &&
+         rate / ((multiples + 1) * period) >= kLowestMultipleF0)
+    ++multiples;
+  const int lastLag = static_cast<int>(std::ceil(multiples * period * 1.03)) + 2;
   const std::vector<double> r = Autocorrelation(samples, count, lastLag);
   const Peak own = PeakNear(r, period);
-  const double needed = std::max(own.value - kMargin, kClearRepetition);
-  for (int k = 2; k * f0 <= kHighestSearchedF0 && period / k >= 2.0; ++k) {
-    if (!(k * f0 > limit)) continue;
-    const Peak shorter = PeakNear(r, period / k);
+  // The reading's multiples: one that repeats clearly better shows the reading to be a harmonic.
+  double base = period, baseValue = own.value;
+  for (int m = 2; m <= multiples; ++m) {
+    const Peak longer = PeakNear(r, m * period);
+    if (longer.interior && longer.value > baseValue + kMultipleClearlyBetter && longer.value >= kClearRepetition) {
+      base = m * period;
+      baseValue = longer.value;
+    }
+  }
+  // Whole fractions of that period that repeat as well, the shortest first: the voice's own period.
+  const double needed = std::max(baseValue - kMargin, kClearRepetition);
+  for (int k = static_cast<int>(std::floor(base / 2.0)); k >= 2; --k) {
+    if (rate / (base / k) > kHighestSearchedF0) continue;
+    const Peak shorter = PeakNear(r, base / k);
     if (!shorter.interior || shorter.value < needed) continue;
     const double trough = *std::min_element(r.begin() + 1, r.begin() + shorter.lag + 1);
-    if (shorter.value - trough >= kTroughDepth) return true;
+    if (shorter.value - trough < kTroughDepth) continue;
+    const double kept = rate / (base / k);
+    return limit > 0.0 && kept > limit ? 0.0 : kept;
   }
-  return false;
+  const double kept = rate / base;
+  return limit > 0.0 && kept > limit ? 0.0 : kept;
+}
+
+}  // namespace
+
+bool IsSubharmonicAboveLimit(const short* samples, int count, int rate, double f0, double limit) {
+  if (!(limit > 0.0)) return false;
+  return f0 > 0.0 && BestPeriodF0(samples, count, rate, f0, limit) == 0.0;
 }
 
 double F0WithinLimit(const short* samples, int count, int rate, double f0, double limit) {
-  return IsSubharmonicAboveLimit(samples, count, rate, f0, limit) ? 0.0 : f0;
+  return BestPeriodF0(samples, count, rate, f0, limit);
 }

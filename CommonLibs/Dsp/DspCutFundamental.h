@@ -1,7 +1,9 @@
 // A block F0 found under an upper F0 limit may be a subharmonic of a voice above that limit: the
 // detector cannot take a period shorter than the limit allows, so it takes two, five or seven
-// of them instead. These functions tell such an F0 from a voice below the limit by the block's
-// own repetition: a voice above the limit repeats at a whole fraction of the F0's period.
+// of them instead, and any detector may take a harmonic on a formant for the fundamental. These
+// functions read the block's own repetition around the detector's F0: a voice above the limit
+// repeats at a whole fraction of the F0's period, a harmonic's period repeats clearly worse than
+// the voice's.
 #pragma once
 
 // True when the samples repeat at 1/k of the period of f0 (k >= 2) as well as at the period
