@@ -40,6 +40,9 @@ double BlockLevel(MathIntensity& intensity, const short* samples, int count) {
 namespace {
 // How far above the register's limit the second look at an unvoiced block listens.
 constexpr double kWideBand = 3.0;
+// The weight of the detector's absolute energy floor on a block: a tenth of its own, so that
+// the phonetogram's softest contour does not depend on the gain (the floor stood near 80 dB).
+constexpr float kSoftEnergyWeight = 0.05f;
 }  // namespace
 
 double BlockF0(int rate, const short* samples, int count, bool calibrating, int buzzerFreq, double upperLimit) {
@@ -51,6 +54,9 @@ double BlockF0(int rate, const short* samples, int count, bool calibrating, int 
     return detector.DetectMedianF0();
   }
   detector.SetPitchLimits(50.0f, static_cast<float>(upperLimit));
+  // A soft voice is heard as well as a loud one: the block's repetition (F0WithinLimit), not its
+  // level, tells a voice from a rumble.
+  detector.SetVoicingWeights(PitchParams().zcrWeight, kSoftEnergyWeight);
   // A voice above the limit would otherwise read as one of its subharmonics below it.
   const double limit = upperLimit > 0.0 ? upperLimit : PitchParams().f0Max;
   const double f0 = detector.DetectMedianF0();
@@ -62,5 +68,6 @@ double BlockF0(int rate, const short* samples, int count, bool calibrating, int 
   cPitchDetector wide(rate, count, samples, 0, 1, 0.0f, static_cast<float>(kWideBand * limit), 1);
   if (wide.IsNotValid()) return 0.0;
   wide.SetPitchLimits(50.0f, static_cast<float>(upperLimit));
+  wide.SetVoicingWeights(PitchParams().zcrWeight, kSoftEnergyWeight);
   return F0WithinLimit(samples, count, rate, wide.DetectMedianF0(), limit);
 }

@@ -22,6 +22,11 @@ constexpr double kTroughDepth = 0.5;
 // than at the reading: at a true period jitter and noise make the multiples repeat a little worse,
 // while a harmonic's period repeats worse by the share of the harmonics it does not divide.
 constexpr double kMultipleClearlyBetter = 0.1;
+// How far the ratio of the period to a fraction's top may lie from the fraction's count.
+constexpr double kFractionReach = 0.3;
+// The repetition at its period below which a block holds no voice: a voice at 0 dB
+// harmonics-to-noise repeats at 0.5, noise hardly at all.
+constexpr double kVoicedRepetition = 0.4;
 // Multiples of the reading looked at, and the lowest F0 they may reach.
 constexpr int kMostMultiples = 5;
 constexpr double kLowestMultipleF0 = 50.0;
@@ -50,6 +55,7 @@ std::vector<double> Autocorrelation(const short* samples, int count, int last) {
 
 struct Peak {
   int lag = 0;
+  double place = 0.0;  // the fractional lag of the top, by the same parabola
   double value = 0.0;  // between the lags, by a parabola through the peak and its neighbours
   bool interior = false;
 };
@@ -72,6 +78,7 @@ Peak PeakNear(const std::vector<double>& r, double period) {
   peak.interior = b >= a && b >= c;
   const double curvature = a - 2.0 * b + c;
   peak.value = peak.interior && curvature < 0.0 ? b - (c - a) * (c - a) / (8.0 * curvature) : b;
+  peak.place = peak.lag + (peak.interior && curvature < 0.0 ? std::clamp(0.5 * (a - c) / curvature, -0.5, 0.5) : 0.0);
   return peak;
 }
 
@@ -96,12 +103,15 @@ double BestPeriodF0(const short* samples, int count, int rate, double f0, double
   const std::vector<double> r = Autocorrelation(samples, count, lastLag);
   const Peak own = PeakNear(r, period);
   // The reading's multiples: one that repeats clearly better shows the reading to be a harmonic.
-  double base = period, baseValue = own.value;
+  // Each period kept is read at its top's place: a detector's whole-sample period is 2 % off at
+  // 1600 Hz, and a multiple of it more.
+  double base = period, baseValue = own.value, basePlace = own.interior ? own.place : period;
   for (int m = 2; m <= multiples; ++m) {
     const Peak longer = PeakNear(r, m * period);
     if (longer.interior && longer.value > baseValue + kMultipleClearlyBetter && longer.value >= kClearRepetition) {
       base = m * period;
       baseValue = longer.value;
+      basePlace = longer.place;
     }
   }
   // Whole fractions of that period that repeat as well, the shortest first: the voice's own period.
@@ -109,13 +119,17 @@ double BestPeriodF0(const short* samples, int count, int rate, double f0, double
   for (int k = static_cast<int>(std::floor(base / 2.0)); k >= 2; --k) {
     if (rate / (base / k) > kHighestSearchedF0) continue;
     const Peak shorter = PeakNear(r, base / k);
-    if (!shorter.interior || shorter.value < needed) continue;
+    // At short lags the search's reach spans several fractions: the top must be this one.
+    if (!shorter.interior || shorter.value < needed || std::fabs(base / shorter.place - k) > kFractionReach) continue;
     const double trough = *std::min_element(r.begin() + 1, r.begin() + shorter.lag + 1);
     if (shorter.value - trough < kTroughDepth) continue;
-    const double kept = rate / (base / k);
+    const double kept = rate / shorter.place;
     return limit > 0.0 && kept > limit ? 0.0 : kept;
   }
-  const double kept = rate / base;
+  // A block that does not repeat at the period kept holds no voice, whatever its crossings and
+  // level told the detector (a low rumble crosses zero as seldom as a voice).
+  if (baseValue < kVoicedRepetition) return 0.0;
+  const double kept = rate / basePlace;
   return limit > 0.0 && kept > limit ? 0.0 : kept;
 }
 

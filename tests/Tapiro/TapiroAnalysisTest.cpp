@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <random>
 #include <string>
 
 #include "CTapiroDoc.h"
@@ -153,7 +154,8 @@ std::vector<std::int16_t> AtLevel(const std::int16_t* block, double levelDb) {
 
 // Tones just under a register's limit whose energy lies in harmonics above it: the band the
 // detector's voicing listens to holds little of them, yet they read voiced and at their F0 from a
-// soft to a loud voice, not only when loud.
+// soft to a loud voice, not only when loud (they read unvoiced up to 85 dB). Noise at the same
+// levels, white or a low rumble, reads unvoiced.
 TEST(TapiroAnalysis, TonesUnderALimitWithTheirEnergyAboveItReadAtEveryLevel) {
   const auto strongSecond = torvi::test::HarmonicToneOf(225, {0.3, 1, 0.25, 0.1}, 22050, 8000, 35, 5);
   torvi::test::VoiceSettings s = torvi::test::FemaleVoice(torvi::test::Vowel::O);
@@ -172,10 +174,25 @@ TEST(TapiroAnalysis, TonesUnderALimitWithTheirEnergyAboveItReadAtEveryLevel) {
   };
   for (const Case& c : {Case{"strong second harmonic", strongSecond.data() + 4000, 225},
                         Case{"vowel", vowel.speech.data() + 4000, 242.5}, Case{"pulses", pulses.data() + 4000, 240}}) {
-    for (double levelDb : {80.0, 85.0, 90.0, 95.0}) {
+    for (double levelDb : {65.0, 70.0, 75.0, 80.0, 85.0, 90.0, 95.0}) {
       SCOPED_TRACE(testing::Message() << c.what << " at " << levelDb << " dB");
       const auto block = AtLevel(c.block, levelDb);
       EXPECT_NEAR(BlockF0(22050, block.data(), kFrames, false, 0, 250), c.f0, c.f0 * 0.02);
+    }
+  }
+  std::mt19937 random(3);
+  std::normal_distribution<double> gauss(0.0, 1000.0);
+  std::vector<std::int16_t> white(kFrames), rumble(kFrames);
+  double low = 0;
+  for (int i = 0; i < kFrames; ++i) {
+    white[i] = static_cast<std::int16_t>(std::lround(gauss(random)));
+    low = 0.98 * low + 0.2 * gauss(random);
+    rumble[i] = static_cast<std::int16_t>(std::lround(low));
+  }
+  for (double levelDb : {65.0, 75.0, 85.0, 95.0}) {
+    for (double limit : {250.0, 500.0}) {
+      EXPECT_EQ(BlockF0(22050, AtLevel(white.data(), levelDb).data(), kFrames, false, 0, limit), 0.0) << levelDb;
+      EXPECT_EQ(BlockF0(22050, AtLevel(rumble.data(), levelDb).data(), kFrames, false, 0, limit), 0.0) << levelDb;
     }
   }
 }
