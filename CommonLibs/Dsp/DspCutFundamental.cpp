@@ -120,7 +120,8 @@ double BestPeriodF0(const short* samples, int count, int rate, double f0, double
     if (rate / (base / k) > kHighestSearchedF0) continue;
     const Peak shorter = PeakNear(r, base / k);
     // At short lags the search's reach spans several fractions: the top must be this one.
-    if (!shorter.interior || shorter.value < needed || std::fabs(base / shorter.place - k) > kFractionReach) continue;
+    if (!shorter.interior || shorter.value < needed || std::fabs(basePlace / shorter.place - k) > kFractionReach)
+      continue;
     const double trough = *std::min_element(r.begin() + 1, r.begin() + shorter.lag + 1);
     if (shorter.value - trough < kTroughDepth) continue;
     const double kept = rate / shorter.place;
@@ -138,6 +139,15 @@ double BestPeriodF0(const short* samples, int count, int rate, double f0, double
 bool IsSubharmonicAboveLimit(const short* samples, int count, int rate, double f0, double limit) {
   if (!(limit > 0.0)) return false;
   return f0 > 0.0 && BestPeriodF0(samples, count, rate, f0, limit) == 0.0;
+}
+
+double RepetitionAt(const short* samples, int count, int rate, double f0) {
+  if (samples == nullptr || rate <= 0 || !(f0 > 0.0) || !std::isfinite(f0)) return 0.0;
+  const double period = rate / f0;
+  if (!(2.0 * period + 2.0 < count) || period < 2.0) return 0.0;
+  const std::vector<double> r = Autocorrelation(samples, count, static_cast<int>(std::ceil(period * 1.03)) + 2);
+  const Peak peak = PeakNear(r, period);
+  return peak.interior ? peak.value : 0.0;
 }
 
 double F0WithinLimit(const short* samples, int count, int rate, double f0, double limit) {

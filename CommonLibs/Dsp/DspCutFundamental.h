@@ -21,3 +21,7 @@ bool IsSubharmonicAboveLimit(const short* samples, int count, int rate, double f
 // is not above 0 or the block is too short to hold two of its periods. The F0 kept is read at the
 // fractional place of its period's top.
 double F0WithinLimit(const short* samples, int count, int rate, double f0, double limit);
+
+// The normalised autocorrelation of the block at its top within 3 % of the period of f0; 0 when
+// there is no top there or the block cannot hold two periods.
+double RepetitionAt(const short* samples, int count, int rate, double f0);

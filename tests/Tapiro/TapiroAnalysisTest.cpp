@@ -126,13 +126,15 @@ TEST(TapiroAnalysis, TonesJustAboveARegistersLimitReadNoF0BelowIt) {
 }
 
 // The same registers keep the voices below their limits, the vowel at 450 Hz among them though
-// its second harmonic, on the first formant, carries most of its power.
+// its second harmonic, on the first formant, carries most of its power, and the notes right under
+// the highest register's limit (1800 and 1940 Hz read unvoiced).
 TEST(TapiroAnalysis, TonesBelowARegistersLimitKeepTheirF0) {
   struct Case {
     double limit, f0;
   };
   for (const Case& c : {Case{125, 75}, Case{125, 112.5}, Case{250, 150}, Case{250, 225}, Case{500, 300},
-                        Case{500, 450}, Case{1000, 600}}) {
+                        Case{500, 450}, Case{1000, 600}, Case{1000, 950}, Case{2000, 1500}, Case{2000, 1800},
+                        Case{2000, 1940}}) {
     for (bool vowel : {true, false}) {
       SCOPED_TRACE(testing::Message() << (vowel ? "vowel " : "tone ") << c.f0 << " Hz under " << c.limit << " Hz");
       const auto tone = SungTone(vowel, c.f0, 4);
@@ -190,7 +192,7 @@ TEST(TapiroAnalysis, TonesUnderALimitWithTheirEnergyAboveItReadAtEveryLevel) {
     rumble[i] = static_cast<std::int16_t>(std::lround(low));
   }
   for (double levelDb : {65.0, 75.0, 85.0, 95.0}) {
-    for (double limit : {250.0, 500.0}) {
+    for (double limit : {250.0, 500.0, 2000.0}) {
       EXPECT_EQ(BlockF0(22050, AtLevel(white.data(), levelDb).data(), kFrames, false, 0, limit), 0.0) << levelDb;
       EXPECT_EQ(BlockF0(22050, AtLevel(rumble.data(), levelDb).data(), kFrames, false, 0, limit), 0.0) << levelDb;
     }
