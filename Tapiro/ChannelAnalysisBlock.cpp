@@ -43,11 +43,6 @@ constexpr double kWideBand = 3.0;
 // The weight of the detector's absolute energy floor on a block: a tenth of its own, so that
 // the phonetogram's softest contour does not depend on the gain (the floor stood near 80 dB).
 constexpr float kSoftEnergyWeight = 0.05f;
-// Notes from this F0 up, under a register that holds them, may be read on the block's repetition
-// alone, looked for from the period of kRepetitionSeedHz down.
-constexpr double kRepetitionOnlyFrom = 1000.0;
-constexpr double kRepetitionSeedHz = 50.0;
-constexpr double kHalfPeriodRepetition = 0.5;
 }  // namespace
 
 double BlockF0(int rate, const short* samples, int count, bool calibrating, int buzzerFreq, double upperLimit) {
@@ -75,13 +70,5 @@ double BlockF0(int rate, const short* samples, int count, bool calibrating, int 
   wide.SetPitchLimits(50.0f, static_cast<float>(upperLimit));
   wide.SetVoicingWeights(PitchParams().zcrWeight, kSoftEnergyWeight);
   const double heard = F0WithinLimit(samples, count, rate, wide.DetectMedianF0(), limit);
-  if (heard > 0.0 || limit < kRepetitionOnlyFrom) return heard;
-  // The detector's whole-sample periods cannot follow a note of 1700 Hz and more (12 to 13
-  // samples): the block's own shortest clear repetition, read from its longest period, is taken
-  // there, and only there, so that a hum in the pauses never reads as a voice.
-  const double high = F0WithinLimit(samples, count, rate, kRepetitionSeedHz, limit);
-  if (!(high >= kRepetitionOnlyFrom)) return 0.0;
-  // A note that high is close to a sine, which does not repeat at half its period: a block that
-  // does is a voice above the limit, read at two of its periods.
-  return RepetitionAt(samples, count, rate, 2.0 * high) < kHalfPeriodRepetition ? high : 0.0;
+  return heard > 0.0 ? heard : HighNoteF0(samples, count, rate, limit);
 }

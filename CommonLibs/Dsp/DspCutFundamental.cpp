@@ -22,6 +22,12 @@ constexpr double kTroughDepth = 0.5;
 // than at the reading: at a true period jitter and noise make the multiples repeat a little worse,
 // while a harmonic's period repeats worse by the share of the harmonics it does not divide.
 constexpr double kMultipleClearlyBetter = 0.1;
+// Notes from this F0 up may be read on the block's repetition alone (HighNoteF0), looked for from
+// the period of kRepetitionSeedHz down; a block repeating at half their period this well is a
+// voice above the limit.
+constexpr double kRepetitionOnlyFrom = 1000.0;
+constexpr double kRepetitionSeedHz = 50.0;
+constexpr double kHalfPeriodRepetition = 0.5;
 // How far the ratio of the period to a fraction's top may lie from the fraction's count.
 constexpr double kFractionReach = 0.3;
 // The repetition at its period below which a block holds no voice: a voice at 0 dB
@@ -152,4 +158,15 @@ double RepetitionAt(const short* samples, int count, int rate, double f0) {
 
 double F0WithinLimit(const short* samples, int count, int rate, double f0, double limit) {
   return BestPeriodF0(samples, count, rate, f0, limit);
+}
+
+double HighNoteF0(const short* samples, int count, int rate, double limit) {
+  if (!(limit >= kRepetitionOnlyFrom)) return 0.0;
+  // The block's own shortest clear repetition, read from its longest period down: only notes
+  // from kRepetitionOnlyFrom up are taken, so that a hum in the pauses never reads as a voice.
+  const double high = F0WithinLimit(samples, count, rate, kRepetitionSeedHz, limit);
+  if (!(high >= kRepetitionOnlyFrom)) return 0.0;
+  // A note that high is close to a sine, which does not repeat at half its period: a block that
+  // does is a voice above the limit, read at two of its periods.
+  return RepetitionAt(samples, count, rate, 2.0 * high) < kHalfPeriodRepetition ? high : 0.0;
 }

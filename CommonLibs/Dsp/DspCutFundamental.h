@@ -25,3 +25,10 @@ double F0WithinLimit(const short* samples, int count, int rate, double f0, doubl
 // The normalised autocorrelation of the block at its top within 3 % of the period of f0; 0 when
 // there is no top there or the block cannot hold two periods.
 double RepetitionAt(const short* samples, int count, int rate, double f0);
+
+// A note the detector missed under a limit of 1000 Hz or more: the block's shortest clear
+// repetition when its F0 lies between 1000 Hz and the limit and the block does not repeat at half
+// its period (a sine-like high note does not; a voice above the limit read at two of its periods
+// does); else 0. A detector's whole-sample periods cannot follow notes of 1700 Hz and more (12 to
+// 13 samples at 22050 Hz).
+double HighNoteF0(const short* samples, int count, int rate, double limit);

@@ -195,7 +195,7 @@ TEST_F(CapturoViewTest, AVoiceAboveTheRegistersLimitReadsNoF0BelowItOneBelowKeep
     double f0;
     int reg;
   } cases[] = {{185.0, 0}, {420.0, 1}, {700.0, 2}, {1800.0, 3}, {150.0, 0}, {300.0, 1}, {300.0, 2}, {800.0, 3},
-               {170.0, 0}, {390.0, 1}, {630.0, 2}, {1600.0, 3}};
+               {170.0, 0}, {390.0, 1}, {630.0, 2}, {1600.0, 3}, {1800.0, 4}, {1940.0, 4}, {2100.0, 4}};
   for (const Case& c : cases) {
     const double limit = CCapturoDoc::F0Maximum(c.reg);
     SCOPED_TRACE(testing::Message() << c.f0 << " Hz under " << limit << " Hz");
