@@ -209,11 +209,11 @@ std::vector<double> InversePower(const std::vector<double>& power) {
 std::vector<double> FrameAutocorrelation(const float* X, int size, double halfWidth, int last) {
   const int fftSize = 2 * (size - 1);
   // The window's main lobe spans 2 bins of its own length on either side: 2 x fftSize / n here.
-  const int n = std::clamp(static_cast<int>(std::lround(2.0 * fftSize / halfWidth)), 2, fftSize);
+  const int n = static_cast<int>(std::lround(std::clamp(2.0 * fftSize / halfWidth, 2.0, double(fftSize))));
   // The frame's mean, with the window's main lobe around it (bins up to the half width), is no
   // part of its repetition: an offset would add a slow swell to every lag.
   std::vector<double> power(static_cast<std::size_t>(size), 0.0);
-  for (int k = static_cast<int>(halfWidth) + 1; k < size; ++k) power[k] = double(X[k]) * X[k];
+  for (int k = static_cast<int>(std::min<double>(halfWidth, size)) + 1; k < size; ++k) power[k] = double(X[k]) * X[k];
   const std::vector<double> signal = InversePower(power);
   // The window's autocorrelation, circular as the transform's is: from its own power spectrum.
   cFourier fourier(fftSize);
