@@ -30,7 +30,8 @@ enum class HarmonicEdge {
 void ComputeHnr(float nyquistHz, float f0MinHz, float f0MaxHz, const float* magnitude, int binCount,
                 float halfWidthBins, HnrResult* out);
 
-// The F0 bin in [lowBin, highBin) by harmonic summation: of the 50 bins with the largest sums of
+// An F0 bin in [lowBin, highBin) by harmonic summation (no longer ComputeHnr's: a harmonic on a
+// formant takes a sum of magnitudes over): of the 50 bins with the largest sums of
 // their multiples' magnitudes (ties: the lower bin), the first that is a local peak above a tenth
 // of the band's largest magnitude; -1 when none is.
 int FindF0Bin(const float* magnitude, int binCount, int lowBin, int highBin);

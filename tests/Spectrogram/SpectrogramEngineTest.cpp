@@ -321,7 +321,7 @@ TEST_F(SpectrogramEngineTest, HarmonicPageOfA200HzVowelAndZonesNearTheEnds) {
 }
 
 TEST_F(SpectrogramEngineTest, PrintedHarmonicPageReadsTheVoicesF0) {
-  // Men's vowels whose formants favour a multiple of F0 in the harmonic sum, beside vowels and
+  // Men's vowels whose formants favour a multiple of F0 in a sum of harmonics, beside vowels and
   // voices it never misled; every one printed through /p from a document with its zone.
   using torvi::test::Vowel;
   struct Case { Vowel vowel; double f0; double formantScale; int rate; bool male; };

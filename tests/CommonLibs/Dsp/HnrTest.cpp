@@ -115,9 +115,9 @@ TEST(Hnr, FollowsTheHarmonicToNoiseRatioOfAGeneratedVoice) {
 }
 
 TEST(Hnr, NoiseAloneNeverLooksLikeAVoice) {
-  // Harmonic summation has no voicing decision: in noise the lowest candidate bins have the most
-  // multiples and win, and lobes of 5 bins every 10 or so, each on a local maximum, then hold
-  // about 60 % of the energy; a voice even at 10 dB holds over 90 %.
+  // Noise does not repeat at any period as a voice does: no F0 is read, or, should a chance peak
+  // pass, lobes of 5 bins every 10 or so hold about 60 % of its energy where a voice even at
+  // 10 dB holds over 90 %.
   for (unsigned seed : {1u, 2u, 3u, 4u, 5u}) {
     std::mt19937 random(seed);
     std::normal_distribution<double> gauss(0.0, 3000.0);
