@@ -62,8 +62,9 @@ constexpr int kStretchMs = 82;
 
 // The periods of each stretch whose median F0 is a subharmonic of a voice above the limit become
 // unvoiced: the detector cannot take a period shorter than the limit allows and takes two or
-// more instead, so the file would show the voice an octave or more too low.
-void UnvoiceCutFundamental(std::vector<PitchPeriod>& periods, const short* speech, int count, int rate, double limit) {
+// more instead, so the file would show the voice an octave or more too low. A stretch whose
+// median is a harmonic or a subharmonic of its own period under the limit is read at that period.
+void FollowStretchPeriods(std::vector<PitchPeriod>& periods, const short* speech, int count, int rate, double limit) {
   const int stretch = rate * kStretchMs / 1000;
   if (!speech || stretch <= 0 || count <= 0) return;
   // The last stretch takes the remainder: a short one could not hold two periods.
@@ -84,8 +85,13 @@ void UnvoiceCutFundamental(std::vector<PitchPeriod>& periods, const short* speec
     std::nth_element(f0.begin(), f0.begin() + static_cast<std::ptrdiff_t>(f0.size() / 2), f0.end());
     const int first = s * stretch;
     const int last = s + 1 == stretches ? count : first + stretch;
-    if (F0WithinLimit(speech + first, last - first, rate, f0[f0.size() / 2], limit) > 0.0) continue;
-    for (PitchPeriod* p : inside) p->f0 = 0.0f;
+    const double median = f0[f0.size() / 2];
+    const double kept = F0WithinLimit(speech + first, last - first, rate, median, limit);
+    if (kept == median) continue;
+    // The stretch's own period: its periods' F0 follow it by the same ratio, or all become
+    // unvoiced when the voice lies above the limit.
+    const double ratio = median > 0.0 ? kept / median : 0.0;
+    for (PitchPeriod* p : inside) p->f0 = static_cast<float>(p->f0 * ratio);
   }
 }
 
@@ -619,7 +625,7 @@ int CCapturoDoc::computeF0(DataCurve* curve, int speechRate, int speechCount, co
   detector.SetPitchLimits(0.0f, F0Maximum(GetF0Register()));
   if (detector.Run() != 0) return -1;
   std::vector<PitchPeriod> periods(detector.GetResults(), detector.GetResults() + detector.GetResultCount());
-  UnvoiceCutFundamental(periods, speech, speechCount, speechRate, F0Maximum(GetF0Register()));
+  FollowStretchPeriods(periods, speech, speechCount, speechRate, F0Maximum(GetF0Register()));
   for (const PitchPeriod& p : periods) {
     if (curve) curve->AddPoint(p.start, p.f0, 1);
   }

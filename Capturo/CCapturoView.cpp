@@ -96,7 +96,9 @@ double BufferAnalysis::F0(const DTBoardBuffer& buffer, float speechRate, float f
   }
   // A voice above the register's limit would otherwise read as one of its subharmonics below it.
   // The check runs here, on the analysis thread, never on the path of the board's buffers.
-  return F0WithinLimit(speech, static_cast<int>(ns), static_cast<int>(speechRate), detector_->DetectMedianF0(), f0Maximum);
+  const double read =
+      F0WithinLimit(speech, static_cast<int>(ns), static_cast<int>(speechRate), detector_->DetectMedianF0(), f0Maximum);
+  return read > 0.0 ? read : HighNoteF0(speech, static_cast<int>(ns), static_cast<int>(speechRate), f0Maximum);
 }
 
 void RunAnalysis(AnalysisContext* context) {

@@ -79,6 +79,12 @@ VoicedStretch VoicedStretchOf(cPitchDetector& detector, int rate, int count) {
   return stretch;
 }
 
+// How far above the register's limit the second look at an unvoiced block listens.
+constexpr double kWideBand = 3.0;
+// The weight of the detector's absolute energy floor on a block: a tenth of its own, so that
+// the phonetogram's softest contour does not depend on the gain (the floor stood near 80 dB).
+constexpr float kSoftEnergyWeight = 0.05f;
+
 }  // namespace
 
 double BlockF0(int rate, const short* samples, int count, bool calibrating, int buzzerFreq, double upperLimit,
@@ -92,9 +98,29 @@ double BlockF0(int rate, const short* samples, int count, bool calibrating, int 
     return detector.DetectMedianF0();
   }
   detector.SetPitchLimits(50.0f, static_cast<float>(upperLimit));
+  // A soft voice is heard as well as a loud one: the block's repetition (F0WithinLimit), not its
+  // level, tells a voice from a rumble.
+  detector.SetVoicingWeights(PitchParams().zcrWeight, kSoftEnergyWeight);
   // A voice above the limit would otherwise read as one of its subharmonics below it.
   const double limit = upperLimit > 0.0 ? upperLimit : PitchParams().f0Max;
-  const double f0 = F0WithinLimit(samples, count, rate, detector.DetectMedianF0(), limit);
-  if (voiced != nullptr) *voiced = VoicedStretchOf(detector, rate, count);
-  return f0;
+  const double f0 = detector.DetectMedianF0();
+  if (f0 > 0.0) {
+    const double read = F0WithinLimit(samples, count, rate, f0, limit);
+    if (voiced != nullptr && read > 0.0) *voiced = VoicedStretchOf(detector, rate, count);
+    return read;
+  }
+  // The detector's voicing listens to a copy low-passed at the limit: a voice just under it whose
+  // energy lies in its harmonics above (a weak fundamental, the second harmonic on a formant)
+  // leaves too little there and reads unvoiced unless loud. The block is heard again on a band up
+  // to kWideBand times the limit, the F0 still looked for under the limit.
+  cPitchDetector wide(rate, count, samples, 0, 1, 0.0f, static_cast<float>(kWideBand * limit), 1);
+  if (wide.IsNotValid()) return 0.0;
+  wide.SetPitchLimits(50.0f, static_cast<float>(upperLimit));
+  wide.SetVoicingWeights(PitchParams().zcrWeight, kSoftEnergyWeight);
+  const double heard = F0WithinLimit(samples, count, rate, wide.DetectMedianF0(), limit);
+  if (heard > 0.0) {
+    if (voiced != nullptr) *voiced = VoicedStretchOf(wide, rate, count);
+    return heard;
+  }
+  return HighNoteF0(samples, count, rate, limit);
 }

@@ -63,7 +63,9 @@ double BlockLevel(MathIntensity& intensity, const short* samples, int count);
 // silence beside it. Without an F0 (or a stretch) the whole block's level.
 double BlockVoiceLevel(MathIntensity& intensity, const short* samples, int count, double f0, const VoicedStretch& voiced);
 // The median F0 of a block (0 when unvoiced): within 500 Hz of the buzzer while calibrating,
-// else from 50 Hz to the upper limit (0: the detector's own). `voiced`, when given, receives the
-// samples its voiced frames cover (left empty while calibrating, whose buzzer fills the block).
+// else from 50 Hz to the upper limit (0: the detector's own), read on the block's own repetition
+// (F0WithinLimit); a block found unvoiced is heard again on a band up to three times the limit.
+// `voiced`, when given, receives the samples the voiced frames of the reading cover (left empty
+// while calibrating, whose buzzer fills the block, and for a note read from its repetition alone).
 double BlockF0(int rate, const short* samples, int count, bool calibrating, int buzzerFreq, double upperLimit,
                VoicedStretch* voiced = nullptr);

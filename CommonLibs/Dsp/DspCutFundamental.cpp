@@ -18,6 +18,24 @@ constexpr double kClearRepetition = 0.5;
 // A true period is a peak that the repetition reaches from a trough between it and lag 0; a
 // band-limited signal is merely similar to itself at short lags, without a trough before them.
 constexpr double kTroughDepth = 0.5;
+// A multiple of the reading's period is the voice's when the block repeats there clearly better
+// than at the reading: at a true period jitter and noise make the multiples repeat a little worse,
+// while a harmonic's period repeats worse by the share of the harmonics it does not divide.
+constexpr double kMultipleClearlyBetter = 0.1;
+// Notes from this F0 up may be read on the block's repetition alone (HighNoteF0), looked for from
+// the period of kRepetitionSeedHz down; a block repeating at half their period this well is a
+// voice above the limit.
+constexpr double kRepetitionOnlyFrom = 1000.0;
+constexpr double kRepetitionSeedHz = 50.0;
+constexpr double kHalfPeriodRepetition = 0.5;
+// How far the ratio of the period to a fraction's top may lie from the fraction's count.
+constexpr double kFractionReach = 0.3;
+// The repetition at its period below which a block holds no voice: a voice at 0 dB
+// harmonics-to-noise repeats at 0.5, noise hardly at all.
+constexpr double kVoicedRepetition = 0.4;
+// Multiples of the reading looked at, and the lowest F0 they may reach.
+constexpr int kMostMultiples = 5;
+constexpr double kLowestMultipleF0 = 50.0;
 
 // Normalised autocorrelation of the centred samples at lags 0 .. last.
 std::vector<double> Autocorrelation(const short* samples, int count, int last) {
@@ -43,6 +61,7 @@ std::vector<double> Autocorrelation(const short* samples, int count, int last) {
 
 struct Peak {
   int lag = 0;
+  double place = 0.0;  // the fractional lag of the top, by the same parabola
   double value = 0.0;  // between the lags, by a parabola through the peak and its neighbours
   bool interior = false;
 };
@@ -65,29 +84,89 @@ Peak PeakNear(const std::vector<double>& r, double period) {
   peak.interior = b >= a && b >= c;
   const double curvature = a - 2.0 * b + c;
   peak.value = peak.interior && curvature < 0.0 ? b - (c - a) * (c - a) / (8.0 * curvature) : b;
+  peak.place = peak.lag + (peak.interior && curvature < 0.0 ? std::clamp(0.5 * (a - c) / curvature, -0.5, 0.5) : 0.0);
   return peak;
 }
 
 }  // namespace
 
-bool IsSubharmonicAboveLimit(const short* samples, int count, int rate, double f0, double limit) {
-  if (samples == nullptr || rate <= 0 || !(f0 > 0.0) || !(limit > 0.0) || !std::isfinite(f0)) return false;
+namespace {
+
+// The shortest period of the block that repeats about as well as the best of the reading's
+// period, its multiples and its whole fractions: the F0 it stands for, 0 when that lies above the
+// limit; the reading itself when the block is too short to tell.
+double BestPeriodF0(const short* samples, int count, int rate, double f0, double limit) {
+  if (samples == nullptr || rate <= 0 || !(f0 > 0.0) || !std::isfinite(f0)) return f0;
   const double period = rate / f0;
-  if (!(2.0 * period + 2.0 < count)) return false;
-  const int lastLag = static_cast<int>(std::ceil(period * 1.03)) + 2;
+  if (!(2.0 * period + 2.0 < count)) return f0;
+  // Multiples of the period as long as the block holds two of them and the voice could be that
+  // low; a detector that took a harmonic on a formant for the fundamental reads 2 to 5 times it.
+  int multiples = 1;
+  while (multiples < kMostMultiples && 2.0 * (multiples + 1) * period + 2.0 < count &&
+         rate / ((multiples + 1) * period) >= kLowestMultipleF0)
+    ++multiples;
+  const int lastLag = static_cast<int>(std::ceil(multiples * period * 1.03)) + 2;
   const std::vector<double> r = Autocorrelation(samples, count, lastLag);
   const Peak own = PeakNear(r, period);
-  const double needed = std::max(own.value - kMargin, kClearRepetition);
-  for (int k = 2; k * f0 <= kHighestSearchedF0 && period / k >= 2.0; ++k) {
-    if (!(k * f0 > limit)) continue;
-    const Peak shorter = PeakNear(r, period / k);
-    if (!shorter.interior || shorter.value < needed) continue;
-    const double trough = *std::min_element(r.begin() + 1, r.begin() + shorter.lag + 1);
-    if (shorter.value - trough >= kTroughDepth) return true;
+  // The reading's multiples: one that repeats clearly better shows the reading to be a harmonic.
+  // Each period kept is read at its top's place: a detector's whole-sample period is 2 % off at
+  // 1600 Hz, and a multiple of it more.
+  double base = period, baseValue = own.value, basePlace = own.interior ? own.place : period;
+  for (int m = 2; m <= multiples; ++m) {
+    const Peak longer = PeakNear(r, m * period);
+    if (longer.interior && longer.value > baseValue + kMultipleClearlyBetter && longer.value >= kClearRepetition) {
+      base = m * period;
+      baseValue = longer.value;
+      basePlace = longer.place;
+    }
   }
-  return false;
+  // Whole fractions of that period that repeat as well, the shortest first: the voice's own period.
+  const double needed = std::max(baseValue - kMargin, kClearRepetition);
+  for (int k = static_cast<int>(std::floor(base / 2.0)); k >= 2; --k) {
+    if (rate / (base / k) > kHighestSearchedF0) continue;
+    const Peak shorter = PeakNear(r, base / k);
+    // At short lags the search's reach spans several fractions: the top must be this one.
+    if (!shorter.interior || shorter.value < needed || std::fabs(basePlace / shorter.place - k) > kFractionReach)
+      continue;
+    const double trough = *std::min_element(r.begin() + 1, r.begin() + shorter.lag + 1);
+    if (shorter.value - trough < kTroughDepth) continue;
+    const double kept = rate / shorter.place;
+    return limit > 0.0 && kept > limit ? 0.0 : kept;
+  }
+  // A block that does not repeat at the period kept holds no voice, whatever its crossings and
+  // level told the detector (a low rumble crosses zero as seldom as a voice).
+  if (baseValue < kVoicedRepetition) return 0.0;
+  const double kept = rate / basePlace;
+  return limit > 0.0 && kept > limit ? 0.0 : kept;
+}
+
+}  // namespace
+
+bool IsSubharmonicAboveLimit(const short* samples, int count, int rate, double f0, double limit) {
+  if (!(limit > 0.0)) return false;
+  return f0 > 0.0 && BestPeriodF0(samples, count, rate, f0, limit) == 0.0;
+}
+
+double RepetitionAt(const short* samples, int count, int rate, double f0) {
+  if (samples == nullptr || rate <= 0 || !(f0 > 0.0) || !std::isfinite(f0)) return 0.0;
+  const double period = rate / f0;
+  if (!(2.0 * period + 2.0 < count) || period < 2.0) return 0.0;
+  const std::vector<double> r = Autocorrelation(samples, count, static_cast<int>(std::ceil(period * 1.03)) + 2);
+  const Peak peak = PeakNear(r, period);
+  return peak.interior ? peak.value : 0.0;
 }
 
 double F0WithinLimit(const short* samples, int count, int rate, double f0, double limit) {
-  return IsSubharmonicAboveLimit(samples, count, rate, f0, limit) ? 0.0 : f0;
+  return BestPeriodF0(samples, count, rate, f0, limit);
+}
+
+double HighNoteF0(const short* samples, int count, int rate, double limit) {
+  if (!(limit >= kRepetitionOnlyFrom)) return 0.0;
+  // The block's own shortest clear repetition, read from its longest period down: only notes
+  // from kRepetitionOnlyFrom up are taken, so that a hum in the pauses never reads as a voice.
+  const double high = F0WithinLimit(samples, count, rate, kRepetitionSeedHz, limit);
+  if (!(high >= kRepetitionOnlyFrom)) return 0.0;
+  // A note that high is close to a sine, which does not repeat at half its period: a block that
+  // does is a voice above the limit, read at two of its periods.
+  return RepetitionAt(samples, count, rate, 2.0 * high) < kHalfPeriodRepetition ? high : 0.0;
 }

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <numeric>
 #include <vector>
+
+#include "DspFourier.h"
 
 namespace {
 
@@ -13,11 +16,6 @@ constexpr size_t kF0Candidates = 50;
 constexpr int kHarmonicSearch = 4;
 // Harmonics whose peaks refine a fractional F0.
 constexpr int kRefineHarmonics = 60;
-// A sub-multiple of the F0 bin is the voice's F0 when the harmonics only it has carry at least
-// this share of the energy of the harmonics it shares with the bin: a true F0's in-between
-// harmonics are of the same order, a false one's fall in the valleys between harmonics, tens of
-// dB down.
-constexpr double kOwnHarmonicShare = 0.1;
 
 // Bins on either side of a harmonic's nominal place where its peak is looked for: wide enough
 // for a fractional estimate's error, narrow enough never to reach the next harmonic's lobe.
@@ -167,50 +165,131 @@ double RefineF0Bins(const float* X, int size, double f0Bins) {
   return std::fabs(f - f0Bins) <= 1.0 ? f : f0Bins;
 }
 
-double LowestHarmonicF0Bins(const float* X, int size, int lowBin, int highBin, int f0Bin, float halfWidth) {
-  if (X == nullptr || f0Bin <= 0) return -1;
-  double f = RefineF0Bins(X, size, f0Bin);
-  const int whole = static_cast<int>(std::clamp<double>(halfWidth + 0.5, 0, size));
-  // Energy of the lobes on the peaks near the harmonics h of a candidate F0: `own` those that
-  // share no factor with k (no coarser candidate has them), `shared` the multiples of k, which
-  // are the harmonics of the F0 the candidate divides.
-  const auto shares = [&](double candidate, int k, double& own, double& shared) {
-    own = shared = 0;
-    const int reach = HarmonicReach(candidate);
-    for (int h = 1; h * candidate < size - 1; ++h) {
-      const bool isOwn = std::gcd(h, k) == 1, isShared = h % k == 0;
-      if (!isOwn && !isShared) continue;
-      const double at = PeakNear(X, size, h * candidate, reach);
-      if (at < 0) continue;
-      const int d = static_cast<int>(std::nearbyint(at));
-      double lobe = 0;
-      for (int i = std::max(1, d - whole); i <= std::min(size - 1, d + whole); ++i) lobe += double(X[i]) * X[i];
-      (isOwn ? own : shared) += lobe;
-    }
-  };
-  // A voice whose fundamental and low harmonics are weak beside a formant can give its largest
-  // harmonic sum to a multiple of F0; a true F0 shows in the harmonics between those.
-  for (int pass = 0; pass < 3; ++pass) {
-    bool lowered = false;
-    for (int k : {4, 3, 2}) {
-      // F0 refined on the picked bin's harmonics is already as close as its peaks place it: a
-      // sub-multiple is its exact fraction (refining it on its own weaker in-between peaks could
-      // only pull it off the harmonics it shares).
-      const double candidate = f / k;
-      const long bin = std::lround(candidate);
-      if (!(bin > lowBin && bin < highBin)) continue;
-      double own = 0, shared = 0;
-      shares(candidate, k, own, shared);
-      if (shared > 0 && own >= kOwnHarmonicShare * shared) {
-        f = candidate;
-        lowered = true;
-        break;
-      }
-    }
-    if (!lowered) break;
+namespace {
+
+// A period is the voice's when its normalised autocorrelation reaches this: white noise stays
+// well under it, a voice at 0 dB harmonics-to-noise reaches 0.5.
+constexpr double kVoicedCorrelation = 0.4;
+// A shorter period whose multiple is the best one is taken when it repeats as well, within
+// kShorterPeriodMargin plus kNoiseMarginShare of what the best lacks of 1: a true period does
+// about as well as its multiples (jitter weighs more on the longer lags, noise makes the longer
+// lags' values the less certain, as the window leaves fewer samples to them), while a harmonic on
+// a formant repeats clearly worse than the fundamental's period.
+constexpr double kShorterPeriodMargin = 0.03;
+constexpr double kNoiseMarginShare = 0.5;
+// A multiple of the period is looked for this share of the period on either side.
+constexpr double kMultipleReach = 0.1;
+
+struct LagPeak {
+  double lag = 0;
+  double value = 0;
+};
+
+// The circular autocorrelation of a real sequence whose power spectrum is power[0 .. N/2], at
+// lags 0 .. N - 1 (the inverse transform of the power spectrum); empty unless N is a power of two.
+std::vector<double> InversePower(const std::vector<double>& power) {
+  const int fftSize = 2 * (static_cast<int>(power.size()) - 1);
+  cFourier fourier(fftSize);
+  if (fourier.IsNotValid() || fourier.GetSize() != fftSize) return {};
+  std::vector<FftComplex> x(static_cast<std::size_t>(fftSize), FftComplex{0.0f, 0.0f});
+  for (int k = 0; k < static_cast<int>(power.size()); ++k) {
+    x[k].re = static_cast<float>(power[k]);
+    if (k > 0 && k < fftSize / 2) x[fftSize - k].re = x[k].re;
   }
-  return f;
+  fourier.InverseFFT(x.data(), 0);
+  std::vector<double> r(static_cast<std::size_t>(fftSize));
+  for (int i = 0; i < fftSize; ++i) r[i] = x[i].re;
+  return r;
 }
+
+// The autocorrelation of the analysed frame at lags 0 .. last, from its power spectrum (the
+// inverse transform of |X|^2), normalised to 1 at lag 0 and divided by the Hamming window's own
+// autocorrelation, so that a periodic voice reads near 1 at every multiple of its period instead
+// of a value falling with the lag that would favour the shortest. Empty when it cannot be had.
+std::vector<double> FrameAutocorrelation(const float* X, int size, double halfWidth, int last) {
+  const int fftSize = 2 * (size - 1);
+  // The window's main lobe spans 2 bins of its own length on either side: 2 x fftSize / n here.
+  const int n = static_cast<int>(std::lround(std::clamp(2.0 * fftSize / halfWidth, 2.0, double(fftSize))));
+  // The frame's mean, with the window's main lobe around it (bins up to the half width), is no
+  // part of its repetition: an offset would add a slow swell to every lag.
+  std::vector<double> power(static_cast<std::size_t>(size), 0.0);
+  for (int k = static_cast<int>(std::min<double>(halfWidth, size)) + 1; k < size; ++k) power[k] = double(X[k]) * X[k];
+  const std::vector<double> signal = InversePower(power);
+  // The window's autocorrelation, circular as the transform's is: from its own power spectrum.
+  cFourier fourier(fftSize);
+  if (signal.empty() || fourier.IsNotValid() || fourier.GetSize() != fftSize) return {};
+  std::vector<FftComplex> w(static_cast<std::size_t>(fftSize), FftComplex{0.0f, 0.0f});
+  for (int i = 0; i < n; ++i) w[i].re = static_cast<float>(0.54 - 0.46 * std::cos(2 * std::numbers::pi * i / (n - 1)));
+  fourier.ForwardFFT(w.data(), 0);
+  for (int k = 0; k < size; ++k) power[k] = double(w[k].re) * w[k].re + double(w[k].im) * w[k].im;
+  const std::vector<double> window = InversePower(power);
+  if (window.empty() || !(signal[0] > 0) || !(window[0] > 0)) return {};
+  std::vector<double> r(static_cast<std::size_t>(std::min(last + 1, fftSize)), 0.0);
+  for (std::size_t lag = 0; lag < r.size(); ++lag) {
+    const double wl = window[lag] / window[0];
+    r[lag] = wl > 0.05 ? signal[lag] / signal[0] / wl : 0.0;
+  }
+  return r;
+}
+
+// The local maxima of r strictly inside [first, last], placed by a parabola.
+std::vector<LagPeak> LagPeaks(const std::vector<double>& r, int first, int last) {
+  std::vector<LagPeak> peaks;
+  for (int lag = std::max(first, 1); lag <= last && lag + 1 < static_cast<int>(r.size()); ++lag) {
+    const double a = r[lag - 1], b = r[lag], c = r[lag + 1];
+    if (!(b > a && b >= c)) continue;
+    const double curvature = a - 2 * b + c;
+    const double shift = curvature < 0 ? std::clamp(0.5 * (a - c) / curvature, -0.5, 0.5) : 0.0;
+    peaks.push_back({lag + shift, curvature < 0 ? b - 0.25 * (a - c) * shift : b});
+  }
+  return peaks;
+}
+
+// The F0 (fractional bins) whose period the frame repeats at best, looked for between the periods
+// of twice highBin and lowBin; -1 when it repeats nowhere there. Of periods that repeat about as well
+// as the best, the shortest that divides it is the voice's: the best may be two of its periods.
+double PeriodF0Bins(const float* X, int size, float halfWidth, int lowBin, int highBin) {
+  if (!(halfWidth > 0) || size < 3 || lowBin < 1 || highBin <= lowBin) return -1;
+  const int fftSize = 2 * (size - 1);
+  // Periods down to half the band's shortest are looked at too: a voice above the band repeats at
+  // two of its periods inside it, and must not be read there.
+  const int first = std::max(2, static_cast<int>(std::floor(0.5 * fftSize / highBin)) - 1);
+  const int last = std::min(fftSize / 2, static_cast<int>(std::ceil(double(fftSize) / lowBin)) + 1);
+  if (first >= last) return -1;
+  const std::vector<double> r = FrameAutocorrelation(X, size, halfWidth, last + 1);
+  if (r.empty()) return -1;
+  const std::vector<LagPeak> peaks = LagPeaks(r, first, last);
+  const auto best = std::max_element(peaks.begin(), peaks.end(),
+                                     [](const LagPeak& a, const LagPeak& b) { return a.value < b.value; });
+  if (best == peaks.end() || best->value < kVoicedCorrelation) return -1;
+  LagPeak chosen = *best;
+  const double needed = best->value - kShorterPeriodMargin - kNoiseMarginShare * std::max(0.0, 1.0 - best->value);
+  for (const LagPeak& p : peaks) {
+    if (p.lag >= chosen.lag || p.value < needed) continue;
+    const double ratio = best->lag / p.lag;
+    if (std::round(ratio) >= 2 && std::fabs(ratio - std::round(ratio)) <= 0.03 * ratio) {
+      chosen = p;
+      break;
+    }
+  }
+  // One peak's place is moved by noise on a broad top (a voice near a sinusoid) by a few percent;
+  // the period's multiples place it k times more closely: a least-squares line through the
+  // origin over the highest peak near each multiple.
+  double num = 0, den = 0;
+  for (int k = 1; k * chosen.lag <= last; ++k) {
+    const LagPeak* near = nullptr;
+    for (const LagPeak& p : peaks) {
+      if (std::fabs(p.lag - k * chosen.lag) <= kMultipleReach * chosen.lag && (near == nullptr || p.value > near->value))
+        near = &p;
+    }
+    if (near == nullptr || near->value < needed) continue;
+    num += k * near->lag;
+    den += double(k) * k;
+  }
+  return fftSize / (den > 0 ? num / den : chosen.lag);
+}
+
+}  // namespace
 
 void ComputeHnr(float nyquistHz, float f0MinHz, float f0MaxHz, const float* magnitude, int binCount,
                 float halfWidthBins, HnrResult* out) {
@@ -220,15 +299,18 @@ void ComputeHnr(float nyquistHz, float f0MinHz, float f0MaxHz, const float* magn
   const double binsPerHz = binCount / double(nyquistHz);
   const int lowBin = TruncateBin(binsPerHz * f0MinHz, binCount);
   const int highBin = TruncateBin(binsPerHz * f0MaxHz, binCount);
-  const int m = FindF0Bin(magnitude, binCount, lowBin, highBin);
-  if (!(lowBin < m && m < highBin)) {
+  // The period comes from the frame's repetition, which a harmonic on a formant cannot take
+  // over as it takes over a sum of harmonics' magnitudes; F0 and the harmonics' places are then
+  // refined on the harmonics' own peaks (a bin is 5.4 Hz at 22.05 kHz, 10.8 Hz at 44.1 kHz).
+  const double period = PeriodF0Bins(magnitude, binCount, halfWidthBins, std::max(lowBin, 1), highBin);
+  const double f0Bins = period > 0 ? RefineF0Bins(magnitude, binCount, period) : -1.0;
+  // The transform's bins are nyquistHz / (binCount - 1) apart; the band is on the coarser grid.
+  const double f0Hz = f0Bins * nyquistHz / std::max(binCount - 1, 1);
+  if (!(period > 0 && lowBin < f0Hz * binsPerHz && f0Hz * binsPerHz < highBin)) {
     out->f0 = -1;
     return;
   }
-  // F0 and the harmonics' places come from the harmonics' own peaks: whole-bin multiples drift
-  // off them (a bin is 5.4 Hz at 22.05 kHz, 10.8 Hz at 44.1 kHz).
-  const double f0Bins = LowestHarmonicF0Bins(magnitude, binCount, lowBin, highBin, m, halfWidthBins);
-  out->f0 = static_cast<float>(f0Bins / binsPerHz);
+  out->f0 = static_cast<float>(f0Hz);
   const double total = SpectrumEnergy(magnitude, binCount, 1, binCount);
   const double harmonic = HarmonicEnergyAt(magnitude, binCount, 1, binCount, f0Bins, halfWidthBins);
   BandShares(total, harmonic, &out->sr, &out->hnr, &out->nne);

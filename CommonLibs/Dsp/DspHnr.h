@@ -1,4 +1,4 @@
-// Harmonic-to-noise measures of one magnitude spectrum: the F0 bin found by harmonic summation,
+// Harmonic-to-noise measures of one magnitude spectrum: the F0 found on the spectrum's autocorrelation,
 // the energy of the harmonics' main lobes against the whole band, and the dB levels of the zone
 // spectrum. Bin i of a spectrum of B bins stands for (rate / 2) x i / B Hz.
 #pragma once
@@ -21,14 +21,17 @@ enum class HarmonicEdge {
                 // bin on either side with its magnitude weighted by the fractional part
 };
 
-// The measures of a magnitude spectrum of binCount bins up to nyquistHz: F0 searched between
-// f0MinHz and f0MaxHz by harmonic summation, then lowered to the sub-multiple whose harmonics carry
-// the energy (LowestHarmonicF0Bins); the harmonics' lobes of halfWidthBins on either side of their
-// peaks against the whole band and the band from 1 kHz up.
+// The measures of a magnitude spectrum of binCount bins up to nyquistHz, taken of a Hamming-windowed
+// frame of 2 x (2 (binCount - 1)) / halfWidthBins samples: F0 strictly between f0MinHz and f0MaxHz
+// (on the bin grid), from the period at which the frame's autocorrelation (the inverse transform of
+// the power spectrum) repeats best, the shortest of equally good ones, refined on the harmonics'
+// peaks; the harmonics' lobes of halfWidthBins on either side of their peaks against the whole band
+// and the band from 1 kHz up.
 void ComputeHnr(float nyquistHz, float f0MinHz, float f0MaxHz, const float* magnitude, int binCount,
                 float halfWidthBins, HnrResult* out);
 
-// The F0 bin in [lowBin, highBin) by harmonic summation: of the 50 bins with the largest sums of
+// An F0 bin in [lowBin, highBin) by harmonic summation (no longer ComputeHnr's: a harmonic on a
+// formant takes a sum of magnitudes over): of the 50 bins with the largest sums of
 // their multiples' magnitudes (ties: the lower bin), the first that is a local peak above a tenth
 // of the band's largest magnitude; -1 when none is.
 int FindF0Bin(const float* magnitude, int binCount, int lowBin, int highBin);
@@ -54,13 +57,6 @@ double PeakNear(const float* magnitude, int binCount, double at, int reach);
 
 // A fractional F0 (in bins) fitted to the peaks of the harmonics near the multiples of f0Bins.
 double RefineF0Bins(const float* magnitude, int binCount, double f0Bins);
-
-// The voice's F0 (fractional bins) from the bin the harmonic sum picked, refined on its harmonics'
-// peaks: a half, third or quarter of it strictly inside (lowBin, highBin) whose own harmonics,
-// between those of the picked bin, carry the energy, the lowest such (looked for again from the
-// one kept); else the picked bin refined.
-double LowestHarmonicF0Bins(const float* magnitude, int binCount, int lowBin, int highBin, int f0Bin,
-                            float halfWidthBins);
 
 // Level of a magnitude spectrum bin: 20 log10 v, raised to -20 dB; 0 dB where v is not above 0.
 double SpectrumLevelDb(double v);

@@ -82,8 +82,13 @@ TEST_F(CapturoF0LimitTest, TheTrackOfAVoiceBelowTheLimitKeepsItsF0) {
   struct Case {
     int reg;
     double f0;
+    bool wholeVowel = true;  // the sung vowel voiced over most of the note
   };
-  for (const Case& c : {Case{0, 90}, Case{0, 150}, Case{1, 200}, Case{1, 300}, Case{2, 300}, Case{3, 800}}) {
+  // High notes under the higher registers too: a detector taking five or six periods for one
+  // read 600 Hz at about 100 Hz and 1200 Hz at 200 to 240 Hz. The frame detector still finds
+  // only part of these sung vowels voiced (0.6 and 0.2 s of 1 s): what it finds is at their F0.
+  for (const Case& c : {Case{0, 90}, Case{0, 150}, Case{1, 200}, Case{1, 300}, Case{2, 300}, Case{2, 500}, Case{2, 600, false},
+                        Case{3, 800}, Case{3, 1200, false}, Case{4, 1200, false}}) {
     for (bool vowel : {true, false}) {
       SCOPED_TRACE(testing::Message() << (vowel ? "vowel " : "note ") << c.f0 << " Hz, register " << c.reg);
       std::vector<float> voiced;
@@ -97,7 +102,9 @@ TEST_F(CapturoF0LimitTest, TheTrackOfAVoiceBelowTheLimitKeepsItsF0) {
       ASSERT_FALSE(voiced.empty());
       std::nth_element(voiced.begin(), voiced.begin() + static_cast<std::ptrdiff_t>(voiced.size() / 2), voiced.end());
       EXPECT_NEAR(voiced[voiced.size() / 2], c.f0, c.f0 * 0.02);
-      EXPECT_GT(duration, 800.0f);
+      if (c.wholeVowel || !vowel) {
+        EXPECT_GT(duration, 800.0f);
+      }
     }
   }
 }

@@ -189,12 +189,13 @@ TEST_F(CapturoViewTest, TheAnalysisThreadMeasuresTheVoiceAndTheBarsFollowIt) {
 
 // The board's voice through the analysis thread under each register: a voice just above the
 // limit gives no F0 rather than one of its subharmonics below the limit (185 Hz under 175 Hz read
-// 92.6 Hz), one below it keeps its F0.
+// 92.6 Hz), one below it keeps its F0, right up to the top of the register.
 TEST_F(CapturoViewTest, AVoiceAboveTheRegistersLimitReadsNoF0BelowItOneBelowKeepsIt) {
   struct Case {
     double f0;
     int reg;
-  } cases[] = {{185.0, 0}, {420.0, 1}, {700.0, 2}, {1800.0, 3}, {150.0, 0}, {300.0, 1}, {300.0, 2}, {800.0, 3}};
+  } cases[] = {{185.0, 0}, {420.0, 1}, {700.0, 2}, {1800.0, 3}, {150.0, 0}, {300.0, 1}, {300.0, 2}, {800.0, 3},
+               {170.0, 0}, {390.0, 1}, {630.0, 2}, {1600.0, 3}, {1800.0, 4}, {1940.0, 4}, {2100.0, 4}};
   for (const Case& c : cases) {
     const double limit = CCapturoDoc::F0Maximum(c.reg);
     SCOPED_TRACE(testing::Message() << c.f0 << " Hz under " << limit << " Hz");

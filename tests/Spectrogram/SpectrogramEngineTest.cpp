@@ -321,7 +321,7 @@ TEST_F(SpectrogramEngineTest, HarmonicPageOfA200HzVowelAndZonesNearTheEnds) {
 }
 
 TEST_F(SpectrogramEngineTest, PrintedHarmonicPageReadsTheVoicesF0) {
-  // Men's vowels whose formants favour a multiple of F0 in the harmonic sum, beside vowels and
+  // Men's vowels whose formants favour a multiple of F0 in a sum of harmonics, beside vowels and
   // voices it never misled; every one printed through /p from a document with its zone.
   using torvi::test::Vowel;
   struct Case { Vowel vowel; double f0; double formantScale; int rate; bool male; };
@@ -332,6 +332,11 @@ TEST_F(SpectrogramEngineTest, PrintedHarmonicPageReadsTheVoicesF0) {
       {Vowel::A, 127, 1.0, 44100, true},   {Vowel::E, 101, 1.0, 44100, true},  {Vowel::O, 143, 0.95, 44100, true},
       {Vowel::A, 220, 1.15, 22050, false}, {Vowel::E, 220, 1.15, 22050, false}, {Vowel::I, 220, 1.15, 22050, false},
       {Vowel::O, 220, 1.15, 22050, false}, {Vowel::U, 220, 1.15, 22050, false}, {Vowel::A, 245, 1.2, 44100, false},
+      // Where a harmonic sits on a first formant: /a/ at 180 and 185 Hz, /e/ and a neutral vowel at
+      // 240 Hz, a neutral vowel at 90 Hz, a /u/ at 160 Hz and an /o/ at 238 Hz.
+      {Vowel::A, 180, 1.15, 44100, false}, {Vowel::A, 185, 1.15, 22050, false}, {Vowel::E, 240, 1.15, 44100, false},
+      {Vowel::Neutral, 240, 1.15, 22050, false}, {Vowel::Neutral, 90, 1.0, 44100, true}, {Vowel::U, 160, 1.0, 44100, true},
+      {Vowel::O, 238, 1.15, 22050, false},
   };
   int index = 0;
   for (const Case& c : cases) {
@@ -359,7 +364,7 @@ TEST_F(SpectrogramEngineTest, PrintedHarmonicPageReadsTheVoicesF0) {
     ASSERT_TRUE(fs::exists(pdf)) << name;
     const std::string label = name + ": " + std::to_string(c.f0) + " Hz at " + std::to_string(c.rate);
     ASSERT_EQ(Cell(1, 0).rfind("[350.0,", 0), 0u) << label << " " << Cell(1, 0);
-    EXPECT_NEAR(std::stod(Cell(1, 1)), c.f0, 0.03 * c.f0) << label;
+    EXPECT_NEAR(std::stod(Cell(1, 1)), c.f0, 0.01 * c.f0) << label;
     EXPECT_GT(std::stod(Cell(1, 2)), 90) << label << ": sr, the energy is in the harmonics";
     EXPECT_GT(std::stod(Cell(1, 4)), 10) << label << ": HNR";
     EXPECT_LE(std::stod(Cell(1, 5)), 100) << label << ": sr above 1 kHz, a share of that band's energy";

@@ -4,12 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <random>
+#include <string>
 
 #include "CTapiroDoc.h"
 #include "ChannelAnalysisBlock.h"
 #include "Clock.h"
 #include "IpcTestSupport.h"
 #include "LibRegistry.h"
+#include "MathIntensity.h"
+#include "PulseVoices.h"
 #include "RegisteredMessages.h"
 #include "SyntheticVoice.h"
 #include "ToneFixtures.h"
@@ -153,13 +158,15 @@ TEST(TapiroAnalysis, TonesJustAboveARegistersLimitReadNoF0BelowIt) {
 }
 
 // The same registers keep the voices below their limits, the vowel at 450 Hz among them though
-// its second harmonic, on the first formant, carries most of its power.
+// its second harmonic, on the first formant, carries most of its power, and the notes right under
+// the highest register's limit (1800 and 1940 Hz read unvoiced).
 TEST(TapiroAnalysis, TonesBelowARegistersLimitKeepTheirF0) {
   struct Case {
     double limit, f0;
   };
   for (const Case& c : {Case{125, 75}, Case{125, 112.5}, Case{250, 150}, Case{250, 225}, Case{500, 300},
-                        Case{500, 450}, Case{1000, 600}}) {
+                        Case{500, 450}, Case{1000, 600}, Case{1000, 950}, Case{2000, 1500}, Case{2000, 1800},
+                        Case{2000, 1940}}) {
     for (bool vowel : {true, false}) {
       SCOPED_TRACE(testing::Message() << (vowel ? "vowel " : "tone ") << c.f0 << " Hz under " << c.limit << " Hz");
       const auto tone = SungTone(vowel, c.f0, 4);
@@ -167,6 +174,116 @@ TEST(TapiroAnalysis, TonesBelowARegistersLimitKeepTheirF0) {
       EXPECT_NEAR(result.f0, c.f0, c.f0 * 0.02);
     }
   }
+}
+
+// A block scaled to read `levelDb` on the block level meter.
+std::vector<std::int16_t> AtLevel(const std::int16_t* block, double levelDb) {
+  MathIntensity intensity;
+  const double level = BlockLevel(intensity, block, kFrames);
+  const double gain = std::pow(10.0, (levelDb - level) / 20);
+  std::vector<std::int16_t> out(block, block + kFrames);
+  for (std::int16_t& v : out) v = static_cast<std::int16_t>(std::lround(std::clamp(v * gain, -32768.0, 32767.0)));
+  return out;
+}
+
+// Tones just under a register's limit whose energy lies in harmonics above it: the band the
+// detector's voicing listens to holds little of them, yet they read voiced and at their F0 from a
+// soft to a loud voice, not only when loud (they read unvoiced up to 85 dB). Noise at the same
+// levels, white or a low rumble, reads unvoiced.
+TEST(TapiroAnalysis, TonesUnderALimitWithTheirEnergyAboveItReadAtEveryLevel) {
+  const auto strongSecond = torvi::test::HarmonicToneOf(225, {0.3, 1, 0.25, 0.1}, 22050, 8000, 35, 5);
+  torvi::test::VoiceSettings s = torvi::test::FemaleVoice(torvi::test::Vowel::O);
+  s.sampleRate = 22050;
+  s.f0Hz = 242.5;
+  s.silenceBeforeMs = s.silenceAfterMs = 0;
+  s.voicedMs = 400;
+  s.jitterPercent = 0.5;
+  s.hnrDb = 30;
+  const auto vowel = torvi::test::MakeSyntheticVoice(s);
+  const auto pulses = torvi::test::ResonatedPulses(240, {{480, 70}, {880, 90}, {2500, 150}}, 22050, 8000, 30, 3);
+  struct Case {
+    const char* what;
+    const std::int16_t* block;
+    double f0;
+  };
+  for (const Case& c : {Case{"strong second harmonic", strongSecond.data() + 4000, 225},
+                        Case{"vowel", vowel.speech.data() + 4000, 242.5}, Case{"pulses", pulses.data() + 4000, 240}}) {
+    for (double levelDb : {65.0, 70.0, 75.0, 80.0, 85.0, 90.0, 95.0}) {
+      SCOPED_TRACE(testing::Message() << c.what << " at " << levelDb << " dB");
+      const auto block = AtLevel(c.block, levelDb);
+      EXPECT_NEAR(BlockF0(22050, block.data(), kFrames, false, 0, 250), c.f0, c.f0 * 0.02);
+    }
+  }
+  std::mt19937 random(3);
+  std::normal_distribution<double> gauss(0.0, 1000.0);
+  std::vector<std::int16_t> white(kFrames), rumble(kFrames);
+  double low = 0;
+  for (int i = 0; i < kFrames; ++i) {
+    white[i] = static_cast<std::int16_t>(std::lround(gauss(random)));
+    low = 0.98 * low + 0.2 * gauss(random);
+    rumble[i] = static_cast<std::int16_t>(std::lround(low));
+  }
+  for (double levelDb : {65.0, 75.0, 85.0, 95.0}) {
+    for (double limit : {250.0, 500.0, 2000.0}) {
+      EXPECT_EQ(BlockF0(22050, AtLevel(white.data(), levelDb).data(), kFrames, false, 0, limit), 0.0) << levelDb;
+      EXPECT_EQ(BlockF0(22050, AtLevel(rumble.data(), levelDb).data(), kFrames, false, 0, limit), 0.0) << levelDb;
+    }
+  }
+}
+
+// The block F0 of voices whose low harmonic sits on a first formant, of three kinds (glottal
+// pulses through vowel formants, harmonics of set amplitudes, impulses through other formants),
+// under the register that holds them: within 2 % of the block's own cycle rate.
+TEST(TapiroAnalysis, BlockF0WhereAHarmonicSitsOnAFormant) {
+  int voices = 0, misses = 0;
+  const auto check = [&](const std::int16_t* block, double truth, double limit, const std::string& what) {
+    ++voices;
+    const double f0 = BlockF0(22050, block, kFrames, false, 0, limit);
+    if (std::fabs(f0 - truth) <= 0.02 * truth) return;
+    ++misses;
+    ADD_FAILURE() << what << " under " << limit << " Hz reads " << f0;
+  };
+  for (torvi::test::Vowel vowel : {torvi::test::Vowel::A, torvi::test::Vowel::E, torvi::test::Vowel::I,
+                                   torvi::test::Vowel::O, torvi::test::Vowel::U, torvi::test::Vowel::Neutral}) {
+    for (double f0 : {90.0, 110.0, 130.0, 160.0, 166.0, 180.0, 185.0, 220.0, 240.0, 300.0, 400.0}) {
+      for (double hnrDb : {200.0, 20.0}) {
+        torvi::test::VoiceSettings s = f0 < 150 ? torvi::test::MaleVoice(vowel) : torvi::test::FemaleVoice(vowel);
+        s.sampleRate = 22050;
+        s.f0Hz = f0;
+        s.hnrDb = hnrDb;
+        s.jitterPercent = 0.5;
+        s.silenceBeforeMs = s.silenceAfterMs = 0;
+        s.voicedMs = 300;
+        s.seed = static_cast<std::uint32_t>(f0);
+        const auto v = torvi::test::MakeSyntheticVoice(s);
+        const double truth = v.MeanF0(2000 * 1000.0 / 22050, (2000 + kFrames) * 1000.0 / 22050);
+        for (double limit : {250.0, 500.0}) {
+          if (f0 < limit * 0.95) check(v.speech.data() + 2000, truth, limit, "vowel " + std::to_string(static_cast<int>(vowel)) + " " + std::to_string(f0) + " Hz at " + std::to_string(hnrDb) + " dB");
+        }
+      }
+    }
+  }
+  const std::vector<std::vector<double>> shapes = {
+      {1, 3, 0.5, 0.2}, {0.2, 0.3, 0.5, 0.6, 2, 0.5, 0.2}, {0.3, 1, 0.1, 0.4}, {0.1, 0.4, 1.5, 0.4, 0.1}};
+  for (std::size_t k = 0; k < shapes.size(); ++k) {
+    for (double f0 : {90.0, 120.0, 180.0, 240.0, 300.0, 450.0}) {
+      // A fundamental 20 dB under its fifth harmonic at 2250 Hz is beyond what the block's
+      // voicing hears, even on its wider second look.
+      if (k == 1 && f0 > 400) continue;
+      const auto x = torvi::test::HarmonicToneOf(f0, shapes[k], 22050, kFrames, 25, static_cast<unsigned>(k) + 3);
+      check(x.data(), f0, 500, "tone " + std::to_string(k) + " " + std::to_string(f0) + " Hz");
+    }
+  }
+  const std::vector<std::vector<torvi::test::ResonatorFormant>> sets = {
+      {{320, 60}, {800, 80}, {2300, 150}, {3300, 200}}, {{480, 70}, {880, 90}, {2500, 150}},
+      {{700, 100}, {1200, 120}, {2600, 160}}, {{280, 50}, {2250, 120}, {2900, 160}}};
+  for (std::size_t k = 0; k < sets.size(); ++k) {
+    for (double f0 : {85.0, 100.0, 120.0, 150.0, 160.0, 175.0, 200.0, 230.0, 240.0, 320.0, 420.0}) {
+      const auto x = torvi::test::ResonatedPulses(f0, sets[k], 22050, kFrames, 25, static_cast<unsigned>(f0), 0.0);
+      check(x.data(), f0, 500, "pulses " + std::to_string(k) + " " + std::to_string(f0) + " Hz");
+    }
+  }
+  std::printf("block F0: %d voices, %d off by more than 2 %%\n", voices, misses);
 }
 
 // Each row: the F0 of successive blocks (level 60 + block index), and the maximum stable level

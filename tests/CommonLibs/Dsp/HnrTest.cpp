@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <numbers>
 #include <random>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "DspHnr.h"
 #include "DspSigfft.h"
+#include "PulseVoices.h"
 #include "SyntheticVoice.h"
 
 namespace {
@@ -15,11 +19,11 @@ constexpr int kVoiceRate = 22050;
 constexpr int kSpan = 4095;  // the harmonic page's span: N = 4096, B = 2049
 
 // The harmonic page's call on a span of 16-bit samples.
-HnrResult HnrOf(const short* x) {
+HnrResult HnrOf(const short* x, int rate = kVoiceRate) {
   cSigFFTcompute fft(kSpan);
   const float* X = fft.ComputeSpectrum(x, 1);
   HnrResult r;
-  ComputeHnr(kVoiceRate / 2.0f, 50, 500, X, fft.GetSpectrumSize(), 2.0f * fft.GetSize() / kSpan, &r);
+  ComputeHnr(rate / 2.0f, 50, 500, X, fft.GetSpectrumSize(), 2.0f * fft.GetSize() / kSpan, &r);
   return r;
 }
 
@@ -48,16 +52,18 @@ TEST(Hnr, HarmonicPageGeometryAtTwentyTwoKilohertz) {
   cSigFFTcompute fft(kSpan);
   ASSERT_EQ(fft.GetSize(), 4096);
   ASSERT_EQ(fft.GetSpectrumSize(), 2049);
-  // F0 is searched strictly inside bins 9 and 92: 10 to 91.
-  struct Case { int bin; bool found; };
-  for (const Case c : {Case{9, false}, Case{10, true}, Case{37, true}, Case{91, true}, Case{92, false}}) {
-    const auto X = CombSpectrum(c.bin);
-    HnrResult r;
-    ComputeHnr(11025, 50, 500, X.data(), 2049, 2.0005f, &r);
+  // F0 is searched strictly inside bins 9 and 92 (B / nyquist = 2049 / 11025 bins per Hz), on
+  // windowed tones of ten harmonics: just inside either end is read, just outside is not (a tone
+  // above the band is not read at half its F0 either).
+  struct Case { double bin; bool found; };
+  for (const Case c : {Case{8.7, false}, Case{9.3, true}, Case{37, true}, Case{91.7, true}, Case{92.3, false},
+                       Case{120, false}}) {
+    const double hz = c.bin * 11025.0 / 2049;
+    const auto x = HarmonicTone(hz, 0, 1);
+    const HnrResult r = HnrOf(x.data());
     if (c.found) {
-      EXPECT_FLOAT_EQ(r.f0, c.bin * 11025.0f / 2049) << c.bin;
-      // Half width 2: five bins per harmonic hold the floor as well as the peak.
-      EXPECT_GT(r.sr, 50) << c.bin;
+      EXPECT_NEAR(r.f0, hz, 0.001 * hz) << c.bin;
+      EXPECT_GT(r.sr, 99) << c.bin;
     } else {
       EXPECT_EQ(r.f0, -1.0f) << c.bin;
       EXPECT_EQ(r.sr, 0.0f) << c.bin;
@@ -109,9 +115,9 @@ TEST(Hnr, FollowsTheHarmonicToNoiseRatioOfAGeneratedVoice) {
 }
 
 TEST(Hnr, NoiseAloneNeverLooksLikeAVoice) {
-  // Harmonic summation has no voicing decision: in noise the lowest candidate bins have the most
-  // multiples and win, and lobes of 5 bins every 10 or so, each on a local maximum, then hold
-  // about 60 % of the energy; a voice even at 10 dB holds over 90 %.
+  // Noise does not repeat at any period as a voice does: no F0 is read, or, should a chance peak
+  // pass, lobes of 5 bins every 10 or so hold about 60 % of its energy where a voice even at
+  // 10 dB holds over 90 %.
   for (unsigned seed : {1u, 2u, 3u, 4u, 5u}) {
     std::mt19937 random(seed);
     std::normal_distribution<double> gauss(0.0, 3000.0);
@@ -192,6 +198,84 @@ TEST(Hnr, ZoneSpectrumLevels) {
     EXPECT_NEAR(SpectrumLevelDb(c.v), c.fft, 1e-9) << c.v;
     EXPECT_NEAR(LpcEnvelopeLevelDb(c.v), c.lpc, 1e-9) << c.v;
   }
+}
+
+// The voices of a kind whose harmonic page F0 is off by more than 1 %, at each noise level.
+struct Misses {
+  int clean = 0, at20 = 0, at10 = 0, voices = 0;
+  int& At(double hnrDb) { return hnrDb >= 200 ? clean : hnrDb >= 20 ? at20 : at10; }
+};
+
+void Count(Misses& misses, double truth, double hnrDb, const HnrResult& r, const std::string& what) {
+  ++misses.voices;
+  if (std::fabs(r.f0 - truth) <= 0.01 * truth) return;
+  ++misses.At(hnrDb);
+  ADD_FAILURE() << what << " at " << hnrDb << " dB reads " << r.f0 << " Hz";
+}
+
+TEST(Hnr, HarmonicPageF0WhereAHarmonicSitsOnAFormant) {
+  // Three kinds of voice: glottal pulses through a vowel's formants, harmonics of set amplitudes
+  // (the fundamental weak, a higher harmonic strongest), and impulses through resonators of
+  // other formant sets; F0 everywhere a low harmonic meets a first formant.
+  Misses glottal, tones, pulses;
+  const double levels[] = {200.0, 20.0, 10.0};
+  for (int rate : {22050, 44100}) {
+   for (torvi::test::GlottalPulse pulse : {torvi::test::GlottalPulse::Rosenberg, torvi::test::GlottalPulse::Polynomial}) {
+    for (torvi::test::Vowel vowel : {torvi::test::Vowel::A, torvi::test::Vowel::E, torvi::test::Vowel::I,
+                                     torvi::test::Vowel::O, torvi::test::Vowel::U, torvi::test::Vowel::Neutral}) {
+      for (double f0 : {90.0, 110.0, 130.0, 155.0, 160.0, 166.0, 180.0, 185.0, 220.0, 235.0, 240.0, 300.0, 400.0}) {
+        for (double hnrDb : levels) {
+          torvi::test::VoiceSettings s = f0 < 150 ? torvi::test::MaleVoice(vowel) : torvi::test::FemaleVoice(vowel);
+          s.sampleRate = rate;
+          s.f0Hz = f0;
+          s.hnrDb = hnrDb;
+          s.silenceBeforeMs = s.silenceAfterMs = 20;
+          s.voicedMs = 300;
+          s.seed = static_cast<std::uint32_t>(f0) + 7;
+          // The second pulse shape with the perturbations and breath noise of a real voice.
+          s.pulse = pulse;
+          if (pulse == torvi::test::GlottalPulse::Polynomial) {
+            s.jitterPercent = 0.5;
+            s.shimmerPercent = 3;
+            s.noiseColour = torvi::test::NoiseColour::Breath;
+          }
+          const auto v = torvi::test::MakeSyntheticVoice(s);
+          const size_t start = static_cast<size_t>((v.phonationStartMs + 60) * rate / 1000);
+          ASSERT_LE(start + kSpan, v.speech.size());
+          // The truth is the span's own cycle rate: jitter moves it off the nominal F0.
+          const double truth = v.MeanF0(start * 1000.0 / rate, (start + kSpan) * 1000.0 / rate);
+          Count(glottal, truth, hnrDb, HnrOf(v.speech.data() + start, rate),
+                "glottal vowel " + std::to_string(static_cast<int>(vowel)) + " " + std::to_string(f0) + " Hz at " +
+                    std::to_string(rate) + " pulse " + std::to_string(static_cast<int>(pulse)));
+        }
+      }
+    }
+   }
+  }
+  const std::vector<std::vector<double>> shapes = {
+      {1, 3, 0.5, 0.2}, {0.2, 0.3, 0.5, 0.6, 2, 0.5, 0.2}, {0.3, 1, 0.1, 0.4}, {0.1, 0.4, 1.5, 0.4, 0.1}, {1, 0.5, 0.3, 0.2}};
+  for (std::size_t k = 0; k < shapes.size(); ++k) {
+    for (double f0 : {90.0, 120.0, 180.0, 240.0, 300.0, 450.0}) {
+      for (double hnrDb : levels) {
+        const auto x = torvi::test::HarmonicToneOf(f0, shapes[k], kVoiceRate, kSpan, hnrDb, static_cast<unsigned>(k) + 3);
+        Count(tones, f0, hnrDb, HnrOf(x.data()), "tone " + std::to_string(k) + " " + std::to_string(f0) + " Hz");
+      }
+    }
+  }
+  const std::vector<std::vector<torvi::test::ResonatorFormant>> sets = {
+      {{320, 60}, {800, 80}, {2300, 150}, {3300, 200}}, {{480, 70}, {880, 90}, {2500, 150}},
+      {{700, 100}, {1200, 120}, {2600, 160}}, {{280, 50}, {2250, 120}, {2900, 160}}, {{480, 80}, {1450, 100}, {2450, 150}}};
+  for (std::size_t k = 0; k < sets.size(); ++k) {
+    for (double f0 : {85.0, 100.0, 120.0, 150.0, 160.0, 175.0, 200.0, 230.0, 240.0, 260.0, 320.0, 420.0}) {
+      for (double hnrDb : levels) {
+        const auto x = torvi::test::ResonatedPulses(f0, sets[k], kVoiceRate, kSpan, hnrDb, static_cast<unsigned>(f0));
+        Count(pulses, f0, hnrDb, HnrOf(x.data()), "pulses " + std::to_string(k) + " " + std::to_string(f0) + " Hz");
+      }
+    }
+  }
+  for (const auto& [name, m] : {std::pair{"glottal", glottal}, std::pair{"tones", tones}, std::pair{"pulses", pulses}})
+    std::printf("%s: %d voices, off by more than 1 %%: %d clean, %d at 20 dB, %d at 10 dB\n", name, m.voices, m.clean,
+                m.at20, m.at10);
 }
 
 }  // namespace
