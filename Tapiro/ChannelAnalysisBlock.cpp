@@ -104,15 +104,16 @@ double BlockF0(int rate, const short* samples, int count, bool calibrating, int 
   // A voice above the limit would otherwise read as one of its subharmonics below it.
   const double limit = upperLimit > 0.0 ? upperLimit : PitchParams().f0Max;
   const double f0 = detector.DetectMedianF0();
-  if (f0 > 0.0) {
-    const double read = F0WithinLimit(samples, count, rate, f0, limit);
-    if (voiced != nullptr && read > 0.0) *voiced = VoicedStretchOf(detector, rate, count);
+  const double read = f0 > 0.0 ? F0WithinLimit(samples, count, rate, f0, limit) : 0.0;
+  if (read > 0.0) {
+    if (voiced != nullptr) *voiced = VoicedStretchOf(detector, rate, count);
     return read;
   }
   // The detector's voicing listens to a copy low-passed at the limit: a voice just under it whose
   // energy lies in its harmonics above (a weak fundamental, the second harmonic on a formant)
-  // leaves too little there and reads unvoiced unless loud. The block is heard again on a band up
-  // to kWideBand times the limit, the F0 still looked for under the limit.
+  // leaves too little there and reads unvoiced unless loud, or is read at a harmonic above the
+  // limit. The block is heard again on a band up to kWideBand times the limit, the F0 still looked
+  // for under the limit.
   cPitchDetector wide(rate, count, samples, 0, 1, 0.0f, static_cast<float>(kWideBand * limit), 1);
   if (wide.IsNotValid()) return 0.0;
   wide.SetPitchLimits(50.0f, static_cast<float>(upperLimit));

@@ -1,5 +1,7 @@
 #include "DecimalSeparator.h"
 
+#include <utility>
+
 namespace torvi::ui {
 namespace {
 std::function<char()>& Provider() {
@@ -15,6 +17,8 @@ char DecimalSeparator() {
   return c != '\0' ? c : '.';
 }
 
-void SetDecimalSeparatorProvider(std::function<char()> provider) { Provider() = std::move(provider); }
+std::function<char()> SetDecimalSeparatorProvider(std::function<char()> provider) {
+  return std::exchange(Provider(), std::move(provider));
+}
 
 }  // namespace torvi::ui

@@ -9,7 +9,7 @@ namespace torvi::ui {
 
 // The separator; the provider is asked each time (a reader that must read once caches it).
 char DecimalSeparator();
-// Replaces the provider; an empty function restores ".".
-void SetDecimalSeparatorProvider(std::function<char()> provider);
+// Replaces the provider (an empty function stands for ".") and returns the one it replaced.
+std::function<char()> SetDecimalSeparatorProvider(std::function<char()> provider);
 
 }  // namespace torvi::ui

@@ -1,10 +1,11 @@
-// The editor's converter on 22050 Hz signals: WAVE to WAVE of 1, 10 and 60 minutes beside a plain
-// copy of the same file in the same run (read and written in blocks, not synced to the disk: the
-// ratio, and the cost per minute, which stays flat when the conversion is linear), on the disk and
-// in memory (tmpfs, where the disk's own write-back does not hide the converter's cost), with the
-// process's peak memory during the conversion (which stays the same whatever the length when it
-// goes block by block); MB/s of source file for WAVE to 16-bit raw, samples per second for WAVE to
-// float text, and the time to describe a 100 MB WAVE file opened without its samples.
+// The editor's converter on 22050 Hz signals: WAVE to WAVE of 1, 10 and 60 minutes beside copies
+// of the same file in the same run, one saved as the converter saves (flushed to the disk) and a
+// plain one (the ratios, and the cost per minute, which stays flat when the conversion is linear),
+// on the disk and in memory (tmpfs, where the disk's own write-back does not hide the converter's
+// cost), with the process's peak memory during the conversion (which stays the same whatever the
+// length when it goes block by block); MB/s of source file for WAVE to 16-bit raw, samples per
+// second for WAVE to float text, and the time to describe a 100 MB WAVE file opened without its
+// samples.
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
@@ -89,19 +90,28 @@ BenchFiles& Files() {
   return files;
 }
 
-// The yardstick: a plain copy, read and written in blocks, without the sync to the disk that the
-// converter's save makes so that a crash never leaves a half-written file in place of the old.
-bool CopyFile(const std::string& from, const std::string& to) {
+// Copies of the file in 1 MB blocks: `synced` as the suite saves any file, the converter's save
+// included (written beside the target, flushed to the disk, moved over it once complete); else a
+// plain copy, written in place and never flushed, which the disk's write-back absorbs.
+bool CopyFile(const std::string& from, const std::string& to, bool synced) {
   auto in = torvi::io::File::Open(from, torvi::io::OpenMode::Read);
-  auto out = torvi::io::File::Open(to, torvi::io::OpenMode::CreateAlways);
-  if (!in || !out) return false;
+  if (!in) return false;
+  std::unique_ptr<torvi::io::AtomicFile> atomic;
+  std::unique_ptr<torvi::io::File> plain;
+  if (synced) {
+    atomic = torvi::io::AtomicFile::Create(to);
+  } else {
+    plain = torvi::io::File::Open(to, torvi::io::OpenMode::CreateAlways);
+  }
+  if (!atomic && !plain) return false;
+  torvi::io::File& out = atomic ? atomic->Stream() : *plain;
   std::vector<char> block(1 << 20);
   for (;;) {
     const std::size_t n = in->Read(block.data(), block.size());
-    if (n > 0 && !out->WriteAll(block.data(), n)) return false;
+    if (n > 0 && !out.WriteAll(block.data(), n)) return false;
     if (n < block.size()) break;
   }
-  return out->Close();
+  return atomic ? atomic->Commit() : plain->Close();
 }
 
 // The process's peak resident memory (MiB) since the last ResetPeakMemory; 0 when the system does
@@ -145,7 +155,10 @@ Clocks Timed(Work work) {
 }
 
 // WAVE to WAVE of state.range(0) minutes, on the disk (range(1) 0) or in memory (1), each
-// conversion followed by a plain copy of the source; the manual time is the conversion's wall time.
+// conversion followed by the two copies of the source; the manual time is the conversion's wall
+// time. "vs_copy" is the conversion over the copy saved as the converter saves (flushed to the
+// disk, like with like); "vs_plain_copy" over the plain copy, which leaves the writing to the
+// disk's write-back.
 void BM_WaveToWaveAgainstCopy(benchmark::State& state) {
   BenchFiles& files = Files();
   const int minutes = static_cast<int>(state.range(0));
@@ -153,8 +166,12 @@ void BM_WaveToWaveAgainstCopy(benchmark::State& state) {
   const std::string& wave = files.Wave(minutes, inMemory);
   const std::string out = files.Folder(inMemory) + "/out.wav";
   const std::string copy = files.Folder(inMemory) + "/copy.wav";
-  Clocks convert, copied;
+  Clocks convert, synced, plain;
   double peak = 0.0;
+  const auto add = [](Clocks& sum, const Clocks& one) {
+    sum.wall += one.wall;
+    sum.cpu += one.cpu;
+  };
   for (auto _ : state) {
     bool ok = true;
     ResetPeakMemory();
@@ -163,18 +180,18 @@ void BM_WaveToWaveAgainstCopy(benchmark::State& state) {
       ok = converter.Convert(wave.c_str(), chunkel::RiffConvert::kWaveFile, out.c_str(), chunkel::RiffConvert::kWaveFile) == 1;
     });
     peak = std::max(peak, PeakMemoryMiB());
-    const Clocks p = Timed([&] { ok = CopyFile(wave, copy) && ok; });
+    add(synced, Timed([&] { ok = CopyFile(wave, copy, true) && ok; }));
+    add(plain, Timed([&] { ok = CopyFile(wave, copy, false) && ok; }));
     if (!ok) state.SkipWithError("conversion or copy failed");
     state.SetIterationTime(c.wall);
-    convert.wall += c.wall;
-    convert.cpu += c.cpu;
-    copied.wall += p.wall;
-    copied.cpu += p.cpu;
+    add(convert, c);
   }
   const double n = static_cast<double>(state.iterations());
-  state.counters["copy_ms"] = 1e3 * copied.wall / n;
-  state.counters["vs_copy"] = convert.wall / copied.wall;
-  state.counters["cpu_vs_copy"] = convert.cpu / copied.cpu;
+  state.counters["copy_ms"] = 1e3 * synced.wall / n;
+  state.counters["plain_copy_ms"] = 1e3 * plain.wall / n;
+  state.counters["vs_copy"] = convert.wall / synced.wall;
+  state.counters["vs_plain_copy"] = convert.wall / plain.wall;
+  state.counters["cpu_vs_copy"] = convert.cpu / synced.cpu;
   state.counters["ms_per_min"] = 1e3 * convert.wall / n / minutes;
   state.counters["cpu_ms_per_min"] = 1e3 * convert.cpu / n / minutes;
   state.counters["peak_MiB"] = peak;

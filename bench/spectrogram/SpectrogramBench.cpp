@@ -4,10 +4,12 @@
 // harmonic page's spectrum and measures; the same sonagram through the program's worker thread,
 // from its start to the result taken; after them both whole sonagrams' times, median of 5, and,
 // where the FFTW library is installed, an optimised real-input FFT on the same frames (window and
-// transform, then with the sonagram's magnitudes too) and the sonagram's time as a multiple of it.
+// transform, then with the sonagram's magnitudes too) on the same number of threads, and the
+// sonagram's time as a multiple of it.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -126,53 +128,78 @@ void BM_Sonagram60s(benchmark::State& state) {
 // One thread, and one per core.
 BENCHMARK(BM_Sonagram60s)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// The thread count the sonagram takes for 0 ("one per core"), for comparing like with like.
+int EveryCore() { return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 16); }
+
 #ifdef TORVI_BENCH_FFTW
 // The sonagram's frames (352 samples every 88, Hamming, zero-padded to 512) through FFTW's
-// real-input transform planned for the machine; with `magnitudes` also the sonagram's values.
-double FftwSeconds(const std::vector<short>& x, bool magnitudes, int* frames) {
-  const int n = 352, N = 512, step = 88, bins = N / 2 + 1;
-  float* in = fftwf_alloc_real(N);
-  fftwf_complex* out = fftwf_alloc_complex(bins);
-  fftwf_plan plan = fftwf_plan_dft_r2c_1d(N, in, out, FFTW_MEASURE);
+// real-input transform planned for the machine, on `threads` threads taking blocks of frames as
+// the sonagram's do; with `magnitudes` also the sonagram's values.
+double FftwSeconds(const std::vector<short>& x, bool magnitudes, int* frames, int threads = 1) {
+  const int n = 352, N = 512, step = 88, bins = N / 2 + 1, block = 64;
+  float* planIn = fftwf_alloc_real(N);
+  fftwf_complex* planOut = fftwf_alloc_complex(bins);
+  // Planning is not thread-safe; executing one plan on each thread's own arrays is.
+  fftwf_plan plan = fftwf_plan_dft_r2c_1d(N, planIn, planOut, FFTW_MEASURE);
   cSignalWindowing window(n);
   const float* w = window.GetWindow();
-  std::vector<float> row(bins);
   const int count = static_cast<int>(x.size());
-  *frames = (count - 1) / step + 2;
+  const int total = (count - 1) / step + 2;
+  *frames = total;
+  std::atomic<int> next{0};
+  const auto work = [&] {
+    float* in = fftwf_alloc_real(N);
+    fftwf_complex* out = fftwf_alloc_complex(bins);
+    std::vector<float> row(bins);
+    for (int first = next.fetch_add(block); first < total; first = next.fetch_add(block)) {
+      for (int k = first; k < std::min(total, first + block); ++k) {
+        const long start = static_cast<long>(k) * step - n / 2;
+        for (int i = 0; i < n; ++i) {
+          const long at = start + i;
+          in[i] = at >= 0 && at < count ? x[static_cast<size_t>(at)] * w[i] : 0.0f;
+        }
+        for (int i = n; i < N; ++i) in[i] = 0.0f;
+        fftwf_execute_dft_r2c(plan, in, out);
+        if (magnitudes) {
+          for (int b = 0; b < bins; ++b)
+            row[static_cast<size_t>(b)] = std::sqrt(std::sqrt(out[b][0] * out[b][0] + out[b][1] * out[b][1]) / N);
+          benchmark::DoNotOptimize(row.data());
+        }
+        benchmark::DoNotOptimize(out);
+      }
+    }
+    fftwf_free(out);
+    fftwf_free(in);
+  };
   const auto start = std::chrono::steady_clock::now();
-  for (int k = 0; k < *frames; ++k) {
-    const long first = static_cast<long>(k) * step - n / 2;
-    for (int i = 0; i < n; ++i) {
-      const long at = first + i;
-      in[i] = at >= 0 && at < count ? x[static_cast<size_t>(at)] * w[i] : 0.0f;
-    }
-    for (int i = n; i < N; ++i) in[i] = 0.0f;
-    fftwf_execute(plan);
-    if (magnitudes) {
-      for (int b = 0; b < bins; ++b)
-        row[static_cast<size_t>(b)] = std::sqrt(std::sqrt(out[b][0] * out[b][0] + out[b][1] * out[b][1]) / N);
-      benchmark::DoNotOptimize(row.data());
-    }
-    benchmark::DoNotOptimize(out);
-  }
+  std::vector<std::thread> helpers;
+  for (int t = 1; t < threads; ++t) helpers.emplace_back(work);
+  work();
+  for (std::thread& helper : helpers) helper.join();
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   fftwf_destroy_plan(plan);
-  fftwf_free(out);
-  fftwf_free(in);
+  fftwf_free(planOut);
+  fftwf_free(planIn);
   return seconds;
 }
 
 void BM_FftwSameFrames60s(benchmark::State& state) {
   const std::vector<short>& x = Speech60s();
+  const int threads = state.range(1) == 0 ? EveryCore() : static_cast<int>(state.range(1));
   int frames = 0;
   for (auto _ : state) {
-    double seconds = FftwSeconds(x, state.range(0) != 0, &frames);
+    double seconds = FftwSeconds(x, state.range(0) != 0, &frames, threads);
     benchmark::DoNotOptimize(seconds);
   }
   state.counters["spectra"] = frames;
 }
-// The transform alone, and with the sonagram's values.
-BENCHMARK(BM_FftwSameFrames60s)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+// The transform alone, and with the sonagram's values; on one thread, and one per core as the
+// sonagram's second case.
+BENCHMARK(BM_FftwSameFrames60s)
+    ->ArgsProduct({{0, 1}, {1, 0}})
+    ->ArgNames({"values", "threads"})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
 #endif
 
 void BM_LpcSpectrum512(benchmark::State& state) {
@@ -212,31 +239,38 @@ double Median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
-// The whole sonagram of the minute, the median of 5 runs.
+// The whole sonagram of the minute, the median of 5 runs, on every core and on one; beside it
+// FFTW on the same frames with the same thread count, and each pair's ratio.
 void PrintSonagramTime() {
   const std::vector<short>& x = Speech60s();
+  const int cores = EveryCore();
   std::vector<double> ours;
   int frames = 0;
-  for (int i = 0; i < 5; ++i) ours.push_back(SonagramSeconds(x, &frames));
-  std::printf("\nSonagram of 60 s at 44.1 kHz (8 ms window, 2 ms step, %d spectra): %.3f s (median of 5)\n", frames,
-              Median(ours));
+  for (int i = 0; i < 5; ++i) ours.push_back(SonagramSeconds(x, &frames, cores));
+  std::printf("\nSonagram of 60 s at 44.1 kHz (8 ms window, 2 ms step, %d spectra) on %d threads: %.3f s (median of 5)\n",
+              frames, cores, Median(ours));
   std::vector<double> threaded;
   for (int i = 0; i < 5; ++i) threaded.push_back(ThreadedSonagramSeconds(&frames));
   std::printf("The same through the worker thread, start to result taken (%d spectra): %.3f s (median of 5)\n",
               frames, Median(threaded));
   std::vector<double> single;
   for (int i = 0; i < 5; ++i) single.push_back(SonagramSeconds(x, &frames, 1));
-  std::printf("The same on one thread: %.3f s (median of 5)\n", Median(single));
+  std::printf("The same on one thread: %.3f s (median of 5); %d threads are %.2f times as fast\n", Median(single),
+              cores, Median(single) / Median(ours));
 #ifdef TORVI_BENCH_FFTW
-  std::vector<double> fftw, fftwValues;
-  for (int i = 0; i < 5; ++i) {
-    fftw.push_back(FftwSeconds(x, false, &frames));
-    fftwValues.push_back(FftwSeconds(x, true, &frames));
+  for (const int threads : {1, cores}) {
+    std::vector<double> fftw, fftwValues;
+    for (int i = 0; i < 5; ++i) {
+      fftw.push_back(FftwSeconds(x, false, &frames, threads));
+      fftwValues.push_back(FftwSeconds(x, true, &frames, threads));
+    }
+    const double sonagram = Median(threads == 1 ? single : ours);
+    std::printf("FFTW real-input transform on the same %d frames, %d thread(s): %.3f s, with the sonagram's values"
+                " %.3f s\n",
+                frames, threads, Median(fftw), Median(fftwValues));
+    std::printf("  sonagram / FFTW on %d thread(s) each: %.2f (FFTW with the values: %.2f)\n", threads,
+                sonagram / Median(fftw), sonagram / Median(fftwValues));
   }
-  std::printf("FFTW real-input transform on the same %d frames: %.3f s, with the sonagram's values %.3f s\n", frames,
-              Median(fftw), Median(fftwValues));
-  std::printf("Sonagram on one thread / FFTW transform: %.2f (with values %.2f); on every core / FFTW: %.2f\n",
-              Median(single) / Median(fftw), Median(single) / Median(fftwValues), Median(ours) / Median(fftw));
 #endif
 }
 

@@ -1,7 +1,6 @@
 // The board recorder as a real process on the simulated board: one copy at a time (a second one
 // ends with -1 before it touches the front end, and a new one starts once the first is gone),
-// and the end of a real-time session ends it. Skipped where the program is not built (the
-// sanitizer build).
+// and the end of a real-time session ends it. Skipped where the program is not built.
 #include <gtest/gtest.h>
 
 #include <QProcess>

@@ -78,7 +78,9 @@ class CapturoViewTest : public CapturoTest {
     return settled;
   }
   // A steady voice at f0Hz on the four speech inputs with its F0 input, silence on both intensity
-  // inputs, analysed in the register given until the thread has read it.
+  // inputs, analysed in the register given until the thread has read it; then one buffer more,
+  // whose arrival draws the gauges with what the thread measured (on a loaded machine the thread
+  // may finish after the last buffer's gauges were drawn).
   bool AnalyseVoice(double f0Hz, int reg) {
     const std::string f0 = std::to_string(f0Hz);
     std::string ini = "[Inputs]\r\nChannel5=f0sine " + f0 + " 6000 0 0 2.5\r\nChannel1=constant 0\r\nChannel9=constant 0\r\n";
@@ -86,7 +88,7 @@ class CapturoViewTest : public CapturoTest {
     WriteDaqIni(ini);
     if (!Start({"wave", "f0", "int"})) return false;
     View()->OnF0Register(reg);
-    return Feed(4) && Settle();
+    return Feed(4) && Settle() && Feed(1);
   }
   bool Enabled(UINT id) {
     CCmdUI state(id);

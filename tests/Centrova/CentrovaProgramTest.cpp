@@ -1,6 +1,6 @@
 // The manager as a real program beside a window of the inter-program helper: one manager at a
 // time, the answer to the task-bar icon's request, and the end an installer asks for. Skipped
-// where the programs are not built (the sanitizer build).
+// where the programs are not built.
 #include <gtest/gtest.h>
 
 #include <QFile>

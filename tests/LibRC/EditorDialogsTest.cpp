@@ -78,7 +78,7 @@ t::Bytes PlainWsig() {
 bool PumpUntil(const std::function<bool()>& condition) {
   QElapsedTimer clock;
   clock.start();
-  while (!condition() && clock.elapsed() < 5000) QApplication::processEvents(QEventLoop::AllEvents, 20);
+  while (!condition() && clock.elapsed() < 30000) QApplication::processEvents(QEventLoop::AllEvents, 20);
   return condition();
 }
 

@@ -97,15 +97,15 @@ const Program kPrograms[] = {
     {"Bandolo", "measure-sample", "sample.kip", false, false},
 };
 
-class PrintedResults : public ::testing::TestWithParam<Program> {};
-
 // The programs and their screenshot tools run here as a user starts them: shown in a window, they
-// would start the playback server built beside them, and leave it running after the test.
-class NoPlaybackServer : public ::testing::Environment {
-  void SetUp() override { ASSERT_TRUE(torvi::test::RegisterEmptyApplicationsFolder()); }
+// would start the playback server built beside them, and leave it running after the test. Each
+// test's home names an empty applications folder.
+void NoPlaybackServer() { ASSERT_TRUE(torvi::test::RegisterEmptyApplicationsFolder()); }
+
+class PrintedResults : public ::testing::TestWithParam<Program> {
+ protected:
+  void SetUp() override { ASSERT_NO_FATAL_FAILURE(NoPlaybackServer()); }
 };
-[[maybe_unused]] const ::testing::Environment* const kNoPlaybackServer =
-    ::testing::AddGlobalTestEnvironment(new NoPlaybackServer);
 
 TEST_P(PrintedResults, ThePrintCarriesEveryCellTheWindowShows) {
   const Program& p = GetParam();
@@ -170,6 +170,7 @@ std::vector<double> ColumnAfter(const std::string& text, const std::string& head
 // A plain WAVE holds only the speech: no zone, no F0, no intensity. Printed, its standard zone is
 // measured as the A key measures it in the window.
 TEST(PrintedResults, APlainWaveIsMeasuredOverTheStandardZone) {
+  ASSERT_NO_FATAL_FAILURE(NoPlaybackServer());
   if (!Built("Timbrix") || !torvi::test::CommandAvailable("pdftotext"))
     GTEST_SKIP() << "the program or pdftotext is not built here";
   const std::string folder = torvi::test::MakeTempFolder();
@@ -242,6 +243,7 @@ int CountIn(const torvi::test::PpmImage& page, double left, double top, double r
 // print from the command line, where no window ever shows, carries them too: the five track
 // captions in the upper row, the green play mark and the black stop square in the lower one.
 TEST(PrintedResults, TheTapePanelPrintsWithoutAWindowEverShowingIt) {
+  ASSERT_NO_FATAL_FAILURE(NoPlaybackServer());
   if (!Built("Bandolo") || !Built("measure-sample") || !torvi::test::CommandAvailable("pdftoppm"))
     GTEST_SKIP() << "the program, its sample or pdftoppm is not built here";
   const std::string folder = torvi::test::MakeTempFolder();

@@ -125,7 +125,8 @@ TEST_F(TimbrixMessageBoxTest, TheZoneIsMeasuredHalfASecondLaterWithoutInputAndTh
     }
   });
   watch.start(5);
-  QTimer::singleShot(20000, [] { PostQuitMessage(1); });
+  // The bound ends with the test: a quit posted later would end the next tests' loops.
+  QTimer::singleShot(20000, &watch, [] { PostQuitMessage(1); });
   EXPECT_EQ(app_->Run(), 0);
   ASSERT_NE(measured, 0u);
   // Not before its half second; after it, as soon as a loaded machine lets it (an action that

@@ -1,7 +1,7 @@
 // The voice quality program plays its analysis zone through the sound-card playback server, which
 // it starts itself as a real process ("AppListener" empty, the server among the built programs):
 // the cursor moves and the sound, on ALSA's file plugin, is the zone's. Skipped where the server
-// is not built (the sanitizer build).
+// is not built.
 #include <gtest/gtest.h>
 
 #include <cstdlib>

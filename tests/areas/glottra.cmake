@@ -1,5 +1,5 @@
 # The EGG program: its computations, oscillogram, settings dialogs and engine, tested in every
-# build, the sanitizer build (no programs) included; the generator of its sample recording; and a
+# build; the generator of its sample recording; and a
 # program that saves the window as a picture, for looking at it by hand.
 if(TARGET GlottraCore)
   torvi_add_program_test(Glottra test_glottra DIRS Glottra)

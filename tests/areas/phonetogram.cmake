@@ -1,7 +1,6 @@
 # The voice range profile program: its graph (cells, trail, scales, piano, drawing) and its
 # settings page; its engine in the application (median, notes, cut, documents, options); and the
-# sessions with the stand-in recorder and playback server as real processes. In every build (the
-# sanitizer build, without programs, included).
+# sessions with the stand-in recorder and playback server as real processes. In every build.
 if(TARGET PhonetogramCore)
   torvi_add_program_test(Phonetogram test_phonetogram DIRS Phonetogram)
   torvi_add_program_test(Phonetogram test_phonetogram_engine DIRS Phonetogram/Engine)

@@ -1,7 +1,7 @@
 # The prosody program: its engine, derived channels and settings pages, the engine in its
 # application, its identity in the programs' table, the generator of its sample recording and a
 # program that saves the window as a picture, for looking at it by hand. The tests are built in
-# every build, the sanitizer build (no programs) included.
+# every build.
 if(TARGET ProsodyCore)
   torvi_add_program_test(Prosody test_prosody DIRS Prosody)
   if(TARGET test_prosody)

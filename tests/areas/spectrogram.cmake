@@ -1,7 +1,6 @@
 # The spectrogram program: its settings record and pages, its engine in the application, its
 # identity in the programs' table, the generator of its sample recordings and a program that
-# saves the window as a picture, for looking at it by hand. The tests are built in every build,
-# the sanitizer build (no programs) included.
+# saves the window as a picture, for looking at it by hand. The tests are built in every build.
 if(TARGET SpectrogramCore)
   torvi_add_program_test(Spectrogram test_spectrogram DIRS Spectrogram)
   torvi_add_program_test(Spectrogram test_spectrogram_identity DIRS Measurement)

@@ -1,7 +1,6 @@
 # The sound-card recorder: its command line, capture, live analysis, work files and record map on
 # the in-memory sound device, its application and frame offscreen, and the real ALSA code through
-# the file plugin with tapiro-sample's input. Built in every build, the sanitizer build (no
-# programs) included.
+# the file plugin with tapiro-sample's input. Built in every build.
 if(TARGET TapiroCore)
   torvi_add_program_tool(Tapiro tapiro-sample SOURCES ${CMAKE_SOURCE_DIR}/tests/Tapiro/sample/MakeTapiroSample.cpp
                          LIBS TestFixtures NO_RESOURCES)

@@ -1,7 +1,6 @@
 # The voice quality profile program: its engine, measures and pages; the radar of voice indices
 # and the pages of its options sheet; the generator of the demo's sample; and a program that saves
-# the window as a picture, for looking at it by hand. Built in every build, the sanitizer build
-# (no programs) included.
+# the window as a picture, for looking at it by hand. Built in every build.
 if(TARGET TimbrixCore)
   torvi_add_program_test(Timbrix test_timbrix DIRS Timbrix)
   # Its zone plays through the sound-card playback server when that program is built.

@@ -1,7 +1,11 @@
 #include "TestHome.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace torvi::test {
@@ -40,6 +44,28 @@ void SetTestEnvironmentDefaults() {
   std::error_code ec;
   const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
   if (!ec) ::setenv("TORVI_BIN", self.parent_path().c_str(), 0);
+}
+
+namespace {
+
+class HomePerTest : public ::testing::EmptyTestEventListener {
+ public:
+  explicit HomePerTest(std::function<bool()> prepare) : prepare_(std::move(prepare)) {}
+  void OnTestStart(const ::testing::TestInfo&) override {
+    home_ = std::make_unique<ScopedTorviHome>();
+    if (prepare_ && !prepare_()) ADD_FAILURE() << "the test home " << Home() << " could not be prepared";
+  }
+  void OnTestEnd(const ::testing::TestInfo&) override { home_.reset(); }
+
+ private:
+  std::function<bool()> prepare_;
+  std::unique_ptr<ScopedTorviHome> home_;
+};
+
+}  // namespace
+
+void GiveEachTestAHome(std::function<bool()> prepare) {
+  ::testing::UnitTest::GetInstance()->listeners().Append(new HomePerTest(std::move(prepare)));
 }
 
 std::string Home() {

@@ -1,7 +1,9 @@
-// Test homes: every test process runs with its own short TORVI_HOME (socket paths are limited to
-// 108 bytes), made with mkdtemp("/tmp/tvXXXXXX").
+// Test homes: every test runs with its own short TORVI_HOME (socket paths are limited to 108
+// bytes), made with mkdtemp("/tmp/tvXXXXXX") when it starts and removed when it ends, whether
+// CTest runs it alone or the executable runs all its tests in one process.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace torvi::test {
@@ -29,6 +31,11 @@ class ScopedTorviHome {
 // Defaults every test process needs: QT_QPA_PLATFORM=offscreen and TORVI_BIN (the folder of
 // the built programs, which is the test executable's own) unless already set.
 void SetTestEnvironmentDefaults();
+
+// From now on, each test of the process runs in a fresh TORVI_HOME of its own (the process's
+// comes back between tests), prepared by `prepare` when given (false fails the test). Call once,
+// after InitGoogleTest.
+void GiveEachTestAHome(std::function<bool()> prepare = {});
 
 // The current TORVI_HOME.
 std::string Home();

@@ -11,6 +11,7 @@
 
 #include "DataCurve.h"
 #include "DataSignal.h"
+#include "LiveAllocations.h"
 #include "ToneFixtures.h"
 #include "Trace.h"
 
@@ -195,10 +196,15 @@ TEST(MathIntensity, TakeCurveOnlyOnceEveryFrameIsDone) {
 
 TEST(MathIntensity, DestructorFreesAnUntakenCurve) {
   const std::vector<short> samples(1000, 500);
+  const std::ptrdiff_t before = torvi::test::LiveAllocations();
   auto intensity = std::make_unique<MathIntensity>(1000.0f, 300.0f, 1000, samples.data(), 1);
   intensity->ComputeNextFrame();
-  intensity.reset();  // the leak checker of the sanitizer build watches this one
-  SUCCEED();
+  const std::ptrdiff_t made = torvi::test::LiveAllocations() - before;
+  intensity.reset();
+  const std::ptrdiff_t left = torvi::test::LiveAllocations() - before;
+  if (!torvi::test::CountsAllocations()) return;  // the leak checker reads what is left at exit
+  EXPECT_GE(made, 2) << "the object and its curve";
+  EXPECT_EQ(left, 0) << "blocks the destructor left behind";
 }
 
 // Blocks of constant samples at about 70, 80 and 75 dB (a constant's RMS is its value; the

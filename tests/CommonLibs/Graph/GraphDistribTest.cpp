@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 
 #include "DecimalSeparator.h"
 #include "GraphDistrib.h"
@@ -95,9 +96,10 @@ TEST(GraphDistribDraw, BarsBandsMeanAndReadOut) {
 }
 
 TEST(GraphDistribText, DecimalSeparatorAndClassTableGuard) {
-  torvi::ui::SetDecimalSeparatorProvider([] { return ','; });
+  // The process's provider comes back: the other graphs of the program read theirs from it.
+  auto previous = torvi::ui::SetDecimalSeparatorProvider([] { return ','; });
   GraphDistrib first;  // the first graph reads the separator once; the test may not be first
-  torvi::ui::SetDecimalSeparatorProvider({});
+  torvi::ui::SetDecimalSeparatorProvider(std::move(previous));
   ASSERT_NE(GraphDistrib::GetDecimalSeparator(), '?');
   DataCurve c;
   const float values[] = {150.5f, 151, 153.9f, 157};

@@ -126,7 +126,9 @@ TEST_F(MatcherSession, RecordStartsOneRecorderInBlockModeAndStopOrQuitEndsIt) {
   ASSERT_TRUE(Command(5320));
   ASSERT_TRUE(PumpUntil([&] { return CountLogLines("start") == 2; }));
   app_.reset();
-  EXPECT_TRUE(PumpUntil([&] { return CountLogLines("endpoll") == 2; })) << PeerLogText();
+  // Each step of the quitting that finds the recorder still running tells it the end again: it
+  // may hear it more than once before it has gone.
+  EXPECT_TRUE(PumpUntil([&] { return CountLogLines("endpoll") >= 2; })) << PeerLogText();
 }
 
 class MatcherVowels : public MatcherSession, public ::testing::WithParamInterface<Pose> {};

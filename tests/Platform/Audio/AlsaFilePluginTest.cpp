@@ -22,7 +22,11 @@ namespace {
 
 constexpr long kFrames = 1500;
 
-std::string CaptureFile() { return torvi::test::Home() + "/capture.raw"; }
+// In the process's home, which outlives each test's own: ALSA keeps the name it read first.
+const std::string& CaptureFile() {
+  static const std::string file = torvi::test::Home() + "/capture.raw";
+  return file;
+}
 
 // ALSA reads its configuration once per process, so the test PCM names a fixed input file in
 // the test home that each test fills before it opens the device.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fcntl.h>
 #include <filesystem>
@@ -367,7 +368,12 @@ TEST_F(RegistryTest, ReadsFollowTheFileAndTheLastKeptWrite) {
 
   // A hive still for a while is read once and then known by its identity; a rewrite in place
   // that even sets the modification time back is still seen (its change time moves).
-  std::this_thread::sleep_for(std::chrono::milliseconds(2100));  // the file settles
+  // The file settles: its last change falls more than the registry's two seconds behind the file
+  // system's clock (read again until then, so a loaded machine waits no longer than it must).
+  io::FileIdentity written;
+  ASSERT_TRUE(io::GetFileIdentity(file, &written));
+  const std::int64_t lastChange = std::max(written.changedNs, written.modifiedNs);
+  while (io::FileClockNowNs() - lastChange <= 2100000000) std::this_thread::sleep_for(std::chrono::milliseconds(50));
   ASSERT_TRUE(sys::Registry::Query(sys::RegistryHive::User, key, "Colour", value));
   EXPECT_EQ(value.text, "red2");
   struct stat before {};

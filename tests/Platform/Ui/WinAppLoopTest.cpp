@@ -36,8 +36,10 @@ TEST(WinAppLoop, ADelayedActionRunsOnTimeWithoutAnyInput) {
     asked = TickCountMs();
     app.due = asked + 500;
   });
-  // A loop that never runs the action would otherwise wait for input forever.
-  QTimer::singleShot(10000, [] { PostQuitMessage(99); });
+  // A loop that never runs the action would otherwise wait for input forever. The timer ends with
+  // the test: a quit posted later would end whatever loop the next tests run.
+  QObject test;
+  QTimer::singleShot(10000, &test, [] { PostQuitMessage(99); });
   EXPECT_EQ(app.Run(), 0);
   ASSERT_NE(app.ranAt, 0u);
   const std::uint32_t late = app.ranAt - (asked + 500);

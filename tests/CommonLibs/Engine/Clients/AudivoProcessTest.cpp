@@ -1,7 +1,7 @@
 // The board playback server as a real process, on the simulated board in real time: a request
 // ends with one STOP after the board's end of queue and the board's WAV sink holds it on both
 // channels; aborts, overlaps, one server at a time and the manager's install message. Skipped
-// where the program is not built (the sanitizer build).
+// where the program is not built.
 #include <gtest/gtest.h>
 
 #include <QProcess>

@@ -2,8 +2,7 @@
 // workstation's inputs (the voice held at one F0, so that any stretch of it has the known
 // truth): the stand-in recorder's cases again (a recording opened as the new document, the
 // single values, the blocks, the end of a real-time session) and every end of a session with its
-// message. Started and stopped through the joystick FIFO. Skipped where the program is not built
-// (the sanitizer build).
+// message. Started and stopped through the joystick FIFO. Skipped where the program is not built.
 #include <gtest/gtest.h>
 
 #include <QProcess>

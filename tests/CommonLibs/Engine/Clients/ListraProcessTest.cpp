@@ -1,7 +1,7 @@
 // The sound-card playback server as a real process, on ALSA's file plugin: the stand-in server's
 // cases again, checked by the protocol and by the file the sound went to, then its life as a
 // process (one at a time, after a crash, the manager's install message) and the framework's
-// playback command. Skipped where the program is not built (the sanitizer build).
+// playback command. Skipped where the program is not built.
 #include <gtest/gtest.h>
 
 #include <QProcess>

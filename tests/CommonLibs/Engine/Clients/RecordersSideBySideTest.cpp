@@ -3,7 +3,7 @@
 // test's program records or goes live while other programs record, end their sessions or are
 // ended. Each take stays one recorder's and each program hears only its own recorder. Every wait
 // is on an event (samples written, a message, a process or a lock gone). Skipped where the
-// programs are not built (the sanitizer build).
+// programs are not built.
 #include <gtest/gtest.h>
 
 #include <signal.h>

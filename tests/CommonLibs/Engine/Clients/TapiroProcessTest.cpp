@@ -2,7 +2,7 @@
 // input: the stand-in recorder's cases again (a recording opened as the new document, the single
 // values, the blocks, the end of a real-time session) and every end of a session with its
 // message and exit status. Started and stopped through the joystick FIFO. Skipped where the
-// program is not built (the sanitizer build).
+// program is not built.
 #include <gtest/gtest.h>
 
 #include <QProcess>
