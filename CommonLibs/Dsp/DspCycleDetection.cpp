@@ -775,10 +775,15 @@ constexpr int kLevelNoiseCycles = 80;     // the speech's noise is read on so ma
 // are heeded from a weight of 0.6 on, and wholly from 0.8.
 constexpr double kLevelChangesHeededFrom = 0.6, kLevelChangesHeeded = 0.8;
 
+// The buffers as long as the run (or as its cycles' segments) are grown without being cleared:
+// every value of them is written before it is read, and clearing them took as long as reading
+// the levels.
 struct LevelScratch {
-  std::vector<double> b, window, gains, next, match, deviation, synth, shapes, flowShapes, rebuilt;
+  std::vector<double> b, window, gains, next, match, deviation, synth, shapes, flowShapes;
   std::vector<double> model, offsets, left, peakChanges, rebuiltChanges;
-  std::vector<float> e, f, plain, flow, speech;
+  std::vector<float> e;
+  torvi::dsp::ScratchBuffer<float> f, plain, flow, speech;
+  torvi::dsp::ScratchBuffer<double> rebuilt;
   torvi::dsp::ScratchBuffer<float> poles;  // AllPole's output with the zeros before it
   ResidualScratch residual;
 };
@@ -814,12 +819,10 @@ const float* AllPole(const std::vector<double>& a, const double* x, std::size_t 
 }
 
 // x through the all-pole model a and the pre-emphasis undone: the speech that the residual x
-// stands for.
-void ThroughModel(const std::vector<double>& a, const double* x, std::size_t n, std::vector<float>& y,
+// stands for, into y[0 .. n).
+void ThroughModel(const std::vector<double>& a, const double* x, std::size_t n, float* y,
                   torvi::dsp::ScratchBuffer<float>& work) {
   const float* const poles = AllPole(a, x, n, work);
-  // Every value is written below.
-  y.resize(n);
   double previous = 0;
   for (std::size_t t = 0; t < n; ++t) {
     previous = poles[t] + kResidualPreEmphasis * previous;
@@ -844,7 +847,7 @@ void LevelRegressors(const std::vector<double>& g, const std::vector<double>& d,
 // g(k - 2), g(k) d(k)): the cycle's own pulse, the tails of the two before it, and how its pulse
 // changes with the period before it (d: that period's relative deviation). False when the gains
 // leave the shapes undetermined.
-bool FitShapes(const std::vector<float>& segments, int m, int span, const std::vector<double>& g,
+bool FitShapes(const float* segments, int m, int span, const std::vector<double>& g,
                const std::vector<double>& d, std::vector<double>& out) {
   constexpr int R = kLevelShapes;
   auto regressors = [&](int k, double r[R]) { LevelRegressors(g, d, k, r); };
@@ -864,7 +867,7 @@ bool FitShapes(const std::vector<float>& segments, int m, int span, const std::v
   out.assign(static_cast<std::size_t>(R) * width, 0.0);
   for (int k = kLevelTails; k < m; ++k) {
     regressors(k, r);
-    const float* v = segments.data() + static_cast<std::size_t>(k) * width;
+    const float* v = segments + static_cast<std::size_t>(k) * width;
     for (int j = 0; j < R; ++j) {
       double* t = out.data() + static_cast<std::size_t>(j) * width;
       for (std::size_t u = 0; u < width; ++u) t[u] += v[u] * r[j];
@@ -952,18 +955,18 @@ void LevelsFromResidual(const short* x, int n, int fs, PitchPeriod* records, int
   const int length = to - from;
   // The flow: two leaky integrations, each freed of its mean (the first reads the residual, and
   // every value of the flow is written before the second reads it).
-  s.f.resize(s.e.size());
+  float* const flow = s.f.Grow(static_cast<std::size_t>(length));
   const double leak = std::exp(-2 * std::numbers::pi * kLevelFlowHz / fs);
   for (int pass = 0; pass < 2; ++pass) {
-    const float* const in = pass == 0 ? s.e.data() : s.f.data();
+    const float* const in = pass == 0 ? s.e.data() : flow;
     double sum = 0, mean = 0;
-    for (std::size_t k = 0; k < s.f.size(); ++k) {
+    for (int k = 0; k < length; ++k) {
       sum = in[k] + leak * sum;
-      s.f[k] = static_cast<float>(sum);
+      flow[k] = static_cast<float>(sum);
       mean += sum;
     }
     mean /= length;
-    for (float& v : s.f) v = static_cast<float>(v - mean);
+    for (int k = 0; k < length; ++k) flow[k] = static_cast<float>(flow[k] - mean);
   }
   // The closure: the strongest excitation of the residual's average cycle, taken at or before
   // where the cycles' peaks mostly lie.
@@ -994,13 +997,13 @@ void LevelsFromResidual(const short* x, int n, int fs, PitchPeriod* records, int
   const int span = static_cast<int>(std::ceil(longest)) + 2;
   const int matchTo = std::min(span, static_cast<int>(std::lround((kLevelLead + kLevelAfter) * period)) + 1);
   const std::size_t width = static_cast<std::size_t>(span);
-  s.plain.resize(static_cast<std::size_t>(m) * width);
-  s.flow.resize(static_cast<std::size_t>(m) * width);
+  float* const plain = s.plain.Grow(static_cast<std::size_t>(m) * width);
+  float* const flows = s.flow.Grow(static_cast<std::size_t>(m) * width);
   auto segmentStart = [&](int k) { return b[static_cast<std::size_t>(k)] - from + closure - lead; };
   for (int k = 0; k < m; ++k) {
     const double at = segmentStart(k);
-    RowBetween(s.e.data(), length, at, span, s.plain.data() + static_cast<std::size_t>(k) * width);
-    RowBetween(s.f.data(), length, at, span, s.flow.data() + static_cast<std::size_t>(k) * width);
+    RowBetween(s.e.data(), length, at, span, plain + static_cast<std::size_t>(k) * width);
+    RowBetween(flow, length, at, span, flows + static_cast<std::size_t>(k) * width);
   }
   // First gains: each flow pulse against the average of its neighbours' (itself left out).
   s.gains.assign(static_cast<std::size_t>(m), 1.0);
@@ -1010,14 +1013,14 @@ void LevelsFromResidual(const short* x, int n, int fs, PitchPeriod* records, int
   for (int k = 0; k < m; ++k) {
     const int wantLo = std::max(0, k - kLevelNeighbours), wantHi = std::min(m - 1, k + kLevelNeighbours);
     for (; hi < wantHi; ++hi) {
-      const float* v = s.flow.data() + static_cast<std::size_t>(hi + 1) * width;
+      const float* v = flows + static_cast<std::size_t>(hi + 1) * width;
       for (std::size_t u = 0; u < width; ++u) s.window[u] += v[u];
     }
     for (; lo < wantLo; ++lo) {
-      const float* v = s.flow.data() + static_cast<std::size_t>(lo) * width;
+      const float* v = flows + static_cast<std::size_t>(lo) * width;
       for (std::size_t u = 0; u < width; ++u) s.window[u] -= v[u];
     }
-    const float* own = s.flow.data() + static_cast<std::size_t>(k) * width;
+    const float* own = flows + static_cast<std::size_t>(k) * width;
     double cross = 0, energy = 0, ownEnergy = 0;
     for (int u = 0; u < matchTo; ++u) {
       const double a = s.window[static_cast<std::size_t>(u)] - own[u];
@@ -1037,11 +1040,11 @@ void LevelsFromResidual(const short* x, int n, int fs, PitchPeriod* records, int
   for (int k = 1; k < m; ++k) d[static_cast<std::size_t>(k)] = (b[static_cast<std::size_t>(k)] - b[static_cast<std::size_t>(k) - 1]) / period - 1;
   // The shapes and the gains matched against them, twice.
   for (int round = 0; round < 2; ++round) {
-    if (!FitShapes(s.flow, m, span, s.gains, d, s.flowShapes)) return;
+    if (!FitShapes(flows, m, span, s.gains, d, s.flowShapes)) return;
     const double* own0 = s.flowShapes.data();
     const double* change = s.flowShapes.data() + static_cast<std::size_t>(kLevelOwnChange) * width;
     for (int k = 0; k < m; ++k) {
-      const float* v = s.flow.data() + static_cast<std::size_t>(k) * width;
+      const float* v = flows + static_cast<std::size_t>(k) * width;
       double r[kLevelShapes];
       LevelRegressors(s.gains, d, k, r);
       double cross = 0, energy = 0;
@@ -1057,9 +1060,12 @@ void LevelsFromResidual(const short* x, int n, int fs, PitchPeriod* records, int
     }
     s.gains.swap(s.next);
   }
-  if (!FitShapes(s.plain, m, span, s.gains, d, s.shapes)) return;
-  // The residual rebuilt, back through the model and the emphasis.
-  s.rebuilt.assign(static_cast<std::size_t>(length), 0.0);
+  if (!FitShapes(plain, m, span, s.gains, d, s.shapes)) return;
+  // The residual rebuilt, back through the model and the emphasis. The cycles' segments follow one
+  // another: only what lies before, between or after them is cleared (written: the samples up
+  // to which every value is set).
+  double* const rebuilt = s.rebuilt.Grow(static_cast<std::size_t>(length));
+  int written = 0;
   s.window.resize(width);
   for (int k = 0; k < m; ++k) {
     double r[kLevelShapes];
@@ -1074,12 +1080,17 @@ void LevelsFromResidual(const short* x, int n, int fs, PitchPeriod* records, int
     const int t0 = std::max(0, static_cast<int>(std::ceil(start)));
     const int t1 = std::min({length, static_cast<int>(std::ceil(end)), static_cast<int>(std::floor(start)) + span - 1});
     const double f = t0 - start - std::floor(t0 - start);
+    if (t1 <= t0) continue;
+    if (t0 > written) std::fill(rebuilt + written, rebuilt + t0, 0.0);
+    written = std::max(written, t1);
     for (int t = t0; t < t1; ++t) {
       const std::size_t i = static_cast<std::size_t>(t - t0) + static_cast<std::size_t>(t0 - start - f + 0.5);
-      s.rebuilt[static_cast<std::size_t>(t)] = s.window[i] + f * (s.window[i + 1] - s.window[i]);
+      rebuilt[t] = s.window[i] + f * (s.window[i + 1] - s.window[i]);
     }
   }
-  ThroughModel(s.model, s.rebuilt.data(), static_cast<std::size_t>(length), s.speech, s.poles);
+  std::fill(rebuilt + written, rebuilt + length, 0.0);
+  float* const speech = s.speech.Grow(static_cast<std::size_t>(length));
+  ThroughModel(s.model, rebuilt, static_cast<std::size_t>(length), speech, s.poles);
   // What the rebuild leaves of the speech, relative to the peaks, from one cycle to the next
   // (half the mean square of the change): what it misses alike in every cycle is no noise. It is
   // read after each peak, where a cycle's own misses are smallest, and just before it: breath
@@ -1090,12 +1101,15 @@ void LevelsFromResidual(const short* x, int n, int fs, PitchPeriod* records, int
   {
     // Over the cycles in the middle of the run, a few score at most: the reading needs no more.
     const int k0 = std::max(1, m / 2 - kLevelNoiseCycles / 2), k1 = std::min(m, k0 + kLevelNoiseCycles);
+    float* leftSpeech = nullptr;
     const int begin = std::max(0, peakAt[static_cast<std::size_t>(first + k0 - 1)] - from - fs / 50);
     const int end = std::min(length, peakAt[static_cast<std::size_t>(first + k1 - 1)] - from + static_cast<int>(period) + 1);
     if (end > begin) {
       s.left.resize(static_cast<std::size_t>(end - begin));
-      for (int t = begin; t < end; ++t) s.left[static_cast<std::size_t>(t - begin)] = s.e[static_cast<std::size_t>(t)] - s.rebuilt[static_cast<std::size_t>(t)];
-      ThroughModel(s.model, s.left.data(), s.left.size(), s.f, s.poles);
+      for (int t = begin; t < end; ++t) s.left[static_cast<std::size_t>(t - begin)] = s.e[static_cast<std::size_t>(t)] - rebuilt[t];
+      // The flow is read no more: its memory takes the speech that the misfit leaves.
+      leftSpeech = s.f.Grow(s.left.size());
+      ThroughModel(s.model, s.left.data(), s.left.size(), leftSpeech, s.poles);
     }
     // The misfit over [fromShare, toShare) of a period around each peak.
     auto misfitOver = [&](double fromShare, double toShare) {
@@ -1111,7 +1125,7 @@ void LevelsFromResidual(const short* x, int n, int fs, PitchPeriod* records, int
         if (t1 <= t0 || back <= 0) continue;
         double sum = 0;
         for (int t = t0; t < t1; ++t) {
-          const double change = static_cast<double>(s.f[static_cast<std::size_t>(t - begin)]) - s.f[static_cast<std::size_t>(t - begin - back)];
+          const double change = static_cast<double>(leftSpeech[t - begin]) - leftSpeech[t - begin - back];
           sum += 0.5 * change * change;
         }
         misfit += sum / (t1 - t0) / (amplitude * amplitude);
@@ -1128,7 +1142,7 @@ void LevelsFromResidual(const short* x, int n, int fs, PitchPeriod* records, int
     const double half = (b[static_cast<std::size_t>(k) + 1] - b[static_cast<std::size_t>(k)]) / 2;
     double largest = 0;
     for (int t = std::max(0, static_cast<int>(std::ceil(at - half))); t < std::min(length, static_cast<int>(std::ceil(at + half))); ++t)
-      largest = std::max(largest, static_cast<double>(std::fabs(s.speech[static_cast<std::size_t>(t)])));
+      largest = std::max(largest, static_cast<double>(std::fabs(speech[t])));
     s.synth[static_cast<std::size_t>(k)] = largest;
   }
   // In the peaks' unit, a cycle unlike its neighbours left as measured.

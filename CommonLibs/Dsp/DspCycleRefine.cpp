@@ -693,10 +693,10 @@ bool FitClosedPhaseModel(const short* x, int n, int fs, int from, int to, const 
   return true;
 }
 
-// The prediction residual of x over [from, to) into e, as PredictionResidual gives it, through the
-// closed-phase model a (widenHz as there).
-bool ClosedPhaseResidual(const short* x, int n, int fs, int from, int to, const std::vector<double>& a,
-                         double widenHz, std::vector<float>& e, ResidualScratch& scratch) {
+// The prediction residual of x over [from, to) into e through the closed-phase model a, neither
+// widened nor smoothed (FinishedResidual does both, as PredictionResidual would).
+bool ClosedPhaseInverse(const short* x, int n, int from, int to, const std::vector<double>& a, std::vector<float>& e,
+                        ResidualScratch& scratch) {
   const std::size_t terms = a.size();
   if (terms < 2 || from < 1 || to > n || to <= from) return false;
   const EmphasisedStretch emphasised(x, n, from - static_cast<int>(terms) + 1, to, scratch);
@@ -707,6 +707,14 @@ bool ClosedPhaseResidual(const short* x, int n, int fs, int from, int to, const 
     for (std::size_t i = 0; i < terms; ++i) v += a[i] * emphasised(k - static_cast<int>(i));
     e[static_cast<std::size_t>(k - from)] = static_cast<float>(v);
   }
+  return true;
+}
+
+// The inverse filter's output raw (through the model a) into e, widened by widenHz and smoothed as
+// PredictionResidual finishes its own: the residuals of one model share the filtering.
+bool FinishedResidual(const std::vector<float>& raw, const std::vector<double>& a, int fs, double widenHz,
+                      std::vector<float>& e, ResidualScratch& scratch) {
+  e.assign(raw.begin(), raw.end());
   if (widenHz > 0 && !WidenFormants(a, fs, widenHz, e, scratch)) return false;
   SmoothResidual(fs, e, scratch);
   return true;
@@ -805,8 +813,8 @@ struct AllPoleSpectrum {
   }
 };
 
-// The prediction residual of x over [from, to) into e, each band weighted by how much of it is
-// voice (b: the run's boundaries in samples, closure: where the closure lies, a fraction of the
+// The prediction residual over [from, to) in e (PredictionResidual's, not smoothed), each band
+// weighted by how much of it is voice (b: the run's boundaries in samples, closure: where the closure lies, a fraction of the
 // period after them). The inverse filter whitens the voice and so lifts the noise where the voice
 // is weak (the high band of a dark vowel) far above it. A boundary matched on such a residual is
 // timed mostly by noise there; the fixed smoothing the other residuals get only guesses where that
@@ -817,12 +825,11 @@ struct AllPoleSpectrum {
 // above 1 where the voice stands far above the noise (the matched filter's 1 / noise weighting
 // would): there a cycle's low band, which also holds the glottal pulse's change of shape with the
 // periods around it, would time the boundary. False where the run gives no spectra.
-bool VoiceWeightedResidual(const short* x, int n, int fs, int from, int to, const std::vector<double>& b,
-                           double closure, std::vector<float>& e, ResidualScratch& scratch) {
+bool VoiceWeightedResidual(int fs, int from, const std::vector<double>& b, double closure, std::vector<float>& e,
+                           ResidualScratch& scratch) {
   constexpr int kSpectrumOrder = 12;
   constexpr double kFilterMs = 1.0;
   constexpr int kBins = 256;
-  if (!PredictionResidual(x, n, fs, from, to, e, 0.0, nullptr, 0, false, &scratch)) return false;
   std::vector<double> bb = b;
   for (double& t : bb) t -= from;
   std::vector<double> noiseR, totalR;
@@ -1023,6 +1030,13 @@ void RefineOnResidual(const short* x, int n, int fs, double phase, std::vector<d
   std::vector<float> e;
   ResidualScratch scratch;
   bool fitted = false;
+  // Each model's inverse filter runs once: its output (neither widened nor smoothed) serves every
+  // residual of that model.
+  std::vector<float> frameRaw, closedRaw;
+  std::vector<double> frameModel;
+  auto filteredByFrameModel = [&] {
+    return !frameRaw.empty() || PredictionResidual(x, n, fs, from, to, frameRaw, 0.0, &frameModel, 0, false, &scratch);
+  };
   for (const Residual& residual : lowVoice ? std::span<const Residual>(kClosedPhaseModel) : std::span<const Residual>(kFrameModel)) {
     const double widen = residual.widenHz;
     // Where the closed-phase model cannot be fitted, the frame model's residual is all there is.
@@ -1031,13 +1045,19 @@ void RefineOnResidual(const short* x, int n, int fs, double phase, std::vector<d
       fitted = true;
       // e still holds the plain residual: the probe wrote it just before, and only the residuals
       // after the fit write it again.
-      if (!FitClosedPhaseModel(x, n, fs, from, to, b, e, model, closurePhase, scratch)) model.clear();
+      if (!FitClosedPhaseModel(x, n, fs, from, to, b, e, model, closurePhase, scratch) ||
+          !ClosedPhaseInverse(x, n, from, to, model, closedRaw, scratch))
+        model.clear();
     }
     const bool overClosed =
-        residual.closedPhase && !model.empty() && ClosedPhaseResidual(x, n, fs, from, to, model, widen, e, scratch);
+        residual.closedPhase && !model.empty() && FinishedResidual(closedRaw, model, fs, widen, e, scratch);
     if (residual.voiceWeighted) {
-      if (!VoiceWeightedResidual(x, n, fs, from, to, plain.empty() ? b : plain, phase, e, scratch)) continue;
-    } else if (!overClosed && !PredictionResidual(x, n, fs, from, to, e, widen, nullptr, 0, true, &scratch)) {
+      // The weighting reads the residual before any smoothing.
+      if (!filteredByFrameModel()) continue;
+      e.assign(frameRaw.begin(), frameRaw.end());
+      if (!VoiceWeightedResidual(fs, from, plain.empty() ? b : plain, phase, e, scratch)) continue;
+    } else if (!overClosed &&
+               !(filteredByFrameModel() && FinishedResidual(frameRaw, frameModel, fs, widen, e, scratch))) {
       return;
     }
     const double closure = overClosed ? closurePhase : phase;
