@@ -13,15 +13,9 @@
 namespace {
 
 std::unique_ptr<DataSignal> Vowel(int sampleRate, double voicedMs) {
-  torvi::test::VoiceSettings s = torvi::test::MaleVoice(torvi::test::Vowel::A);
+  torvi::test::VoiceSettings s = torvi::test::TenSecondVowel();
   s.sampleRate = sampleRate;
-  s.silenceBeforeMs = 250;
   s.voicedMs = voicedMs;
-  s.silenceAfterMs = 250;
-  s.jitterPercent = 0.8;
-  s.shimmerPercent = 4;
-  s.hnrDb = 22;
-  s.seed = 21;
   return torvi::test::SpeechSignal(torvi::test::MakeSyntheticVoice(s));
 }
 

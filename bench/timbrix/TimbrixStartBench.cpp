@@ -13,15 +13,29 @@
 // copy of the user's hives (a program reads every setting at start, so their size counts), so
 // that the user's settings are never changed. Without a display they run on the off-screen
 // platform.
+//
+// Beside the reference analysis tool Praat (BM_VoiceReportBesidePraat), in one run on the same
+// 10 s 44.1 kHz vowel written as a WAVE file: our analysis as printing does it, in this process
+// (F0 derived in the register used when no one can choose, intensity, periods, cycle noise, then
+// every measure of the standard zone), and the whole "/p" of that file as a process; Praat's
+// equivalent as a script (To Pitch (cc), To PointProcess (cc), jitter (local), shimmer (local),
+// To Harmonicity (cc) and its mean, the voice report) and, apart, a script that only reads the
+// file (Praat's start and reading). Each is the CPU time of its process (user + system), the four
+// run in turn (a loaded machine slows them alike), several times (BESIDE_PRAAT_RUNS, default 5);
+// their medians are compared: our analysis with Praat's (its script less its start and reading),
+// and our print with Praat's whole script. Without /usr/bin/praat only our side is measured, and
+// the benchmark says so.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -38,8 +52,10 @@
 #include "Registry.h"
 #include "RegistryKey.h"
 #include "TimbrixMeasures.h"
+#include "PrintedVoice.h"
 #include "UiEventLoop.h"
 #include "VoiceSignals.h"
+#include "WsigFixtures.h"
 
 namespace {
 
@@ -110,8 +126,8 @@ std::string& SelfPath() {
   return path;
 }
 
-// Runs this executable as the program with `arguments`, in its own settings folder.
-ChildRun RunChild(const std::vector<std::string>& arguments, const std::string& home) {
+// Runs `program` with `arguments`, in its own settings folder.
+ChildRun RunProcess(const std::string& program, const std::vector<std::string>& arguments, const std::string& home) {
   ChildRun run;
   int out[2];
   if (::pipe(out) != 0) return run;
@@ -124,11 +140,10 @@ ChildRun RunChild(const std::vector<std::string>& arguments, const std::string& 
     ::close(out[1]);
     ::setenv("TORVI_HOME", home.c_str(), 1);
     std::vector<char*> args;
-    args.push_back(SelfPath().data());
-    args.push_back(const_cast<char*>(kChildSwitch));
+    args.push_back(const_cast<char*>(program.c_str()));
     for (const std::string& a : arguments) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
-    ::execv(SelfPath().c_str(), args.data());
+    ::execv(program.c_str(), args.data());
     ::_exit(127);
   }
   ::close(out[1]);
@@ -145,6 +160,13 @@ ChildRun RunChild(const std::vector<std::string>& arguments, const std::string& 
     run.cpuPainted = std::strtod(text.c_str() + at + 8, nullptr);
   run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
   return run;
+}
+
+// Runs this executable as the program with `arguments`, in its own settings folder.
+ChildRun RunChild(const std::vector<std::string>& arguments, const std::string& home) {
+  std::vector<std::string> all{kChildSwitch};
+  all.insert(all.end(), arguments.begin(), arguments.end());
+  return RunProcess(SelfPath(), all, home);
 }
 
 // A folder of its own for the recordings and the runs' settings, made once.
@@ -183,16 +205,7 @@ std::string DemoDocument() {
 // A 10 s speech-only recording at 44.1 kHz: a man's sustained /a/ between short silences.
 std::string Recording10s() {
   static const std::string path = []() -> std::string {
-    torvi::test::VoiceSettings s = torvi::test::MaleVoice(torvi::test::Vowel::A);
-    s.sampleRate = 44100;
-    s.silenceBeforeMs = 250;
-    s.voicedMs = 9500;
-    s.silenceAfterMs = 250;
-    s.jitterPercent = 0.8;
-    s.shimmerPercent = 4;
-    s.hnrDb = 22;
-    s.seed = 21;
-    auto speech = torvi::test::SpeechSignal(torvi::test::MakeSyntheticVoice(s));
+    auto speech = torvi::test::SpeechSignal(torvi::test::MakeSyntheticVoice(torvi::test::TenSecondVowel()));
     const std::string file = WorkFolder() + "/speech10s.wa1";
     return speech->WriteWSIGFile(file.c_str()) == 0 ? file : std::string();
   }();
@@ -294,6 +307,139 @@ void BM_ProcessPrintWithSessions(benchmark::State& state) {
   Report(state, {"/p", document, WorkFolder() + "/sessions.pdf"}, false, home);
 }
 BENCHMARK(BM_ProcessPrintWithSessions)->Arg(0)->Arg(30000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// ---- beside Praat ----
+
+constexpr const char* kPraat = "/usr/bin/praat";
+
+double ProcessCpuSeconds() {
+  timespec t{};
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+// What printing a speech-only recording computes, in this process; the CPU seconds it took.
+double OurReportCpu(DataSignal& speech, TimbrixResults& results) {
+  const double start = ProcessCpuSeconds();
+  std::unique_ptr<DataSignal> f0(
+      TimbrixMeasures::DeriveF0Signal(speech, HighestF0OfRegister(kDefaultF0Register), nullptr));
+  std::unique_ptr<DataSignal> intensity(TimbrixMeasures::DeriveIntensitySignal(speech));
+  results = TimbrixResults();
+  if (f0 && intensity) {
+    TimbrixMeasures measures;
+    measures.SetSignals(&speech, f0.get(), intensity.get(), nullptr, nullptr);
+    if (measures.AnalysePeriods() == 0) {
+      measures.ComputeCycleNoise();
+      const float s = speech.GetDuration() / 2 - torvi::test::kStandardZoneMs / 2;
+      measures.ComputeResults(s, torvi::test::kStandardZoneMs, 1024, results);
+    }
+  }
+  return ProcessCpuSeconds() - start;
+}
+
+double Median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  const std::size_t h = v.size() / 2;
+  return v.size() % 2 ? v[h] : (v[h - 1] + v[h]) / 2;
+}
+
+// The 10 s recording as a 16-bit WAVE file, and Praat's two scripts on it.
+struct PraatFiles {
+  std::string wave, report, reading;
+};
+
+const PraatFiles& BesidePraatFiles() {
+  static const PraatFiles files = [] {
+    PraatFiles f{WorkFolder() + "/speech10s.wav", WorkFolder() + "/report.praat", WorkFolder() + "/read.praat"};
+    const torvi::test::SyntheticVoice voice = torvi::test::MakeSyntheticVoice(torvi::test::TenSecondVowel());
+    std::vector<std::vector<std::int32_t>> frames;
+    frames.reserve(voice.speech.size());
+    for (const std::int16_t v : voice.speech) frames.push_back({v});
+    const torvi::test::Bytes bytes = torvi::test::WaveFile(16, static_cast<std::uint32_t>(voice.sampleRate), frames);
+    std::ofstream(f.wave, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    const std::string read = "sound = Read from file: \"" + f.wave + "\"\n";
+    std::ofstream(f.reading) << read;
+    std::ofstream(f.report) << read
+                            << "pitch = To Pitch (cc): 0, 75, 15, \"no\", 0.03, 0.45, 0.01, 0.35, 0.14, 600\n"
+                               "selectObject: sound, pitch\n"
+                               "pulses = To PointProcess (cc)\n"
+                               "jitter = Get jitter (local): 0, 0, 0.0001, 0.02, 1.3\n"
+                               "selectObject: sound, pulses\n"
+                               "shimmer = Get shimmer (local): 0, 0, 0.0001, 0.02, 1.3, 1.6\n"
+                               "selectObject: sound\n"
+                               "harmonicity = To Harmonicity (cc): 0.01, 75, 0.1, 1.0\n"
+                               "hnr = Get mean: 0, 0\n"
+                               "selectObject: sound, pitch, pulses\n"
+                               "voiceReport$ = Voice report: 0, 0, 75, 600, 1.3, 1.6, 0.03, 0.45\n"
+                               "writeInfoLine: jitter, \" \", shimmer, \" \", hnr\n";
+    return f;
+  }();
+  return files;
+}
+
+void BM_VoiceReportBesidePraat(benchmark::State& state) {
+  if (WorkFolder().empty()) {
+    state.SkipWithError("no work folder");
+    return;
+  }
+  const PraatFiles& files = BesidePraatFiles();
+  auto speech = torvi::test::SpeechSignal(torvi::test::MakeSyntheticVoice(torvi::test::TenSecondVowel()));
+  const bool praat = ::access(kPraat, X_OK) == 0;
+  const char* runsText = std::getenv("BESIDE_PRAAT_RUNS");
+  const int runs = std::max(1, runsText != nullptr ? std::atoi(runsText) : 5);
+  std::vector<double> analysis, print, report, reading;
+  TimbrixResults results;
+  for (auto _ : state) {
+    for (int k = 0; k < runs; ++k) {
+      analysis.push_back(OurReportCpu(*speech, results));
+      const ChildRun printed = RunChild({"/p", files.wave, WorkFolder() + "/speech10s-wave.pdf"}, RunsHome());
+      if (!printed.ok) {
+        state.SkipWithError("the program failed to print the recording");
+        return;
+      }
+      print.push_back(printed.cpuTotal);
+      if (!praat) continue;
+      const ChildRun whole = RunProcess(kPraat, {"--run", files.report}, RunsHome());
+      const ChildRun read = RunProcess(kPraat, {"--run", files.reading}, RunsHome());
+      if (!whole.ok || !read.ok) {
+        state.SkipWithError("Praat failed on its scripts");
+        return;
+      }
+      report.push_back(whole.cpuTotal);
+      reading.push_back(read.cpuTotal);
+    }
+  }
+  state.counters["ours_analysis_ms"] = 1000 * Median(analysis);
+  state.counters["ours_print_ms"] = 1000 * Median(print);
+  state.counters["mean_f0_hz"] = results.f0[0];
+  if (!praat) {
+    std::printf("Praat (%s) is not installed: our side only, no comparison.\n", kPraat);
+    return;
+  }
+  const double praatAnalysis = Median(report) - Median(reading);
+  state.counters["praat_analysis_ms"] = 1000 * praatAnalysis;
+  state.counters["praat_script_ms"] = 1000 * Median(report);
+  state.counters["analysis_ratio"] = Median(analysis) / praatAnalysis;
+  state.counters["process_ratio"] = Median(print) / Median(report);
+  std::printf("Voice report of 10 s at 44.1 kHz, CPU medians of %d turns: analysis ours %.0f ms, Praat %.0f ms "
+              "(script %.0f less start and reading %.0f): ratio %.3f; whole process: our print %.0f ms, Praat's "
+              "script %.0f ms: ratio %.3f\n",
+              runs, 1000 * Median(analysis), 1000 * praatAnalysis, 1000 * Median(report), 1000 * Median(reading),
+              Median(analysis) / praatAnalysis, 1000 * Median(print), 1000 * Median(report),
+              Median(print) / Median(report));
+}
+BENCHMARK(BM_VoiceReportBesidePraat)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Our analysis alone, timed as usual: what a profile of the printed report runs.
+void BM_VoiceReportAnalysis(benchmark::State& state) {
+  auto speech = torvi::test::SpeechSignal(torvi::test::MakeSyntheticVoice(torvi::test::TenSecondVowel()));
+  TimbrixResults results;
+  for (auto _ : state) benchmark::DoNotOptimize(OurReportCpu(*speech, results));
+  state.counters["mean_f0_hz"] = results.f0[0];
+}
+BENCHMARK(BM_VoiceReportAnalysis)->Unit(benchmark::kMillisecond);
 
 // The work folder and everything the runs left there.
 void RemoveWorkFolder() {

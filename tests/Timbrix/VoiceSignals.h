@@ -22,4 +22,18 @@ inline VoiceSettings SampleVowel() {
   return s;
 }
 
+// The benchmarks' recording: 10 s at 44.1 kHz of a man's sustained /a/ between short silences.
+inline VoiceSettings TenSecondVowel() {
+  VoiceSettings s = MaleVoice(Vowel::A);
+  s.sampleRate = 44100;
+  s.silenceBeforeMs = 250;
+  s.voicedMs = 9500;
+  s.silenceAfterMs = 250;
+  s.jitterPercent = 0.8;
+  s.shimmerPercent = 4;
+  s.hnrDb = 22;
+  s.seed = 21;
+  return s;
+}
+
 }  // namespace torvi::test
