@@ -345,16 +345,23 @@ void WindowedPowers(const short* x, int first, int count, const std::vector<doub
     s = s * stepCos + c * stepSin;
     c = next;
   }
-  for (std::size_t f = 0; f < frequencies.size(); ++f) {
-    // Goertzel's recursion: one real multiply per sample.
-    const double coefficient = 2 * std::cos(2 * std::numbers::pi * frequencies[f]);
-    double s1 = 0, s2 = 0;
+  // Goertzel's recursion: one real multiply per sample. Each frequency's recursion waits on its
+  // previous step, so kLanes of them run side by side (each with the very operations it would
+  // run alone); the lanes past the last frequency run on a coefficient of 0 and are dropped.
+  constexpr std::size_t kLanes = 8;
+  for (std::size_t f = 0; f < frequencies.size(); f += kLanes) {
+    const std::size_t lanes = std::min(kLanes, frequencies.size() - f);
+    double coefficient[kLanes] = {}, s1[kLanes] = {}, s2[kLanes] = {};
+    for (std::size_t k = 0; k < lanes; ++k) coefficient[k] = 2 * std::cos(2 * std::numbers::pi * frequencies[f + k]);
     for (const double v : windowed) {
-      const double s0 = v + coefficient * s1 - s2;
-      s2 = s1;
-      s1 = s0;
+      for (std::size_t k = 0; k < kLanes; ++k) {
+        const double s0 = v + coefficient[k] * s1[k] - s2[k];
+        s2[k] = s1[k];
+        s1[k] = s0;
+      }
     }
-    powers[f] = s1 * s1 + s2 * s2 - coefficient * s1 * s2;
+    for (std::size_t k = 0; k < lanes; ++k)
+      powers[f + k] = s1[k] * s1[k] + s2[k] * s2[k] - coefficient[k] * s1[k] * s2[k];
   }
 }
 
@@ -389,6 +396,7 @@ double cAMDFunction::preciseLag(int frame, int lag) const {
 // kMostMissingHarmonicDb, none of them has harmonics of its own, and each is read at k periods in
 // its lag. The largest m that passes is taken; a run whose frames agree within 20 % is left.
 void cAMDFunction::correctMultiplePeriods() {
+  lastSpectrum_ = SpectrumRead();
   const int frames = grid_->frameCount;
   for (int s = 0; s < frames;) {
     if (chosenLags_[s] <= 0) {
@@ -426,7 +434,13 @@ bool cAMDFunction::spectrumAround(int i, double period, Places place) {
   frequencies_.clear();
   place(1.0 / period, highest);
   if (length < 16 || frequencies_.empty()) return false;
+  SpectrumRead& last = lastSpectrum_;
+  if (last.samples == x && last.first == first && last.length == length && last.frequencies == frequencies_) return true;
   WindowedPowers(x, first, length, frequencies_, powers_);
+  last.samples = x;
+  last.first = first;
+  last.length = length;
+  last.frequencies = frequencies_;
   return true;
 }
 

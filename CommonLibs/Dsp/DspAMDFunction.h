@@ -75,6 +75,13 @@ class cAMDFunction {
   std::vector<double> longLags_;  // per frame: a lengthened lag between samples, 0 = none
   std::vector<std::int32_t> blockValues_; // A(L) of each frame of a block
   std::vector<double> frequencies_, powers_;  // the places a frame's spectrum is read at
+  // What powers_ were last read over (samples, first, length, places): the same reading asked
+  // again (a run's frames judged for two fractions) is not computed again.
+  struct SpectrumRead {
+    const short* samples = nullptr;
+    int first = 0, length = 0;
+    std::vector<double> frequencies;
+  } lastSpectrum_;
 };
 
 // Number of candidate valleys the lag choice keeps.
