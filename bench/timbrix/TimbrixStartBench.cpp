@@ -39,6 +39,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -126,25 +127,33 @@ std::string& SelfPath() {
   return path;
 }
 
-// Runs `program` with `arguments`, in its own settings folder.
+// Runs `program` with `arguments`, in its own settings folder. Spawned, not forked: a fork would
+// leave this process's own pages to be faulted in again, and so slow the analysis measured here.
 ChildRun RunProcess(const std::string& program, const std::vector<std::string>& arguments, const std::string& home) {
   ChildRun run;
   int out[2];
   if (::pipe(out) != 0) return run;
+  std::vector<std::string> environment{"TORVI_HOME=" + home};
+  for (char** e = environ; *e != nullptr; ++e)
+    if (std::strncmp(*e, "TORVI_HOME=", 11) != 0) environment.emplace_back(*e);
+  std::vector<char*> args{const_cast<char*>(program.c_str())}, env;
+  for (const std::string& a : arguments) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  for (std::string& e : environment) env.push_back(e.data());
+  env.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  ::posix_spawn_file_actions_init(&actions);
+  ::posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  ::posix_spawn_file_actions_addclose(&actions, out[0]);
+  ::posix_spawn_file_actions_addclose(&actions, out[1]);
   const auto start = std::chrono::steady_clock::now();
-  const pid_t pid = ::fork();
-  if (pid < 0) return run;
-  if (pid == 0) {
-    ::dup2(out[1], STDOUT_FILENO);
+  pid_t pid = 0;
+  const int spawned = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, args.data(), env.data());
+  ::posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) {
     ::close(out[0]);
     ::close(out[1]);
-    ::setenv("TORVI_HOME", home.c_str(), 1);
-    std::vector<char*> args;
-    args.push_back(const_cast<char*>(program.c_str()));
-    for (const std::string& a : arguments) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    ::execv(program.c_str(), args.data());
-    ::_exit(127);
+    return run;
   }
   ::close(out[1]);
   std::string text;
