@@ -131,6 +131,54 @@ bool AbsoluteDifferencesWideAvailable() {
   return available;
 }
 
+// The longest segment SegmentSumsWide sums: its eight 32-bit lanes then hold at most
+// 2 * (16384 / 16 + 1) pair sums of [-65536, 65534] each, and their total fits 32 bits.
+constexpr int kLongestWideSegment = 16384;
+
+// sums[k] = the sum of |x[t] - x[t + lag]| over [bounds[k], bounds[k + 1]), for k < count - 1,
+// each segment sixteen differences at a time; its last few are the sixteen that end it, those
+// already counted masked out. Segments shorter than 16 or longer than kLongestWideSegment are
+// summed by AmdfValue. Integer sums: the very values AmdfValue gives.
+__attribute__((target("avx2"))) void SegmentSumsWide(const short* x, const int* bounds, int count, int lag,
+                                                     std::int64_t* sums) {
+  alignas(32) static constexpr short kMask[32] = {0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,
+                                                  -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+  const __m256i bias = _mm256_set1_epi16(static_cast<short>(0x8000));
+  const __m256i ones = _mm256_set1_epi16(1);
+  for (int k = 0; k + 1 < count; ++k) {
+    const int start = bounds[k], length = bounds[k + 1] - start;
+    if (length < 16 || length > kLongestWideSegment) {
+      sums[k] = AmdfValue(x, start, lag, length, 1);
+      continue;
+    }
+    const short* a = x + start;
+    const short* b = a + lag;
+    __m256i s0 = _mm256_setzero_si256();
+    int j = 0;
+    for (; j + 16 <= length; j += 16) {
+      const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + j));
+      const __m256i q = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + j));
+      const __m256i d = _mm256_sub_epi16(_mm256_max_epi16(p, q), _mm256_min_epi16(p, q));
+      s0 = _mm256_add_epi32(s0, _mm256_madd_epi16(_mm256_xor_si256(d, bias), ones));
+    }
+    int counted = j;
+    if (j < length) {
+      // The sixteen that end the segment, the first 16 - (length - j) of them counted already.
+      const int left = length - j;
+      const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + length - 16));
+      const __m256i q = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + length - 16));
+      const __m256i keep = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kMask + left));
+      const __m256i d = _mm256_and_si256(_mm256_sub_epi16(_mm256_max_epi16(p, q), _mm256_min_epi16(p, q)), keep);
+      s0 = _mm256_add_epi32(s0, _mm256_madd_epi16(_mm256_xor_si256(d, bias), ones));
+      counted += 16;
+    }
+    __m128i half = _mm_add_epi32(_mm256_castsi256_si128(s0), _mm256_extracti128_si256(s0, 1));
+    half = _mm_add_epi32(half, _mm_shuffle_epi32(half, _MM_SHUFFLE(1, 0, 3, 2)));
+    half = _mm_add_epi32(half, _mm_shuffle_epi32(half, _MM_SHUFFLE(2, 3, 0, 1)));
+    sums[k] = std::int64_t{_mm_cvtsi128_si32(half)} + std::int64_t{32768} * counted;
+  }
+}
+
 }  // namespace
 #endif
 
@@ -198,6 +246,16 @@ std::int32_t AmdfValue(const short* x, int start, int lag, int window, int grain
     for (int k = 0; k < window; k += grain) sum += std::abs(a[k] - b[k]);
   }
   return sum > INT32_MAX ? INT32_MAX : static_cast<std::int32_t>(sum);
+}
+
+void AmdfSegmentSums(const short* x, const int* bounds, int count, int lag, std::int64_t* sums) {
+#if defined(TORVI_AMDF_WIDE)
+  if (AbsoluteDifferencesWideAvailable()) {
+    SegmentSumsWide(x, bounds, count, lag, sums);
+    return;
+  }
+#endif
+  for (int k = 0; k + 1 < count; ++k) sums[k] = AmdfValue(x, bounds[k], lag, bounds[k + 1] - bounds[k], 1);
 }
 
 namespace {
@@ -308,9 +366,7 @@ void cAMDFunction::computeBlock(const int* frames, int count, int window) {
   }
   std::vector<std::int64_t> segments(bounds.size());
   for (int lag = minLag_; lag < maxLag_; ++lag) {
-    for (std::size_t k = 0; k + 1 < bounds.size(); ++k) {
-      segments[k] = AmdfValue(samples_, bounds[k], lag, bounds[k + 1] - bounds[k], 1);
-    }
+    AmdfSegmentSums(samples_, bounds.data(), static_cast<int>(bounds.size()), lag, segments.data());
     for (int j = 0; j < count; ++j) {
       std::int64_t sum = 0;
       for (int k = first[j]; k < last[j]; ++k) sum += segments[k];

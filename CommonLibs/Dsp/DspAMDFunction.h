@@ -130,6 +130,9 @@ bool RepeatsOnlyAfterWhole(const std::int32_t* values, int minLag, int maxLag, s
 
 // Sum of |x[start + k] - x[start + k + lag]| over k = 0, grain, 2 grain ... below window.
 std::int32_t AmdfValue(const short* x, int start, int lag, int window, int grain);
+// AmdfValue at grain 1 over each segment [bounds[k], bounds[k + 1]) of a stretch, into sums[k]
+// for k < count - 1: the segments' sums read in one pass.
+void AmdfSegmentSums(const short* x, const int* bounds, int count, int lag, std::int64_t* sums);
 
 // The lag chosen from the AMDF values A(L) = values[L - minLag], minLag <= L < maxLag, Amax being
 // their largest: the deepest valley, or the valley among the deep ones whose multiple falls on it

@@ -102,6 +102,31 @@ TEST(AMDFunction, ValueSumsAbsoluteDifferencesOverTheGrain) {
   }
 }
 
+// The sums over the segments of a stretch: each what AmdfValue gives over it, for segments of
+// every length up to past two runs of 16 (every tail), shorter than a run, and past the longest
+// the wide sum takes, at full-scale differences and on noise.
+TEST(AMDFunction, SegmentSumsAreEachSegmentsValue) {
+  std::vector<short> noise(40000), alternate(40000);
+  std::uint32_t seed = 777;
+  for (std::size_t i = 0; i < noise.size(); ++i) {
+    seed = seed * 1664525u + 1013904223u;
+    noise[i] = static_cast<short>(seed >> 16);
+    alternate[i] = i % 2 ? -32768 : 32767;
+  }
+  std::vector<int> bounds{5};
+  for (int length = 1; length <= 50; ++length) bounds.push_back(bounds.back() + length);
+  for (const int length : {441, 1323, 16384, 16385}) bounds.push_back(bounds.back() + length);
+  for (const std::vector<short>* x : {&noise, &alternate}) {
+    for (const int lag : {1, 2, 17, 300}) {
+      std::vector<std::int64_t> sums(bounds.size(), -1);
+      AmdfSegmentSums(x->data(), bounds.data(), static_cast<int>(bounds.size()), lag, sums.data());
+      for (std::size_t k = 0; k + 1 < bounds.size(); ++k)
+        EXPECT_EQ(sums[k], AmdfValue(x->data(), bounds[k], lag, bounds[k + 1] - bounds[k], 1))
+            << "lag " << lag << " segment " << k << " of " << bounds[k + 1] - bounds[k];
+    }
+  }
+}
+
 namespace {
 
 struct AmdfRun {
