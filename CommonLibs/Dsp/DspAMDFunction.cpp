@@ -383,6 +383,84 @@ void cAMDFunction::computeBlock(const int* frames, int count, int window) {
 
 namespace {
 
+// Goertzel's recursion (one real multiply per sample) over x for up to kLanes of the frequencies
+// (cycles per sample) side by side, each with the very operations it would run alone: their
+// powers into powers. The lanes past the last frequency run on a coefficient of 0 and are dropped.
+// Returns how many frequencies were read.
+template <std::size_t kLanes>
+std::size_t GoertzelLanes(const std::vector<double>& x, const double* frequencies, std::size_t count, double* powers) {
+  const std::size_t lanes = std::min(kLanes, count);
+  double coefficient[kLanes] = {}, s1[kLanes] = {}, s2[kLanes] = {};
+  for (std::size_t k = 0; k < lanes; ++k) coefficient[k] = 2 * std::cos(2 * std::numbers::pi * frequencies[k]);
+  for (const double v : x) {
+    for (std::size_t k = 0; k < kLanes; ++k) {
+      const double s0 = v + coefficient[k] * s1[k] - s2[k];
+      s2[k] = s1[k];
+      s1[k] = s0;
+    }
+  }
+  for (std::size_t k = 0; k < lanes; ++k) powers[k] = s1[k] * s1[k] + s2[k] * s2[k] - coefficient[k] * s1[k] * s2[k];
+  return lanes;
+}
+
+#if defined(TORVI_AMDF_WIDE)
+// One step of Goertzel's recursion in four lanes: value + c * last - before.
+__attribute__((target("avx"), always_inline)) inline __m256d GoertzelStep(__m256d value, __m256d c, __m256d last, __m256d before) {
+  return _mm256_sub_pd(_mm256_add_pd(value, _mm256_mul_pd(c, last)), before);
+}
+
+// Sixteen lanes on a processor with AVX, in four registers of four each for the coefficients and
+// the two last steps: twelve of its sixteen registers. The same operations as GoertzelLanes.
+__attribute__((target("avx"))) std::size_t GoertzelSixteenWide(const std::vector<double>& x, const double* frequencies,
+                                                               std::size_t count, double* powers) {
+  constexpr std::size_t kLanes = 16;
+  const std::size_t lanes = std::min(kLanes, count);
+  alignas(32) double coefficient[kLanes] = {}, last[kLanes], before[kLanes];
+  for (std::size_t k = 0; k < lanes; ++k) coefficient[k] = 2 * std::cos(2 * std::numbers::pi * frequencies[k]);
+  // The last step in a, the one before in b; two samples a turn, each step writing over the older
+  // of the two, so that nothing is moved between registers.
+  const __m256d c0 = _mm256_load_pd(coefficient), c1 = _mm256_load_pd(coefficient + 4),
+                c2 = _mm256_load_pd(coefficient + 8), c3 = _mm256_load_pd(coefficient + 12);
+  __m256d a0 = _mm256_setzero_pd(), a1 = a0, a2 = a0, a3 = a0, b0 = a0, b1 = a0, b2 = a0, b3 = a0;
+  const std::size_t n = x.size();
+  std::size_t t = 0;
+  for (; t + 2 <= n; t += 2) {
+    const __m256d v0 = _mm256_set1_pd(x[t]);
+    b0 = GoertzelStep(v0, c0, a0, b0);
+    b1 = GoertzelStep(v0, c1, a1, b1);
+    b2 = GoertzelStep(v0, c2, a2, b2);
+    b3 = GoertzelStep(v0, c3, a3, b3);
+    const __m256d v1 = _mm256_set1_pd(x[t + 1]);
+    a0 = GoertzelStep(v1, c0, b0, a0);
+    a1 = GoertzelStep(v1, c1, b1, a1);
+    a2 = GoertzelStep(v1, c2, b2, a2);
+    a3 = GoertzelStep(v1, c3, b3, a3);
+  }
+  if (t < n) {
+    const __m256d v0 = _mm256_set1_pd(x[t]);
+    b0 = GoertzelStep(v0, c0, a0, b0);
+    b1 = GoertzelStep(v0, c1, a1, b1);
+    b2 = GoertzelStep(v0, c2, a2, b2);
+    b3 = GoertzelStep(v0, c3, a3, b3);
+    std::swap(a0, b0);
+    std::swap(a1, b1);
+    std::swap(a2, b2);
+    std::swap(a3, b3);
+  }
+  for (const auto& [into, value] : {std::pair{last, a0}, {last + 4, a1}, {last + 8, a2}, {last + 12, a3},
+                                    {before, b0}, {before + 4, b1}, {before + 8, b2}, {before + 12, b3}})
+    _mm256_store_pd(into, value);
+  for (std::size_t k = 0; k < lanes; ++k)
+    powers[k] = last[k] * last[k] + before[k] * before[k] - coefficient[k] * last[k] * before[k];
+  return lanes;
+}
+
+bool GoertzelSixteenWideAvailable() {
+  static const bool available = __builtin_cpu_supports("avx");
+  return available;
+}
+#endif
+
 // The power of x at each of the frequencies (cycles per sample) over count samples from first,
 // under a Blackman window.
 void WindowedPowers(const short* x, int first, int count, const std::vector<double>& frequencies,
@@ -401,23 +479,17 @@ void WindowedPowers(const short* x, int first, int count, const std::vector<doub
     s = s * stepCos + c * stepSin;
     c = next;
   }
-  // Goertzel's recursion: one real multiply per sample. Each frequency's recursion waits on its
-  // previous step, so kLanes of them run side by side (each with the very operations it would
-  // run alone); the lanes past the last frequency run on a coefficient of 0 and are dropped.
-  constexpr std::size_t kLanes = 8;
-  for (std::size_t f = 0; f < frequencies.size(); f += kLanes) {
-    const std::size_t lanes = std::min(kLanes, frequencies.size() - f);
-    double coefficient[kLanes] = {}, s1[kLanes] = {}, s2[kLanes] = {};
-    for (std::size_t k = 0; k < lanes; ++k) coefficient[k] = 2 * std::cos(2 * std::numbers::pi * frequencies[f + k]);
-    for (const double v : windowed) {
-      for (std::size_t k = 0; k < kLanes; ++k) {
-        const double s0 = v + coefficient[k] * s1[k] - s2[k];
-        s2[k] = s1[k];
-        s1[k] = s0;
-      }
+  // Each frequency's recursion waits on its previous step: 8 of them run side by side, or 16
+  // where the processor holds them.
+  for (std::size_t f = 0; f < frequencies.size();) {
+    const std::size_t left = frequencies.size() - f;
+#if defined(TORVI_AMDF_WIDE)
+    if (left > 8 && GoertzelSixteenWideAvailable()) {
+      f += GoertzelSixteenWide(windowed, frequencies.data() + f, left, powers.data() + f);
+      continue;
     }
-    for (std::size_t k = 0; k < lanes; ++k)
-      powers[f + k] = s1[k] * s1[k] + s2[k] * s2[k] - coefficient[k] * s1[k] * s2[k];
+#endif
+    f += GoertzelLanes<8>(windowed, frequencies.data() + f, left, powers.data() + f);
   }
 }
 
