@@ -3,6 +3,7 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
 
@@ -24,19 +25,29 @@ void PrinterJob::SetPageLayout(const QPageLayout& layout) {
   if (layout.isValid()) SharedPageLayout() = layout;
 }
 
+// A PDF file is written by a PDF writer: a printer object, even one set to write a PDF, loads the
+// system's printing support (its plug-in and the libraries behind it) when it is made, which a
+// print from the command line paid for on every run.
 struct PrinterJob::Impl {
   std::unique_ptr<QPrinter> owned;
-  QPrinter* printer = nullptr;
+  std::unique_ptr<QPdfWriter> writer;
+  QPagedPaintDevice* device = nullptr;  // the printer's or the writer's
+  int resolution = 0;
   std::unique_ptr<QPainter> painter;
   std::unique_ptr<CDC> dc;
   bool preview = false;
 
+  void Use(QPrinter* printer) {
+    device = printer;
+    resolution = printer->resolution();
+  }
   BOOL Begin() {
     painter = std::make_unique<QPainter>();
-    if (!painter->begin(printer)) {
+    if (!painter->begin(device)) {
       painter.reset();
-      printer = nullptr;
+      device = nullptr;
       owned.reset();
+      writer.reset();
       return FALSE;
     }
     painter->setRenderHint(QPainter::Antialiasing, false);
@@ -45,10 +56,9 @@ struct PrinterJob::Impl {
     return TRUE;
   }
   void MakeContext() {
-    QRect page = printer->pageLayout().paintRectPixels(printer->resolution());
-    dc = std::make_unique<CDC>(torvi::ui::MakeDeviceBackEnd(painter.get(), printer, DT_RASPRINTER,
-                                                            printer->resolution(), CSize(page.width(), page.height()),
-                                                            preview));
+    QRect page = device->pageLayout().paintRectPixels(resolution);
+    dc = std::make_unique<CDC>(torvi::ui::MakeDeviceBackEnd(painter.get(), device, DT_RASPRINTER, resolution,
+                                                            CSize(page.width(), page.height()), preview));
   }
 };
 
@@ -58,12 +68,11 @@ PrinterJob::~PrinterJob() { End(); }
 
 BOOL PrinterJob::StartPdf(const std::string& pdfPath, int dpi) {
   End();
-  impl_->owned = std::make_unique<QPrinter>(QPrinter::HighResolution);
-  impl_->printer = impl_->owned.get();
-  impl_->printer->setOutputFormat(QPrinter::PdfFormat);
-  impl_->printer->setOutputFileName(QString::fromStdString(pdfPath));
-  impl_->printer->setResolution(dpi);
-  impl_->printer->setPageLayout(SharedPageLayout());
+  impl_->writer = std::make_unique<QPdfWriter>(QString::fromStdString(pdfPath));
+  impl_->writer->setResolution(dpi);
+  impl_->writer->setPageLayout(SharedPageLayout());
+  impl_->device = impl_->writer.get();
+  impl_->resolution = impl_->writer->resolution();
   return impl_->Begin();
 }
 
@@ -72,15 +81,15 @@ BOOL PrinterJob::StartPrinter(const std::string& printerName) {
   QPrinterInfo info = QPrinterInfo::printerInfo(QString::fromStdString(printerName));
   if (info.isNull()) return FALSE;
   impl_->owned = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
-  impl_->printer = impl_->owned.get();
-  impl_->printer->setPageLayout(SharedPageLayout());
+  impl_->owned->setPageLayout(SharedPageLayout());
+  impl_->Use(impl_->owned.get());
   return impl_->Begin();
 }
 
 BOOL PrinterJob::StartOn(QPrinter* printer, BOOL preview) {
   End();
   if (printer == nullptr) return FALSE;
-  impl_->printer = printer;
+  impl_->Use(printer);
   impl_->preview = preview != FALSE;
   return impl_->Begin();
 }
@@ -88,14 +97,14 @@ BOOL PrinterJob::StartOn(QPrinter* printer, BOOL preview) {
 CDC* PrinterJob::GetDC() const { return impl_->dc.get(); }
 
 CRect PrinterJob::GetPageRect() const {
-  if (!impl_->printer) return CRect();
-  QRect page = impl_->printer->pageLayout().paintRectPixels(impl_->printer->resolution());
+  if (!impl_->device) return CRect();
+  QRect page = impl_->device->pageLayout().paintRectPixels(impl_->resolution);
   return CRect(0, 0, page.width(), page.height());
 }
 
 BOOL PrinterJob::NewPage() {
-  if (!impl_->printer || !impl_->painter) return FALSE;
-  return impl_->printer->newPage() ? TRUE : FALSE;
+  if (!impl_->device || !impl_->painter) return FALSE;
+  return impl_->device->newPage() ? TRUE : FALSE;
 }
 
 BOOL PrinterJob::End() {
@@ -103,8 +112,10 @@ BOOL PrinterJob::End() {
   impl_->dc.reset();
   bool ok = impl_->painter->end();
   impl_->painter.reset();
-  impl_->printer = nullptr;
+  impl_->device = nullptr;
+  impl_->resolution = 0;
   impl_->preview = false;
   impl_->owned.reset();
+  impl_->writer.reset();
   return ok ? TRUE : FALSE;
 }
