@@ -35,11 +35,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool PumpUntil(const std::function<bool()>& condition) {
+bool PumpUntil(const std::function<bool()>& condition, int timeoutMs = 30000) {
   QElapsedTimer elapsed;
   elapsed.start();
   while (!condition()) {
-    if (elapsed.elapsed() > 30000) return condition();
+    if (elapsed.elapsed() > timeoutMs) return condition();
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   }
   return true;
@@ -70,8 +70,14 @@ class TimbrixPlayback : public ::testing::Test {
   void TearDown() override {
     app_.reset();
     KalimoEngineTimbrix::SetRegisterChooser(nullptr);
-    torvi::sys::MessageBus::PostMessage(HWND_BROADCAST, torvi::sys::RegisterWindowMessage("TORVIMANAGERINSTALL"), 0, 0);
-    EXPECT_TRUE(PumpUntil([] { return !PlaybackClient::ServerRuns(); }));
+    // A server just started holds its mutex before it listens on the bus: ask until it has gone.
+    const UINT install = torvi::sys::RegisterWindowMessage("TORVIMANAGERINSTALL");
+    bool gone = false;
+    for (int asked = 0; !gone && asked < 30; ++asked) {
+      torvi::sys::MessageBus::PostMessage(HWND_BROADCAST, install, 0, 0);
+      gone = PumpUntil([] { return !PlaybackClient::ServerRuns(); }, 1000);
+    }
+    EXPECT_TRUE(gone) << "the playback server is still running";
     ::unsetenv("TORVI_AUDIO_OUTPUT");
     if (!folder_.empty()) fs::remove_all(folder_);
   }

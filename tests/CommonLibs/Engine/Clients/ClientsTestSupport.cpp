@@ -147,8 +147,15 @@ void InstallPeers() {
 }
 
 void StopServers() {
-  sys::MessageBus::PostMessage(HWND_BROADCAST, sys::RegisterWindowMessage("TORVIMANAGERINSTALL"), 0, 0);
-  EXPECT_TRUE(PumpUntil([] { return !PlaybackClient::ServerRuns(); }));
+  // A server that has just started holds its mutex a moment before it listens on the bus, and a
+  // broadcast sent in between never reaches it: ask again until it has gone.
+  const UINT install = sys::RegisterWindowMessage("TORVIMANAGERINSTALL");
+  bool gone = false;
+  for (int asked = 0; !gone && asked * 1000 < kPatienceMs; ++asked) {
+    sys::MessageBus::PostMessage(HWND_BROADCAST, install, 0, 0);
+    gone = PumpUntil([] { return !PlaybackClient::ServerRuns(); }, 1000);
+  }
+  EXPECT_TRUE(gone) << "the playback server is still running";
 }
 
 ProgramWindow::ProgramWindow() {

@@ -88,8 +88,7 @@ class ListraProcessTest : public ::testing::Test {
     UseFileOutput();
   }
   void TearDown() override {
-    MessageBus::PostMessage(HWND_BROADCAST, RegisterWindowMessage("TORVIMANAGERINSTALL"), 0, 0);
-    EXPECT_TRUE(PumpUntil([] { return !PlaybackClient::ServerRuns(); }));
+    StopServers();
     ::unsetenv("TORVI_AUDIO_OUTPUT");
   }
   std::string RequestPath() const { return TemporaryFolderSlash() + PlaybackRequest::kFileName; }

@@ -18,8 +18,7 @@ class PlaybackServer : public ::testing::Test {
  protected:
   // Servers quit on the manager's install message, as the real ones do.
   void TearDown() override {
-    torvi::sys::MessageBus::PostMessage(HWND_BROADCAST, RegisterWindowMessage("TORVIMANAGERINSTALL"), 0, 0);
-    EXPECT_TRUE(PumpUntil([] { return !PlaybackClient::ServerRuns(); }));
+    StopServers();
   }
   void StartServer(const std::string& mode) {
     SetPeerMode(mode);
