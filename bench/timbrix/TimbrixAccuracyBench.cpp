@@ -24,10 +24,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <numbers>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "PrintedVoice.h"
+#include "PulseTrainVoice.h"
 
 namespace {
 
@@ -211,5 +214,143 @@ void BM_PrintedMeasuresAgainstTruth(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_PrintedMeasuresAgainstTruth)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// A short summary of the printed measures over three sets of voices, one line each, to judge a
+// change of the cycle marking by what it does to each: the benchmark's own voices above (breath
+// noise, clean, 30 and 20 dB; white noise at 20 dB), and voices of another make no tuning used
+// (PulseTrainVoice: LF-like pulses laid from their closures, measured formant averages, white noise
+// clean, 30 and 20 dB, F0 70 to 500 Hz) with independent jitter, closures displaced at random (a
+// long period after a short one: lag-one correlation about -0.5) and alternations of 1 to 3 %,
+// shimmer 1 to 8 %. Each line: mean absolute error of the mean F0 (%), voices off by more than
+// 20 % (octave errors), jitter (points), shimmer (dB), and the cells printed "-" (jitter, shimmer
+// and HNR) out of all. ABLATION_SETS (e.g. "ap") limits the sets: a benchmark, p pulse trains;
+// ABLATION_HARD sets 15 and 10 dB instead.
+struct Summary {
+  Mean f0Percent, jitter, shimmer;
+  int voices = 0, gross = 0, blanked = 0, cells = 0;
+  void Add(const torvi::test::PrintedReading& r) {
+    ++voices;
+    cells += 3;
+    if (!r.opened) {
+      ++gross;
+      blanked += 3;
+      return;
+    }
+    f0Percent.Add(r.f0, r.trueF0, 100 / r.trueF0);
+    if (!IsDefined(r.f0) || std::fabs(r.f0 - r.trueF0) > 0.2 * r.trueF0) ++gross;
+    jitter.Add(r.jitter, r.trueJitter);
+    shimmer.Add(r.shimmerDb, r.trueShimmerDb);
+    blanked += !IsDefined(r.jitter) + !IsDefined(r.shimmerDb) + !IsDefined(r.hnrDb);
+  }
+  void Print(const char* name) const {
+    std::printf("%-28s %4d | F0 %7s %% gross %2d | jitter %6s pt | shimmer %6s dB | blank %3d/%-3d\n", name, voices,
+                Figure(f0Percent.Value(), "%.3f").c_str(), gross, Figure(jitter.Value(), "%.4f").c_str(),
+                Figure(shimmer.Value(), "%.4f").c_str(), blanked, cells);
+    std::fflush(stdout);
+  }
+};
+
+void PrintBenchmarkSummary() {
+  const Speaker speakers[3] = {{"male", torvi::test::MaleVoice, {70, 95, 120, 145}},
+                               {"female", torvi::test::FemaleVoice, {175, 210, 250, 290}},
+                               {"child", torvi::test::ChildVoice, {330, 380, 440, 500}}};
+  const VoiceSet sets[2] = {{"Benchmark", 0, 1.0}, {"Second", 7919, 0.93}};
+  struct Line {
+    const char* name;
+    double hnr;
+    const Colour& colour;
+  };
+  const bool hard = std::getenv("ABLATION_HARD") != nullptr;
+  const Line lines[4] = {{hard ? "a bench breath 15" : "a bench clean", hard ? 15.0 : kNoNoise, kColours[0]},
+                         {hard ? "a bench breath 10" : "a bench breath 30", hard ? 10.0 : 30.0, kColours[0]},
+                         {hard ? "a bench white 15" : "a bench breath 20", hard ? 15.0 : 20.0, kColours[hard ? 1 : 0]},
+                         {hard ? "a bench white 10" : "a bench white 20", hard ? 10.0 : 20.0, kColours[1]}};
+  Summary all;
+  for (const Line& line : lines) {
+    Summary g;
+    for (const VoiceSet& set : sets)
+      for (const Speaker& who : speakers)
+        for (int k = 0; k < kVoicesPerSpeaker; ++k) {
+          const torvi::test::PrintedReading r =
+              torvi::test::ReadAsPrinted(torvi::test::MakeSyntheticVoice(Voice(who, k, line.hnr, line.colour, set)));
+          g.Add(r);
+          all.Add(r);
+        }
+    g.Print(line.name);
+  }
+  all.Print("a bench all");
+}
+
+// Closures displaced at random by a Gaussian of sd sigma (ms) about a steady period: each period
+// is the nominal one plus the next closure's displacement less its own.
+std::vector<double> DisplacedPeriods(double periodMs, double jitterPercent, int count, std::uint32_t seed) {
+  std::mt19937 random(seed);
+  std::normal_distribution<double> gaussian(0.0, 1.0);
+  // Mean |T(i+1) - T(i)| of such periods: sqrt(6) sigma sqrt(2 / pi).
+  const double sigma = jitterPercent / 100 * periodMs / (std::sqrt(6.0) * std::sqrt(2 / std::numbers::pi));
+  std::vector<double> shift(static_cast<std::size_t>(count) + 1), periods(static_cast<std::size_t>(count));
+  for (double& d : shift) d = std::clamp(sigma * gaussian(random), -3 * sigma, 3 * sigma);
+  for (int i = 0; i < count; ++i)
+    periods[static_cast<std::size_t>(i)] = periodMs + shift[static_cast<std::size_t>(i) + 1] - shift[static_cast<std::size_t>(i)];
+  return periods;
+}
+
+void PrintPulseTrainSummary() {
+  using torvi::test::PulseTrainSettings;
+  using torvi::test::Talker;
+  const double f0s[] = {70, 95, 120, 150, 190, 240, 300, 380, 500};
+  const Vowel vowels[] = {Vowel::A, Vowel::I, Vowel::U, Vowel::E, Vowel::O};
+  const double shimmers[] = {1, 3, 5, 8};
+  const char* kinds[3] = {"independent", "displaced", "alternating"};
+  // ABLATION_HARD: the same voices at 15 and 10 dB.
+  const bool hard = std::getenv("ABLATION_HARD") != nullptr;
+  const std::vector<double> levels = hard ? std::vector<double>{15, 10} : std::vector<double>{kNoNoise, 30, 20};
+  Summary all;
+  for (int kind = 0; kind < 3; ++kind) {
+    for (const double snr : levels) {
+      Summary g;
+      int i = 0;
+      for (const double f0 : f0s) {
+        PulseTrainSettings s;
+        s.sampleRate = i % 2 == 0 ? 48000 : 22050;
+        s.f0Hz = f0;
+        s.talker = f0 < 165 ? Talker::Man : Talker::Woman;
+        s.vowel = vowels[(i + kind) % 5];
+        s.leadMs = s.tailMs = 300;
+        s.voicedMs = 1600;
+        s.snrDb = snr;
+        s.shimmerPercent = shimmers[(i + kind) % 4];
+        s.seed = static_cast<std::uint32_t>(5000 + 100 * kind + 10 * i + static_cast<int>(snr));
+        if (kind == 0) s.jitterPercent = 0.5 + 0.5 * (i % 3);
+        if (kind == 1) s.periodsMs = DisplacedPeriods(1000 / f0, 0.5 + 0.25 * (i % 3), static_cast<int>(2.2 * f0) + 16, s.seed);
+        if (kind == 2) {
+          s.alternationPercent = 1 + (i % 3);
+          s.jitterPercent = 0.2;
+        }
+        const torvi::test::PrintedReading r = torvi::test::ReadAsPrinted(torvi::test::MakePulseTrainVoice(s));
+        if (std::getenv("TRUTH_PER_VOICE") != nullptr)
+          std::printf("voice %s %s %.0f Hz F0 %s/%.2f jitter %s/%.3f shimmer %s/%.3f HNR %s gross cycles %d/%d\n",
+                      kinds[kind], NoiseName(snr).c_str(), f0, Figure(r.f0, "%.2f").c_str(), r.trueF0,
+                      Figure(r.jitter, "%.3f").c_str(), r.trueJitter, Figure(r.shimmerDb, "%.3f").c_str(),
+                      r.trueShimmerDb, Figure(r.hnrDb, "%.2f").c_str(), r.grossCycles, r.cycles);
+        g.Add(r);
+        all.Add(r);
+        ++i;
+      }
+      const std::string name = std::string("b pulses ") + kinds[kind] + " " + NoiseName(snr);
+      g.Print(name.c_str());
+    }
+  }
+  all.Print("b pulses all");
+}
+
+void BM_StageAblationSummary(benchmark::State& state) {
+  for (auto _ : state) {
+    const char* sets = std::getenv("ABLATION_SETS");
+    if (sets == nullptr || std::strchr(sets, 'a') != nullptr) PrintBenchmarkSummary();
+    if (sets == nullptr || std::strchr(sets, 'p') != nullptr) PrintPulseTrainSummary();
+  }
+}
+BENCHMARK(BM_StageAblationSummary)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
