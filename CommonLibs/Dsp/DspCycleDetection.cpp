@@ -656,50 +656,11 @@ int SplitSkippedCycles(std::vector<PitchPeriod>& records, int count, float f0Min
   return total;
 }
 
-namespace {
-
-// Mean |T(k+1) - T(k)| / mean T over successive voiced records that share a boundary: how much
-// the marked periods change from one cycle to the next. DBL_MAX without two such records.
-double PeriodChange(const std::vector<PitchPeriod>& records, int count) {
-  double change = 0, total = 0;
-  int pairs = 0, periods = 0;
-  for (int i = 0; i < count; ++i) {
-    const PitchPeriod& a = records[i];
-    if (!(a.f0 > 0)) continue;
-    total += a.end - a.start;
-    ++periods;
-    if (i + 1 < count && records[i + 1].f0 > 0 && records[i + 1].start == a.end) {
-      change += std::fabs((records[i + 1].end - records[i + 1].start) - (a.end - a.start));
-      ++pairs;
-    }
-  }
-  return pairs > 0 && total > 0 ? change / pairs / (total / periods) : DBL_MAX;
-}
-
-}  // namespace
-
-int cCycleDetection::cyclesFromMarks(const short* marks, int method, std::vector<PitchPeriod>& cycles,
-                                     std::vector<BoundaryUncertainty>& uncertainty) const {
-  uncertainty.clear();
-  int count = DecodeCycleMarks(marks, n_, fs_, params_->f0Min, params_->f0Max, cycles);
-  if (method == 2 && count > 0) count = JoinSplitCycles(cycles, count, params_->f0Min, params_->f0Max);
-  if (method == 2 && count > 0) count = SplitSkippedCycles(cycles, count, params_->f0Min, params_->f0Max);
-  // The crossings of the low-passed copy follow the noise within its band as much as the voice,
-  // and the minima of the speech fall on whole samples and move with the noise and with a low
-  // formant's ringing: both are aligned on the voice's own cycles. The peaks of method 1 mark a
-  // laryngograph's closures, whose edges are already sharp.
-  if ((method == 0 || method == 2) && count > 0)
-    AlignCycleBoundaries(x_, n_, fs_, params_->f0Min, params_->f0Max, cycles.data(), count, &uncertainty);
-  return count;
-}
-
 int cCycleDetection::pitchDetectionByCycle(int method) {
   if (!valid_) return -1;
   method_ = method;
   std::fill(marks_.begin(), marks_.end(), 0);
   std::fill(cycles_.begin(), cycles_.end(), PitchPeriod{});
-  // The crossings' own marks, kept when another marking replaced them somewhere.
-  std::vector<short> crossings;
   // Voiced runs: maximal stretches of frame records with F0 > 0.
   int runStart = -1;
   for (int f = 0; f <= frameCount_; ++f) {
@@ -718,37 +679,29 @@ int cCycleDetection::pitchDetectionByCycle(int method) {
       // much of it uncovered, whose cycles stray from the frames' period, or whose periods change
       // much and in turn (a boundary placed off lengthens one period and shortens the next, where
       // a voice's own periods change independently) is marked again, and the new marks are kept
-      // where they change less. Where both hold the run's cycles, the crossings are kept aside:
-      // the two markings are compared again once aligned, which moves each boundary by the
-      // waveform and may leave the one that looked rougher the smoother.
+      // where they change less.
       double alternation = 0;
       const double rough = markingRoughness(s, e, &alternation);
       if (rough > kRoughMarking || (rough > kSmoothMarking && alternation < kAlternating)) {
         const int from = std::max(0, s - fs_ / 50), to = std::min(n_, e + fs_ / 50);
         std::vector<short> kept(marks_.begin() + from, marks_.begin() + to);
         markByPeriodMatching(s, e);
-        if (!(markingRoughness(s, e) < rough)) {
-          std::copy(kept.begin(), kept.end(), marks_.begin() + from);
-        } else if (rough != DBL_MAX) {
-          if (crossings.empty()) crossings = marks_;
-          std::copy(kept.begin(), kept.end(), crossings.begin() + from);
-        }
+        if (!(markingRoughness(s, e) < rough)) std::copy(kept.begin(), kept.end(), marks_.begin() + from);
       }
     }
   }
-  cycleCount_ = cyclesFromMarks(marks_.data(), method, cycles_, uncertainty_);
-  // The aligned cycles whose periods change less from one to the next: the noise that misplaced
-  // boundaries add is what they differ by.
-  if (!crossings.empty() && cycleCount_ > 0) {
-    std::vector<PitchPeriod> other(cycles_.size());
-    std::vector<BoundaryUncertainty> otherUncertainty;
-    const int count = cyclesFromMarks(crossings.data(), method, other, otherUncertainty);
-    if (count > 0 && PeriodChange(other, count) < PeriodChange(cycles_, cycleCount_)) {
-      cycles_.swap(other);
-      uncertainty_.swap(otherUncertainty);
-      cycleCount_ = count;
-    }
-  }
+  uncertainty_.clear();
+  const float f0Min = params_->f0Min, f0Max = params_->f0Max;
+  int count = DecodeCycleMarks(marks_.data(), n_, fs_, f0Min, f0Max, cycles_);
+  if (method == 2 && count > 0) count = JoinSplitCycles(cycles_, count, f0Min, f0Max);
+  if (method == 2 && count > 0) count = SplitSkippedCycles(cycles_, count, f0Min, f0Max);
+  // The crossings of the low-passed copy follow the noise within its band as much as the voice,
+  // and the minima of the speech fall on whole samples and move with the noise and with a low
+  // formant's ringing: both are aligned on the voice's own cycles. The peaks of method 1 mark a
+  // laryngograph's closures, whose edges are already sharp.
+  if ((method == 0 || method == 2) && count > 0)
+    AlignCycleBoundaries(x_, n_, fs_, f0Min, f0Max, cycles_.data(), count, &uncertainty_);
+  cycleCount_ = count;
   return cycleCount_;
 }
 

@@ -34,10 +34,6 @@ class cCycleDetection {
   int computeAmplitudes();
 
  private:
-  // The cycle records the marks give (decoded, split cycles joined, skipped ones split, aligned
-  // as the method asks) into cycles; returns their count or -1.
-  int cyclesFromMarks(const short* marks, int method, std::vector<PitchPeriod>& cycles,
-                      std::vector<BoundaryUncertainty>& uncertainty) const;
   void markByMinima(int s, int e);
   void markByPeaks(int s, int e);
   void markByZeroCrossings(int s, int e);
