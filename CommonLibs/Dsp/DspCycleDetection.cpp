@@ -565,97 +565,6 @@ int JoinSplitCycles(std::vector<PitchPeriod>& records, int count, float f0Min, f
   return total;
 }
 
-int SplitSkippedCycles(std::vector<PitchPeriod>& records, int count, float f0Min, float f0Max) {
-  constexpr int kAround = 8;
-  std::vector<PitchPeriod> out;
-  std::vector<float> around;
-  try {
-    out.reserve(std::max(records.size(), static_cast<std::size_t>(count) * 3 / 2 + 1));
-  } catch (const std::bad_alloc&) {
-    torvi::TraceText("pitchDetectionByCycle: N.E.M");
-    return -1;
-  }
-  auto length = [&](int j) { return records[static_cast<std::size_t>(j)].end - records[static_cast<std::size_t>(j)].start; };
-  // The median length of up to kAround voiced records on each side of [i, last], 0 with fewer
-  // than four.
-  auto medianAround = [&](int i, int last) {
-    around.clear();
-    for (int j = std::max(0, i - kAround); j <= std::min(count - 1, last + kAround); ++j)
-      if ((j < i || j > last) && records[static_cast<std::size_t>(j)].f0 > 0) around.push_back(length(j));
-    if (around.size() < 4) return 0.0;
-    const auto middle = around.begin() + static_cast<std::ptrdiff_t>(around.size() / 2);
-    std::nth_element(around.begin(), middle, around.end());
-    return static_cast<double>(*middle);
-  };
-  // A stretch of records marked half a period off: its first record is one and a half periods
-  // long (or half of one), the records after it are whole periods each, and the last is half a
-  // period (or one and a half), so that the stretch spans as many periods as it holds records
-  // (a frame whose F0 read an octave off set the marking's step off by half a period, and the
-  // steps after it kept that phase). Its inner boundaries are all moved by what the first record
-  // has too much or too little; the alignment then finds the closures from there.
-  auto offWhole = [](double ratio) { return std::fabs(ratio - std::max(1.0, std::round(ratio))); };
-  for (int i = 0; i + 1 < count; ++i) {
-    if (!(records[static_cast<std::size_t>(i)].f0 > 0)) continue;
-    const double median = medianAround(i, i);
-    if (!(median > 0) || offWhole(length(i) / median) <= 1.0 / 3 || length(i) > 2 * median) continue;
-    double span = length(i);
-    for (int j = i + 1; j < std::min(count, i + 1 + kAround); ++j) {
-      const PitchPeriod& q = records[static_cast<std::size_t>(j)];
-      if (!(q.f0 > 0) || q.start != records[static_cast<std::size_t>(j - 1)].end) break;
-      span += length(j);
-      const bool whole = offWhole(length(j) / median) <= 1.0 / 3 && length(j) < 1.5 * median;
-      if (whole) continue;
-      const double shift = length(i) - median;
-      if (std::fabs(span - (j - i + 1) * median) < 0.12 * median && length(j) < 2 * median) {
-        bool inRange = true;
-        for (int k = i; k <= j && inRange; ++k) {
-          const double moved = length(k) - (k == i ? shift : 0) + (k == j ? shift : 0);
-          inRange = 1000.0 / moved <= f0Max && 1000.0 / moved >= f0Min;
-        }
-        if (inRange) {
-          for (int k = i; k < j; ++k) {
-            const float at = static_cast<float>(records[static_cast<std::size_t>(k)].end - shift);
-            records[static_cast<std::size_t>(k)].end = at;
-            records[static_cast<std::size_t>(k + 1)].start = at;
-          }
-          for (int k = i; k <= j; ++k) records[static_cast<std::size_t>(k)].f0 = 1000.0f / length(k);
-          i = j;
-        }
-      }
-      break;
-    }
-  }
-  for (int i = 0; i < count; ++i) {
-    const PitchPeriod& r = records[static_cast<std::size_t>(i)];
-    int parts = 1;
-    if (r.f0 > 0) {
-      const double median = medianAround(i, i);
-      if (median > 0) {
-        const double ratio = length(i) / median;
-        const int whole = static_cast<int>(std::lround(ratio));
-        if (whole >= 2 && whole <= 3 && std::fabs(ratio / whole - 1) < 0.12) parts = whole;
-      }
-    }
-    const float part = (r.end - r.start) / static_cast<float>(parts);
-    const float f0 = 1000.0f / part;
-    if (parts > 1 && (f0 > f0Max || f0 < f0Min)) parts = 1;
-    for (int k = 0; k < parts; ++k) {
-      PitchPeriod c = r;
-      if (parts > 1) {
-        c.start = r.start + static_cast<float>(k) * part;
-        c.end = k + 1 == parts ? r.end : r.start + static_cast<float>(k + 1) * part;
-        c.f0 = f0;
-      }
-      out.push_back(c);
-    }
-  }
-  const int total = static_cast<int>(out.size());
-  // Room after the last record, as the decoding leaves it.
-  out.resize(std::max(out.size(), records.size()));
-  records.swap(out);
-  return total;
-}
-
 int cCycleDetection::pitchDetectionByCycle(int method) {
   if (!valid_) return -1;
   method_ = method;
@@ -694,7 +603,6 @@ int cCycleDetection::pitchDetectionByCycle(int method) {
   const float f0Min = params_->f0Min, f0Max = params_->f0Max;
   int count = DecodeCycleMarks(marks_.data(), n_, fs_, f0Min, f0Max, cycles_);
   if (method == 2 && count > 0) count = JoinSplitCycles(cycles_, count, f0Min, f0Max);
-  if (method == 2 && count > 0) count = SplitSkippedCycles(cycles_, count, f0Min, f0Max);
   // The crossings of the low-passed copy follow the noise within its band as much as the voice,
   // and the minima of the speech fall on whole samples and move with the noise and with a low
   // formant's ringing: both are aligned on the voice's own cycles. The peaks of method 1 mark a
