@@ -22,6 +22,8 @@
 namespace {
 
 constexpr int kGrowth = 256;
+// A walk by the frames' periods looks for each next boundary from 0.75 to 1.25 period beyond the last.
+constexpr double kNearestStep = 0.75, kFarthestStep = 1.25;
 
 // Position of the first smallest sample of [from, to) below 32767, or -1.
 int MinimumIn(const short* x, int from, int to) {
@@ -144,7 +146,7 @@ double cCycleDetection::runPeriod(int k) const {
 
 double cCycleDetection::markingRoughness(int s, int e, double* alternation) const {
   // The marks of the run and of its margins.
-  const int margin = fs_ / 50;
+  const int margin = RunMargin(fs_);
   int previous = -1, cycles = 0, wrong = 0, changes = 0;
   double before = 0, change = 0, together = 0, alone = 0;
   long covered = 0;
@@ -180,7 +182,7 @@ void cCycleDetection::markByPeriodMatching(int s, int e) {
   // matches the period after the boundary before. A whole period of waveform holds the cycle's
   // shape, which noise and a formant's ringing do not imitate; the alignment then settles every
   // boundary on the average of its neighbours.
-  const int margin = fs_ / 50;
+  const int margin = RunMargin(fs_);
   for (int k = std::max(0, s - margin); k < std::min(n_, e + margin); ++k) marks_[k] = 0;
   const int anchorTo = anchorEnd(s, e);
   const double p0 = runPeriod((s + anchorTo) / 2);
@@ -245,9 +247,9 @@ void cCycleDetection::markByMinima(int s, int e) {
   for (int k = anchor; k > s;) {
     const int p = periodAt(k, false);
     if (p < 2) break;
-    lastStart = k - static_cast<int>(1.25 * p);
+    lastStart = k - static_cast<int>(kFarthestStep * p);
     if (lastStart < 0) break;
-    const int m = MinimumIn(x_, lastStart, k - static_cast<int>(0.75 * p));
+    const int m = MinimumIn(x_, lastStart, k - static_cast<int>(kNearestStep * p));
     if (m < 0) break;
     mark(m, kMarkCycle);
     earliest = k = m;
@@ -257,12 +259,12 @@ void cCycleDetection::markByMinima(int s, int e) {
   for (int k = anchor; k < e;) {
     const int p = periodAt(k, false);
     if (p < 2) break;
-    const int end = k + static_cast<int>(1.25 * p);
+    const int end = k + static_cast<int>(kFarthestStep * p);
     if (end >= n_) {
       setCode(last, kMarkLast);
       break;
     }
-    const int m = MinimumIn(x_, k + static_cast<int>(0.75 * p), end);
+    const int m = MinimumIn(x_, k + static_cast<int>(kNearestStep * p), end);
     if (m < 0) break;
     mark(m, kMarkCycle);
     last = k = m;
@@ -304,9 +306,9 @@ void cCycleDetection::markByPeaks(int s, int e) {
   for (int k = anchor; k > s;) {
     const int p = periodAt(k, true);
     if (p < 2) break;
-    lastStart = k - static_cast<int>(1.25 * p);
+    lastStart = k - static_cast<int>(kFarthestStep * p);
     if (lastStart < 0) break;
-    const int c = MaximumIn(x_, lastStart, k - static_cast<int>(0.75 * p), 1);
+    const int c = MaximumIn(x_, lastStart, k - static_cast<int>(kNearestStep * p), 1);
     if (c < 0) break;
     k = c;
     const int d = std::min(peakDepth(c, -p), peakDepth(c, p));
@@ -327,9 +329,9 @@ void cCycleDetection::markByPeaks(int s, int e) {
   for (int k = anchor; k < e;) {
     const int p = periodAt(k, true);
     if (p < 2) break;
-    lastEnd = k + static_cast<int>(1.25 * p);
+    lastEnd = k + static_cast<int>(kFarthestStep * p);
     if (lastEnd >= n_) break;
-    const int c = MaximumIn(x_, k + static_cast<int>(0.75 * p), lastEnd, 1);
+    const int c = MaximumIn(x_, k + static_cast<int>(kNearestStep * p), lastEnd, 1);
     if (c < 0) break;
     const int d = std::min(peakDepth(c, -p), peakDepth(c, p));
     if (d > depth / 3 && peakTest(c, p)) {
@@ -354,7 +356,7 @@ int CrossingFraction(int a, int b) {
 }
 
 void cCycleDetection::markByZeroCrossings(int s, int e) {
-  const int margin = fs_ / 50;
+  const int margin = RunMargin(fs_);
   s = std::max(s, margin);
   e = std::min(e, n_ - margin);
   if (e <= s) return;
@@ -422,9 +424,9 @@ void cCycleDetection::markByZeroCrossings(int s, int e) {
     for (int k = peak;;) {
       const int p = periodAt(k, false);
       if (p < 2) break;
-      const int start = k - static_cast<int>(1.25 * p);
+      const int start = k - static_cast<int>(kFarthestStep * p);
       if (start < s) break;
-      const int next = MaximumIn(y, start, k - static_cast<int>(0.75 * p), sign);
+      const int next = MaximumIn(y, start, k - static_cast<int>(kNearestStep * p), sign);
       if (next < 0) break;
       const int c = crossingBelow(next, s);
       lastSearchFound = c >= 0;
@@ -440,9 +442,9 @@ void cCycleDetection::markByZeroCrossings(int s, int e) {
   for (int k = peak;;) {
     const int p = periodAt(k, false);
     if (p < 2) break;
-    const int end = k + static_cast<int>(1.25 * p);
+    const int end = k + static_cast<int>(kFarthestStep * p);
     if (end > e) break;
-    const int next = MaximumIn(y, k + static_cast<int>(0.75 * p), end, sign);
+    const int next = MaximumIn(y, k + static_cast<int>(kNearestStep * p), end, sign);
     if (next < 0) break;
     const int c = crossingBelow(next, peak);
     if (c < 0) break;
@@ -592,7 +594,7 @@ int cCycleDetection::pitchDetectionByCycle(int method) {
       double alternation = 0;
       const double rough = markingRoughness(s, e, &alternation);
       if (rough > kRoughMarking || (rough > kSmoothMarking && alternation < kAlternating)) {
-        const int from = std::max(0, s - fs_ / 50), to = std::min(n_, e + fs_ / 50);
+        const int from = std::max(0, s - RunMargin(fs_)), to = std::min(n_, e + RunMargin(fs_));
         std::vector<short> kept(marks_.begin() + from, marks_.begin() + to);
         markByPeriodMatching(s, e);
         if (!(markingRoughness(s, e) < rough)) std::copy(kept.begin(), kept.end(), marks_.begin() + from);
@@ -808,8 +810,8 @@ void LevelsFromResidual(const short* x, int n, int fs, PitchPeriod* records, int
   double longest = 0;
   for (int k = 0; k < m; ++k) longest = std::max(longest, b[static_cast<std::size_t>(k) + 1] - b[static_cast<std::size_t>(k)]);
   if (!(period >= 4)) return;
-  const int from = std::max(1, static_cast<int>(std::floor(b.front() - period)) - fs / 50);
-  const int to = std::min(n, static_cast<int>(std::ceil(b.back() + period)) + fs / 50);
+  const int from = std::max(1, static_cast<int>(std::floor(b.front() - period)) - RunMargin(fs));
+  const int to = std::min(n, static_cast<int>(std::ceil(b.back() + period)) + RunMargin(fs));
   if (!PredictionResidual(x, n, fs, from, to, s.e, 0, &s.model, kLevelModelFrames, true, &s.residual) ||
       s.model.size() < 2)
     return;
@@ -963,7 +965,7 @@ void LevelsFromResidual(const short* x, int n, int fs, PitchPeriod* records, int
     // Over the cycles in the middle of the run, a few score at most: the reading needs no more.
     const int k0 = std::max(1, m / 2 - kLevelNoiseCycles / 2), k1 = std::min(m, k0 + kLevelNoiseCycles);
     float* leftSpeech = nullptr;
-    const int begin = std::max(0, peakAt[static_cast<std::size_t>(first + k0 - 1)] - from - fs / 50);
+    const int begin = std::max(0, peakAt[static_cast<std::size_t>(first + k0 - 1)] - from - RunMargin(fs));
     const int end = std::min(length, peakAt[static_cast<std::size_t>(first + k1 - 1)] - from + static_cast<int>(period) + 1);
     if (end > begin) {
       s.left.resize(static_cast<std::size_t>(end - begin));

@@ -19,6 +19,11 @@
 
 namespace {
 
+// The Catmull-Rom cubic through p0 .. p3 at the fraction f between p1 and p2.
+inline double Cubic(double p0, double p1, double p2, double p3, double f) {
+  return p1 + 0.5 * f * (p2 - p0 + f * (2 * p0 - 5 * p1 + 4 * p2 - p3 + f * (3 * (p1 - p2) + p3 - p0)));
+}
+
 template <typename T>
 double CubicBetween(const T* x, int n, double t) {
   // Inside the signal the four samples need no holding, and the whole part of a positive time is
@@ -27,7 +32,7 @@ double CubicBetween(const T* x, int n, double t) {
     const int i = static_cast<int>(t);
     const double f = t - static_cast<double>(i);
     const double p0 = x[i - 1], p1 = x[i], p2 = x[i + 1], p3 = x[i + 2];
-    return p1 + 0.5 * f * (p2 - p0 + f * (2 * p0 - 5 * p1 + 4 * p2 - p3 + f * (3 * (p1 - p2) + p3 - p0)));
+    return Cubic(p0, p1, p2, p3, f);
   }
   if (n <= 0 || !std::isfinite(t)) return 0;
   // Beyond the ends the held end values are all there is.
@@ -37,7 +42,7 @@ double CubicBetween(const T* x, int n, double t) {
   const double f = t - floorT;
   auto at = [&](int k) { return static_cast<double>(x[std::clamp(k, 0, n - 1)]); };
   const double p0 = at(i - 1), p1 = at(i), p2 = at(i + 1), p3 = at(i + 2);
-  return p1 + 0.5 * f * (p2 - p0 + f * (2 * p0 - 5 * p1 + 4 * p2 - p3 + f * (3 * (p1 - p2) + p3 - p0)));
+  return Cubic(p0, p1, p2, p3, f);
 }
 
 // Adds (kAdd) or writes x interpolated at start + t to out[t - from] for every t of [from, to).
@@ -65,7 +70,7 @@ void PutBetween(const T* x, int n, double start, int from, int to, double* out) 
       const T* const p = x + i - 1;
       for (int u = 0; u < to - from; ++u) {
         const double p0 = p[u], p1 = p[u + 1], p2 = p[u + 2], p3 = p[u + 3];
-        put(out[u], p1 + 0.5 * f * (p2 - p0 + f * (2 * p0 - 5 * p1 + 4 * p2 - p3 + f * (3 * (p1 - p2) + p3 - p0))));
+        put(out[u], Cubic(p0, p1, p2, p3, f));
       }
       return;
     }
@@ -74,7 +79,7 @@ void PutBetween(const T* x, int n, double start, int from, int to, double* out) 
       const int i = static_cast<int>(u);
       const double f = u - static_cast<double>(i);
       const double p0 = x[i - 1], p1 = x[i], p2 = x[i + 1], p3 = x[i + 2];
-      put(out[t - from], p1 + 0.5 * f * (p2 - p0 + f * (2 * p0 - 5 * p1 + 4 * p2 - p3 + f * (3 * (p1 - p2) + p3 - p0))));
+      put(out[t - from], Cubic(p0, p1, p2, p3, f));
     }
     return;
   }
@@ -453,6 +458,12 @@ double ExcitationPhase(const short* x, int n, const std::vector<double>& b, int 
          period;
 }
 
+// The order of the all-pole models of speech sampled at fs: a pole pair per kilohertz of band, and two.
+int ModelOrder(int fs) { return std::min(cLPC::kMaxOrder, fs / 1000 + 2); }
+
+// Sample t of a Hamming window of n samples.
+double Hamming(int t, int n) { return 0.54 - 0.46 * std::cos(2 * std::numbers::pi * t / (n - 1)); }
+
 template <typename T>
 T Emphasised(const short* x, int n, int k) {
   return k >= 1 && k < n ? x[k] - static_cast<T>(kResidualPreEmphasis) * x[k - 1] : T(0);
@@ -534,7 +545,7 @@ bool PredictionResidual(const short* x, int n, int fs, int from, int to, std::ve
                         std::vector<double>* model, int mostFrames, bool smooth, ResidualScratch* scratch) {
   ResidualScratch own;
   ResidualScratch& work = scratch != nullptr ? *scratch : own;
-  const int order = std::min(cLPC::kMaxOrder, fs / 1000 + 2);
+  const int order = ModelOrder(fs);
   const int hop = std::max(1, fs / 100), length = 4 * hop;
   if (from < 1 || to > n || to - from < length) return false;
   cLPC lpc(length, order);
@@ -544,7 +555,7 @@ bool PredictionResidual(const short* x, int n, int fs, int from, int to, std::ve
   std::vector<float> frame(static_cast<std::size_t>(length)), r(terms), error(terms), a(terms);
   std::vector<double> sum(terms, 0.0);
   std::vector<double> hamming(static_cast<std::size_t>(length));
-  for (int j = 0; j < length; ++j) hamming[static_cast<std::size_t>(j)] = 0.54 - 0.46 * std::cos(2 * std::numbers::pi * j / (length - 1));
+  for (int j = 0; j < length; ++j) hamming[static_cast<std::size_t>(j)] = Hamming(j, length);
   // With a limit, every so many frames, spread over the whole stretch.
   const int frames = (to - from) / length;
   const int every = mostFrames > 0 && frames > mostFrames ? (frames + mostFrames - 1) / mostFrames : 1;
@@ -610,7 +621,7 @@ double ClosedStretchMs(double periodMs) { return kClosedToPeriod * periodMs - kC
 bool FitClosedPhaseModel(const short* x, int n, int fs, int from, int to, const std::vector<double>& b,
                          const std::vector<float>& plain, std::vector<double>& a, double& closurePhase,
                          ResidualScratch& scratch) {
-  const int order = std::min(cLPC::kMaxOrder, fs / 1000 + 2);
+  const int order = ModelOrder(fs);
   const int m = static_cast<int>(b.size()) - 1;
   if (m < 2 || from < 1 || to > n || plain.size() != static_cast<std::size_t>(to - from)) return false;
   const double meanPeriod = (b.back() - b.front()) / m;
@@ -765,7 +776,7 @@ bool CycleSpectra(const float* y, int len, const std::vector<double>& bb, double
     }
     const double gain = energy > 0 ? product / energy : 0;
     for (int t = 0; t < span; ++t) {
-      const double taper = 0.54 - 0.46 * std::cos(2 * std::numbers::pi * t / (span - 1));
+      const double taper = Hamming(t, span);
       const double value = own[static_cast<std::size_t>(t)];
       own[static_cast<std::size_t>(t)] = (value - gain * around[static_cast<std::size_t>(t)]) * taper;
       around[static_cast<std::size_t>(t)] = value * taper;
@@ -1022,8 +1033,8 @@ void RefineOnResidual(const short* x, int n, int fs, double phase, std::vector<d
   constexpr double kClosedMinMs = 2.0;
   const double period = (b.back() - b.front()) / static_cast<double>(b.size() - 1);
   const bool lowVoice = ClosedStretchMs(1000.0 * period / fs) >= kClosedMinMs;
-  const int from = std::max(1, static_cast<int>(std::floor(b.front() - 2 * period)) - fs / 50);
-  const int to = std::min(n, static_cast<int>(std::ceil(b.back() + 2 * period)) + fs / 50);
+  const int from = std::max(1, static_cast<int>(std::floor(b.front() - 2 * period)) - RunMargin(fs));
+  const int to = std::min(n, static_cast<int>(std::ceil(b.back() + 2 * period)) + RunMargin(fs));
   const int length = to - from;
   std::vector<double> best, refined, plain, model;
   double bestRoughness = 0, closurePhase = phase;

@@ -56,6 +56,9 @@ void AlignCycleBoundaries(const short* x, int n, int fs, float f0Min, float f0Ma
 std::vector<BoundaryUncertainty> CycleBoundaryUncertainty(const short* x, int n, int fs, const PitchPeriod* records,
                                                           int count);
 
+// The samples a voiced run's stretch reaches beyond its ends on each side (20 ms).
+inline int RunMargin(int fs) { return fs / 50; }
+
 // The speech is pre-emphasised (one zero at 0.97) before any all-pole model is fitted to it or
 // its residual is read.
 inline constexpr double kResidualPreEmphasis = 0.97;
