@@ -24,9 +24,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <numbers>
 #include <random>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "PrintedVoice.h"
@@ -223,7 +226,9 @@ BENCHMARK(BM_PrintedMeasuresAgainstTruth)->Iterations(1)->Unit(benchmark::kMilli
 // long period after a short one: lag-one correlation about -0.5) and alternations of 1 to 3 %,
 // shimmer 1 to 8 %. Each line: mean absolute error of the mean F0 (%), voices off by more than
 // 20 % (octave errors), jitter (points), shimmer (dB), and the cells printed "-" (jitter, shimmer
-// and HNR) out of all. ABLATION_SETS (e.g. "ap") limits the sets: a benchmark, p pulse trains;
+// and HNR) out of all. A third set is made by Praat's phonation model (the Debian package praat,
+// run as a generator only). ABLATION_SETS (e.g. "ap") limits the sets: a benchmark, p pulse
+// trains, r Praat;
 // ABLATION_HARD sets 15 and 10 dB instead.
 struct Summary {
   Mean f0Percent, jitter, shimmer;
@@ -344,11 +349,159 @@ void PrintPulseTrainSummary() {
   all.Print("b pulses all");
 }
 
+// The 16-bit mono samples of a WAVE file; empty when it cannot be read so.
+std::vector<std::int16_t> ReadWave16(const std::string& path, int* rate) {
+  std::ifstream in(path, std::ios::binary);
+  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto word = [&](std::size_t at, int size) {
+    std::uint32_t v = 0;
+    for (int i = size - 1; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
+    return v;
+  };
+  std::vector<std::int16_t> samples;
+  if (bytes.size() < 12 || std::string(bytes.data(), 4) != "RIFF") return samples;
+  bool pcm16 = false;
+  for (std::size_t at = 12; at + 8 <= bytes.size();) {
+    const std::string id(bytes.data() + at, 4);
+    const std::size_t size = word(at + 4, 4);
+    if (id == "fmt ") {
+      pcm16 = word(at + 8, 2) == 1 && word(at + 10, 2) == 1 && word(at + 22, 2) == 16;
+      *rate = static_cast<int>(word(at + 12, 4));
+    } else if (id == "data" && pcm16) {
+      for (std::size_t k = 0; k + 1 < size && at + 8 + k + 1 < bytes.size(); k += 2)
+        samples.push_back(static_cast<std::int16_t>(word(at + 8 + k, 2)));
+      break;
+    }
+    at += 8 + size + (size & 1);
+  }
+  return samples;
+}
+
+// A voice made by Praat's phonation model (bench/timbrix/praat/PhonationVoice.praat) from a list
+// of closures (ms), with white noise added here at snrDb; the truth read as PulseTrainVoice reads
+// it (each cycle's peak: the largest |sample| of the noise-free voice within half a period of its
+// closure). Empty speech where Praat is not there or fails.
+SyntheticVoice PraatVoice(const std::vector<double>& closuresMs, int rate, const double formants[4], double snrDb,
+                          std::uint32_t seed) {
+  SyntheticVoice v;
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("praat-voices-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string times = (dir / "closures.txt").string(), wave = (dir / "voice.wav").string();
+  {
+    std::ofstream out(times);
+    for (const double t : closuresMs) out << t / 1000 << "\n";
+  }
+  const double durationS = closuresMs.back() / 1000 + 0.3;
+  char command[1024];
+  std::snprintf(command, sizeof command, "praat --run '%s/praat/PhonationVoice.praat' '%s' %d %.3f %.0f %.0f %.0f %.0f %.0f '%s' >/dev/null 2>&1",
+                TORVI_BENCH_DIR, times.c_str(), rate, durationS, formants[0], formants[1], formants[2], formants[3],
+                50 + 0.06 * formants[0], wave.c_str());
+  if (std::system(command) != 0) return v;
+  int read = 0;
+  const std::vector<std::int16_t> clean = ReadWave16(wave, &read);
+  std::filesystem::remove_all(dir);
+  if (clean.empty() || read != rate) return v;
+  v.sampleRate = rate;
+  const double msPerSample = 1000.0 / rate;
+  auto sampleAt = [&](double ms) { return std::min(clean.size(), static_cast<std::size_t>(std::max(0.0, std::ceil(ms / msPerSample)))); };
+  for (std::size_t i = 1; i + 1 < closuresMs.size(); ++i) {
+    torvi::test::GlottalCycle c;
+    c.startMs = closuresMs[i];
+    c.endMs = closuresMs[i + 1];
+    c.f0Hz = 1000 / (c.endMs - c.startMs);
+    for (std::size_t k = sampleAt(c.startMs - (closuresMs[i] - closuresMs[i - 1]) / 2); k < sampleAt(c.startMs + (c.endMs - c.startMs) / 2); ++k) {
+      const double a = std::fabs(clean[k]) / torvi::test::kSampleFullScale;
+      if (a > c.peakAmplitude) {
+        c.peakAmplitude = a;
+        c.peakTimeMs = k * msPerSample;
+      }
+    }
+    v.cycles.push_back(c);
+  }
+  v.phonationStartMs = closuresMs.front();
+  v.phonationEndMs = closuresMs.back();
+  const std::size_t from = sampleAt(v.cycles.front().startMs), to = sampleAt(v.cycles.back().endMs);
+  for (std::size_t k = from; k < to; ++k) v.harmonicPower += static_cast<double>(clean[k]) * clean[k];
+  v.harmonicPower /= static_cast<double>(std::max<std::size_t>(1, to - from));
+  const double sigma = snrDb < kNoNoise ? std::sqrt(v.harmonicPower / std::pow(10.0, snrDb / 10)) : 0;
+  torvi::test::SeededNoise noise(seed);
+  double added = 0;
+  v.speech.resize(clean.size());
+  for (std::size_t k = 0; k < clean.size(); ++k) {
+    const double e = sigma > 0 ? sigma * noise.Gaussian() : 0;
+    if (k >= from && k < to) added += e * e;
+    v.speech[k] = static_cast<std::int16_t>(std::clamp(std::lround(clean[k] + e), -32768L, 32767L));
+  }
+  v.noisePower = added / static_cast<double>(std::max<std::size_t>(1, to - from));
+  return v;
+}
+
+// The pulse-train set's voices made by Praat instead: the same kinds of jitter and F0s, other
+// formants (men's and women's averages of another survey), white noise; no shimmer (the phonation
+// model gives every pulse the same strength), the truth's small changes of level still read.
+void PrintPraatSummary() {
+  const double f0s[] = {70, 95, 120, 150, 190, 240, 300, 380, 500};
+  const double men[5][4] = {{730, 1090, 2440, 3400}, {270, 2290, 3010, 3700}, {300, 870, 2240, 3400},
+                            {530, 1840, 2480, 3500}, {570, 840, 2410, 3400}};
+  const char* kinds[3] = {"independent", "displaced", "alternating"};
+  const bool hard = std::getenv("ABLATION_HARD") != nullptr;
+  const std::vector<double> levels = hard ? std::vector<double>{15, 10} : std::vector<double>{kNoNoise, 30, 20};
+  Summary all;
+  for (int kind = 0; kind < 3; ++kind) {
+    for (const double snr : levels) {
+      Summary g;
+      int i = 0;
+      for (const double f0 : f0s) {
+        const std::uint32_t seed = static_cast<std::uint32_t>(9000 + 100 * kind + 10 * i + static_cast<int>(snr));
+        const double period = 1000 / f0, jitter = kind == 2 ? 1 + (i % 3) : 0.5 + 0.5 * (i % 3);
+        const int count = static_cast<int>(2.0 * f0);
+        std::vector<double> closures;
+        if (kind == 1) {
+          const std::vector<double> periods = DisplacedPeriods(period, 0.5 + 0.25 * (i % 3), count, seed);
+          closures.push_back(300);
+          for (const double p : periods) closures.push_back(closures.back() + p);
+        } else {
+          std::mt19937 random(seed);
+          std::normal_distribution<double> gaussian(0.0, 1.0);
+          const double sigma = jitter / 100 * std::sqrt(std::numbers::pi) / 2;
+          closures.push_back(300);
+          for (int k = 0; k < count; ++k) {
+            const double d = kind == 2 ? (k % 2 == 0 ? 1 : -1) * jitter / 100 + 0.002 * gaussian(random)
+                                       : std::clamp(sigma * gaussian(random), -3 * sigma, 3 * sigma);
+            closures.push_back(closures.back() + period * (1 + d));
+          }
+        }
+        double formants[4];
+        const double scale = f0 < 165 ? 1.0 : 1.17;
+        for (int k = 0; k < 4; ++k) formants[k] = scale * men[(i + kind) % 5][k];
+        const SyntheticVoice v = PraatVoice(closures, i % 2 == 0 ? 44100 : 22050, formants, snr, seed);
+        if (v.speech.empty()) {
+          std::printf("Praat voices: praat did not make a voice\n");
+          return;
+        }
+        const torvi::test::PrintedReading r = torvi::test::ReadAsPrinted(v);
+        if (std::getenv("TRUTH_PER_VOICE") != nullptr)
+          std::printf("voice praat %s %s %.0f Hz F0 %s/%.2f jitter %s/%.3f shimmer %s/%.3f HNR %s gross cycles %d/%d\n",
+                      kinds[kind], NoiseName(snr).c_str(), f0, Figure(r.f0, "%.2f").c_str(), r.trueF0,
+                      Figure(r.jitter, "%.3f").c_str(), r.trueJitter, Figure(r.shimmerDb, "%.3f").c_str(),
+                      r.trueShimmerDb, Figure(r.hnrDb, "%.2f").c_str(), r.grossCycles, r.cycles);
+        g.Add(r);
+        all.Add(r);
+        ++i;
+      }
+      const std::string name = std::string("c praat ") + kinds[kind] + " " + NoiseName(snr);
+      g.Print(name.c_str());
+    }
+  }
+  all.Print("c praat all");
+}
+
 void BM_StageAblationSummary(benchmark::State& state) {
   for (auto _ : state) {
     const char* sets = std::getenv("ABLATION_SETS");
     if (sets == nullptr || std::strchr(sets, 'a') != nullptr) PrintBenchmarkSummary();
     if (sets == nullptr || std::strchr(sets, 'p') != nullptr) PrintPulseTrainSummary();
+    if (sets == nullptr || std::strchr(sets, 'r') != nullptr) PrintPraatSummary();
   }
 }
 BENCHMARK(BM_StageAblationSummary)->Iterations(1)->Unit(benchmark::kMillisecond);
