@@ -255,6 +255,18 @@ struct Summary {
   }
 };
 
+// One voice's reading added to its group and to all, and shown with TRUTH_PER_VOICE.
+void AddReading(const torvi::test::PrintedReading& r, const char* set, const char* kind, double snr, double f0,
+                Summary& group, Summary& all) {
+  if (std::getenv("TRUTH_PER_VOICE") != nullptr)
+    std::printf("voice %s%s %s %.0f Hz F0 %s/%.2f jitter %s/%.3f shimmer %s/%.3f HNR %s gross cycles %d/%d\n", set, kind,
+                NoiseName(snr).c_str(), f0, Figure(r.f0, "%.2f").c_str(), r.trueF0, Figure(r.jitter, "%.3f").c_str(),
+                r.trueJitter, Figure(r.shimmerDb, "%.3f").c_str(), r.trueShimmerDb, Figure(r.hnrDb, "%.2f").c_str(),
+                r.grossCycles, r.cycles);
+  group.Add(r);
+  all.Add(r);
+}
+
 void PrintBenchmarkSummary() {
   const Speaker speakers[3] = {{"male", torvi::test::MaleVoice, {70, 95, 120, 145}},
                                {"female", torvi::test::FemaleVoice, {175, 210, 250, 290}},
@@ -332,14 +344,7 @@ void PrintPulseTrainSummary() {
           s.alternationPercent = 1 + (i % 3);
           s.jitterPercent = 0.2;
         }
-        const torvi::test::PrintedReading r = torvi::test::ReadAsPrinted(torvi::test::MakePulseTrainVoice(s));
-        if (std::getenv("TRUTH_PER_VOICE") != nullptr)
-          std::printf("voice %s %s %.0f Hz F0 %s/%.2f jitter %s/%.3f shimmer %s/%.3f HNR %s gross cycles %d/%d\n",
-                      kinds[kind], NoiseName(snr).c_str(), f0, Figure(r.f0, "%.2f").c_str(), r.trueF0,
-                      Figure(r.jitter, "%.3f").c_str(), r.trueJitter, Figure(r.shimmerDb, "%.3f").c_str(),
-                      r.trueShimmerDb, Figure(r.hnrDb, "%.2f").c_str(), r.grossCycles, r.cycles);
-        g.Add(r);
-        all.Add(r);
+        AddReading(torvi::test::ReadAsPrinted(torvi::test::MakePulseTrainVoice(s)), "", kinds[kind], snr, f0, g, all);
         ++i;
       }
       const std::string name = std::string("b pulses ") + kinds[kind] + " " + NoiseName(snr);
@@ -479,14 +484,7 @@ void PrintPraatSummary() {
           std::printf("Praat voices: praat did not make a voice\n");
           return;
         }
-        const torvi::test::PrintedReading r = torvi::test::ReadAsPrinted(v);
-        if (std::getenv("TRUTH_PER_VOICE") != nullptr)
-          std::printf("voice praat %s %s %.0f Hz F0 %s/%.2f jitter %s/%.3f shimmer %s/%.3f HNR %s gross cycles %d/%d\n",
-                      kinds[kind], NoiseName(snr).c_str(), f0, Figure(r.f0, "%.2f").c_str(), r.trueF0,
-                      Figure(r.jitter, "%.3f").c_str(), r.trueJitter, Figure(r.shimmerDb, "%.3f").c_str(),
-                      r.trueShimmerDb, Figure(r.hnrDb, "%.2f").c_str(), r.grossCycles, r.cycles);
-        g.Add(r);
-        all.Add(r);
+        AddReading(torvi::test::ReadAsPrinted(v), "praat ", kinds[kind], snr, f0, g, all);
         ++i;
       }
       const std::string name = std::string("c praat ") + kinds[kind] + " " + NoiseName(snr);
