@@ -567,6 +567,59 @@ int JoinSplitCycles(std::vector<PitchPeriod>& records, int count, float f0Min, f
   return total;
 }
 
+int SplitSkippedCycles(std::vector<PitchPeriod>& records, int count, float f0Min, float f0Max) {
+  constexpr int kAround = 8;
+  std::vector<PitchPeriod> out;
+  std::vector<float> around;
+  try {
+    out.reserve(std::max(records.size(), static_cast<std::size_t>(count) * 3 / 2 + 1));
+  } catch (const std::bad_alloc&) {
+    torvi::TraceText("pitchDetectionByCycle: N.E.M");
+    return -1;
+  }
+  auto length = [&](int j) { return records[static_cast<std::size_t>(j)].end - records[static_cast<std::size_t>(j)].start; };
+  // The median length of up to kAround voiced records on each side of record i, 0 with fewer
+  // than four.
+  auto medianAround = [&](int i) {
+    around.clear();
+    for (int j = std::max(0, i - kAround); j <= std::min(count - 1, i + kAround); ++j)
+      if (j != i && records[static_cast<std::size_t>(j)].f0 > 0) around.push_back(length(j));
+    if (around.size() < 4) return 0.0;
+    const auto middle = around.begin() + static_cast<std::ptrdiff_t>(around.size() / 2);
+    std::nth_element(around.begin(), middle, around.end());
+    return static_cast<double>(*middle);
+  };
+  for (int i = 0; i < count; ++i) {
+    const PitchPeriod& r = records[static_cast<std::size_t>(i)];
+    int parts = 1;
+    if (r.f0 > 0) {
+      const double median = medianAround(i);
+      if (median > 0) {
+        const double ratio = length(i) / median;
+        const int whole = static_cast<int>(std::lround(ratio));
+        if (whole >= 2 && whole <= 3 && std::fabs(ratio / whole - 1) < 0.12) parts = whole;
+      }
+    }
+    const float part = (r.end - r.start) / static_cast<float>(parts);
+    const float f0 = 1000.0f / part;
+    if (parts > 1 && (f0 > f0Max || f0 < f0Min)) parts = 1;
+    for (int k = 0; k < parts; ++k) {
+      PitchPeriod c = r;
+      if (parts > 1) {
+        c.start = r.start + static_cast<float>(k) * part;
+        c.end = k + 1 == parts ? r.end : r.start + static_cast<float>(k + 1) * part;
+        c.f0 = f0;
+      }
+      out.push_back(c);
+    }
+  }
+  const int total = static_cast<int>(out.size());
+  // Room after the last record, as the decoding leaves it.
+  out.resize(std::max(out.size(), records.size()));
+  records.swap(out);
+  return total;
+}
+
 int cCycleDetection::pitchDetectionByCycle(int method) {
   if (!valid_) return -1;
   method_ = method;
@@ -605,6 +658,7 @@ int cCycleDetection::pitchDetectionByCycle(int method) {
   const float f0Min = params_->f0Min, f0Max = params_->f0Max;
   int count = DecodeCycleMarks(marks_.data(), n_, fs_, f0Min, f0Max, cycles_);
   if (method == 2 && count > 0) count = JoinSplitCycles(cycles_, count, f0Min, f0Max);
+  if (method == 2 && count > 0) count = SplitSkippedCycles(cycles_, count, f0Min, f0Max);
   // The crossings of the low-passed copy follow the noise within its band as much as the voice,
   // and the minima of the speech fall on whole samples and move with the noise and with a low
   // formant's ringing: both are aligned on the voice's own cycles. The peaks of method 1 mark a

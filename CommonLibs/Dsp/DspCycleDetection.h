@@ -116,3 +116,9 @@ int CrossingFraction(int a, int b);
 // period and place a boundary inside a cycle. Returns the new count of the first count records,
 // -1 when memory runs out.
 int JoinSplitCycles(std::vector<PitchPeriod>& records, int count, float f0Min, float f0Max);
+
+// Cuts each voiced record that spans two or three periods of the voiced records around it (the
+// median of up to eight on each side, within 12 %) into as many equal records: the marking steps
+// from one cycle to the next by the frames' F0, and a frame read an octave low makes it step over
+// a cycle. Returns the new count of the first count records, -1 when memory runs out.
+int SplitSkippedCycles(std::vector<PitchPeriod>& records, int count, float f0Min, float f0Max);

@@ -106,6 +106,32 @@ void ExpectRegrouped(const RegroupCase& c, const std::function<int(std::vector<P
 
 }  // namespace
 
+// Records of a run of 10 ms periods (100 Hz) with one record spanning several, as marking leaves
+// them when a frame's F0 read an octave low; limits 50 to 500 Hz.
+TEST(CycleDetection, SplitSkippedCyclesTable) {
+  const std::vector<RegroupCase> cases = {
+      {"a record of two periods in a run", {10, 10, 10, 10, 20, 10, 10, 10, 10},
+       {10, 10, 10, 10, 10, 10, 10, 10, 10, 10}},
+      {"three periods, within 12 %", {10, 10, 10, 10.5f, 32, 9.5f, 10, 10},
+       {10, 10, 10, 10.5f, 32 / 3.0f, 32 / 3.0f, 32 / 3.0f, 9.5f, 10, 10}},
+      {"one and a half periods stay", {10, 10, 10, 10, 15, 10, 10, 10}, {10, 10, 10, 10, 15, 10, 10, 10}},
+      {"2.3 periods stay", {10, 10, 10, 10, 23, 10, 10, 10}, {10, 10, 10, 10, 23, 10, 10, 10}},
+      {"four periods stay", {10, 10, 10, 10, 40, 10, 10, 10}, {10, 10, 10, 10, 40, 10, 10, 10}},
+      {"an unvoiced record is no cycle", {10, 10, 10, -20, 10, 10, 10}, {10, 10, 10, -20, 10, 10, 10}},
+      {"too few voiced records around", {10, 20, 10, -50}, {10, 20, 10, -50}},
+      {"halves above the highest F0 stay", {2.1f, 2.1f, 2.1f, 2.1f, 3.9f, 2.1f, 2.1f, 2.1f},
+       {2.1f, 2.1f, 2.1f, 2.1f, 3.9f, 2.1f, 2.1f, 2.1f}},
+      {"a half period alone stays", {10, 10, 10, 10, 5, 10, 10, 10}, {10, 10, 10, 10, 5, 10, 10, 10}},
+      {"a stretch not making whole periods stays", {10, 10, 10, 10, 15, 10, 6.5f, 10, 10, 10},
+       {10, 10, 10, 10, 15, 10, 6.5f, 10, 10, 10}},
+  };
+  for (const RegroupCase& c : cases) {
+    ExpectRegrouped(c, [](std::vector<PitchPeriod>& records, int count) {
+      return SplitSkippedCycles(records, count, 50, 500);
+    });
+  }
+}
+
 // Records of a run of 10 ms periods (100 Hz) with some cycles cut in parts, as marking leaves them
 // when a frame's F0 read an octave high; limits 50 to 500 Hz.
 TEST(CycleDetection, JoinSplitCyclesTable) {
