@@ -50,6 +50,24 @@ int MaximumIn(const short* y, int from, int to, int sign) {
   return at;
 }
 
+// The records regroup(out) writes into out (room reserved for most of them) in place of records,
+// with room after the last as the decoding leaves it; returns their count, -1 when memory runs out.
+template <typename Regroup>
+int Regrouped(std::vector<PitchPeriod>& records, std::size_t most, Regroup regroup) {
+  std::vector<PitchPeriod> out;
+  try {
+    out.reserve(most);
+  } catch (const std::bad_alloc&) {
+    torvi::TraceText("pitchDetectionByCycle: N.E.M");
+    return -1;
+  }
+  regroup(out);
+  const int total = static_cast<int>(out.size());
+  out.resize(std::max(out.size(), records.size()));
+  records.swap(out);
+  return total;
+}
+
 bool Grow(std::vector<PitchPeriod>& records) {
   try {
     records.resize(records.size() + kGrowth);
@@ -508,75 +526,58 @@ int DecodeCycleMarks(const short* marks, int n, int fs, float f0Min, float f0Max
 
 int JoinSplitCycles(std::vector<PitchPeriod>& records, int count, float f0Min, float f0Max) {
   constexpr int kAround = 8, kMostParts = 3;
-  std::vector<PitchPeriod> out;
   std::vector<float> around;
-  try {
-    out.reserve(records.size());
-  } catch (const std::bad_alloc&) {
-    torvi::TraceText("pitchDetectionByCycle: N.E.M");
-    return -1;
-  }
   auto length = [&](int j) { return records[static_cast<std::size_t>(j)].end - records[static_cast<std::size_t>(j)].start; };
-  for (int i = 0; i < count; ++i) {
-    const PitchPeriod& r = records[static_cast<std::size_t>(i)];
-    int last = i;
-    if (r.f0 > 0) {
-      around.clear();
-      for (int j = std::max(0, i - kAround); j <= std::min(count - 1, i + kAround); ++j)
-        if (j != i && records[static_cast<std::size_t>(j)].f0 > 0) around.push_back(length(j));
-      if (around.size() >= 4) {
-        // The period that holds most of the time around: a stretch of halved cycles is as many
-        // records as the whole cycles beside it but half their time, and would tip a plain median.
-        std::sort(around.begin(), around.end());
-        double total = 0;
-        for (const float a : around) total += a;
-        double median = around.back(), before = 0;
-        for (const float a : around) {
-          before += a;
-          if (2 * before >= total) {
-            median = a;
-            break;
+  return Regrouped(records, records.size(), [&](std::vector<PitchPeriod>& out) {
+    for (int i = 0; i < count; ++i) {
+      const PitchPeriod& r = records[static_cast<std::size_t>(i)];
+      int last = i;
+      if (r.f0 > 0) {
+        around.clear();
+        for (int j = std::max(0, i - kAround); j <= std::min(count - 1, i + kAround); ++j)
+          if (j != i && records[static_cast<std::size_t>(j)].f0 > 0) around.push_back(length(j));
+        if (around.size() >= 4) {
+          // The period that holds most of the time around: a stretch of halved cycles is as many
+          // records as the whole cycles beside it but half their time, and would tip a plain median.
+          std::sort(around.begin(), around.end());
+          double total = 0;
+          for (const float a : around) total += a;
+          double median = around.back(), before = 0;
+          for (const float a : around) {
+            before += a;
+            if (2 * before >= total) {
+              median = a;
+              break;
+            }
           }
-        }
-        // Records each well short of a period that together make one, within 12 %.
-        double sum = length(i);
-        for (int j = i + 1; sum < 0.75 * median && j < std::min(count, i + kMostParts); ++j) {
-          const PitchPeriod& q = records[static_cast<std::size_t>(j)];
-          if (!(q.f0 > 0) || q.start != records[static_cast<std::size_t>(j - 1)].end || length(j) >= 0.75 * median) break;
-          sum += length(j);
-          if (std::fabs(sum / median - 1) < 0.12) {
-            last = j;
-            break;
+          // Records each well short of a period that together make one, within 12 %.
+          double sum = length(i);
+          for (int j = i + 1; sum < 0.75 * median && j < std::min(count, i + kMostParts); ++j) {
+            const PitchPeriod& q = records[static_cast<std::size_t>(j)];
+            if (!(q.f0 > 0) || q.start != records[static_cast<std::size_t>(j - 1)].end || length(j) >= 0.75 * median) break;
+            sum += length(j);
+            if (std::fabs(sum / median - 1) < 0.12) {
+              last = j;
+              break;
+            }
           }
+          if (last > i && (1000.0 / sum > f0Max || 1000.0 / sum < f0Min)) last = i;
         }
-        if (last > i && (1000.0 / sum > f0Max || 1000.0 / sum < f0Min)) last = i;
       }
+      PitchPeriod c = r;
+      if (last > i) {
+        c.end = records[static_cast<std::size_t>(last)].end;
+        c.f0 = 1000.0f / (c.end - c.start);
+      }
+      out.push_back(c);
+      i = last;
     }
-    PitchPeriod c = r;
-    if (last > i) {
-      c.end = records[static_cast<std::size_t>(last)].end;
-      c.f0 = 1000.0f / (c.end - c.start);
-    }
-    out.push_back(c);
-    i = last;
-  }
-  const int total = static_cast<int>(out.size());
-  // Room after the last record, as the decoding leaves it.
-  out.resize(records.size());
-  records.swap(out);
-  return total;
+  });
 }
 
 int SplitSkippedCycles(std::vector<PitchPeriod>& records, int count, float f0Min, float f0Max) {
   constexpr int kAround = 8;
-  std::vector<PitchPeriod> out;
   std::vector<float> around;
-  try {
-    out.reserve(std::max(records.size(), static_cast<std::size_t>(count) * 3 / 2 + 1));
-  } catch (const std::bad_alloc&) {
-    torvi::TraceText("pitchDetectionByCycle: N.E.M");
-    return -1;
-  }
   auto length = [&](int j) { return records[static_cast<std::size_t>(j)].end - records[static_cast<std::size_t>(j)].start; };
   // The median length of up to kAround voiced records on each side of record i, 0 with fewer
   // than four.
@@ -589,35 +590,33 @@ int SplitSkippedCycles(std::vector<PitchPeriod>& records, int count, float f0Min
     std::nth_element(around.begin(), middle, around.end());
     return static_cast<double>(*middle);
   };
-  for (int i = 0; i < count; ++i) {
-    const PitchPeriod& r = records[static_cast<std::size_t>(i)];
-    int parts = 1;
-    if (r.f0 > 0) {
-      const double median = medianAround(i);
-      if (median > 0) {
-        const double ratio = length(i) / median;
-        const int whole = static_cast<int>(std::lround(ratio));
-        if (whole >= 2 && whole <= 3 && std::fabs(ratio / whole - 1) < 0.12) parts = whole;
+  const std::size_t most = std::max(records.size(), static_cast<std::size_t>(count) * 3 / 2 + 1);
+  return Regrouped(records, most, [&](std::vector<PitchPeriod>& out) {
+    for (int i = 0; i < count; ++i) {
+      const PitchPeriod& r = records[static_cast<std::size_t>(i)];
+      int parts = 1;
+      if (r.f0 > 0) {
+        const double median = medianAround(i);
+        if (median > 0) {
+          const double ratio = length(i) / median;
+          const int whole = static_cast<int>(std::lround(ratio));
+          if (whole >= 2 && whole <= 3 && std::fabs(ratio / whole - 1) < 0.12) parts = whole;
+        }
+      }
+      const float part = (r.end - r.start) / static_cast<float>(parts);
+      const float f0 = 1000.0f / part;
+      if (parts > 1 && (f0 > f0Max || f0 < f0Min)) parts = 1;
+      for (int k = 0; k < parts; ++k) {
+        PitchPeriod c = r;
+        if (parts > 1) {
+          c.start = r.start + static_cast<float>(k) * part;
+          c.end = k + 1 == parts ? r.end : r.start + static_cast<float>(k + 1) * part;
+          c.f0 = f0;
+        }
+        out.push_back(c);
       }
     }
-    const float part = (r.end - r.start) / static_cast<float>(parts);
-    const float f0 = 1000.0f / part;
-    if (parts > 1 && (f0 > f0Max || f0 < f0Min)) parts = 1;
-    for (int k = 0; k < parts; ++k) {
-      PitchPeriod c = r;
-      if (parts > 1) {
-        c.start = r.start + static_cast<float>(k) * part;
-        c.end = k + 1 == parts ? r.end : r.start + static_cast<float>(k + 1) * part;
-        c.f0 = f0;
-      }
-      out.push_back(c);
-    }
-  }
-  const int total = static_cast<int>(out.size());
-  // Room after the last record, as the decoding leaves it.
-  out.resize(std::max(out.size(), records.size()));
-  records.swap(out);
-  return total;
+  });
 }
 
 int cCycleDetection::pitchDetectionByCycle(int method) {
@@ -1137,18 +1136,11 @@ int cCycleDetection::computeAmplitudes() {
   // speech (a laryngograph's peaks carry no breath noise, and no formants to take away).
   const bool rebuild = method_ == 0 || method_ == 2;
   LevelScratch scratch;
-  for (int i = 0; i < cycleCount_;) {
-    if (!(cycles_[i].f0 > 0)) {
-      ++i;
-      continue;
-    }
-    int j = i + 1;
-    while (j < cycleCount_ && cycles_[j].f0 > 0 && cycles_[j].start == cycles_[j - 1].end) ++j;
+  ForEachVoicedRun(cycles_.data(), cycleCount_, [&](int first, int last) {
     // Each cycle's peak is read over the span of its own response: boundaries on the waveform's
     // extremes would give the same sample to two neighbouring cycles.
-    const float shift = static_cast<float>(ResponseSpanOffset(x_, n_, perMs, cycles_.data(), i, j));
-    const int runStart = i;
-    for (; i < j; ++i) {
+    const float shift = static_cast<float>(ResponseSpanOffset(x_, n_, perMs, cycles_.data(), first, last + 1));
+    for (int i = first; i <= last; ++i) {
       PitchPeriod& c = cycles_[i];
       // The samples of the span: from the first at or after its start (a start between samples,
       // or one a rounding short of its sample, leaves the sample before to the previous cycle).
@@ -1162,13 +1154,13 @@ int cCycleDetection::computeAmplitudes() {
       c.peakTime = std::min(c.end, std::max(c.start, at / perMs));
       peakAt[static_cast<std::size_t>(i)] = at;
     }
-    if (!rebuild) continue;
+    if (!rebuild) return;
     // A run that finds no memory for it keeps its peaks.
     try {
-      LevelsFromResidual(x_, n_, fs_, cycles_.data(), runStart, j - 1, peakAt, scratch);
+      LevelsFromResidual(x_, n_, fs_, cycles_.data(), first, last, peakAt, scratch);
     } catch (const std::bad_alloc&) {
       torvi::TraceText("computeAmplitudes : N.E.M");
     }
-  }
+  });
   return cycleCount_;
 }

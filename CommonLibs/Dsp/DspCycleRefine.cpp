@@ -86,11 +86,6 @@ void PutBetween(const T* x, int n, double start, int from, int to, double* out) 
   for (int t = from; t < to; ++t) put(out[t - from], CubicBetween(x, n, start + t));
 }
 
-template <typename T>
-void AddBetween(const T* x, int n, double start, int from, int to, double* out) {
-  PutBetween<true>(x, n, start, from, to, out);
-}
-
 }  // namespace
 
 // x interpolated at start, start + 1, ... into out[0 .. count): every point shares the fraction,
@@ -767,7 +762,7 @@ bool CycleSpectra(const float* y, int len, const std::vector<double>& bb, double
     around.assign(static_cast<std::size_t>(span), 0.0);
     for (int q = k - kAlignNeighbours; q <= k + kAlignNeighbours; ++q) {
       const double at = bb[static_cast<std::size_t>(q)];
-      AddBetween(y, len, at, from, to, (q == k ? own : around).data());
+      PutBetween<true>(y, len, at, from, to, (q == k ? own : around).data());
     }
     double product = 0, energy = 0;
     for (std::size_t t = 0; t < own.size(); ++t) {
@@ -1119,11 +1114,6 @@ void RefineOnResidual(const short* x, int n, int fs, double phase, std::vector<d
   if (ordered) b.swap(best);
 }
 
-// The period from boundary k of b to the next.
-double PeriodAt(const std::vector<double>& b, int k) {
-  return b[static_cast<std::size_t>(k) + 1] - b[static_cast<std::size_t>(k)];
-}
-
 // Every step of the refinement places a boundary against its neighbours, so nothing holds a
 // run's boundaries together to the cycles' events: they may wander, slowly and together, away
 // from them (a tenth of a millisecond over a few dozen cycles, on a man's /e/ with the boundaries
@@ -1138,7 +1128,7 @@ void HoldRunToItsWaveform(const short* x, int n, std::vector<double>& b) {
   if (m < 2 * kHeldCycles + 1) return;
   const double period = (b.back() - b.front()) / m;
   double change = 0;
-  for (int k = 0; k < m; ++k) change += std::fabs(PeriodAt(b, k) - period);
+  for (int k = 0; k < m; ++k) change += std::fabs(b[static_cast<std::size_t>(k) + 1] - b[static_cast<std::size_t>(k)] - period);
   if (!(period >= 8) || change / m > kSteadyPeriod * period) return;
   const int h = static_cast<int>(period / 2);
   const int reach = std::max(2, static_cast<int>(period / 20));
@@ -1211,20 +1201,23 @@ void RefineCycleBoundaries(const short* x, int n, int fs, std::vector<double>& b
   }
   MatchScratch pattern;
   std::vector<double> next;
+  // Each pass moves every boundary to place(k, period), all from where the pass found them.
+  auto pass = [&](auto place) {
+    next = b;
+    for (int k = 0; k < static_cast<int>(b.size()); ++k) next[static_cast<std::size_t>(k)] = place(k, PeriodAround(b, k));
+    KeepInOrder(b, next);
+    b.swap(next);
+  };
   // First each boundary settles where a whole period around it best matches the whole periods
   // around its neighbours: the cycle's whole shape, which neither noise nor a formant's ringing
   // imitates, so a boundary marked a formant period or a good part of a cycle away comes back.
-  for (int pass = 0; pass < 3; ++pass) {
-    next = b;
-    for (int k = 0; k < static_cast<int>(b.size()); ++k) {
-      const double period = PeriodAround(b, k);
-      const int reach = std::max(2, static_cast<int>(period / (pass == 0 ? 4 : pass == 1 ? 10 : 40)));
+  // Each pass reaches a smaller part of the period.
+  for (const double part : {4.0, 10.0, 40.0}) {
+    pass([&](int k, double period) {
       const int half = static_cast<int>(std::lround(0.5 * period));
-      next[static_cast<std::size_t>(k)] =
-          AlignedBoundary(x, n, b, k, reach, -half, half, pattern, nullptr, nullptr, kWholePeriodNeighbours);
-    }
-    KeepInOrder(b, next);
-    b.swap(next);
+      return AlignedBoundary(x, n, b, k, std::max(2, static_cast<int>(period / part)), -half, half, pattern, nullptr,
+                             nullptr, kWholePeriodNeighbours);
+    });
   }
   // Each boundary is matched over the closure that follows it: from just before the main peak
   // to 0.4 period after it, the formants' response to the closure. A longer window reaches
@@ -1232,17 +1225,13 @@ void RefineCycleBoundaries(const short* x, int n, int fs, std::vector<double>& b
   // periods into one another. A wide first reach takes in the scatter of the first placement;
   // the later ones settle on a pattern that the first pass has sharpened.
   const double phase = ExcitationPhase(x, n, b, static_cast<int>(b.size()) / 2);
-  for (int pass = 0; pass < 8; ++pass) {
-    next = b;
-    for (int k = 0; k < static_cast<int>(b.size()); ++k) {
-      const double period = PeriodAround(b, k);
-      const int reach = std::max(2, static_cast<int>(period / (pass == 0 ? 5 : pass == 1 ? 20 : 100)));
-      const int from = static_cast<int>(std::lround((phase - 0.05) * period));
-      const int to = static_cast<int>(std::lround((phase + 0.4) * period));
-      next[static_cast<std::size_t>(k)] = AlignedBoundary(x, n, b, k, reach, from, to, pattern);
-    }
-    KeepInOrder(b, next);
-    b.swap(next);
+  for (int round = 0; round < 8; ++round) {
+    const double part = round == 0 ? 5 : round == 1 ? 20 : 100;
+    pass([&](int k, double period) {
+      return AlignedBoundary(x, n, b, k, std::max(2, static_cast<int>(period / part)),
+                             static_cast<int>(std::lround((phase - 0.05) * period)),
+                             static_cast<int>(std::lround((phase + 0.4) * period)), pattern);
+    });
   }
   RefineOnResidual(x, n, fs, phase, b, next, pattern);
   HoldRunToItsWaveform(x, n, b);
@@ -1250,21 +1239,6 @@ void RefineCycleBoundaries(const short* x, int n, int fs, std::vector<double>& b
 }
 
 namespace {
-
-// Calls run(i, j) for every run i .. j of voiced cycle records, each starting where the one before ends.
-template <typename Run>
-void ForEachVoicedRun(const PitchPeriod* records, int count, Run run) {
-  for (int i = 0; i < count;) {
-    if (!(records[i].f0 > 0)) {
-      ++i;
-      continue;
-    }
-    int j = i;
-    while (j + 1 < count && records[j + 1].f0 > 0 && records[j + 1].start == records[j].end) ++j;
-    run(i, j);
-    i = j + 1;
-  }
-}
 
 // The boundaries (samples) of the run of records i .. j.
 void RunBoundaries(const PitchPeriod* records, int i, int j, double perMs, std::vector<double>& b) {
