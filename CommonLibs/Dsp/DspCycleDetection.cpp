@@ -50,6 +50,11 @@ int MaximumIn(const short* y, int from, int to, int sign) {
   return at;
 }
 
+// Records are joined or cut by the median period of up to kRegroupAround voiced records on each
+// side where they make whole periods of it within kRegroupWithin.
+constexpr int kRegroupAround = 8;
+constexpr double kRegroupWithin = 0.12;
+
 // The records regroup(out) writes into out (room reserved for most of them) in place of records,
 // with room after the last as the decoding leaves it; returns their count, -1 when memory runs out.
 template <typename Regroup>
@@ -525,7 +530,7 @@ int DecodeCycleMarks(const short* marks, int n, int fs, float f0Min, float f0Max
 }
 
 int JoinSplitCycles(std::vector<PitchPeriod>& records, int count, float f0Min, float f0Max) {
-  constexpr int kAround = 8, kMostParts = 3;
+  constexpr int kMostParts = 3;
   std::vector<float> around;
   auto length = [&](int j) { return records[static_cast<std::size_t>(j)].end - records[static_cast<std::size_t>(j)].start; };
   return Regrouped(records, records.size(), [&](std::vector<PitchPeriod>& out) {
@@ -534,7 +539,7 @@ int JoinSplitCycles(std::vector<PitchPeriod>& records, int count, float f0Min, f
       int last = i;
       if (r.f0 > 0) {
         around.clear();
-        for (int j = std::max(0, i - kAround); j <= std::min(count - 1, i + kAround); ++j)
+        for (int j = std::max(0, i - kRegroupAround); j <= std::min(count - 1, i + kRegroupAround); ++j)
           if (j != i && records[static_cast<std::size_t>(j)].f0 > 0) around.push_back(length(j));
         if (around.size() >= 4) {
           // The period that holds most of the time around: a stretch of halved cycles is as many
@@ -556,7 +561,7 @@ int JoinSplitCycles(std::vector<PitchPeriod>& records, int count, float f0Min, f
             const PitchPeriod& q = records[static_cast<std::size_t>(j)];
             if (!(q.f0 > 0) || q.start != records[static_cast<std::size_t>(j - 1)].end || length(j) >= 0.75 * median) break;
             sum += length(j);
-            if (std::fabs(sum / median - 1) < 0.12) {
+            if (std::fabs(sum / median - 1) < kRegroupWithin) {
               last = j;
               break;
             }
@@ -576,14 +581,13 @@ int JoinSplitCycles(std::vector<PitchPeriod>& records, int count, float f0Min, f
 }
 
 int SplitSkippedCycles(std::vector<PitchPeriod>& records, int count, float f0Min, float f0Max) {
-  constexpr int kAround = 8;
   std::vector<float> around;
   auto length = [&](int j) { return records[static_cast<std::size_t>(j)].end - records[static_cast<std::size_t>(j)].start; };
-  // The median length of up to kAround voiced records on each side of record i, 0 with fewer
+  // The median length of up to kRegroupAround voiced records on each side of record i, 0 with fewer
   // than four.
   auto medianAround = [&](int i) {
     around.clear();
-    for (int j = std::max(0, i - kAround); j <= std::min(count - 1, i + kAround); ++j)
+    for (int j = std::max(0, i - kRegroupAround); j <= std::min(count - 1, i + kRegroupAround); ++j)
       if (j != i && records[static_cast<std::size_t>(j)].f0 > 0) around.push_back(length(j));
     if (around.size() < 4) return 0.0;
     const auto middle = around.begin() + static_cast<std::ptrdiff_t>(around.size() / 2);
@@ -600,7 +604,7 @@ int SplitSkippedCycles(std::vector<PitchPeriod>& records, int count, float f0Min
         if (median > 0) {
           const double ratio = length(i) / median;
           const int whole = static_cast<int>(std::lround(ratio));
-          if (whole >= 2 && whole <= 3 && std::fabs(ratio / whole - 1) < 0.12) parts = whole;
+          if (whole >= 2 && whole <= 3 && std::fabs(ratio / whole - 1) < kRegroupWithin) parts = whole;
         }
       }
       const float part = (r.end - r.start) / static_cast<float>(parts);
