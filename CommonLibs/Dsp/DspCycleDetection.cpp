@@ -22,6 +22,8 @@
 namespace {
 
 constexpr int kGrowth = 256;
+// A walk by the frames' periods looks for each next boundary from 0.75 to 1.25 period beyond the last.
+constexpr double kNearestStep = 0.75, kFarthestStep = 1.25;
 
 // Position of the first smallest sample of [from, to) below 32767, or -1.
 int MinimumIn(const short* x, int from, int to) {
@@ -46,6 +48,29 @@ int MaximumIn(const short* y, int from, int to, int sign) {
     }
   }
   return at;
+}
+
+// Records are joined or cut by the median period of up to kRegroupAround voiced records on each
+// side where they make whole periods of it within kRegroupWithin.
+constexpr int kRegroupAround = 8;
+constexpr double kRegroupWithin = 0.12;
+
+// The records regroup(out) writes into out (room reserved for most of them) in place of records,
+// with room after the last as the decoding leaves it; returns their count, -1 when memory runs out.
+template <typename Regroup>
+int Regrouped(std::vector<PitchPeriod>& records, std::size_t most, Regroup regroup) {
+  std::vector<PitchPeriod> out;
+  try {
+    out.reserve(most);
+  } catch (const std::bad_alloc&) {
+    torvi::TraceText("pitchDetectionByCycle: N.E.M");
+    return -1;
+  }
+  regroup(out);
+  const int total = static_cast<int>(out.size());
+  out.resize(std::max(out.size(), records.size()));
+  records.swap(out);
+  return total;
 }
 
 bool Grow(std::vector<PitchPeriod>& records) {
@@ -144,7 +169,7 @@ double cCycleDetection::runPeriod(int k) const {
 
 double cCycleDetection::markingRoughness(int s, int e, double* alternation) const {
   // The marks of the run and of its margins.
-  const int margin = fs_ / 50;
+  const int margin = RunMargin(fs_);
   int previous = -1, cycles = 0, wrong = 0, changes = 0;
   double before = 0, change = 0, together = 0, alone = 0;
   long covered = 0;
@@ -180,7 +205,7 @@ void cCycleDetection::markByPeriodMatching(int s, int e) {
   // matches the period after the boundary before. A whole period of waveform holds the cycle's
   // shape, which noise and a formant's ringing do not imitate; the alignment then settles every
   // boundary on the average of its neighbours.
-  const int margin = fs_ / 50;
+  const int margin = RunMargin(fs_);
   for (int k = std::max(0, s - margin); k < std::min(n_, e + margin); ++k) marks_[k] = 0;
   const int anchorTo = anchorEnd(s, e);
   const double p0 = runPeriod((s + anchorTo) / 2);
@@ -245,9 +270,9 @@ void cCycleDetection::markByMinima(int s, int e) {
   for (int k = anchor; k > s;) {
     const int p = periodAt(k, false);
     if (p < 2) break;
-    lastStart = k - static_cast<int>(1.25 * p);
+    lastStart = k - static_cast<int>(kFarthestStep * p);
     if (lastStart < 0) break;
-    const int m = MinimumIn(x_, lastStart, k - static_cast<int>(0.75 * p));
+    const int m = MinimumIn(x_, lastStart, k - static_cast<int>(kNearestStep * p));
     if (m < 0) break;
     mark(m, kMarkCycle);
     earliest = k = m;
@@ -257,12 +282,12 @@ void cCycleDetection::markByMinima(int s, int e) {
   for (int k = anchor; k < e;) {
     const int p = periodAt(k, false);
     if (p < 2) break;
-    const int end = k + static_cast<int>(1.25 * p);
+    const int end = k + static_cast<int>(kFarthestStep * p);
     if (end >= n_) {
       setCode(last, kMarkLast);
       break;
     }
-    const int m = MinimumIn(x_, k + static_cast<int>(0.75 * p), end);
+    const int m = MinimumIn(x_, k + static_cast<int>(kNearestStep * p), end);
     if (m < 0) break;
     mark(m, kMarkCycle);
     last = k = m;
@@ -304,9 +329,9 @@ void cCycleDetection::markByPeaks(int s, int e) {
   for (int k = anchor; k > s;) {
     const int p = periodAt(k, true);
     if (p < 2) break;
-    lastStart = k - static_cast<int>(1.25 * p);
+    lastStart = k - static_cast<int>(kFarthestStep * p);
     if (lastStart < 0) break;
-    const int c = MaximumIn(x_, lastStart, k - static_cast<int>(0.75 * p), 1);
+    const int c = MaximumIn(x_, lastStart, k - static_cast<int>(kNearestStep * p), 1);
     if (c < 0) break;
     k = c;
     const int d = std::min(peakDepth(c, -p), peakDepth(c, p));
@@ -327,9 +352,9 @@ void cCycleDetection::markByPeaks(int s, int e) {
   for (int k = anchor; k < e;) {
     const int p = periodAt(k, true);
     if (p < 2) break;
-    lastEnd = k + static_cast<int>(1.25 * p);
+    lastEnd = k + static_cast<int>(kFarthestStep * p);
     if (lastEnd >= n_) break;
-    const int c = MaximumIn(x_, k + static_cast<int>(0.75 * p), lastEnd, 1);
+    const int c = MaximumIn(x_, k + static_cast<int>(kNearestStep * p), lastEnd, 1);
     if (c < 0) break;
     const int d = std::min(peakDepth(c, -p), peakDepth(c, p));
     if (d > depth / 3 && peakTest(c, p)) {
@@ -354,7 +379,7 @@ int CrossingFraction(int a, int b) {
 }
 
 void cCycleDetection::markByZeroCrossings(int s, int e) {
-  const int margin = fs_ / 50;
+  const int margin = RunMargin(fs_);
   s = std::max(s, margin);
   e = std::min(e, n_ - margin);
   if (e <= s) return;
@@ -422,9 +447,9 @@ void cCycleDetection::markByZeroCrossings(int s, int e) {
     for (int k = peak;;) {
       const int p = periodAt(k, false);
       if (p < 2) break;
-      const int start = k - static_cast<int>(1.25 * p);
+      const int start = k - static_cast<int>(kFarthestStep * p);
       if (start < s) break;
-      const int next = MaximumIn(y, start, k - static_cast<int>(0.75 * p), sign);
+      const int next = MaximumIn(y, start, k - static_cast<int>(kNearestStep * p), sign);
       if (next < 0) break;
       const int c = crossingBelow(next, s);
       lastSearchFound = c >= 0;
@@ -440,9 +465,9 @@ void cCycleDetection::markByZeroCrossings(int s, int e) {
   for (int k = peak;;) {
     const int p = periodAt(k, false);
     if (p < 2) break;
-    const int end = k + static_cast<int>(1.25 * p);
+    const int end = k + static_cast<int>(kFarthestStep * p);
     if (end > e) break;
-    const int next = MaximumIn(y, k + static_cast<int>(0.75 * p), end, sign);
+    const int next = MaximumIn(y, k + static_cast<int>(kNearestStep * p), end, sign);
     if (next < 0) break;
     const int c = crossingBelow(next, peak);
     if (c < 0) break;
@@ -505,192 +530,97 @@ int DecodeCycleMarks(const short* marks, int n, int fs, float f0Min, float f0Max
 }
 
 int JoinSplitCycles(std::vector<PitchPeriod>& records, int count, float f0Min, float f0Max) {
-  constexpr int kAround = 8, kMostParts = 3;
-  std::vector<PitchPeriod> out;
+  constexpr int kMostParts = 3;
   std::vector<float> around;
-  try {
-    out.reserve(records.size());
-  } catch (const std::bad_alloc&) {
-    torvi::TraceText("pitchDetectionByCycle: N.E.M");
-    return -1;
-  }
   auto length = [&](int j) { return records[static_cast<std::size_t>(j)].end - records[static_cast<std::size_t>(j)].start; };
-  for (int i = 0; i < count; ++i) {
-    const PitchPeriod& r = records[static_cast<std::size_t>(i)];
-    int last = i;
-    if (r.f0 > 0) {
-      around.clear();
-      for (int j = std::max(0, i - kAround); j <= std::min(count - 1, i + kAround); ++j)
-        if (j != i && records[static_cast<std::size_t>(j)].f0 > 0) around.push_back(length(j));
-      if (around.size() >= 4) {
-        // The period that holds most of the time around: a stretch of halved cycles is as many
-        // records as the whole cycles beside it but half their time, and would tip a plain median.
-        std::sort(around.begin(), around.end());
-        double total = 0;
-        for (const float a : around) total += a;
-        double median = around.back(), before = 0;
-        for (const float a : around) {
-          before += a;
-          if (2 * before >= total) {
-            median = a;
-            break;
+  return Regrouped(records, records.size(), [&](std::vector<PitchPeriod>& out) {
+    for (int i = 0; i < count; ++i) {
+      const PitchPeriod& r = records[static_cast<std::size_t>(i)];
+      int last = i;
+      if (r.f0 > 0) {
+        around.clear();
+        for (int j = std::max(0, i - kRegroupAround); j <= std::min(count - 1, i + kRegroupAround); ++j)
+          if (j != i && records[static_cast<std::size_t>(j)].f0 > 0) around.push_back(length(j));
+        if (around.size() >= 4) {
+          // The period that holds most of the time around: a stretch of halved cycles is as many
+          // records as the whole cycles beside it but half their time, and would tip a plain median.
+          std::sort(around.begin(), around.end());
+          double total = 0;
+          for (const float a : around) total += a;
+          double median = around.back(), before = 0;
+          for (const float a : around) {
+            before += a;
+            if (2 * before >= total) {
+              median = a;
+              break;
+            }
           }
-        }
-        // Records each well short of a period that together make one, within 12 %.
-        double sum = length(i);
-        for (int j = i + 1; sum < 0.75 * median && j < std::min(count, i + kMostParts); ++j) {
-          const PitchPeriod& q = records[static_cast<std::size_t>(j)];
-          if (!(q.f0 > 0) || q.start != records[static_cast<std::size_t>(j - 1)].end || length(j) >= 0.75 * median) break;
-          sum += length(j);
-          if (std::fabs(sum / median - 1) < 0.12) {
-            last = j;
-            break;
+          // Records each well short of a period that together make one, within 12 %.
+          double sum = length(i);
+          for (int j = i + 1; sum < 0.75 * median && j < std::min(count, i + kMostParts); ++j) {
+            const PitchPeriod& q = records[static_cast<std::size_t>(j)];
+            if (!(q.f0 > 0) || q.start != records[static_cast<std::size_t>(j - 1)].end || length(j) >= 0.75 * median) break;
+            sum += length(j);
+            if (std::fabs(sum / median - 1) < kRegroupWithin) {
+              last = j;
+              break;
+            }
           }
+          if (last > i && (1000.0 / sum > f0Max || 1000.0 / sum < f0Min)) last = i;
         }
-        if (last > i && (1000.0 / sum > f0Max || 1000.0 / sum < f0Min)) last = i;
       }
+      PitchPeriod c = r;
+      if (last > i) {
+        c.end = records[static_cast<std::size_t>(last)].end;
+        c.f0 = 1000.0f / (c.end - c.start);
+      }
+      out.push_back(c);
+      i = last;
     }
-    PitchPeriod c = r;
-    if (last > i) {
-      c.end = records[static_cast<std::size_t>(last)].end;
-      c.f0 = 1000.0f / (c.end - c.start);
-    }
-    out.push_back(c);
-    i = last;
-  }
-  const int total = static_cast<int>(out.size());
-  // Room after the last record, as the decoding leaves it.
-  out.resize(records.size());
-  records.swap(out);
-  return total;
+  });
 }
 
 int SplitSkippedCycles(std::vector<PitchPeriod>& records, int count, float f0Min, float f0Max) {
-  constexpr int kAround = 8;
-  std::vector<PitchPeriod> out;
   std::vector<float> around;
-  try {
-    out.reserve(std::max(records.size(), static_cast<std::size_t>(count) * 3 / 2 + 1));
-  } catch (const std::bad_alloc&) {
-    torvi::TraceText("pitchDetectionByCycle: N.E.M");
-    return -1;
-  }
   auto length = [&](int j) { return records[static_cast<std::size_t>(j)].end - records[static_cast<std::size_t>(j)].start; };
-  // The median length of up to kAround voiced records on each side of [i, last], 0 with fewer
+  // The median length of up to kRegroupAround voiced records on each side of record i, 0 with fewer
   // than four.
-  auto medianAround = [&](int i, int last) {
+  auto medianAround = [&](int i) {
     around.clear();
-    for (int j = std::max(0, i - kAround); j <= std::min(count - 1, last + kAround); ++j)
-      if ((j < i || j > last) && records[static_cast<std::size_t>(j)].f0 > 0) around.push_back(length(j));
+    for (int j = std::max(0, i - kRegroupAround); j <= std::min(count - 1, i + kRegroupAround); ++j)
+      if (j != i && records[static_cast<std::size_t>(j)].f0 > 0) around.push_back(length(j));
     if (around.size() < 4) return 0.0;
     const auto middle = around.begin() + static_cast<std::ptrdiff_t>(around.size() / 2);
     std::nth_element(around.begin(), middle, around.end());
     return static_cast<double>(*middle);
   };
-  // A stretch of records marked half a period off: its first record is one and a half periods
-  // long (or half of one), the records after it are whole periods each, and the last is half a
-  // period (or one and a half), so that the stretch spans as many periods as it holds records
-  // (a frame whose F0 read an octave off set the marking's step off by half a period, and the
-  // steps after it kept that phase). Its inner boundaries are all moved by what the first record
-  // has too much or too little; the alignment then finds the closures from there.
-  auto offWhole = [](double ratio) { return std::fabs(ratio - std::max(1.0, std::round(ratio))); };
-  for (int i = 0; i + 1 < count; ++i) {
-    if (!(records[static_cast<std::size_t>(i)].f0 > 0)) continue;
-    const double median = medianAround(i, i);
-    if (!(median > 0) || offWhole(length(i) / median) <= 1.0 / 3 || length(i) > 2 * median) continue;
-    double span = length(i);
-    for (int j = i + 1; j < std::min(count, i + 1 + kAround); ++j) {
-      const PitchPeriod& q = records[static_cast<std::size_t>(j)];
-      if (!(q.f0 > 0) || q.start != records[static_cast<std::size_t>(j - 1)].end) break;
-      span += length(j);
-      const bool whole = offWhole(length(j) / median) <= 1.0 / 3 && length(j) < 1.5 * median;
-      if (whole) continue;
-      const double shift = length(i) - median;
-      if (std::fabs(span - (j - i + 1) * median) < 0.12 * median && length(j) < 2 * median) {
-        bool inRange = true;
-        for (int k = i; k <= j && inRange; ++k) {
-          const double moved = length(k) - (k == i ? shift : 0) + (k == j ? shift : 0);
-          inRange = 1000.0 / moved <= f0Max && 1000.0 / moved >= f0Min;
-        }
-        if (inRange) {
-          for (int k = i; k < j; ++k) {
-            const float at = static_cast<float>(records[static_cast<std::size_t>(k)].end - shift);
-            records[static_cast<std::size_t>(k)].end = at;
-            records[static_cast<std::size_t>(k + 1)].start = at;
-          }
-          for (int k = i; k <= j; ++k) records[static_cast<std::size_t>(k)].f0 = 1000.0f / length(k);
-          i = j;
+  const std::size_t most = std::max(records.size(), static_cast<std::size_t>(count) * 3 / 2 + 1);
+  return Regrouped(records, most, [&](std::vector<PitchPeriod>& out) {
+    for (int i = 0; i < count; ++i) {
+      const PitchPeriod& r = records[static_cast<std::size_t>(i)];
+      int parts = 1;
+      if (r.f0 > 0) {
+        const double median = medianAround(i);
+        if (median > 0) {
+          const double ratio = length(i) / median;
+          const int whole = static_cast<int>(std::lround(ratio));
+          if (whole >= 2 && whole <= 3 && std::fabs(ratio / whole - 1) < kRegroupWithin) parts = whole;
         }
       }
-      break;
-    }
-  }
-  for (int i = 0; i < count; ++i) {
-    const PitchPeriod& r = records[static_cast<std::size_t>(i)];
-    int parts = 1;
-    if (r.f0 > 0) {
-      const double median = medianAround(i, i);
-      if (median > 0) {
-        const double ratio = length(i) / median;
-        const int whole = static_cast<int>(std::lround(ratio));
-        if (whole >= 2 && whole <= 3 && std::fabs(ratio / whole - 1) < 0.12) parts = whole;
+      const float part = (r.end - r.start) / static_cast<float>(parts);
+      const float f0 = 1000.0f / part;
+      if (parts > 1 && (f0 > f0Max || f0 < f0Min)) parts = 1;
+      for (int k = 0; k < parts; ++k) {
+        PitchPeriod c = r;
+        if (parts > 1) {
+          c.start = r.start + static_cast<float>(k) * part;
+          c.end = k + 1 == parts ? r.end : r.start + static_cast<float>(k + 1) * part;
+          c.f0 = f0;
+        }
+        out.push_back(c);
       }
     }
-    const float part = (r.end - r.start) / static_cast<float>(parts);
-    const float f0 = 1000.0f / part;
-    if (parts > 1 && (f0 > f0Max || f0 < f0Min)) parts = 1;
-    for (int k = 0; k < parts; ++k) {
-      PitchPeriod c = r;
-      if (parts > 1) {
-        c.start = r.start + static_cast<float>(k) * part;
-        c.end = k + 1 == parts ? r.end : r.start + static_cast<float>(k + 1) * part;
-        c.f0 = f0;
-      }
-      out.push_back(c);
-    }
-  }
-  const int total = static_cast<int>(out.size());
-  // Room after the last record, as the decoding leaves it.
-  out.resize(std::max(out.size(), records.size()));
-  records.swap(out);
-  return total;
-}
-
-namespace {
-
-// Mean |T(k+1) - T(k)| / mean T over successive voiced records that share a boundary: how much
-// the marked periods change from one cycle to the next. DBL_MAX without two such records.
-double PeriodChange(const std::vector<PitchPeriod>& records, int count) {
-  double change = 0, total = 0;
-  int pairs = 0, periods = 0;
-  for (int i = 0; i < count; ++i) {
-    const PitchPeriod& a = records[i];
-    if (!(a.f0 > 0)) continue;
-    total += a.end - a.start;
-    ++periods;
-    if (i + 1 < count && records[i + 1].f0 > 0 && records[i + 1].start == a.end) {
-      change += std::fabs((records[i + 1].end - records[i + 1].start) - (a.end - a.start));
-      ++pairs;
-    }
-  }
-  return pairs > 0 && total > 0 ? change / pairs / (total / periods) : DBL_MAX;
-}
-
-}  // namespace
-
-int cCycleDetection::cyclesFromMarks(const short* marks, int method, std::vector<PitchPeriod>& cycles,
-                                     std::vector<BoundaryUncertainty>& uncertainty) const {
-  uncertainty.clear();
-  int count = DecodeCycleMarks(marks, n_, fs_, params_->f0Min, params_->f0Max, cycles);
-  if (method == 2 && count > 0) count = JoinSplitCycles(cycles, count, params_->f0Min, params_->f0Max);
-  if (method == 2 && count > 0) count = SplitSkippedCycles(cycles, count, params_->f0Min, params_->f0Max);
-  // The crossings of the low-passed copy follow the noise within its band as much as the voice,
-  // and the minima of the speech fall on whole samples and move with the noise and with a low
-  // formant's ringing: both are aligned on the voice's own cycles. The peaks of method 1 mark a
-  // laryngograph's closures, whose edges are already sharp.
-  if ((method == 0 || method == 2) && count > 0)
-    AlignCycleBoundaries(x_, n_, fs_, params_->f0Min, params_->f0Max, cycles.data(), count, &uncertainty);
-  return count;
+  });
 }
 
 int cCycleDetection::pitchDetectionByCycle(int method) {
@@ -698,8 +628,6 @@ int cCycleDetection::pitchDetectionByCycle(int method) {
   method_ = method;
   std::fill(marks_.begin(), marks_.end(), 0);
   std::fill(cycles_.begin(), cycles_.end(), PitchPeriod{});
-  // The crossings' own marks, kept when another marking replaced them somewhere.
-  std::vector<short> crossings;
   // Voiced runs: maximal stretches of frame records with F0 > 0.
   int runStart = -1;
   for (int f = 0; f <= frameCount_; ++f) {
@@ -718,37 +646,29 @@ int cCycleDetection::pitchDetectionByCycle(int method) {
       // much of it uncovered, whose cycles stray from the frames' period, or whose periods change
       // much and in turn (a boundary placed off lengthens one period and shortens the next, where
       // a voice's own periods change independently) is marked again, and the new marks are kept
-      // where they change less. Where both hold the run's cycles, the crossings are kept aside:
-      // the two markings are compared again once aligned, which moves each boundary by the
-      // waveform and may leave the one that looked rougher the smoother.
+      // where they change less.
       double alternation = 0;
       const double rough = markingRoughness(s, e, &alternation);
       if (rough > kRoughMarking || (rough > kSmoothMarking && alternation < kAlternating)) {
-        const int from = std::max(0, s - fs_ / 50), to = std::min(n_, e + fs_ / 50);
+        const int from = std::max(0, s - RunMargin(fs_)), to = std::min(n_, e + RunMargin(fs_));
         std::vector<short> kept(marks_.begin() + from, marks_.begin() + to);
         markByPeriodMatching(s, e);
-        if (!(markingRoughness(s, e) < rough)) {
-          std::copy(kept.begin(), kept.end(), marks_.begin() + from);
-        } else if (rough != DBL_MAX) {
-          if (crossings.empty()) crossings = marks_;
-          std::copy(kept.begin(), kept.end(), crossings.begin() + from);
-        }
+        if (!(markingRoughness(s, e) < rough)) std::copy(kept.begin(), kept.end(), marks_.begin() + from);
       }
     }
   }
-  cycleCount_ = cyclesFromMarks(marks_.data(), method, cycles_, uncertainty_);
-  // The aligned cycles whose periods change less from one to the next: the noise that misplaced
-  // boundaries add is what they differ by.
-  if (!crossings.empty() && cycleCount_ > 0) {
-    std::vector<PitchPeriod> other(cycles_.size());
-    std::vector<BoundaryUncertainty> otherUncertainty;
-    const int count = cyclesFromMarks(crossings.data(), method, other, otherUncertainty);
-    if (count > 0 && PeriodChange(other, count) < PeriodChange(cycles_, cycleCount_)) {
-      cycles_.swap(other);
-      uncertainty_.swap(otherUncertainty);
-      cycleCount_ = count;
-    }
-  }
+  uncertainty_.clear();
+  const float f0Min = params_->f0Min, f0Max = params_->f0Max;
+  int count = DecodeCycleMarks(marks_.data(), n_, fs_, f0Min, f0Max, cycles_);
+  if (method == 2 && count > 0) count = JoinSplitCycles(cycles_, count, f0Min, f0Max);
+  if (method == 2 && count > 0) count = SplitSkippedCycles(cycles_, count, f0Min, f0Max);
+  // The crossings of the low-passed copy follow the noise within its band as much as the voice,
+  // and the minima of the speech fall on whole samples and move with the noise and with a low
+  // formant's ringing: both are aligned on the voice's own cycles. The peaks of method 1 mark a
+  // laryngograph's closures, whose edges are already sharp.
+  if ((method == 0 || method == 2) && count > 0)
+    AlignCycleBoundaries(x_, n_, fs_, f0Min, f0Max, cycles_.data(), count, &uncertainty_);
+  cycleCount_ = count;
   return cycleCount_;
 }
 
@@ -947,8 +867,8 @@ void LevelsFromResidual(const short* x, int n, int fs, PitchPeriod* records, int
   double longest = 0;
   for (int k = 0; k < m; ++k) longest = std::max(longest, b[static_cast<std::size_t>(k) + 1] - b[static_cast<std::size_t>(k)]);
   if (!(period >= 4)) return;
-  const int from = std::max(1, static_cast<int>(std::floor(b.front() - period)) - fs / 50);
-  const int to = std::min(n, static_cast<int>(std::ceil(b.back() + period)) + fs / 50);
+  const int from = std::max(1, static_cast<int>(std::floor(b.front() - period)) - RunMargin(fs));
+  const int to = std::min(n, static_cast<int>(std::ceil(b.back() + period)) + RunMargin(fs));
   if (!PredictionResidual(x, n, fs, from, to, s.e, 0, &s.model, kLevelModelFrames, true, &s.residual) ||
       s.model.size() < 2)
     return;
@@ -1102,7 +1022,7 @@ void LevelsFromResidual(const short* x, int n, int fs, PitchPeriod* records, int
     // Over the cycles in the middle of the run, a few score at most: the reading needs no more.
     const int k0 = std::max(1, m / 2 - kLevelNoiseCycles / 2), k1 = std::min(m, k0 + kLevelNoiseCycles);
     float* leftSpeech = nullptr;
-    const int begin = std::max(0, peakAt[static_cast<std::size_t>(first + k0 - 1)] - from - fs / 50);
+    const int begin = std::max(0, peakAt[static_cast<std::size_t>(first + k0 - 1)] - from - RunMargin(fs));
     const int end = std::min(length, peakAt[static_cast<std::size_t>(first + k1 - 1)] - from + static_cast<int>(period) + 1);
     if (end > begin) {
       s.left.resize(static_cast<std::size_t>(end - begin));
@@ -1220,18 +1140,11 @@ int cCycleDetection::computeAmplitudes() {
   // speech (a laryngograph's peaks carry no breath noise, and no formants to take away).
   const bool rebuild = method_ == 0 || method_ == 2;
   LevelScratch scratch;
-  for (int i = 0; i < cycleCount_;) {
-    if (!(cycles_[i].f0 > 0)) {
-      ++i;
-      continue;
-    }
-    int j = i + 1;
-    while (j < cycleCount_ && cycles_[j].f0 > 0 && cycles_[j].start == cycles_[j - 1].end) ++j;
+  ForEachVoicedRun(cycles_.data(), cycleCount_, [&](int first, int last) {
     // Each cycle's peak is read over the span of its own response: boundaries on the waveform's
     // extremes would give the same sample to two neighbouring cycles.
-    const float shift = static_cast<float>(ResponseSpanOffset(x_, n_, perMs, cycles_.data(), i, j));
-    const int runStart = i;
-    for (; i < j; ++i) {
+    const float shift = static_cast<float>(ResponseSpanOffset(x_, n_, perMs, cycles_.data(), first, last + 1));
+    for (int i = first; i <= last; ++i) {
       PitchPeriod& c = cycles_[i];
       // The samples of the span: from the first at or after its start (a start between samples,
       // or one a rounding short of its sample, leaves the sample before to the previous cycle).
@@ -1245,13 +1158,13 @@ int cCycleDetection::computeAmplitudes() {
       c.peakTime = std::min(c.end, std::max(c.start, at / perMs));
       peakAt[static_cast<std::size_t>(i)] = at;
     }
-    if (!rebuild) continue;
+    if (!rebuild) return;
     // A run that finds no memory for it keeps its peaks.
     try {
-      LevelsFromResidual(x_, n_, fs_, cycles_.data(), runStart, j - 1, peakAt, scratch);
+      LevelsFromResidual(x_, n_, fs_, cycles_.data(), first, last, peakAt, scratch);
     } catch (const std::bad_alloc&) {
       torvi::TraceText("computeAmplitudes : N.E.M");
     }
-  }
+  });
   return cycleCount_;
 }

@@ -34,10 +34,6 @@ class cCycleDetection {
   int computeAmplitudes();
 
  private:
-  // The cycle records the marks give (decoded, split cycles joined, skipped ones split, aligned
-  // as the method asks) into cycles; returns their count or -1.
-  int cyclesFromMarks(const short* marks, int method, std::vector<PitchPeriod>& cycles,
-                      std::vector<BoundaryUncertainty>& uncertainty) const;
   void markByMinima(int s, int e);
   void markByPeaks(int s, int e);
   void markByZeroCrossings(int s, int e);
@@ -124,10 +120,5 @@ int JoinSplitCycles(std::vector<PitchPeriod>& records, int count, float f0Min, f
 // Cuts each voiced record that spans two or three periods of the voiced records around it (the
 // median of up to eight on each side, within 12 %) into as many equal records: the marking steps
 // from one cycle to the next by the frames' F0, and a frame read an octave low makes it step over
-// a cycle. Before that, a stretch of successive voiced records marked half a period out of phase
-// (the first one and a half periods long or half of one, those after it within a third of a
-// period of one each, the last again off by about half, and all of them together as many periods
-// as records, within 12 % of one) has its inner boundaries moved by what the first record
-// has too much or too little. Returns the new count of the first count records, -1 when memory
-// runs out.
+// a cycle. Returns the new count of the first count records, -1 when memory runs out.
 int SplitSkippedCycles(std::vector<PitchPeriod>& records, int count, float f0Min, float f0Max);

@@ -19,6 +19,11 @@
 
 namespace {
 
+// The Catmull-Rom cubic through p0 .. p3 at the fraction f between p1 and p2.
+inline double Cubic(double p0, double p1, double p2, double p3, double f) {
+  return p1 + 0.5 * f * (p2 - p0 + f * (2 * p0 - 5 * p1 + 4 * p2 - p3 + f * (3 * (p1 - p2) + p3 - p0)));
+}
+
 template <typename T>
 double CubicBetween(const T* x, int n, double t) {
   // Inside the signal the four samples need no holding, and the whole part of a positive time is
@@ -27,7 +32,7 @@ double CubicBetween(const T* x, int n, double t) {
     const int i = static_cast<int>(t);
     const double f = t - static_cast<double>(i);
     const double p0 = x[i - 1], p1 = x[i], p2 = x[i + 1], p3 = x[i + 2];
-    return p1 + 0.5 * f * (p2 - p0 + f * (2 * p0 - 5 * p1 + 4 * p2 - p3 + f * (3 * (p1 - p2) + p3 - p0)));
+    return Cubic(p0, p1, p2, p3, f);
   }
   if (n <= 0 || !std::isfinite(t)) return 0;
   // Beyond the ends the held end values are all there is.
@@ -37,7 +42,7 @@ double CubicBetween(const T* x, int n, double t) {
   const double f = t - floorT;
   auto at = [&](int k) { return static_cast<double>(x[std::clamp(k, 0, n - 1)]); };
   const double p0 = at(i - 1), p1 = at(i), p2 = at(i + 1), p3 = at(i + 2);
-  return p1 + 0.5 * f * (p2 - p0 + f * (2 * p0 - 5 * p1 + 4 * p2 - p3 + f * (3 * (p1 - p2) + p3 - p0)));
+  return Cubic(p0, p1, p2, p3, f);
 }
 
 // Adds (kAdd) or writes x interpolated at start + t to out[t - from] for every t of [from, to).
@@ -65,7 +70,7 @@ void PutBetween(const T* x, int n, double start, int from, int to, double* out) 
       const T* const p = x + i - 1;
       for (int u = 0; u < to - from; ++u) {
         const double p0 = p[u], p1 = p[u + 1], p2 = p[u + 2], p3 = p[u + 3];
-        put(out[u], p1 + 0.5 * f * (p2 - p0 + f * (2 * p0 - 5 * p1 + 4 * p2 - p3 + f * (3 * (p1 - p2) + p3 - p0))));
+        put(out[u], Cubic(p0, p1, p2, p3, f));
       }
       return;
     }
@@ -74,16 +79,11 @@ void PutBetween(const T* x, int n, double start, int from, int to, double* out) 
       const int i = static_cast<int>(u);
       const double f = u - static_cast<double>(i);
       const double p0 = x[i - 1], p1 = x[i], p2 = x[i + 1], p3 = x[i + 2];
-      put(out[t - from], p1 + 0.5 * f * (p2 - p0 + f * (2 * p0 - 5 * p1 + 4 * p2 - p3 + f * (3 * (p1 - p2) + p3 - p0))));
+      put(out[t - from], Cubic(p0, p1, p2, p3, f));
     }
     return;
   }
   for (int t = from; t < to; ++t) put(out[t - from], CubicBetween(x, n, start + t));
-}
-
-template <typename T>
-void AddBetween(const T* x, int n, double start, int from, int to, double* out) {
-  PutBetween<true>(x, n, start, from, to, out);
 }
 
 }  // namespace
@@ -453,6 +453,12 @@ double ExcitationPhase(const short* x, int n, const std::vector<double>& b, int 
          period;
 }
 
+// The order of the all-pole models of speech sampled at fs: a pole pair per kilohertz of band, and two.
+int ModelOrder(int fs) { return std::min(cLPC::kMaxOrder, fs / 1000 + 2); }
+
+// Sample t of a Hamming window of n samples.
+double Hamming(int t, int n) { return 0.54 - 0.46 * std::cos(2 * std::numbers::pi * t / (n - 1)); }
+
 template <typename T>
 T Emphasised(const short* x, int n, int k) {
   return k >= 1 && k < n ? x[k] - static_cast<T>(kResidualPreEmphasis) * x[k - 1] : T(0);
@@ -534,7 +540,7 @@ bool PredictionResidual(const short* x, int n, int fs, int from, int to, std::ve
                         std::vector<double>* model, int mostFrames, bool smooth, ResidualScratch* scratch) {
   ResidualScratch own;
   ResidualScratch& work = scratch != nullptr ? *scratch : own;
-  const int order = std::min(cLPC::kMaxOrder, fs / 1000 + 2);
+  const int order = ModelOrder(fs);
   const int hop = std::max(1, fs / 100), length = 4 * hop;
   if (from < 1 || to > n || to - from < length) return false;
   cLPC lpc(length, order);
@@ -544,7 +550,7 @@ bool PredictionResidual(const short* x, int n, int fs, int from, int to, std::ve
   std::vector<float> frame(static_cast<std::size_t>(length)), r(terms), error(terms), a(terms);
   std::vector<double> sum(terms, 0.0);
   std::vector<double> hamming(static_cast<std::size_t>(length));
-  for (int j = 0; j < length; ++j) hamming[static_cast<std::size_t>(j)] = 0.54 - 0.46 * std::cos(2 * std::numbers::pi * j / (length - 1));
+  for (int j = 0; j < length; ++j) hamming[static_cast<std::size_t>(j)] = Hamming(j, length);
   // With a limit, every so many frames, spread over the whole stretch.
   const int frames = (to - from) / length;
   const int every = mostFrames > 0 && frames > mostFrames ? (frames + mostFrames - 1) / mostFrames : 1;
@@ -610,7 +616,7 @@ double ClosedStretchMs(double periodMs) { return kClosedToPeriod * periodMs - kC
 bool FitClosedPhaseModel(const short* x, int n, int fs, int from, int to, const std::vector<double>& b,
                          const std::vector<float>& plain, std::vector<double>& a, double& closurePhase,
                          ResidualScratch& scratch) {
-  const int order = std::min(cLPC::kMaxOrder, fs / 1000 + 2);
+  const int order = ModelOrder(fs);
   const int m = static_cast<int>(b.size()) - 1;
   if (m < 2 || from < 1 || to > n || plain.size() != static_cast<std::size_t>(to - from)) return false;
   const double meanPeriod = (b.back() - b.front()) / m;
@@ -756,7 +762,7 @@ bool CycleSpectra(const float* y, int len, const std::vector<double>& bb, double
     around.assign(static_cast<std::size_t>(span), 0.0);
     for (int q = k - kAlignNeighbours; q <= k + kAlignNeighbours; ++q) {
       const double at = bb[static_cast<std::size_t>(q)];
-      AddBetween(y, len, at, from, to, (q == k ? own : around).data());
+      PutBetween<true>(y, len, at, from, to, (q == k ? own : around).data());
     }
     double product = 0, energy = 0;
     for (std::size_t t = 0; t < own.size(); ++t) {
@@ -765,7 +771,7 @@ bool CycleSpectra(const float* y, int len, const std::vector<double>& bb, double
     }
     const double gain = energy > 0 ? product / energy : 0;
     for (int t = 0; t < span; ++t) {
-      const double taper = 0.54 - 0.46 * std::cos(2 * std::numbers::pi * t / (span - 1));
+      const double taper = Hamming(t, span);
       const double value = own[static_cast<std::size_t>(t)];
       own[static_cast<std::size_t>(t)] = (value - gain * around[static_cast<std::size_t>(t)]) * taper;
       around[static_cast<std::size_t>(t)] = value * taper;
@@ -1022,8 +1028,8 @@ void RefineOnResidual(const short* x, int n, int fs, double phase, std::vector<d
   constexpr double kClosedMinMs = 2.0;
   const double period = (b.back() - b.front()) / static_cast<double>(b.size() - 1);
   const bool lowVoice = ClosedStretchMs(1000.0 * period / fs) >= kClosedMinMs;
-  const int from = std::max(1, static_cast<int>(std::floor(b.front() - 2 * period)) - fs / 50);
-  const int to = std::min(n, static_cast<int>(std::ceil(b.back() + 2 * period)) + fs / 50);
+  const int from = std::max(1, static_cast<int>(std::floor(b.front() - 2 * period)) - RunMargin(fs));
+  const int to = std::min(n, static_cast<int>(std::ceil(b.back() + 2 * period)) + RunMargin(fs));
   const int length = to - from;
   std::vector<double> best, refined, plain, model;
   double bestRoughness = 0, closurePhase = phase;
@@ -1108,11 +1114,6 @@ void RefineOnResidual(const short* x, int n, int fs, double phase, std::vector<d
   if (ordered) b.swap(best);
 }
 
-// The period from boundary k of b to the next.
-double PeriodAt(const std::vector<double>& b, int k) {
-  return b[static_cast<std::size_t>(k) + 1] - b[static_cast<std::size_t>(k)];
-}
-
 // Every step of the refinement places a boundary against its neighbours, so nothing holds a
 // run's boundaries together to the cycles' events: they may wander, slowly and together, away
 // from them (a tenth of a millisecond over a few dozen cycles, on a man's /e/ with the boundaries
@@ -1127,7 +1128,7 @@ void HoldRunToItsWaveform(const short* x, int n, std::vector<double>& b) {
   if (m < 2 * kHeldCycles + 1) return;
   const double period = (b.back() - b.front()) / m;
   double change = 0;
-  for (int k = 0; k < m; ++k) change += std::fabs(PeriodAt(b, k) - period);
+  for (int k = 0; k < m; ++k) change += std::fabs(b[static_cast<std::size_t>(k) + 1] - b[static_cast<std::size_t>(k)] - period);
   if (!(period >= 8) || change / m > kSteadyPeriod * period) return;
   const int h = static_cast<int>(period / 2);
   const int reach = std::max(2, static_cast<int>(period / 20));
@@ -1200,20 +1201,23 @@ void RefineCycleBoundaries(const short* x, int n, int fs, std::vector<double>& b
   }
   MatchScratch pattern;
   std::vector<double> next;
+  // Each pass moves every boundary to place(k, period), all from where the pass found them.
+  auto pass = [&](auto place) {
+    next = b;
+    for (int k = 0; k < static_cast<int>(b.size()); ++k) next[static_cast<std::size_t>(k)] = place(k, PeriodAround(b, k));
+    KeepInOrder(b, next);
+    b.swap(next);
+  };
   // First each boundary settles where a whole period around it best matches the whole periods
   // around its neighbours: the cycle's whole shape, which neither noise nor a formant's ringing
   // imitates, so a boundary marked a formant period or a good part of a cycle away comes back.
-  for (int pass = 0; pass < 3; ++pass) {
-    next = b;
-    for (int k = 0; k < static_cast<int>(b.size()); ++k) {
-      const double period = PeriodAround(b, k);
-      const int reach = std::max(2, static_cast<int>(period / (pass == 0 ? 4 : pass == 1 ? 10 : 40)));
+  // Each pass reaches a smaller part of the period.
+  for (const double part : {4.0, 10.0, 40.0}) {
+    pass([&](int k, double period) {
       const int half = static_cast<int>(std::lround(0.5 * period));
-      next[static_cast<std::size_t>(k)] =
-          AlignedBoundary(x, n, b, k, reach, -half, half, pattern, nullptr, nullptr, kWholePeriodNeighbours);
-    }
-    KeepInOrder(b, next);
-    b.swap(next);
+      return AlignedBoundary(x, n, b, k, std::max(2, static_cast<int>(period / part)), -half, half, pattern, nullptr,
+                             nullptr, kWholePeriodNeighbours);
+    });
   }
   // Each boundary is matched over the closure that follows it: from just before the main peak
   // to 0.4 period after it, the formants' response to the closure. A longer window reaches
@@ -1221,17 +1225,13 @@ void RefineCycleBoundaries(const short* x, int n, int fs, std::vector<double>& b
   // periods into one another. A wide first reach takes in the scatter of the first placement;
   // the later ones settle on a pattern that the first pass has sharpened.
   const double phase = ExcitationPhase(x, n, b, static_cast<int>(b.size()) / 2);
-  for (int pass = 0; pass < 8; ++pass) {
-    next = b;
-    for (int k = 0; k < static_cast<int>(b.size()); ++k) {
-      const double period = PeriodAround(b, k);
-      const int reach = std::max(2, static_cast<int>(period / (pass == 0 ? 5 : pass == 1 ? 20 : 100)));
-      const int from = static_cast<int>(std::lround((phase - 0.05) * period));
-      const int to = static_cast<int>(std::lround((phase + 0.4) * period));
-      next[static_cast<std::size_t>(k)] = AlignedBoundary(x, n, b, k, reach, from, to, pattern);
-    }
-    KeepInOrder(b, next);
-    b.swap(next);
+  for (int round = 0; round < 8; ++round) {
+    const double part = round == 0 ? 5 : round == 1 ? 20 : 100;
+    pass([&](int k, double period) {
+      return AlignedBoundary(x, n, b, k, std::max(2, static_cast<int>(period / part)),
+                             static_cast<int>(std::lround((phase - 0.05) * period)),
+                             static_cast<int>(std::lround((phase + 0.4) * period)), pattern);
+    });
   }
   RefineOnResidual(x, n, fs, phase, b, next, pattern);
   HoldRunToItsWaveform(x, n, b);
@@ -1239,21 +1239,6 @@ void RefineCycleBoundaries(const short* x, int n, int fs, std::vector<double>& b
 }
 
 namespace {
-
-// Calls run(i, j) for every run i .. j of voiced cycle records, each starting where the one before ends.
-template <typename Run>
-void ForEachVoicedRun(const PitchPeriod* records, int count, Run run) {
-  for (int i = 0; i < count;) {
-    if (!(records[i].f0 > 0)) {
-      ++i;
-      continue;
-    }
-    int j = i;
-    while (j + 1 < count && records[j + 1].f0 > 0 && records[j + 1].start == records[j].end) ++j;
-    run(i, j);
-    i = j + 1;
-  }
-}
 
 // The boundaries (samples) of the run of records i .. j.
 void RunBoundaries(const PitchPeriod* records, int i, int j, double perMs, std::vector<double>& b) {

@@ -43,6 +43,21 @@ struct BoundaryUncertainty {
   float end = 0;
 };
 
+// Calls run(i, j) for every run i .. j of voiced cycle records, each starting where the one before ends.
+template <typename Run>
+void ForEachVoicedRun(const PitchPeriod* records, int count, Run run) {
+  for (int i = 0; i < count;) {
+    if (!(records[i].f0 > 0)) {
+      ++i;
+      continue;
+    }
+    int j = i;
+    while (j + 1 < count && records[j + 1].f0 > 0 && records[j + 1].start == records[j].end) ++j;
+    run(i, j);
+    i = j + 1;
+  }
+}
+
 // Moves the boundaries of every run of voiced cycle records (F0 > 0, each starting where the
 // previous one ends) as RefineCycleBoundaries does, then gives each record its F0 again (0
 // outside [f0Min, f0Max]); the records next to a run keep sharing its outer boundaries.
@@ -55,6 +70,9 @@ void AlignCycleBoundaries(const short* x, int n, int fs, float f0Min, float f0Ma
 // in a file, without it): as the refinement reads it where it leaves each boundary.
 std::vector<BoundaryUncertainty> CycleBoundaryUncertainty(const short* x, int n, int fs, const PitchPeriod* records,
                                                           int count);
+
+// The samples a voiced run's stretch reaches beyond its ends on each side (20 ms).
+inline int RunMargin(int fs) { return fs / 50; }
 
 // The speech is pre-emphasised (one zero at 0.97) before any all-pole model is fitted to it or
 // its residual is read.

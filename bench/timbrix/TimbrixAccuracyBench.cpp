@@ -24,10 +24,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <numbers>
+#include <random>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "PrintedVoice.h"
+#include "PulseTrainVoice.h"
 
 namespace {
 
@@ -211,5 +217,291 @@ void BM_PrintedMeasuresAgainstTruth(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_PrintedMeasuresAgainstTruth)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// A short summary of the printed measures over three sets of voices, one line each, to judge a
+// change of the cycle marking by what it does to each: the benchmark's own voices above (breath
+// noise, clean, 30 and 20 dB; white noise at 20 dB), and voices of another make no tuning used
+// (PulseTrainVoice: LF-like pulses laid from their closures, measured formant averages, white noise
+// clean, 30 and 20 dB, F0 70 to 500 Hz) with independent jitter, closures displaced at random (a
+// long period after a short one: lag-one correlation about -0.5) and alternations of 1 to 3 %,
+// shimmer 1 to 8 %. Each line: mean absolute error of the mean F0 (%), voices off by more than
+// 20 % (octave errors), jitter (points), shimmer (dB), and the cells printed "-" (jitter, shimmer
+// and HNR) out of all. A third set is made by Praat's phonation model (the Debian package praat,
+// run as a generator only). ABLATION_SETS (e.g. "ap") limits the sets: a benchmark, p pulse
+// trains, r Praat;
+// ABLATION_HARD sets 15 and 10 dB instead.
+struct Summary {
+  Mean f0Percent, jitter, shimmer;
+  int voices = 0, gross = 0, blanked = 0, cells = 0;
+  void Add(const torvi::test::PrintedReading& r) {
+    ++voices;
+    cells += 3;
+    if (!r.opened) {
+      ++gross;
+      blanked += 3;
+      return;
+    }
+    f0Percent.Add(r.f0, r.trueF0, 100 / r.trueF0);
+    if (!IsDefined(r.f0) || std::fabs(r.f0 - r.trueF0) > 0.2 * r.trueF0) ++gross;
+    jitter.Add(r.jitter, r.trueJitter);
+    shimmer.Add(r.shimmerDb, r.trueShimmerDb);
+    blanked += !IsDefined(r.jitter) + !IsDefined(r.shimmerDb) + !IsDefined(r.hnrDb);
+  }
+  void Print(const char* name) const {
+    std::printf("%-28s %4d | F0 %7s %% gross %2d | jitter %6s pt | shimmer %6s dB | blank %3d/%-3d\n", name, voices,
+                Figure(f0Percent.Value(), "%.3f").c_str(), gross, Figure(jitter.Value(), "%.4f").c_str(),
+                Figure(shimmer.Value(), "%.4f").c_str(), blanked, cells);
+    std::fflush(stdout);
+  }
+};
+
+// One voice's reading added to its group and to all, and shown with TRUTH_PER_VOICE.
+void AddReading(const torvi::test::PrintedReading& r, const char* set, const char* kind, double snr, double f0,
+                Summary& group, Summary& all) {
+  if (std::getenv("TRUTH_PER_VOICE") != nullptr)
+    std::printf("voice %s%s %s %.0f Hz F0 %s/%.2f jitter %s/%.3f shimmer %s/%.3f HNR %s gross cycles %d/%d\n", set, kind,
+                NoiseName(snr).c_str(), f0, Figure(r.f0, "%.2f").c_str(), r.trueF0, Figure(r.jitter, "%.3f").c_str(),
+                r.trueJitter, Figure(r.shimmerDb, "%.3f").c_str(), r.trueShimmerDb, Figure(r.hnrDb, "%.2f").c_str(),
+                r.grossCycles, r.cycles);
+  group.Add(r);
+  all.Add(r);
+}
+
+void PrintBenchmarkSummary() {
+  const Speaker speakers[3] = {{"male", torvi::test::MaleVoice, {70, 95, 120, 145}},
+                               {"female", torvi::test::FemaleVoice, {175, 210, 250, 290}},
+                               {"child", torvi::test::ChildVoice, {330, 380, 440, 500}}};
+  const VoiceSet sets[2] = {{"Benchmark", 0, 1.0}, {"Second", 7919, 0.93}};
+  struct Line {
+    const char* name;
+    double hnr;
+    const Colour& colour;
+  };
+  const bool hard = std::getenv("ABLATION_HARD") != nullptr;
+  const Line lines[4] = {{hard ? "a bench breath 15" : "a bench clean", hard ? 15.0 : kNoNoise, kColours[0]},
+                         {hard ? "a bench breath 10" : "a bench breath 30", hard ? 10.0 : 30.0, kColours[0]},
+                         {hard ? "a bench white 15" : "a bench breath 20", hard ? 15.0 : 20.0, kColours[hard ? 1 : 0]},
+                         {hard ? "a bench white 10" : "a bench white 20", hard ? 10.0 : 20.0, kColours[1]}};
+  Summary all;
+  for (const Line& line : lines) {
+    Summary g;
+    for (const VoiceSet& set : sets)
+      for (const Speaker& who : speakers)
+        for (int k = 0; k < kVoicesPerSpeaker; ++k) {
+          const torvi::test::PrintedReading r =
+              torvi::test::ReadAsPrinted(torvi::test::MakeSyntheticVoice(Voice(who, k, line.hnr, line.colour, set)));
+          g.Add(r);
+          all.Add(r);
+        }
+    g.Print(line.name);
+  }
+  all.Print("a bench all");
+}
+
+// Closures displaced at random by a Gaussian of sd sigma (ms) about a steady period: each period
+// is the nominal one plus the next closure's displacement less its own.
+std::vector<double> DisplacedPeriods(double periodMs, double jitterPercent, int count, std::uint32_t seed) {
+  std::mt19937 random(seed);
+  std::normal_distribution<double> gaussian(0.0, 1.0);
+  // Mean |T(i+1) - T(i)| of such periods: sqrt(6) sigma sqrt(2 / pi).
+  const double sigma = jitterPercent / 100 * periodMs / (std::sqrt(6.0) * std::sqrt(2 / std::numbers::pi));
+  std::vector<double> shift(static_cast<std::size_t>(count) + 1), periods(static_cast<std::size_t>(count));
+  for (double& d : shift) d = std::clamp(sigma * gaussian(random), -3 * sigma, 3 * sigma);
+  for (int i = 0; i < count; ++i)
+    periods[static_cast<std::size_t>(i)] = periodMs + shift[static_cast<std::size_t>(i) + 1] - shift[static_cast<std::size_t>(i)];
+  return periods;
+}
+
+void PrintPulseTrainSummary() {
+  using torvi::test::PulseTrainSettings;
+  using torvi::test::Talker;
+  const double f0s[] = {70, 95, 120, 150, 190, 240, 300, 380, 500};
+  const Vowel vowels[] = {Vowel::A, Vowel::I, Vowel::U, Vowel::E, Vowel::O};
+  const double shimmers[] = {1, 3, 5, 8};
+  const char* kinds[3] = {"independent", "displaced", "alternating"};
+  // ABLATION_HARD: the same voices at 15 and 10 dB.
+  const bool hard = std::getenv("ABLATION_HARD") != nullptr;
+  const std::vector<double> levels = hard ? std::vector<double>{15, 10} : std::vector<double>{kNoNoise, 30, 20};
+  Summary all;
+  for (int kind = 0; kind < 3; ++kind) {
+    for (const double snr : levels) {
+      Summary g;
+      int i = 0;
+      for (const double f0 : f0s) {
+        PulseTrainSettings s;
+        s.sampleRate = i % 2 == 0 ? 48000 : 22050;
+        s.f0Hz = f0;
+        s.talker = f0 < 165 ? Talker::Man : Talker::Woman;
+        s.vowel = vowels[(i + kind) % 5];
+        s.leadMs = s.tailMs = 300;
+        s.voicedMs = 1600;
+        s.snrDb = snr;
+        s.shimmerPercent = shimmers[(i + kind) % 4];
+        s.seed = static_cast<std::uint32_t>(5000 + 100 * kind + 10 * i + static_cast<int>(snr));
+        if (kind == 0) s.jitterPercent = 0.5 + 0.5 * (i % 3);
+        if (kind == 1) s.periodsMs = DisplacedPeriods(1000 / f0, 0.5 + 0.25 * (i % 3), static_cast<int>(2.2 * f0) + 16, s.seed);
+        if (kind == 2) {
+          s.alternationPercent = 1 + (i % 3);
+          s.jitterPercent = 0.2;
+        }
+        AddReading(torvi::test::ReadAsPrinted(torvi::test::MakePulseTrainVoice(s)), "", kinds[kind], snr, f0, g, all);
+        ++i;
+      }
+      const std::string name = std::string("b pulses ") + kinds[kind] + " " + NoiseName(snr);
+      g.Print(name.c_str());
+    }
+  }
+  all.Print("b pulses all");
+}
+
+// The 16-bit mono samples of a WAVE file; empty when it cannot be read so.
+std::vector<std::int16_t> ReadWave16(const std::string& path, int* rate) {
+  std::ifstream in(path, std::ios::binary);
+  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto word = [&](std::size_t at, int size) {
+    std::uint32_t v = 0;
+    for (int i = size - 1; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
+    return v;
+  };
+  std::vector<std::int16_t> samples;
+  if (bytes.size() < 12 || std::string(bytes.data(), 4) != "RIFF") return samples;
+  bool pcm16 = false;
+  for (std::size_t at = 12; at + 8 <= bytes.size();) {
+    const std::string id(bytes.data() + at, 4);
+    const std::size_t size = word(at + 4, 4);
+    if (id == "fmt ") {
+      pcm16 = word(at + 8, 2) == 1 && word(at + 10, 2) == 1 && word(at + 22, 2) == 16;
+      *rate = static_cast<int>(word(at + 12, 4));
+    } else if (id == "data" && pcm16) {
+      for (std::size_t k = 0; k + 1 < size && at + 8 + k + 1 < bytes.size(); k += 2)
+        samples.push_back(static_cast<std::int16_t>(word(at + 8 + k, 2)));
+      break;
+    }
+    at += 8 + size + (size & 1);
+  }
+  return samples;
+}
+
+// A voice made by Praat's phonation model (bench/timbrix/praat/PhonationVoice.praat) from a list
+// of closures (ms), with white noise added here at snrDb; the truth read as PulseTrainVoice reads
+// it (each cycle's peak: the largest |sample| of the noise-free voice within half a period of its
+// closure). Empty speech where Praat is not there or fails.
+SyntheticVoice PraatVoice(const std::vector<double>& closuresMs, int rate, const double formants[4], double snrDb,
+                          std::uint32_t seed) {
+  SyntheticVoice v;
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("praat-voices-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string times = (dir / "closures.txt").string(), wave = (dir / "voice.wav").string();
+  {
+    std::ofstream out(times);
+    for (const double t : closuresMs) out << t / 1000 << "\n";
+  }
+  const double durationS = closuresMs.back() / 1000 + 0.3;
+  char command[1024];
+  std::snprintf(command, sizeof command, "praat --run '%s/praat/PhonationVoice.praat' '%s' %d %.3f %.0f %.0f %.0f %.0f %.0f '%s' >/dev/null 2>&1",
+                TORVI_BENCH_DIR, times.c_str(), rate, durationS, formants[0], formants[1], formants[2], formants[3],
+                50 + 0.06 * formants[0], wave.c_str());
+  if (std::system(command) != 0) return v;
+  int read = 0;
+  const std::vector<std::int16_t> clean = ReadWave16(wave, &read);
+  std::filesystem::remove_all(dir);
+  if (clean.empty() || read != rate) return v;
+  v.sampleRate = rate;
+  const double msPerSample = 1000.0 / rate;
+  auto sampleAt = [&](double ms) { return std::min(clean.size(), static_cast<std::size_t>(std::max(0.0, std::ceil(ms / msPerSample)))); };
+  for (std::size_t i = 1; i + 1 < closuresMs.size(); ++i) {
+    torvi::test::GlottalCycle c;
+    c.startMs = closuresMs[i];
+    c.endMs = closuresMs[i + 1];
+    c.f0Hz = 1000 / (c.endMs - c.startMs);
+    for (std::size_t k = sampleAt(c.startMs - (closuresMs[i] - closuresMs[i - 1]) / 2); k < sampleAt(c.startMs + (c.endMs - c.startMs) / 2); ++k) {
+      const double a = std::fabs(clean[k]) / torvi::test::kSampleFullScale;
+      if (a > c.peakAmplitude) {
+        c.peakAmplitude = a;
+        c.peakTimeMs = k * msPerSample;
+      }
+    }
+    v.cycles.push_back(c);
+  }
+  v.phonationStartMs = closuresMs.front();
+  v.phonationEndMs = closuresMs.back();
+  const std::size_t from = sampleAt(v.cycles.front().startMs), to = sampleAt(v.cycles.back().endMs);
+  for (std::size_t k = from; k < to; ++k) v.harmonicPower += static_cast<double>(clean[k]) * clean[k];
+  v.harmonicPower /= static_cast<double>(std::max<std::size_t>(1, to - from));
+  const double sigma = snrDb < kNoNoise ? std::sqrt(v.harmonicPower / std::pow(10.0, snrDb / 10)) : 0;
+  torvi::test::SeededNoise noise(seed);
+  double added = 0;
+  v.speech.resize(clean.size());
+  for (std::size_t k = 0; k < clean.size(); ++k) {
+    const double e = sigma > 0 ? sigma * noise.Gaussian() : 0;
+    if (k >= from && k < to) added += e * e;
+    v.speech[k] = static_cast<std::int16_t>(std::clamp(std::lround(clean[k] + e), -32768L, 32767L));
+  }
+  v.noisePower = added / static_cast<double>(std::max<std::size_t>(1, to - from));
+  return v;
+}
+
+// The pulse-train set's voices made by Praat instead: the same kinds of jitter and F0s, other
+// formants (men's and women's averages of another survey), white noise; no shimmer (the phonation
+// model gives every pulse the same strength), the truth's small changes of level still read.
+void PrintPraatSummary() {
+  const double f0s[] = {70, 95, 120, 150, 190, 240, 300, 380, 500};
+  const double men[5][4] = {{730, 1090, 2440, 3400}, {270, 2290, 3010, 3700}, {300, 870, 2240, 3400},
+                            {530, 1840, 2480, 3500}, {570, 840, 2410, 3400}};
+  const char* kinds[3] = {"independent", "displaced", "alternating"};
+  const bool hard = std::getenv("ABLATION_HARD") != nullptr;
+  const std::vector<double> levels = hard ? std::vector<double>{15, 10} : std::vector<double>{kNoNoise, 30, 20};
+  Summary all;
+  for (int kind = 0; kind < 3; ++kind) {
+    for (const double snr : levels) {
+      Summary g;
+      int i = 0;
+      for (const double f0 : f0s) {
+        const std::uint32_t seed = static_cast<std::uint32_t>(9000 + 100 * kind + 10 * i + static_cast<int>(snr));
+        const double period = 1000 / f0, jitter = kind == 2 ? 1 + (i % 3) : 0.5 + 0.5 * (i % 3);
+        const int count = static_cast<int>(2.0 * f0);
+        std::vector<double> closures;
+        if (kind == 1) {
+          const std::vector<double> periods = DisplacedPeriods(period, 0.5 + 0.25 * (i % 3), count, seed);
+          closures.push_back(300);
+          for (const double p : periods) closures.push_back(closures.back() + p);
+        } else {
+          std::mt19937 random(seed);
+          std::normal_distribution<double> gaussian(0.0, 1.0);
+          const double sigma = jitter / 100 * std::sqrt(std::numbers::pi) / 2;
+          closures.push_back(300);
+          for (int k = 0; k < count; ++k) {
+            const double d = kind == 2 ? (k % 2 == 0 ? 1 : -1) * jitter / 100 + 0.002 * gaussian(random)
+                                       : std::clamp(sigma * gaussian(random), -3 * sigma, 3 * sigma);
+            closures.push_back(closures.back() + period * (1 + d));
+          }
+        }
+        double formants[4];
+        const double scale = f0 < 165 ? 1.0 : 1.17;
+        for (int k = 0; k < 4; ++k) formants[k] = scale * men[(i + kind) % 5][k];
+        const SyntheticVoice v = PraatVoice(closures, i % 2 == 0 ? 44100 : 22050, formants, snr, seed);
+        if (v.speech.empty()) {
+          std::printf("Praat voices: praat did not make a voice\n");
+          return;
+        }
+        AddReading(torvi::test::ReadAsPrinted(v), "praat ", kinds[kind], snr, f0, g, all);
+        ++i;
+      }
+      const std::string name = std::string("c praat ") + kinds[kind] + " " + NoiseName(snr);
+      g.Print(name.c_str());
+    }
+  }
+  all.Print("c praat all");
+}
+
+void BM_StageAblationSummary(benchmark::State& state) {
+  for (auto _ : state) {
+    const char* sets = std::getenv("ABLATION_SETS");
+    if (sets == nullptr || std::strchr(sets, 'a') != nullptr) PrintBenchmarkSummary();
+    if (sets == nullptr || std::strchr(sets, 'p') != nullptr) PrintPulseTrainSummary();
+    if (sets == nullptr || std::strchr(sets, 'r') != nullptr) PrintPraatSummary();
+  }
+}
+BENCHMARK(BM_StageAblationSummary)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

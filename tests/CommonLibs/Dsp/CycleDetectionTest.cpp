@@ -106,9 +106,8 @@ void ExpectRegrouped(const RegroupCase& c, const std::function<int(std::vector<P
 
 }  // namespace
 
-// Records of a run of 10 ms periods (100 Hz) with one record spanning several, or a stretch marked
-// half a period out of phase, as marking leaves them when a frame's F0 read an octave off; limits
-// 50 to 500 Hz.
+// Records of a run of 10 ms periods (100 Hz) with one record spanning several, as marking leaves
+// them when a frame's F0 read an octave low; limits 50 to 500 Hz.
 TEST(CycleDetection, SplitSkippedCyclesTable) {
   const std::vector<RegroupCase> cases = {
       {"a record of two periods in a run", {10, 10, 10, 10, 20, 10, 10, 10, 10},
@@ -122,10 +121,6 @@ TEST(CycleDetection, SplitSkippedCyclesTable) {
       {"too few voiced records around", {10, 20, 10, -50}, {10, 20, 10, -50}},
       {"halves above the highest F0 stay", {2.1f, 2.1f, 2.1f, 2.1f, 3.9f, 2.1f, 2.1f, 2.1f},
        {2.1f, 2.1f, 2.1f, 2.1f, 3.9f, 2.1f, 2.1f, 2.1f}},
-      {"one and a half then a half period", {10, 10, 10, 10, 15, 5, 10, 10, 10}, {10, 10, 10, 10, 10, 10, 10, 10, 10}},
-      {"a half then one and a half", {10, 10, 10, 10, 5, 15.4f, 10, 10, 10}, {10, 10, 10, 10, 10, 10.4f, 10, 10, 10}},
-      {"whole periods half a period out of phase", {10, 10, 10, 10, 15, 10.2f, 9.8f, 10.4f, 5.2f, 10, 10, 10},
-       {10, 10, 10, 10, 10, 10.2f, 9.8f, 10.4f, 10.2f, 10, 10, 10}},
       {"a half period alone stays", {10, 10, 10, 10, 5, 10, 10, 10}, {10, 10, 10, 10, 5, 10, 10, 10}},
       {"a stretch not making whole periods stays", {10, 10, 10, 10, 15, 10, 6.5f, 10, 10, 10},
        {10, 10, 10, 10, 15, 10, 6.5f, 10, 10, 10}},
