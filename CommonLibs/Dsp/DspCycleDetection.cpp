@@ -686,6 +686,11 @@ constexpr double kLevelFlowHz = 200;    // corner of the two integrations that b
 constexpr double kLevelLead = 0.9;      // a cycle's residual starts 0.9 period before its closure
 constexpr double kLevelAfter = 0.1;     // and its gain is matched to 0.1 period after it
 constexpr double kLevelLeastMatch = 0.5;
+constexpr double kLevelLeastGain = 0.1;  // a rebuild following less of the voice's changes is left
+// The speech's noise misses some of what the peaks carry (a fifth of a breath noise): where it
+// bounds how much of the peaks' changes is the voice's, it is taken twice over.
+constexpr double kLevelNoiseMargin = 2;
+constexpr double kLevelVoiceShare = 0.5;  // of the peaks' quick changes, the least the voice may make for that
 // Where the speech's noise is read: from 0.4 to 0.9 period after each peak, and from 0.25 to 0.1
 // period before it.
 constexpr double kLevelSpeechFrom = 0.4, kLevelSpeechTo = 0.9;
@@ -805,34 +810,63 @@ bool FitShapes(const float* segments, int m, int span, const std::vector<double>
   return true;
 }
 
-// The weight of the rebuilt levels beside the measured peaks that errs least by the readings' own
-// changes (peak[k], rebuilt[k]: the logarithm of level k over level k - 1, 0 where either reading
-// has no level): each change less the mean of its kLevelNeighbours changes on either side (a
-// slow change, as at a run's onset, is no error of either), their shared part taken as the
-// voice's. -1 where the rebuild shares more with the peaks than it holds (it follows the voice
-// only in part) or there are too few changes.
-double RebuildWeight(const std::vector<double>& peak, const std::vector<double>& rebuilt) {
-  const int m = static_cast<int>(peak.size());
-  constexpr int h = kLevelNeighbours;
+// The sums over a run of each reading's changes (peak[k], rebuilt[k]: the logarithm of level k
+// over level k - 1, 0 where either reading has no level) less the mean of its kLevelNeighbours
+// changes on either side (a slow change, as at a run's onset, is no error of either): aa, bb and
+// ab, of the peaks', the rebuild's and their product; the count of changes summed.
+struct QuickChanges {
   double aa = 0, bb = 0, ab = 0;
   int count = 0;
+};
+QuickChanges QuickChangesOf(const std::vector<double>& peak, const std::vector<double>& rebuilt) {
+  const int m = static_cast<int>(peak.size());
+  constexpr int h = kLevelNeighbours;
+  QuickChanges q;
   for (int k = 1 + h; k < m - h; ++k) {
     double aroundA = 0, aroundB = 0;
-    for (int q = k - h; q <= k + h; ++q) {
-      if (q == k) continue;
-      aroundA += peak[static_cast<std::size_t>(q)];
-      aroundB += rebuilt[static_cast<std::size_t>(q)];
+    for (int j = k - h; j <= k + h; ++j) {
+      if (j == k) continue;
+      aroundA += peak[static_cast<std::size_t>(j)];
+      aroundB += rebuilt[static_cast<std::size_t>(j)];
     }
     const double da = peak[static_cast<std::size_t>(k)] - aroundA / (2 * h);
     const double db = rebuilt[static_cast<std::size_t>(k)] - aroundB / (2 * h);
-    aa += da * da;
-    bb += db * db;
-    ab += da * db;
-    ++count;
+    q.aa += da * da;
+    q.bb += db * db;
+    q.ab += da * db;
+    ++q.count;
   }
-  const double ownPeak = aa - ab, ownRebuilt = bb - ab;
-  if (count < 2 || ownRebuilt < 0 || !(ownPeak + ownRebuilt > 0)) return -1;
+  return q;
+}
+
+// The weight of the rebuilt levels beside the measured peaks that errs least by the readings' own
+// quick changes (QuickChangesOf), their shared part taken as the voice's. -1 where the rebuild
+// shares more with the peaks than it holds (it follows the voice only in part) or there are too
+// few changes.
+double RebuildWeight(const std::vector<double>& peak, const std::vector<double>& rebuilt) {
+  const QuickChanges q = QuickChangesOf(peak, rebuilt);
+  const double ownPeak = q.aa - q.ab, ownRebuilt = q.bb - q.ab;
+  if (q.count < 2 || ownRebuilt < 0 || !(ownPeak + ownRebuilt > 0)) return -1;
   return std::clamp(ownPeak / (ownPeak + ownRebuilt), 0.0, 1.0);
+}
+
+// How much of the voice's quick changes of level the rebuild follows (1 where all, less where it
+// follows them only in part), given the variance of the noise in the peaks' changes (noise). The
+// shapes are fitted against gains that breath or white noise makes uncertain, and a fit against
+// uncertain weights gives the parts that follow them too little (the more so in a high voice,
+// whose pulses' tails reach into the next cycles): the rebuilt levels then change less than the
+// voice's (a /u/ at 225 Hz with 8 % shimmer in white noise at 20 dB rebuilt 0.39 dB of its
+// 1.0 dB). With the peaks' changes the voice's and their noise, the rebuild's the voice's times
+// this gain and errors of their own, the gain is their shared part over the voice's. It is read
+// only where the voice's changes are at least half the peaks' (kLevelVoiceShare): where noise
+// makes most of them, the rebuild rightly shares little with them. A change less its
+// neighbours' mean holds (1 + 1 / 2h)^2 + 1 / (2h)^2 of the noise of one change.
+double RebuildGain(const std::vector<double>& peak, const std::vector<double>& rebuilt, double noise) {
+  const QuickChanges q = QuickChangesOf(peak, rebuilt);
+  constexpr double h2 = 2.0 * kLevelNeighbours;
+  const double voice = q.aa - q.count * noise * ((1 + 1 / h2) * (1 + 1 / h2) + 1 / (h2 * h2));
+  if (q.count < 2 || !(voice > 0) || voice < kLevelVoiceShare * q.aa) return 1;
+  return std::min(1.0, q.ab / voice);
 }
 
 // The level of every cycle of a voiced run (records first .. last), read again where the breath
@@ -1090,26 +1124,56 @@ void LevelsFromResidual(const short* x, int n, int fs, PitchPeriod* records, int
   // clean voice keeps its peaks; a noisy one takes the rebuild as far as the two agree.
   double differ = 0, differMean = 0, peakChange = 0;
   int changes = 0;
-  s.peakChanges.assign(static_cast<std::size_t>(m), 0.0);
-  s.rebuiltChanges.assign(static_cast<std::size_t>(m), 0.0);
-  for (int k = 1; k < m; ++k) {
-    const double a0 = records[first + k - 1].amplitude, a1 = records[first + k].amplitude;
-    const double b0 = level[static_cast<std::size_t>(k) - 1], b1 = level[static_cast<std::size_t>(k)];
-    if (!(a0 > 0 && a1 > 0 && b0 > 0 && b1 > 0)) continue;
-    const double peak = std::log(a1 / a0), rebuilt = std::log(b1 / b0);
-    s.peakChanges[static_cast<std::size_t>(k)] = peak;
-    s.rebuiltChanges[static_cast<std::size_t>(k)] = rebuilt;
-    const double d = peak - rebuilt;
-    differ += d * d;
-    differMean += d;
-    peakChange += peak * peak;
-    ++changes;
-  }
+  const auto readChanges = [&] {
+    differ = differMean = peakChange = 0;
+    changes = 0;
+    s.peakChanges.assign(static_cast<std::size_t>(m), 0.0);
+    s.rebuiltChanges.assign(static_cast<std::size_t>(m), 0.0);
+    for (int k = 1; k < m; ++k) {
+      const double a0 = records[first + k - 1].amplitude, a1 = records[first + k].amplitude;
+      const double b0 = level[static_cast<std::size_t>(k) - 1], b1 = level[static_cast<std::size_t>(k)];
+      if (!(a0 > 0 && a1 > 0 && b0 > 0 && b1 > 0)) continue;
+      const double peak = std::log(a1 / a0), rebuilt = std::log(b1 / b0);
+      s.peakChanges[static_cast<std::size_t>(k)] = peak;
+      s.rebuiltChanges[static_cast<std::size_t>(k)] = rebuilt;
+      const double d = peak - rebuilt;
+      differ += d * d;
+      differMean += d;
+      peakChange += peak * peak;
+      ++changes;
+    }
+    if (changes < 2) return;
+    differMean /= changes;
+    differ = differ / changes - differMean * differMean;
+  };
+  readChanges();
   if (changes < 2) return;
-  differMean /= changes;
-  differ = differ / changes - differMean * differMean;
   // A change of level is the difference of two peaks: twice the noise of one.
   const double noise = std::min(2 * speechMisfit, peakChange / changes);
+  // A rebuild that follows the voice's quick changes only in part (RebuildGain) has them brought
+  // back to the voice's size around the slow course of its levels (the mean of the logarithms
+  // over the cycles around each), its own errors growing alike, before the two are weighed. One
+  // that hardly follows them leaves the peaks as they are.
+  const double gain = RebuildGain(s.peakChanges, s.rebuiltChanges, kLevelNoiseMargin * noise);
+  if (gain < kLevelLeastGain) return;
+  if (gain < 1) {
+    std::vector<double>& logLevel = s.match;  // the matches are read no more
+    for (int k = 0; k < m; ++k) logLevel[static_cast<std::size_t>(k)] = level[static_cast<std::size_t>(k)] > 0 ? std::log(level[static_cast<std::size_t>(k)]) : 0.0;
+    for (int k = 0; k < m; ++k) {
+      if (!(level[static_cast<std::size_t>(k)] > 0)) continue;
+      const int a = std::max(0, k - kLevelNeighbours), z = std::min(m - 1, k + kLevelNeighbours);
+      double slow = 0;
+      int n = 0;
+      for (int q = a; q <= z; ++q) {
+        if (!(level[static_cast<std::size_t>(q)] > 0)) continue;
+        slow += logLevel[static_cast<std::size_t>(q)];
+        ++n;
+      }
+      slow /= n;
+      s.next[static_cast<std::size_t>(k)] = std::exp(slow + (logLevel[static_cast<std::size_t>(k)] - slow) / gain);
+    }
+    readChanges();
+  }
   double w = differ > 0 ? std::clamp(noise / differ, 0.0, 1.0) : 1.0;
   // The speech's noise, read away from the peaks, misses some of a breath noise that the peaks
   // carry (a high /i/ in breath noise: a fifth of it). The readings' own changes tell it too:

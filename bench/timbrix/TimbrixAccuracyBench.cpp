@@ -504,4 +504,59 @@ void BM_StageAblationSummary(benchmark::State& state) {
 }
 BENCHMARK(BM_StageAblationSummary)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// Jitter made by displacing each closure at random (each period long when the one before is
+// short) beside independent periods of the same size, F0 75 to 500 Hz, three vowels, white noise
+// at 20 and 30 dB and none, each voice read as printed: per line the mean |error| (points), how
+// many readings lie within 20 % of their truth, and how many are left undefined.
+// TRUTH_PER_VOICE prints each reading (printed/truth).
+void BM_DisplacedClosuresAgainstTruth(benchmark::State& state) {
+  struct Who {
+    VoiceSettings (*make)(Vowel);
+    double f0;
+  };
+  const Who voices[] = {{torvi::test::MaleVoice, 75},    {torvi::test::MaleVoice, 110},  {torvi::test::MaleVoice, 150},
+                        {torvi::test::FemaleVoice, 200}, {torvi::test::FemaleVoice, 250}, {torvi::test::FemaleVoice, 300},
+                        {torvi::test::ChildVoice, 350},  {torvi::test::ChildVoice, 420},  {torvi::test::ChildVoice, 500}};
+  const Vowel vowels[] = {Vowel::A, Vowel::I, Vowel::U};
+  for (auto _ : state) {
+    std::printf("\nDisplaced closures and independent periods (about 0.5 %% jitter), F0 75-500 Hz, /a/ /i/ /u/\n");
+    std::printf("%-12s %5s | %9s %9s %6s\n", "jitter", "HNR", "|err| pt", "in 20 %", "undef");
+    for (const bool displaced : {true, false}) {
+      for (const double hnr : {kNoNoise, 30.0, 20.0}) {
+        Mean error;
+        int within = 0, voicesRead = 0;
+        for (const Who& who : voices) {
+          for (const Vowel vowel : vowels) {
+            VoiceSettings s = who.make(vowel);
+            s.sampleRate = voicesRead % 2 == 0 ? 44100 : 22050;
+            s.f0Hz = s.f0EndHz = who.f0;
+            s.silenceBeforeMs = 200;
+            s.voicedMs = 2000;
+            s.silenceAfterMs = 200;
+            s.rampMs = 30;
+            s.jitterPercent = displaced ? 0 : 0.5;
+            s.closureShiftPercent = displaced ? 0.5 : 0;
+            s.shimmerPercent = 2;
+            s.hnrDb = hnr;
+            s.noiseColour = NoiseColour::White;
+            s.seed = static_cast<std::uint32_t>(6100 + who.f0 + 7 * voicesRead);
+            ++voicesRead;
+            const torvi::test::PrintedReading r = torvi::test::ReadAsPrinted(torvi::test::MakeSyntheticVoice(s));
+            error.Add(r.jitter, r.trueJitter);
+            if (IsDefined(r.jitter) && std::fabs(r.jitter - r.trueJitter) <= 0.2 * r.trueJitter) ++within;
+            if (std::getenv("TRUTH_PER_VOICE") != nullptr)
+              std::printf("voice %s %s %.0f Hz %d jitter %s/%.3f\n", displaced ? "displaced" : "independent",
+                          NoiseName(hnr).c_str(), who.f0, static_cast<int>(vowel), Figure(r.jitter, "%.3f").c_str(),
+                          r.trueJitter);
+          }
+        }
+        std::printf("%-12s %5s | %9s %5d/%-3d %3d/%-2d\n", displaced ? "displaced" : "independent", NoiseName(hnr).c_str(),
+                    Figure(error.Value(), "%.3f").c_str(), within, voicesRead, error.undefined, voicesRead);
+        std::fflush(stdout);
+      }
+    }
+  }
+}
+BENCHMARK(BM_DisplacedClosuresAgainstTruth)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 }  // namespace
