@@ -94,8 +94,7 @@ class JoystickCapture {
   bool Capture(HWND window, UINT periodMs) {
     Release();
     const std::string path = JoystickDevicePath();
-    const int fd = OpenDevice(path);
-    if (fd < 0) {
+    if (::access(path.c_str(), R_OK) != 0) {
       TraceFormat("Joystick, no device at %s (errno %d)\n", path.c_str(), errno);
       return false;
     }
@@ -104,7 +103,14 @@ class JoystickCapture {
     // A recorder lets go of the joystick as it ends: the wait covers its last moments.
     if (!lock || !lock->LockExclusiveWithin(kHandOverMs)) {
       TraceText("Joystick, captured by another program\n");
-      ::close(fd);
+      return false;
+    }
+    // Opened only once the capture is ours and kept open until it is released: a device that
+    // keeps no events of its own (a FIFO standing in for a foot switch) loses what was written
+    // to it when its last reader closes, so no open may come and go beside the capture's.
+    const int fd = OpenDevice(path);
+    if (fd < 0) {
+      TraceFormat("Joystick, no device at %s (errno %d)\n", path.c_str(), errno);
       return false;
     }
     std::lock_guard<std::mutex> guard(mutex_);
@@ -189,12 +195,8 @@ class JoystickCapture {
 
 }  // namespace
 
-UINT JoystickDeviceCount() {
-  const int fd = OpenDevice(JoystickDevicePath());
-  if (fd < 0) return 0;
-  ::close(fd);
-  return 1;
-}
+// Asked without opening the device (see Capture: an open and close would drop pending presses).
+UINT JoystickDeviceCount() { return ::access(JoystickDevicePath().c_str(), R_OK) == 0 ? 1 : 0; }
 
 bool CaptureJoystick(HWND window, UINT joystick, UINT periodMs, bool) {
   if (joystick != JOYSTICKID1) return false;

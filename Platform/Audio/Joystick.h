@@ -48,7 +48,7 @@ class JoystickEventDecoder {
 // The device: "TORVI_JOYSTICK" when set, else the machine hive's "JoystickDevice", else
 // "/dev/input/js0".
 std::string JoystickDevicePath();
-// 1 when the device opens, else 0 (no joystick).
+// 1 when the device is there to be read, else 0 (no joystick); the device is not opened.
 UINT JoystickDeviceCount();
 // Captures joystick 1 for `window`, polling every `periodMs` (changedOnly is accepted for the
 // programs' call and has no effect: only changes are ever posted). False, with a trace line,

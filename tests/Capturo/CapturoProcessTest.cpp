@@ -221,8 +221,8 @@ TEST_F(CapturoProcessTest, TheJoystickRecordsAndStopDeliversTheFilesOnce) {
   joystick.Release(2);
   ASSERT_TRUE(recorder.WaitForExit());
   EXPECT_EQ(recorder.ExitCode(), 0);
-  ASSERT_TRUE(PumpUntil([&] { return ends >= 1; }));
-  PumpUntil([] { return false; }, 200);
+  // It has ended: all it posted lies in this program's sockets, taken in and handed out now.
+  sys::MessageBus::DispatchPending();
   EXPECT_EQ(ends, 1);
   EXPECT_EQ(aborts, 0);
   for (const char* extension : {"wa1", "f0", "int"}) EXPECT_TRUE(io::Exists(folder + "record." + extension)) << extension;

@@ -23,10 +23,12 @@
 #include "GraphVUMeter.h"
 #include "IpcTestSupport.h"
 #include "LibRecorderClaim.h"
+#include "MessageBus.h"
 #include "RecordChannel.h"
 #include "RegisteredMessages.h"
 #include "ShiftLatch.h"
 #include "SuiteFolders.h"
+#include "TestHome.h"
 #include "Trace.h"
 #include "UserMessage.h"
 #include "WindowEndpoint.h"
@@ -49,6 +51,7 @@ class CapturoViewTest : public CapturoTest {
     listener_ = sys::WindowEndpoint::Create(true, [this](const MSG& msg) {
       if (msg.message == eoa_) ++eoa_count_;
       if (msg.message == abort_) ++abort_count_;
+      if (msg.message == marker_) ++markers_;
     });
   }
   void TearDown() override {
@@ -70,6 +73,14 @@ class CapturoViewTest : public CapturoTest {
       }
     }
     return true;
+  }
+  // The recorder runs in this program and its messages share the one queue: a marker posted now
+  // arrives after everything it posted before, so that once the marker is in, the counts are
+  // final.
+  bool AllDelivered() {
+    const int wanted = markers_ + 1;
+    sys::MessageBus::PostMessage(listener_->Handle(), marker_, 0, 0);
+    return PumpUntil([&] { return markers_ >= wanted; });
   }
   // Waits until the thread has finished the buffers handed to it; an idle pass then reads them.
   bool Settle() {
@@ -104,6 +115,8 @@ class CapturoViewTest : public CapturoTest {
 
   const UINT eoa_ = sys::RegisterWindowMessage("UVOEOA");
   const UINT abort_ = sys::RegisterWindowMessage("UVOABORTACQ");
+  const UINT marker_ = sys::RegisterWindowMessage("TORVITESTMARKER");
+  int markers_ = 0;
   int eoa_count_ = 0;
   int abort_count_ = 0;
   std::vector<std::string> boxes_;
@@ -268,7 +281,7 @@ TEST_F(CapturoViewTest, AHardwareSettingWhileRecordingKeepsTheWorkFiles) {
 }
 
 TEST_F(CapturoViewTest, AStandAloneSaveWritesTheChosenFilesAndAcquiresAgain) {
-  const std::string folder = testing::TempDir() + "capturo-save";
+  const std::string folder = Home() + "/capturo-save";
   fs::remove_all(folder);
   fs::create_directories(folder);
   ASSERT_TRUE(Start({}));
@@ -304,7 +317,7 @@ TEST_F(CapturoViewTest, AStandAloneSaveWritesTheChosenFilesAndAcquiresAgain) {
 TEST_F(CapturoViewTest, TheGaugePagePrintsIntoAPdf) {
   ASSERT_TRUE(Start({"wave", "int", "f0", "oaf", "naf"}));
   ASSERT_TRUE(Feed(3));
-  const std::string pdf = testing::TempDir() + "capturo-gauges.pdf";
+  const std::string pdf = Home() + "/capturo-gauges.pdf";
   fs::remove(pdf);
   EXPECT_EQ(View()->PrintToPdf(pdf), 1);
   ASSERT_TRUE(fs::exists(pdf));
@@ -411,7 +424,7 @@ TEST_F(CapturoViewTest, AClientRecordingIsSavedAnnouncedOnceAndEndsTheProgram) {
   }
   app_.reset();
   ASSERT_TRUE(PumpUntil([&] { return eoa_count_ >= 1; }));
-  PumpUntil([] { return false; }, 200);
+  ASSERT_TRUE(AllDelivered());
   EXPECT_EQ(eoa_count_, 1);
   EXPECT_EQ(abort_count_, 0);
 }
@@ -431,7 +444,7 @@ TEST_F(CapturoViewTest, ASessionEndingWithoutARecordingTellsTheProgram) {
     }
     app_.reset();
     ASSERT_TRUE(PumpUntil([&] { return abort_count_ >= 1; }));
-    PumpUntil([] { return false; }, 200);
+    ASSERT_TRUE(AllDelivered());
     EXPECT_EQ(abort_count_, 1);
     EXPECT_EQ(eoa_count_, 0);
   }
@@ -523,7 +536,7 @@ TEST_F(CapturoViewTest, AStopBeforeAnyBufferSaysNothingWasRecordedAndAborts) {
   EXPECT_TRUE(View()->HasToldEnd());
   EXPECT_FALSE(fs::exists(folder + "record.wa1"));
   ASSERT_TRUE(PumpUntil([&] { return abort_count_ == 1; }));
-  PumpUntil([] { return false; }, 200);
+  ASSERT_TRUE(AllDelivered());
   EXPECT_EQ(eoa_count_, 0);
   EXPECT_EQ(abort_count_, 1);
 }
@@ -544,7 +557,7 @@ TEST_F(CapturoViewTest, WorkFilesThatCannotBeMadeRefuseTheRecordingWithOneMessag
   for (const char* file : {"~uvorec0.raw", "~uvorec3.raw"}) EXPECT_NE(boxes_[0].find(file), std::string::npos) << file;
   EXPECT_TRUE(View()->HasToldEnd());
   ASSERT_TRUE(PumpUntil([&] { return abort_count_ == 1; }));
-  PumpUntil([] { return false; }, 200);
+  ASSERT_TRUE(AllDelivered());
   EXPECT_EQ(abort_count_, 1);
   EXPECT_EQ(eoa_count_, 0);
 }

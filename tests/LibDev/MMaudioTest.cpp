@@ -60,14 +60,24 @@ class MMaudioTest : public ::testing::Test {
     const std::vector<short> samples = Ramp(count);
     wave.SetSamples(rate, static_cast<DWORD>(count), samples.data());
   }
-  // Steps the clock until the player has ended, checking each position on the way.
+  // Steps the clock until every frame is due, checking each position on the way, then waits for
+  // the end: the device may hold every frame before the feeder has counted the last ones, and
+  // only then does the player end.
   std::vector<int> PlayOut(MMaudio& player, unsigned stepMs) {
     std::vector<int> positions;
-    for (int step = 0; step < 2000; ++step) {
+    for (;;) {
       int sample = -2;
       player.GetPosition(&sample, nullptr);
       positions.push_back(sample);
       if (sample == -1) break;
+      if (static_cast<long>(now_.load() - start_) * kRate / 1000 >= expected_) {
+        WaitFor([&] {
+          player.GetPosition(&sample, nullptr);
+          return sample == -1;
+        });
+        positions.push_back(sample);
+        break;
+      }
       now_ += stepMs;
       // Let the feeder catch up with the clock before the next look.
       const long wanted = static_cast<long>(now_.load() - start_) * kRate / 1000;
@@ -326,7 +336,7 @@ TEST(MMaudioAlsa, ASecondOfSignalPlaysIntoTheFilePluginInOrder) {
     ASSERT_TRUE(player.Open());
     ASSERT_TRUE(player.Play(0.0f, -1.0f, 1));
     int sample = 0;
-    ASSERT_TRUE(torvi::test::PumpUntil([&] { return (player.GetPosition(&sample, nullptr), sample == -1); }, 10000));
+    ASSERT_TRUE(torvi::test::PumpUntil([&] { return (player.GetPosition(&sample, nullptr), sample == -1); }));
   }
   if (previous) ::setenv("TORVI_AUDIO_OUTPUT", kept.c_str(), 1); else ::unsetenv("TORVI_AUDIO_OUTPUT");
   const std::vector<std::int16_t> played = ReadRaw(path);

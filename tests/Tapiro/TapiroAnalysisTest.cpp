@@ -348,7 +348,7 @@ TEST(TapiroCalibration, EndIsPostedOnceAfterFiveSecondsInRealTimeModes) {
     EXPECT_EQ(doc->GetCalibrationValue(1), 0.0f);
     EXPECT_EQ(doc->GetLastCalibrationValue(), 0.0f);
     fixture.Feed(*doc, 3);
-    torvi::test::PumpUntil([] { return false; }, 200);
+    ASSERT_TRUE(fixture.AllDelivered());
     EXPECT_EQ(fixture.Count(ended), *mode ? 1 : 0);
   }
 }

@@ -316,8 +316,7 @@ TEST(TapiroRecordMap, AReaderHoldingTheMutexPastTheWaitSkipsTheBatch) {
   reader->Release();
   fixture.Advance(*doc, 1);
   EXPECT_EQ(doc->GetSkippedMapWrites(), 1);
-  ASSERT_TRUE(torvi::test::PumpUntil([&] { return fixture.Count(poll) >= 1; }));
-  torvi::test::PumpUntil([] { return false; }, 200);
+  ASSERT_TRUE(fixture.AllDelivered());
   EXPECT_EQ(fixture.Count(poll), 1);
 }
 

@@ -7,6 +7,8 @@
 #include "Clock.h"
 #include "IpcTestSupport.h"
 #include "MciWaveIn.h"
+#include "MessageBus.h"
+#include "RegisteredMessages.h"
 
 namespace torvi::test {
 
@@ -68,6 +70,13 @@ int TapiroFixture::Count(UINT message) const {
   int n = 0;
   for (const Posted& p : received_) n += p.message == message;
   return n;
+}
+
+bool TapiroFixture::AllDelivered() {
+  const UINT marker = torvi::sys::RegisterWindowMessage("TORVITESTMARKER");
+  const int wanted = Count(marker) + 1;
+  torvi::sys::MessageBus::PostMessage(client_->Handle(), marker, 0, 0);
+  return PumpUntil([&] { return Count(marker) >= wanted; });
 }
 
 DialogDriver::DialogDriver(std::function<void(CDialog&)> drive) {

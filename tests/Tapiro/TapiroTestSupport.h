@@ -55,6 +55,10 @@ class TapiroFixture {
   };
   const std::vector<Posted>& Received() const { return received_; }
   int Count(UINT message) const;
+  // The recorder runs in this program and its messages share the one queue: a marker posted to
+  // the client now arrives after everything posted before, so that once it is in (true), the
+  // counts are final.
+  bool AllDelivered();
   void SetOnReceive(std::function<void(const MSG&)> hook) { onReceive_ = std::move(hook); }
 
   torvi::audio::FakeAudioBackend fake;

@@ -367,7 +367,7 @@ TEST_F(TapiroWindow, AStoppedRecordingIsDeliveredOnce) {
   EXPECT_TRUE(fs::exists(temp + "record.f0") && fs::exists(temp + "record.int"));
   app_.reset();
   ASSERT_TRUE(torvi::test::PumpUntil([&] { return Broadcasts("UVOEOA") == 1; }));
-  torvi::test::PumpUntil([] { return false; }, 200);
+  ASSERT_TRUE(fixture_.AllDelivered());
   EXPECT_EQ(Broadcasts("UVOEOA"), 1);
   EXPECT_EQ(Broadcasts("UVOABORTACQ"), 0);
 }
@@ -385,7 +385,7 @@ TEST_F(TapiroWindow, AStopBeforeAnySampleSaysNothingWasRecordedAndAborts) {
   for (const char* name : {"record.wa1", "record.f0", "record.int"}) EXPECT_FALSE(fs::exists(temp + name)) << name;
   app_.reset();
   ASSERT_TRUE(torvi::test::PumpUntil([&] { return Broadcasts("UVOABORTACQ") == 1; }));
-  torvi::test::PumpUntil([] { return false; }, 200);
+  ASSERT_TRUE(fixture_.AllDelivered());
   EXPECT_EQ(Broadcasts("UVOABORTACQ"), 1);
   EXPECT_EQ(Broadcasts("UVOEOA"), 0);
 }
@@ -409,7 +409,7 @@ TEST_F(TapiroWindow, AFailedSaveKeepsTheWorkFilesAndAbortsOnce) {
   EXPECT_EQ(torvi::test::ReadRaw(torvi::sys::TemporaryFolder() + "/~uvorec0.raw").size(), 4u * kFrames);
   app_.reset();
   ASSERT_TRUE(torvi::test::PumpUntil([&] { return Broadcasts("UVOABORTACQ") == 1; }));
-  torvi::test::PumpUntil([] { return false; }, 200);
+  ASSERT_TRUE(fixture_.AllDelivered());
   EXPECT_EQ(Broadcasts("UVOABORTACQ"), 1);
   EXPECT_EQ(Broadcasts("UVOEOA"), 0);
 }
@@ -452,7 +452,7 @@ TEST_F(TapiroWindow, ARecordingStoppedByAFaultSaysWhyAndAborts) {
     EXPECT_EQ(messages_.size(), 1u) << "said once";
     app_.reset();
     ASSERT_TRUE(torvi::test::PumpUntil([&] { return Broadcasts("UVOABORTACQ") == before + 1; }));
-    torvi::test::PumpUntil([] { return false; }, 100);
+    ASSERT_TRUE(fixture_.AllDelivered());
     EXPECT_EQ(Broadcasts("UVOABORTACQ"), before + 1);
     fixture_.fake.SetFaults({});
   }
@@ -499,8 +499,7 @@ TEST_F(TapiroWindow, ClosingWithoutARecordingAborts) {
     Start(c.arguments);
     if (c.recording) View()->OnCommand(tapiro::kCmdStart, 0);
     app_.reset();
-    torvi::test::PumpUntil([&] { return Broadcasts("UVOABORTACQ") > before; }, c.aborts ? torvi::test::kPatienceMs : 300);
-    torvi::test::PumpUntil([] { return false; }, 100);
+    ASSERT_TRUE(fixture_.AllDelivered());
     EXPECT_EQ(Broadcasts("UVOABORTACQ") - before, c.aborts);
   }
   EXPECT_EQ(Broadcasts("UVOEOA"), 0);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdint>
@@ -51,14 +52,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Counts the paints a widget receives.
+// Counts the paints a widget receives, and every event.
 class PaintCounter : public QObject {
  public:
   bool eventFilter(QObject*, QEvent* e) override {
     if (e->type() == QEvent::Paint) ++paints;
+    ++events;
     return false;
   }
   int paints = 0;
+  int events = 0;
 };
 
 class TimbrixEngineTest : public ::testing::Test {
@@ -376,10 +379,23 @@ TEST_F(TimbrixEngineTest, AnIdleWindowIsNeverRepainted) {
   app_->m_pMainWnd->ShowWindow(SW_SHOW);
   QWidget* view = app_->GetView()->Widget();
   ASSERT_NE(view, nullptr);
-  // Settle: the first paints and the measure after the zone's change.
-  for (int i = 0; i < 20; ++i) {
-    app_->RunIdlePasses(10);
-    QCoreApplication::processEvents();
+  // Settle: the measure after the zone's change, the first paints and the layouts' after-effects
+  // (each posts the next: a layout request, then a deferred update, then its paint), until a
+  // round of idle passes and the loop's events after them has ended its idle time and delivered
+  // no event at all. A window that keeps repainting never settles.
+  {
+    PaintCounter settling;
+    QCoreApplication::instance()->installEventFilter(&settling);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    bool settled = false;
+    while (!settled && std::chrono::steady_clock::now() < deadline) {
+      const int before = settling.events;
+      const bool idleEnded = app_->RunIdlePasses(10) < 10;
+      QCoreApplication::processEvents();
+      settled = idleEnded && settling.paints > 0 && settling.events == before && Engine()->GetComputeCount() > 0;
+    }
+    QCoreApplication::instance()->removeEventFilter(&settling);
+    ASSERT_TRUE(settled) << settling.paints << " paints";
   }
   ASSERT_EQ(Engine()->GetComputeCount(), 1);
   ASSERT_TRUE(view->isVisible());
@@ -405,7 +421,8 @@ TEST_F(TimbrixEngineTest, AnIdleWindowIsNeverRepainted) {
   GraphZone* zone = Engine()->GetZone();
   zone->SetX(zone->GetX() + 100);
   Engine()->OnCursorMoved(zone);
-  for (int i = 0; i < 5; ++i) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (counter.paints == 0 && std::chrono::steady_clock::now() < deadline) {
     app_->RunIdlePasses(10);
     QCoreApplication::processEvents();
   }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -133,6 +134,43 @@ TEST_F(JoystickDevice, TheCapturedWindowGetsTheButtonsThroughTheDevice) {
   torvi::audio::ReleaseJoystickCapture(torvi::audio::JOYSTICKID1);
   EXPECT_FALSE(torvi::audio::IsJoystickCaptured());
   EXPECT_FALSE(fifo.Press(1)) << "released: the device is closed";
+}
+
+// Opens of the device seen since the last call.
+int OpensSince(int watch) {
+  int opens = 0;
+  alignas(inotify_event) char buffer[4096];
+  for (ssize_t got; (got = ::read(watch, buffer, sizeof buffer)) > 0;) {
+    for (ssize_t at = 0; at < got;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+      opens += (event->mask & IN_OPEN) != 0;
+      at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+    }
+  }
+  return opens;
+}
+
+// A FIFO keeps nothing once its last reader closes: a look at the device that opened and closed
+// it would throw away a press written meanwhile, before the program's capture holds it (a
+// recorder asks whether there is a joystick as it starts). Asking, and a capture refused because
+// another program holds it, open nothing.
+TEST_F(JoystickDevice, AskingForItOrBeingRefusedTheCaptureNeverOpensTheDevice) {
+  JoystickFifo fifo;
+  ASSERT_TRUE(fifo.IsMade());
+  const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(::inotify_add_watch(watch, fifo.Path().c_str(), IN_OPEN), 0);
+  EXPECT_EQ(torvi::audio::JoystickDeviceCount(), 1u);
+  EXPECT_EQ(OpensSince(watch), 0);
+  {
+    torvi::test::Helper holder({"joystick-capture"});
+    ASSERT_EQ(holder.WaitForLine("captured "), "1");
+    EXPECT_EQ(OpensSince(watch), 1) << "the holder's capture";
+    auto window = Window();
+    EXPECT_FALSE(torvi::audio::CaptureJoystick(window->Handle(), torvi::audio::JOYSTICKID1, 20, false));
+    EXPECT_EQ(OpensSince(watch), 0);
+  }
+  ::close(watch);
 }
 
 TEST_F(JoystickDevice, AMissingOrFailingDeviceIsNoJoystick) {

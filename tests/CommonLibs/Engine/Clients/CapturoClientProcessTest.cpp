@@ -82,25 +82,21 @@ TEST_F(CapturoClientProcess, ARecordingBecomesTheNewDocument) {
 
 TEST_F(CapturoClientProcess, ValuesComePerBufferAsSpeechIntensityAndF0AndAnEndWithNothingRecordedIsAnAbort) {
   RecorderRun capturo(CapturoPath(), {"wave", "f0", "int", "/rtv", std::to_string(program_.Handle())});
-  ASSERT_TRUE(PumpUntil([&] { return program_.With(poll_).size() >= 30; }));
+  // Some buffer's F0, measured by the analysis thread, reads the voice.
+  ASSERT_TRUE(WaitForAVoicedValue(program_, poll_, truthF0_, 0.02)) << program_.With(poll_).size() << " values";
   const std::vector<MSG> values = program_.With(poll_);
   // Each buffer gives the three in the table's order; buffers do not interleave.
   std::size_t first = 0;
   while (first < values.size() && static_cast<FOURCC>(values[first].lParam) != FourCC("wave")) ++first;
   ASSERT_LT(first + 9, values.size());
-  bool voiced = false;
   for (std::size_t i = first; i + 3 <= values.size(); i += 3) {
     ASSERT_EQ(static_cast<FOURCC>(values[i].lParam), FourCC("wave")) << i;
     ASSERT_EQ(static_cast<FOURCC>(values[i + 1].lParam), FourCC("int ")) << i;
     ASSERT_EQ(static_cast<FOURCC>(values[i + 2].lParam), FourCC("f0  ")) << i;
-    // F0 in tenths of Hz, from that buffer alone.
-    voiced = voiced || std::abs(static_cast<short>(values[i + 2].wParam) / 10.0 - truthF0_) < truthF0_ * 0.02;
   }
-  EXPECT_TRUE(voiced);
   ASSERT_TRUE(EndSession(capturo));
   EXPECT_EQ(capturo.Status(), 0);
-  ASSERT_TRUE(PumpUntil([&] { return !program_.With(abort_).empty(); }));
-  Wait(200);
+  ASSERT_TRUE(capturo.DeliverAllItSent());
   EXPECT_EQ(program_.With(abort_).size(), 1u);
   EXPECT_TRUE(program_.With(eoa_).empty());
 }
@@ -141,8 +137,7 @@ TEST_F(CapturoClientProcess, AStoppedRecordingIsDeliveredOnceAndTheProgramEnds) 
   ASSERT_TRUE(capturo.WaitForExit());
   EXPECT_FALSE(capturo.Crashed());
   EXPECT_EQ(capturo.Status(), 0);
-  ASSERT_TRUE(PumpUntil([&] { return !program_.With(eoa_).empty(); }));
-  Wait(200);
+  ASSERT_TRUE(capturo.DeliverAllItSent());
   EXPECT_EQ(program_.With(eoa_).size(), 1u);
   EXPECT_TRUE(program_.With(abort_).empty());
   for (const char* name : {"record.wa1", "record.f0", "record.int"}) {
@@ -175,13 +170,12 @@ TEST_F(CapturoClientProcess, EveryOtherEndTellsThatNoRecordingComes) {
     RecorderRun capturo(CapturoPath(), {"wave", "f0", "/rtv", std::to_string(program_.Handle())});
     if (c.record) {
       ASSERT_TRUE(PressWhenHeld(fifo, 1));
-      Wait(500);
+      ASSERT_TRUE(WaitUntilRecorded(1)) << capturo.Errors();
     }
     ASSERT_TRUE(EndSession(capturo));
     EXPECT_FALSE(capturo.Crashed());
     EXPECT_EQ(capturo.Status(), 0);
-    ASSERT_TRUE(PumpUntil([&] { return program_.With(abort_).size() > aborts; }));
-    Wait(200);
+    ASSERT_TRUE(capturo.DeliverAllItSent());
     EXPECT_EQ(program_.With(abort_).size(), aborts + 1);
     if (c.inputHeld) {
       holder.closeWriteChannel();

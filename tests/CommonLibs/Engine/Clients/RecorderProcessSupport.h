@@ -8,6 +8,8 @@
 #include <QProcess>
 #include <QStringList>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -151,12 +153,23 @@ inline bool WaitUntilRecorded(std::int64_t samples) {
   return PumpUntil([&] { return torvi::io::FileSize(FirstWorkFile()) >= samples * 2; });
 }
 
+// Waits until at least 30 values have reached `window` and one of them is an F0 (in tenths of
+// Hz) within `tolerance` (a fraction) of `truth`. A recorder measures F0 beside the flow of its
+// buffers: on a busy machine the first values may be unvoiced, however many they are.
+inline bool WaitForAVoicedValue(const ProgramWindow& window, UINT poll, double truth, double tolerance) {
+  const auto voiced = [&](const MSG& value) {
+    return static_cast<FOURCC>(value.lParam) == MakeFourCC('f', '0', ' ', ' ') &&
+           std::abs(static_cast<short>(value.wParam) / 10.0 - truth) < truth * tolerance;
+  };
+  return PumpUntil([&] {
+    const std::vector<MSG> values = window.With(poll);
+    return values.size() >= 30 && std::any_of(values.begin(), values.end(), voiced);
+  });
+}
+
 inline void BroadcastMessage(const char* name) {
   torvi::sys::MessageBus::PostMessage(HWND_BROADCAST, torvi::sys::RegisterWindowMessage(name), 0, 0);
 }
-
-// Waits in real time, the events running.
-inline void Wait(int ms) { PumpUntil([] { return false; }, ms); }
 
 // The recorder holds the joystick once a press reaches someone: nobody else holds it.
 inline bool PressWhenHeld(const JoystickFifo& fifo, int button) {
@@ -229,6 +242,14 @@ class RecorderRun {
   }
   bool Running() const { return process_.state() != QProcess::NotRunning; }
   bool WaitForExit() { return PumpUntil([&] { return !Running(); }); }
+  // Once it has ended, everything it posted lies in this program's sockets: taken in and handed
+  // to the windows now, so that what they count afterwards is all it will ever have sent. False
+  // while it still runs.
+  bool DeliverAllItSent() const {
+    if (Running()) return false;
+    torvi::sys::MessageBus::DispatchPending();
+    return true;
+  }
   int Status() const { return process_.exitCode(); }
   bool Crashed() const { return process_.exitStatus() == QProcess::CrashExit; }
   // Its own lines (the toolkit's remark on a missing runtime folder left out), kept across calls.

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <unistd.h>
 
 #include "CKalimoMFCApp.h"
 #include "CKalimoMFCDoc.h"
@@ -91,7 +92,7 @@ TEST_F(TapiroProcess, ARecordingBecomesTheNewDocument) {
 
 TEST_F(TapiroProcess, ValuesComeAsF0LevelAndPeakAndTheSessionEndsWithTheProgram) {
   RecorderRun tapiro(TapiroPath(), {"wave", "f0", "int", "/rtv", std::to_string(program_.Handle())});
-  ASSERT_TRUE(PumpUntil([&] { return program_.With(poll_).size() >= 30; }));
+  ASSERT_TRUE(WaitForAVoicedValue(program_, poll_, sampleF0_, 0.05)) << program_.With(poll_).size() << " values";
   const std::vector<MSG> values = program_.With(poll_);
   // Each idle pass posts the three in order; passes do not interleave.
   std::size_t first = 0;
@@ -102,13 +103,6 @@ TEST_F(TapiroProcess, ValuesComeAsF0LevelAndPeakAndTheSessionEndsWithTheProgram)
     ASSERT_EQ(static_cast<FOURCC>(values[i + 1].lParam), FourCC("int ")) << i;
     ASSERT_EQ(static_cast<FOURCC>(values[i + 2].lParam), FourCC("wave")) << i;
   }
-  // A voiced value among the last ones: F0 in tenths of Hz.
-  bool voiced = false;
-  for (std::size_t i = first; i < values.size(); i += 3) {
-    const double hz = static_cast<short>(values[i].wParam) / 10.0;
-    voiced = voiced || std::abs(hz - sampleF0_) < sampleF0_ * 0.05;
-  }
-  EXPECT_TRUE(voiced);
   BroadcastMessage("TORVIRECORDENDPOLL");
   ASSERT_TRUE(tapiro.WaitForExit());
   EXPECT_EQ(tapiro.Status(), 0);
@@ -137,7 +131,7 @@ TEST_F(TapiroProcess, BlocksFillTheSpeechSlotsWithTheInputsFrames) {
   }
   EXPECT_TRUE(found) << "the first block is a run of the input's frames";
   EXPECT_EQ(engine->EndRecorderSession(), 1);
-  Wait(300);
+  EXPECT_TRUE(PumpUntil([] { return RecordersStartedBy(::getpid()).empty(); }));
   engine.reset();
   MessageBus::SetMessageFilter(nullptr);
 }
@@ -154,7 +148,7 @@ TEST_F(TapiroProcess, AStoppedRecordingIsDeliveredOnceAndTheProgramEnds) {
   ASSERT_TRUE(tapiro.WaitForExit());
   EXPECT_EQ(tapiro.Status(), 0);
   EXPECT_EQ(tapiro.Errors(), "");
-  Wait(200);
+  ASSERT_TRUE(tapiro.DeliverAllItSent());
   EXPECT_EQ(program_.With(eoa_).size(), 1u);
   EXPECT_EQ(program_.With(abort_).size(), 0u);
   for (const char* name : {"record.wa1", "record.f0", "record.int"}) {
@@ -198,6 +192,7 @@ TEST_F(TapiroProcess, OneProgramEndingItsLiveSessionEndsOnlyItsOwnRecorder) {
   BroadcastMessage("TORVIRECORDENDPOLL");
   ASSERT_TRUE(kept.WaitForExit());
   EXPECT_EQ(kept.Status(), 0);
+  ASSERT_TRUE(kept.DeliverAllItSent());
   EXPECT_EQ(program_.With(eoa_).size(), 1u);
 }
 
@@ -243,7 +238,9 @@ TEST_F(TapiroProcess, EveryOtherEndTellsThatNoRecordingComes) {
     if (c.status == 0) {
       // Up and running once it holds the joystick.
       ASSERT_TRUE(PressWhenHeld(fifo, c.record ? 1 : 3));
-      if (c.record) Wait(500);
+      if (c.record) {
+        ASSERT_TRUE(WaitUntilRecorded(1)) << tapiro.Errors();
+      }
       BroadcastMessage("TORVIRECORDENDPOLL");
     }
     ASSERT_TRUE(tapiro.WaitForExit());
@@ -256,8 +253,7 @@ TEST_F(TapiroProcess, EveryOtherEndTellsThatNoRecordingComes) {
                 std::string::npos)
           << errors;
     }
-    ASSERT_TRUE(PumpUntil([&] { return program_.With(abort_).size() > aborts; }));
-    Wait(200);
+    ASSERT_TRUE(tapiro.DeliverAllItSent());
     EXPECT_EQ(program_.With(abort_).size(), aborts + 1);
   }
   EXPECT_EQ(program_.With(eoa_).size(), 0u);
