@@ -108,8 +108,8 @@ constexpr double kLeastOwnHarmonicDb = 5;
 constexpr double kLeastFractionShare = 0.2;
 // A run read at a lag whose fraction is the voice's alternating period (see splitAlternatingRun):
 // how well its frames must repeat after the fraction (normalised correlation), how far (dB) below
-// the weaker of their neighbours the harmonics between F0's second and third must lie in the mean,
-// and how far the lowest of them below F0's first.
+// the weaker of its neighbours the faintest harmonic between F0's second and third must lie (in
+// the mean over frames), and how far the lowest of them below F0's first.
 constexpr double kAlternationLeastRepeat = 0.7;
 constexpr double kAlternationNearbyDb = 8;
 constexpr double kAlternationLeastLowDb = 20;
