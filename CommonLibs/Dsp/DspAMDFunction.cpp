@@ -599,7 +599,12 @@ bool cAMDFunction::missingHarmonics(int i, double period, int periods, double& s
 }
 
 bool cAMDFunction::BetweenHarmonics::Alternating() const {
-  return frames > 0 && nearby / frames <= -kAlternationNearbyDb && lowest / frames <= -kAlternationLeastLowDb;
+  if (frames == 0) return false;
+  // The deeper the harmonic below F0's first, the less a subharmonic voice it can be: the
+  // alternation's sidebands, which grow with its size, may then stand nearer F0's own.
+  const double low = lowest / frames, near = nearby / frames;
+  return (near <= -kAlternationNearbyDb && low <= -kAlternationLeastLowDb) ||
+         (near <= -kAlternationDeepNearbyDb && low <= -kAlternationDeepLowDb);
 }
 
 // Over twelve periods around frame i of the whole-band signal, the harmonics of 1 / period that are

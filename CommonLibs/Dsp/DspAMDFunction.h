@@ -113,6 +113,10 @@ constexpr double kLeastFractionShare = 0.2;
 constexpr double kAlternationLeastRepeat = 0.7;
 constexpr double kAlternationNearbyDb = 8;
 constexpr double kAlternationLeastLowDb = 20;
+// Where the lowest lie this far below F0's first, the faintest harmonic between need lie only this
+// far under its weaker neighbour (a 3 % alternation's sidebands near F0's third harmonic).
+constexpr double kAlternationDeepLowDb = 30;
+constexpr double kAlternationDeepNearbyDb = 5;
 // A voice whose second (or m-th) harmonic stands far above the others, lifted by a first formant
 // that lies on it, leaves valleys at the fractions whole / m of its period nearly as deep, in
 // range, as the period's own; but it repeats well only after the whole period: at every multiple of
