@@ -599,13 +599,18 @@ bool cAMDFunction::missingHarmonics(int i, double period, int periods, double& s
 }
 
 bool cAMDFunction::BetweenHarmonics::Alternating() const {
-  return frames > 0 && nearby / frames <= -kAlternationNearbyDb && lowest / frames <= -kAlternationLeastLowDb;
+  if (frames == 0) return false;
+  // The deeper the harmonic below F0's first, the less a subharmonic voice it can be: the
+  // alternation's sidebands, which grow with its size, may then stand nearer F0's own.
+  const double low = lowest / frames, near = nearby / frames;
+  return (near <= -kAlternationNearbyDb && low <= -kAlternationLeastLowDb) ||
+         (near <= -kAlternationDeepNearbyDb && low <= -kAlternationDeepLowDb);
 }
 
 // Over twelve periods around frame i of the whole-band signal, the harmonics of 1 / period that are
 // not multiples of `periods`: those below the first multiple, their mean power over the first
 // multiple's (dB, lowest); and those between the first and the third multiple, each over the weaker
-// of the two multiples beside it, in the mean (dB, nearby); both added to `into`. False (into
+// of the two multiples beside it, the faintest of them (dB, nearby); both added to `into`. False (into
 // unchanged) when the frame gives no reading.
 bool cAMDFunction::betweenHarmonicsShare(int i, double period, int periods, BetweenHarmonics& into) {
   const bool read = spectrumAround(i, period, [&](double step, double highest) {
@@ -617,19 +622,21 @@ bool cAMDFunction::betweenHarmonicsShare(int i, double period, int periods, Betw
   for (std::size_t f = 0; f + 1 < multiple; ++f) below += powers_[f];
   const double first = powers_[multiple - 1];
   // Harmonic h at index h - 1.
-  double nearby = 0;
-  int nearbyCount = 0;
+  // The faintest of them counts: on a high voice the harmonics lie so far apart that a formant
+  // between two of F0's may lift the sideband it sits on above both, while the sidebands beside
+  // the formant still show how little the alternation puts there. A voice's own harmonics stand
+  // about as high as the weaker neighbour wherever they are.
+  double nearby = HUGE_VAL;
   for (std::size_t h = multiple + 1; h < 3 * multiple && 3 * multiple <= frequencies_.size(); ++h) {
     if (h % multiple == 0) continue;
     const std::size_t under = h / multiple * multiple;
     const double weaker = std::min(powers_[under - 1], powers_[under + multiple - 1]);
     if (!(weaker > 0) || !(powers_[h - 1] > 0)) continue;
-    nearby += 10 * std::log10(powers_[h - 1] / weaker);
-    ++nearbyCount;
+    nearby = std::min(nearby, 10 * std::log10(powers_[h - 1] / weaker));
   }
-  if (nearbyCount == 0 || !(below > 0) || !(first > 0)) return false;
+  if (nearby == HUGE_VAL || !(below > 0) || !(first > 0)) return false;
   into.lowest += 10 * std::log10(below / (periods - 1) / first);
-  into.nearby += nearby / nearbyCount;
+  into.nearby += nearby;
   ++into.frames;
   return true;
 }
@@ -655,8 +662,8 @@ double cAMDFunction::repetitionNear(int i, double lag) const {
 // its true period weak beside that one; but those are harmonics of the voice, about as strong as the
 // weaker of their neighbours. A run read at a lag whose fractions 1 / m (m = 2, 3) repeat at least
 // kAlternationLeastRepeat, whose harmonics below F0's first lie at least kAlternationLeastLowDb
-// under it, and whose harmonics between F0's second and third lie at least kAlternationNearbyDb
-// under the weaker of their neighbours (in the mean over a sample of its frames) is read at that
+// under it, and whose faintest harmonic between F0's second and third lies at least
+// kAlternationNearbyDb under the weaker of its neighbours (in the mean over a sample of its frames) is read at that
 // fraction. A voice that truly pulses at the longer period (a subharmonic voice, a second pulse
 // within each cycle) keeps far more power between, and one with a strong even harmonic does not
 // repeat after half its period.

@@ -166,17 +166,19 @@ TEST(PulseTrainF0, SecondHarmonicOnTheFirstFormantIsNotTakenForF0) {
 
 // Periods that alternate long and short repeat exactly only after two of them:
 // a voice alternating by 2 % at 130 Hz was read at 65 Hz. It is read at its F0,
-// as are smaller alternations.
+// as are smaller alternations. On a high voice the harmonics lie far apart, and
+// a first formant halfway between two of them (a woman's /o/ at 380 Hz) lifts
+// the alternation's sideband there above both.
 TEST(PulseTrainF0, AlternatingPeriodsAreReadAtTheirF0) {
   int off = 0, voices = 0;
   for (const double alternation : {1.0, 1.5, 2.0, 2.5, 3.0}) {
-    for (const double f0 : {130.0, 210.0}) {
-      // A man's /a/ with a little noise, a woman's /e/ without.
-      const std::uint32_t seed = f0 < 180 ? 3u : 4u;
+    for (const double f0 : {130.0, 210.0, 380.0}) {
+      // A man's /a/ with a little noise, a woman's /e/ and /o/ without.
+      const std::uint32_t seed = f0 < 180 ? 3u : f0 < 300 ? 4u : 5u;
       PulseTrainSettings s;
       s.f0Hz = f0;
       s.alternationPercent = alternation;
-      s.vowel = seed == 3 ? Vowel::A : Vowel::E;
+      s.vowel = seed == 3 ? Vowel::A : seed == 4 ? Vowel::E : Vowel::O;
       s.talker = f0 < 180 ? Talker::Man : Talker::Woman;
       s.sampleRate = seed == 3 ? 44100 : 48000;
       s.snrDb = seed == 3 ? 40 : 200;
