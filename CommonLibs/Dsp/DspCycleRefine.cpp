@@ -19,31 +19,8 @@
 
 namespace {
 
-// The Catmull-Rom cubic through p0 .. p3 at the fraction f between p1 and p2.
-inline double Cubic(double p0, double p1, double p2, double p3, double f) {
-  return p1 + 0.5 * f * (p2 - p0 + f * (2 * p0 - 5 * p1 + 4 * p2 - p3 + f * (3 * (p1 - p2) + p3 - p0)));
-}
-
-template <typename T>
-double CubicBetween(const T* x, int n, double t) {
-  // Inside the signal the four samples need no holding, and the whole part of a positive time is
-  // its truncation.
-  if (t >= 1.0 && t < n - 2.0) {
-    const int i = static_cast<int>(t);
-    const double f = t - static_cast<double>(i);
-    const double p0 = x[i - 1], p1 = x[i], p2 = x[i + 1], p3 = x[i + 2];
-    return Cubic(p0, p1, p2, p3, f);
-  }
-  if (n <= 0 || !std::isfinite(t)) return 0;
-  // Beyond the ends the held end values are all there is.
-  t = std::clamp(t, -2.0, static_cast<double>(n) + 1.0);
-  const double floorT = std::floor(t);
-  const int i = static_cast<int>(floorT);
-  const double f = t - floorT;
-  auto at = [&](int k) { return static_cast<double>(x[std::clamp(k, 0, n - 1)]); };
-  const double p0 = at(i - 1), p1 = at(i), p2 = at(i + 1), p3 = at(i + 2);
-  return Cubic(p0, p1, p2, p3, f);
-}
+using dsp_between::Cubic;
+using dsp_between::CubicBetween;
 
 // Adds (kAdd) or writes x interpolated at start + t to out[t - from] for every t of [from, to).
 // Where all four samples each point needs lie inside x, the ends need no holding and the whole
@@ -103,9 +80,6 @@ void RowBetween(const float* x, int n, double start, int count, float* out) {
   const float* p = x + i - 1;
   for (int u = 0; u < count; ++u) out[u] = static_cast<float>(w0 * p[u] + w1 * p[u + 1] + w2 * p[u + 2] + w3 * p[u + 3]);
 }
-
-double SampleBetween(const short* x, int n, double t) { return CubicBetween(x, n, t); }
-double SampleBetween(const float* x, int n, double t) { return CubicBetween(x, n, t); }
 
 int ExcitationOffset(const short* x, int n, const std::vector<double>& b, int lo, int hi, int h) {
   double best = 0;

@@ -9,12 +9,8 @@
 #include <vector>
 
 #include "DataSignal.h"
+#include "DspSampleBetween.h"
 #include "DspScratchBuffer.h"
-
-// The signal between samples: cubic (Catmull-Rom) interpolation of x[0 .. n) at the real
-// position t, the ends held.
-double SampleBetween(const short* x, int n, double t);
-double SampleBetween(const float* x, int n, double t);
 
 // x interpolated at start, start + 1, ... into out[0 .. count) (SampleBetween).
 void RowBetween(const float* x, int n, double start, int count, float* out);

@@ -138,6 +138,7 @@ BOOL CKalimoMFCApp::ProcessShellCommand(CCommandLineInfo& info) {
   // and, display or not, no box or dialog waits for one: a message goes to standard error.
   KalimoEngine::SetUnattended(true);
   const UnattendedPrint unattended;
+  CFrameWnd::SetFramesUnseen(true);
   keepRecentFiles_ = false;
   if (docTemplate != nullptr && docTemplate->OpenDocumentFile(info.m_strFileName.c_str(), FALSE) != nullptr) {
     const std::string pdf = pdfPath_.empty() ? PdfBeside(info.m_strFileName) : pdfPath_;
@@ -150,6 +151,7 @@ BOOL CKalimoMFCApp::ProcessShellCommand(CCommandLineInfo& info) {
     }
   }
   KalimoEngine::SetUnattended(false);
+  CFrameWnd::SetFramesUnseen(false);
   keepRecentFiles_ = true;
   // Printing from the command line ends the program.
   return FALSE;

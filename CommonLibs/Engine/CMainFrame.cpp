@@ -136,9 +136,10 @@ void CMainFrame::ClearPanes() {
 
 int CMainFrame::OnCreate() {
   // The document, and with it the engine, is made before its frame; its menus come later
-  // (FitToolBar).
+  // (FitToolBar). A frame nobody sees has no toolbar: it would cost its style's icons, every
+  // image plugin loaded to read them.
   const ToolBarLayout layout = LayOutToolBar(KalimoEngine::Get(), nullptr);
-  if (!CreateToolBar(layout.commands, layout.strip, layout.cells)) {
+  if (!FramesUnseen() && !CreateToolBar(layout.commands, layout.strip, layout.cells)) {
     torvi::TraceText("Failed to create toolbar\n");
     return -1;
   }
@@ -154,6 +155,7 @@ int CMainFrame::OnCreate() {
 }
 
 void CMainFrame::FitToolBar() {
+  if (FramesUnseen()) return;
   const CMenu* menu = GetMenu();
   const KalimoEngine* engine = KalimoEngine::Get();
   const DisplayManager* dm = engine != nullptr ? engine->GetDisplayManager() : nullptr;

@@ -186,8 +186,17 @@ void CFrameWnd::OnTimer(UINT) {}
 
 CFrameWnd::~CFrameWnd() { DestroyWindow(); }
 
+namespace {
+bool gFramesUnseen = false;
+}  // namespace
+
+void CFrameWnd::SetFramesUnseen(bool unseen) { gFramesUnseen = unseen; }
+
+bool CFrameWnd::FramesUnseen() { return gFramesUnseen; }
+
 BOOL CFrameWnd::LoadFrame(const char* title) {
   if (impl_->window) return FALSE;
+  unseen_ = gFramesUnseen;
   impl_->window = std::make_unique<FrameWindow>(this);
   impl_->window->setWindowTitle(QString::fromLocal8Bit(title ? title : ""));
   // A new frame takes the size the system gives a new window, three quarters of the screen, not
@@ -196,9 +205,11 @@ BOOL CFrameWnd::LoadFrame(const char* title) {
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     impl_->window->resize(screen->availableGeometry().size() * 3 / 4);
   }
-  // The program's icon (resource 128) on its window and, through the application, its dialogs.
+  // The program's icon (resource 128) on its window and, through the application, its dialogs;
+  // a frame nobody sees needs none.
   QIcon icon;
   for (int size : {16, 32, 48}) {
+    if (unseen_) break;
     const QImage image = torvi::ui::IconResource(torvi::ui::OwnResources(), 128, size);
     if (!image.isNull()) icon.addPixmap(QPixmap::fromImage(image));
   }
@@ -313,6 +324,10 @@ void CFrameWnd::RecalcLayout() {
 
 void CFrameWnd::SetMenu(CMenu* menu) {
   if (!impl_->window) return;
+  if (unseen_) {
+    menu_ = menu;
+    return;
+  }
   QMenuBar* bar = impl_->window->menuBar();
   bar->clear();
   impl_->popups.clear();

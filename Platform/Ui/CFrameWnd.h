@@ -95,6 +95,11 @@ class CFrameWnd : public CObject {
   // null or RemoveMenuBar leaves the frame without a menu bar.
   void SetMenu(CMenu* menu);
   CMenu* GetMenu() const { return menu_; }
+  // Frames loaded while this is set are never shown (a print from the command line): they get no
+  // icon, and their menu is kept for the commands it lists without the menu bar's widgets (a menu
+  // bar costs its style's icons, every image plugin loaded to read them).
+  static void SetFramesUnseen(bool unseen);
+  static bool FramesUnseen();
   void RemoveMenuBar();
   BOOL HasMenuBar() const;
   // The frame's own key table, translated before the program's.
@@ -188,5 +193,6 @@ class CFrameWnd : public CObject {
   std::unique_ptr<Impl> impl_;
   CWnd* view_ = nullptr;
   CMenu* menu_ = nullptr;
+  bool unseen_ = false;
   std::vector<ACCEL> accelerators_;
 };

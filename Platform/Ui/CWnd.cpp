@@ -128,7 +128,8 @@ class ViewWidget;
 struct CWnd::Impl {
   CWnd* owner = nullptr;
   ViewWidget* widget = nullptr;
-  QImage backing;
+  QImage backing;  // made when first drawn or read (Backing): a window never painted needs none
+  QSize size;      // the backing image's size
   QRegion pending;
   bool erase = false;
   std::vector<CDC*> lent;
@@ -138,6 +139,7 @@ struct CWnd::Impl {
 
   void Resize(int width, int height);
   void RenderPending();
+  QImage& Backing();
 };
 
 class ViewWidget : public QWidget {
@@ -193,25 +195,42 @@ class ViewWidget : public QWidget {
   CWnd::Impl* impl_;
 };
 
+namespace {
+
+QImage WhiteImage(QSize size) {
+  QImage image(size, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  image.setDotsPerMeterX(3780);
+  image.setDotsPerMeterY(3780);
+  return image;
+}
+
+}  // namespace
+
 void CWnd::Impl::Resize(int width, int height) {
   if (width <= 0 || height <= 0) return;
-  if (backing.width() == width && backing.height() == height) return;
-  QImage next(width, height, QImage::Format_RGB32);
-  next.fill(Qt::white);
-  next.setDotsPerMeterX(3780);
-  next.setDotsPerMeterY(3780);
-  if (!backing.isNull()) {
+  if (size == QSize(width, height)) return;
+  size = QSize(width, height);
+  pending += QRect(0, 0, width, height);
+  // Nothing drawn yet: the image is made at its first use (a print draws into its own pages).
+  if (backing.isNull()) return;
+  QImage next = WhiteImage(size);
+  {
     QPainter p(&next);
     p.drawImage(0, 0, backing);
   }
   // Contexts lent out still point at the old image: they keep drawing there harmlessly.
   ASSERT(lent.empty());
   backing = next;
-  pending += QRect(0, 0, width, height);
+}
+
+QImage& CWnd::Impl::Backing() {
+  if (backing.isNull() && !size.isEmpty()) backing = WhiteImage(size);
+  return backing;
 }
 
 void CWnd::Impl::RenderPending() {
-  if (pending.isEmpty() || backing.isNull()) return;
+  if (pending.isEmpty() || Backing().isNull()) return;
   QRegion region = pending & QRegion(0, 0, backing.width(), backing.height());
   pending = QRegion();
   if (erase) {
@@ -310,7 +329,7 @@ BOOL CWnd::MoveWindow(int x, int y, int width, int height) {
 }
 
 CDC* CWnd::GetDC() {
-  if (impl_->widget == nullptr || impl_->backing.isNull()) return nullptr;
+  if (impl_->widget == nullptr || impl_->Backing().isNull()) return nullptr;
   CDC* dc = new CDC(std::make_unique<WatchedBackEnd>(torvi::ui::MakeWindowBackEnd(&impl_->backing, nullptr),
                                                      impl_->backing.rect(), &impl_->drawn));
   impl_->lent.push_back(dc);
@@ -341,7 +360,7 @@ int CWnd::LentContextCount() const { return static_cast<int>(impl_->lent.size())
 void CWnd::InvalidateRect(const CRect* rect, BOOL erase) {
   if (impl_->widget == nullptr) return;
   QRect r = rect != nullptr ? QRect(rect->left, rect->top, rect->Width(), rect->Height())
-                            : QRect(0, 0, impl_->backing.width(), impl_->backing.height());
+                            : QRect(QPoint(0, 0), impl_->size);
   impl_->pending += r;
   if (erase) impl_->erase = true;
   impl_->widget->update(r);
@@ -365,13 +384,13 @@ BOOL CWnd::IsWindowVisible() const { return impl_->widget != nullptr && impl_->w
 BOOL CWnd::HasWindow() const { return impl_->widget != nullptr ? TRUE : FALSE; }
 
 COLORREF CWnd::GetBackingPixel(int x, int y) const {
-  if (!impl_->backing.valid(x, y)) return CLR_INVALID;
+  if (!impl_->Backing().valid(x, y)) return CLR_INVALID;
   QRgb c = impl_->backing.pixel(x, y);
   return RGB(qRed(c), qGreen(c), qBlue(c));
 }
 
 BOOL CWnd::SaveClientImage(const std::string& pngPath) const {
-  if (impl_->backing.isNull()) return FALSE;
+  if (impl_->Backing().isNull()) return FALSE;
   return impl_->backing.save(QString::fromStdString(pngPath), "PNG") ? TRUE : FALSE;
 }
 
