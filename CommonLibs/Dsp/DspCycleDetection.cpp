@@ -421,14 +421,9 @@ void cCycleDetection::markByZeroCrossings(int s, int e) {
 
   // The walks go from the largest value by the periods of the frames: a largest value where no
   // period is read would lose the whole run.
-  int peak = -1, largest = 0;
-  for (int k = s, last = anchorEnd(s, e); k < last; ++k) {
-    if (std::abs(y[k]) > largest) {
-      largest = std::abs(y[k]);
-      peak = k;
-    }
-  }
-  if (peak < 0) return;
+  double largest = 0;
+  const int peak = StrongestAt(s, anchorEnd(s, e), [&](int k) { return y[k]; }, &largest);
+  if (!(largest > 0)) return;
   const int sign = y[peak] > 0 ? 1 : -1;
   auto crossingBelow = [&](int j, int lowest) {
     for (int c = j; c >= lowest; --c) {
@@ -931,13 +926,7 @@ void LevelsFromResidual(const short* x, int n, int fs, PitchPeriod* records, int
     for (int t = std::max(0, -at); t < std::min(whole, length - at); ++t)
       s.window[static_cast<std::size_t>(t)] += s.e[static_cast<std::size_t>(at + t)];
   }
-  double strongest = 0, closure = 0;
-  for (int t = 0; t < whole; ++t) {
-    if (std::fabs(s.window[static_cast<std::size_t>(t)]) > strongest) {
-      strongest = std::fabs(s.window[static_cast<std::size_t>(t)]);
-      closure = t;
-    }
-  }
+  double closure = StrongestAt(0, whole, [&](int t) { return s.window[static_cast<std::size_t>(t)]; });
   s.offsets.clear();
   for (int k = 0; k < m; ++k) s.offsets.push_back(peakAt[static_cast<std::size_t>(first + k)] - b[static_cast<std::size_t>(k)]);
   const auto middle = s.offsets.begin() + m / 2;

@@ -49,13 +49,8 @@ float cCyclePeak::Peak(const short* x, int n, int from, int to, int* at) const {
   to = std::min(to, n);
   if (at != nullptr) *at = from;
   if (x == nullptr || from >= to) return 0;
-  int largest = 0, where = from;
-  for (int k = from; k < to; ++k) {
-    if (std::abs(x[k]) > largest) {
-      largest = std::abs(x[k]);
-      where = k;
-    }
-  }
+  double largest = 0;
+  int where = StrongestAt(from, to, [&](int k) { return x[k]; }, &largest);
   if (half_.empty() || largest == 0) {
     if (at != nullptr) *at = where;
     return static_cast<float>(largest);
@@ -124,13 +119,8 @@ double ResponseSpanOffset(const short* x, int n, double samplesPerMs, const Pitc
     const double a = samplesPerMs * r.start, b = samplesPerMs * r.end;
     if (!(a >= 0) || !(b < n)) continue;
     const int from = static_cast<int>(std::ceil(a)), to = static_cast<int>(b);
-    int largest = -1, at = from;
-    for (int k = from; k < to; ++k) {
-      if (std::abs(x[k]) > largest) {
-        largest = std::abs(x[k]);
-        at = k;
-      }
-    }
+    double largest = 0;
+    const int at = StrongestAt(from, to, [&](int k) { return x[k]; }, &largest);
     if (largest <= 0) continue;
     const double angle = 2 * std::numbers::pi * (at - a) / (b - a);
     sumCos += std::cos(angle);

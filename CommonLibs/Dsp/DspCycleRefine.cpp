@@ -82,19 +82,15 @@ void RowBetween(const float* x, int n, double start, int count, float* out) {
 }
 
 int ExcitationOffset(const short* x, int n, const std::vector<double>& b, int lo, int hi, int h) {
-  double best = 0;
-  int offset = 0;
-  for (int t = -h; t < h; ++t) {
+  double strongest = 0;
+  const int offset = StrongestAt(-h, h, [&](int t) {
     double sum = 0;
     for (int q = lo; q <= hi; ++q)
       sum += SampleBetween(x, n, b[static_cast<std::size_t>(q)] + t + 0.5) -
              SampleBetween(x, n, b[static_cast<std::size_t>(q)] + t - 0.5);
-    if (std::fabs(sum) > best) {
-      best = std::fabs(sum);
-      offset = t;
-    }
-  }
-  return offset;
+    return sum;
+  }, &strongest);
+  return strongest > 0 ? offset : 0;
 }
 
 namespace {
@@ -596,15 +592,12 @@ bool FitClosedPhaseModel(const short* x, int n, int fs, int from, int to, const 
   const double meanPeriod = (b.back() - b.front()) / m;
   const int h = static_cast<int>(meanPeriod / 2);
   double strongest = 0;
-  closurePhase = 0;
-  for (int t = -h; t < h; ++t) {
+  const int closureAt = StrongestAt(-h, h, [&](int t) {
     double sum = 0;
     for (int k = 0; k <= m; ++k) sum += SampleBetween(plain.data(), to - from, b[static_cast<std::size_t>(k)] - from + t);
-    if (std::fabs(sum) > strongest) {
-      strongest = std::fabs(sum);
-      closurePhase = t / meanPeriod;
-    }
-  }
+    return sum;
+  }, &strongest);
+  closurePhase = strongest > 0 ? closureAt / meanPeriod : 0;
   // The sums below read the stretch [from, to) only: each closed stretch lies an order's samples
   // or more after from, and ends before to. It is worked out from an order's samples before from,
   // as the residual through the model (ClosedPhaseResidual) reads it: one allocation serves both.

@@ -15,6 +15,23 @@
 // x interpolated at start, start + 1, ... into out[0 .. count) (SampleBetween).
 void RowBetween(const float* x, int n, double start, int count, float* out);
 
+// The first t of [from, to) at which |value(t)| is largest, that magnitude in *largest (from, and
+// 0, where none is above 0).
+template <typename Value>
+int StrongestAt(int from, int to, Value value, double* largest = nullptr) {
+  double best = 0;
+  int at = from;
+  for (int t = from; t < to; ++t) {
+    const double v = std::fabs(static_cast<double>(value(t)));
+    if (v > best) {
+      best = v;
+      at = t;
+    }
+  }
+  if (largest != nullptr) *largest = best;
+  return at;
+}
+
 // Where the glottal closure lies after the boundaries b[lo .. hi] (samples) of cycles of x: the
 // offset t in [-h, h) (whole samples) of the steepest slope of the waveform averaged at b[q] + t.
 // The closure is the sharpest event of a cycle; the largest level may belong to the opening, which
