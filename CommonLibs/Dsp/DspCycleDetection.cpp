@@ -25,20 +25,8 @@ constexpr int kGrowth = 256;
 // A walk by the frames' periods looks for each next boundary from 0.75 to 1.25 period beyond the last.
 constexpr double kNearestStep = 0.75, kFarthestStep = 1.25;
 
-// Position of the first smallest sample of [from, to) below 32767, or -1.
-int MinimumIn(const short* x, int from, int to) {
-  int best = 32767, at = -1;
-  for (int k = from; k < to; ++k) {
-    if (x[k] < best) {
-      best = x[k];
-      at = k;
-    }
-  }
-  return at;
-}
-
-// Position of the first largest of sign x y[k] over [from, to) above -32767, or -1 (y indexed
-// from its own origin).
+// Position of the first largest of sign x y[k] over [from, to) above -32767 (sign -1: the first
+// smallest below 32767), or -1 (y indexed from its own origin).
 int MaximumIn(const short* y, int from, int to, int sign) {
   int best = -32767, at = -1;
   for (int k = from; k < to; ++k) {
@@ -211,7 +199,7 @@ void cCycleDetection::markByPeriodMatching(int s, int e) {
   const double p0 = runPeriod((s + anchorTo) / 2);
   if (!(p0 >= 2)) return;
   const int h = static_cast<int>(p0 / 2);
-  const int lowest = MinimumIn(x_, std::min(anchorTo - 1, s + h), std::max(s + h + 1, anchorTo - h));
+  const int lowest = MaximumIn(x_, std::min(anchorTo - 1, s + h), std::max(s + h + 1, anchorTo - h), -1);
   if (lowest < 0) return;
   auto step = [&](int k, int direction) {
     const double p = runPeriod(k);
@@ -260,7 +248,7 @@ void cCycleDetection::markByPeriodMatching(int s, int e) {
 void cCycleDetection::markByMinima(int s, int e) {
   // Marking walks from its anchor by the periods of the frames: an anchor where no period is
   // read would lose the whole run.
-  const int lowest = MinimumIn(x_, s, anchorEnd(s, e));
+  const int lowest = MaximumIn(x_, s, anchorEnd(s, e), -1);
   const int anchor = lowest >= 0 ? lowest : s;
   mark(anchor, kMarkCycle);
   // With no window before it, the anchor opens the run after an unvoiced stretch unless it is
@@ -272,7 +260,7 @@ void cCycleDetection::markByMinima(int s, int e) {
     if (p < 2) break;
     lastStart = k - static_cast<int>(kFarthestStep * p);
     if (lastStart < 0) break;
-    const int m = MinimumIn(x_, lastStart, k - static_cast<int>(kNearestStep * p));
+    const int m = MaximumIn(x_, lastStart, k - static_cast<int>(kNearestStep * p), -1);
     if (m < 0) break;
     mark(m, kMarkCycle);
     earliest = k = m;
@@ -287,7 +275,7 @@ void cCycleDetection::markByMinima(int s, int e) {
       setCode(last, kMarkLast);
       break;
     }
-    const int m = MinimumIn(x_, k + static_cast<int>(kNearestStep * p), end);
+    const int m = MaximumIn(x_, k + static_cast<int>(kNearestStep * p), end, -1);
     if (m < 0) break;
     mark(m, kMarkCycle);
     last = k = m;
@@ -322,7 +310,7 @@ void cCycleDetection::markByPeaks(int s, int e) {
   if (anchor < 0) return;
   mark(anchor, kMarkCycle);
   const float anchorF0 = frameF0(static_cast<int>(anchor / stepD_));
-  const int p0 = static_cast<int>(anchorF0 > 30 ? fs_ / anchorF0 : fs_ / 30.0f);
+  const int p0 = static_cast<int>(fs_ / anchorF0);
   const int reference = std::max(peakDepth(anchor, -p0), peakDepth(anchor, p0));
 
   int last = anchor, depth = reference, lastStart = anchor;
@@ -475,10 +463,6 @@ void cCycleDetection::markByZeroCrossings(int s, int e) {
 int DecodeCycleMarks(const short* marks, int n, int fs, float f0Min, float f0Max,
                      std::vector<PitchPeriod>& records) {
   const float msPerSample = 1000.0f / fs;
-  auto cycleF0 = [&](const PitchPeriod& r) {
-    const float f0 = 1000.0f / (r.end - r.start);
-    return f0 > f0Max || f0 < f0Min ? 0.0f : f0;
-  };
   int r = 0, lastCode = 0;
   if (records.empty() && !Grow(records)) {
     torvi::TraceText("pitchDetectionByCycle: N.E.M");
@@ -496,7 +480,7 @@ int DecodeCycleMarks(const short* marks, int n, int fs, float f0Min, float f0Max
     switch (code) {
       case kMarkCycle:
         records[r].end = t;
-        records[r].f0 = cycleF0(records[r]);
+        records[r].f0 = CycleRecordF0(records[r], f0Min, f0Max);
         records[++r].start = t;
         break;
       case kMarkOnset:
@@ -509,7 +493,7 @@ int DecodeCycleMarks(const short* marks, int n, int fs, float f0Min, float f0Max
         break;
       case kMarkLast:
         records[r].end = t;
-        records[r].f0 = cycleF0(records[r]);
+        records[r].f0 = CycleRecordF0(records[r], f0Min, f0Max);
         break;
       default:
         continue;

@@ -131,10 +131,10 @@ void KeepInOrder(const std::vector<double>& before, std::vector<double>& next) {
   }
 }
 
-// The local period (samples) around boundary k of b.
-double PeriodAround(const std::vector<double>& b, int k) {
+// The local period (samples) around boundary k of b: over the radius boundaries on each side.
+double PeriodAround(const std::vector<double>& b, int k, int radius = 1) {
   const int m = static_cast<int>(b.size()) - 1;
-  const int lo = std::max(0, k - 1), hi = std::min(m, k + 1);
+  const int lo = std::max(0, k - radius), hi = std::min(m, k + radius);
   return (b[static_cast<std::size_t>(hi)] - b[static_cast<std::size_t>(lo)]) / (hi - lo);
 }
 
@@ -200,20 +200,16 @@ struct MatchScratch {
 template <int kPairs>
 void ScoreShifts(const double* line, const double* pattern, int length, double* products, double* energies) {
   static_assert(kPairs >= 1 && kPairs <= 4);
-  __m128d p0 = _mm_setzero_pd(), p1 = p0, p2 = p0, p3 = p0, e0 = p0, e1 = p0, e2 = p0, e3 = p0;
-  auto add = [](__m128d& p, __m128d& e, __m128d v, __m128d w) {
-    p = _mm_add_pd(p, _mm_mul_pd(v, w));
-    e = _mm_add_pd(e, _mm_mul_pd(v, v));
-  };
+  __m128d p[kPairs], e[kPairs];
+  for (int i = 0; i < kPairs; ++i) p[i] = e[i] = _mm_setzero_pd();
   for (int t = 0; t < length; ++t) {
     const __m128d w = _mm_set1_pd(pattern[t]);
-    const double* const y = line + t;
-    add(p0, e0, _mm_loadu_pd(y), w);
-    if constexpr (kPairs > 1) add(p1, e1, _mm_loadu_pd(y + 2), w);
-    if constexpr (kPairs > 2) add(p2, e2, _mm_loadu_pd(y + 4), w);
-    if constexpr (kPairs > 3) add(p3, e3, _mm_loadu_pd(y + 6), w);
+    for (int i = 0; i < kPairs; ++i) {
+      const __m128d v = _mm_loadu_pd(line + t + 2 * i);
+      p[i] = _mm_add_pd(p[i], _mm_mul_pd(v, w));
+      e[i] = _mm_add_pd(e[i], _mm_mul_pd(v, v));
+    }
   }
-  const __m128d p[4] = {p0, p1, p2, p3}, e[4] = {e0, e1, e2, e3};
   for (int i = 0; i < kPairs; ++i) {
     _mm_storeu_pd(products + 2 * i, p[i]);
     _mm_storeu_pd(energies + 2 * i, e[i]);
@@ -229,37 +225,19 @@ template <int kQuads>
 __attribute__((target("avx"))) void ScoreShiftsWide(const double* line, const double* pattern, int length,
                                                     double* products, double* energies) {
   static_assert(kQuads >= 2 && kQuads <= 4);
-  __m256d p0 = _mm256_setzero_pd(), p1 = p0, p2 = p0, p3 = p0, e0 = p0, e1 = p0, e2 = p0, e3 = p0;
+  __m256d p[kQuads], e[kQuads];
+  for (int i = 0; i < kQuads; ++i) p[i] = e[i] = _mm256_setzero_pd();
   for (int t = 0; t < length; ++t) {
     const __m256d w = _mm256_set1_pd(pattern[t]);
-    const double* const y = line + t;
-    const __m256d v0 = _mm256_loadu_pd(y), v1 = _mm256_loadu_pd(y + 4);
-    p0 = _mm256_add_pd(p0, _mm256_mul_pd(v0, w));
-    e0 = _mm256_add_pd(e0, _mm256_mul_pd(v0, v0));
-    p1 = _mm256_add_pd(p1, _mm256_mul_pd(v1, w));
-    e1 = _mm256_add_pd(e1, _mm256_mul_pd(v1, v1));
-    if constexpr (kQuads > 2) {
-      const __m256d v2 = _mm256_loadu_pd(y + 8);
-      p2 = _mm256_add_pd(p2, _mm256_mul_pd(v2, w));
-      e2 = _mm256_add_pd(e2, _mm256_mul_pd(v2, v2));
-    }
-    if constexpr (kQuads > 3) {
-      const __m256d v3 = _mm256_loadu_pd(y + 12);
-      p3 = _mm256_add_pd(p3, _mm256_mul_pd(v3, w));
-      e3 = _mm256_add_pd(e3, _mm256_mul_pd(v3, v3));
+    for (int i = 0; i < kQuads; ++i) {
+      const __m256d v = _mm256_loadu_pd(line + t + 4 * i);
+      p[i] = _mm256_add_pd(p[i], _mm256_mul_pd(v, w));
+      e[i] = _mm256_add_pd(e[i], _mm256_mul_pd(v, v));
     }
   }
-  _mm256_storeu_pd(products, p0);
-  _mm256_storeu_pd(energies, e0);
-  _mm256_storeu_pd(products + 4, p1);
-  _mm256_storeu_pd(energies + 4, e1);
-  if constexpr (kQuads > 2) {
-    _mm256_storeu_pd(products + 8, p2);
-    _mm256_storeu_pd(energies + 8, e2);
-  }
-  if constexpr (kQuads > 3) {
-    _mm256_storeu_pd(products + 12, p3);
-    _mm256_storeu_pd(energies + 12, e3);
+  for (int i = 0; i < kQuads; ++i) {
+    _mm256_storeu_pd(products + 4 * i, p[i]);
+    _mm256_storeu_pd(energies + 4 * i, e[i]);
   }
 }
 
@@ -286,6 +264,7 @@ void ScoreShiftsOfLine(const double* line, const double* pattern, int length, in
     score[s] = scored(product, energy);
   }
 #else
+  using Kernel = void (*)(const double*, const double*, int, double*, double*);
   const int even = shifts + (shifts & 1);
   double products[16], energies[16];
   for (int s = 0; s < even;) {
@@ -293,23 +272,16 @@ void ScoreShiftsOfLine(const double* line, const double* pattern, int length, in
 #if defined(TORVI_SCORE_SHIFTS_WIDE)
     // Four shifts to a register while eight or more are left; the pair left over, if any, as below.
     if (even - s >= 8 && ScoreShiftsWideAvailable()) {
+      const Kernel wide[] = {ScoreShiftsWide<2>, ScoreShiftsWide<3>, ScoreShiftsWide<4>};
       const int quads = std::min(4, (even - s) / 4);
-      switch (quads) {
-        case 4: ScoreShiftsWide<4>(line + s, pattern, length, products, energies); break;
-        case 3: ScoreShiftsWide<3>(line + s, pattern, length, products, energies); break;
-        default: ScoreShiftsWide<2>(line + s, pattern, length, products, energies); break;
-      }
+      wide[quads - 2](line + s, pattern, length, products, energies);
       scoredNow = 4 * quads;
     }
 #endif
     if (scoredNow == 0) {
+      const Kernel narrow[] = {ScoreShifts<1>, ScoreShifts<2>, ScoreShifts<3>, ScoreShifts<4>};
       const int pairs = std::min(4, (even - s) / 2);
-      switch (pairs) {
-        case 4: ScoreShifts<4>(line + s, pattern, length, products, energies); break;
-        case 3: ScoreShifts<3>(line + s, pattern, length, products, energies); break;
-        case 2: ScoreShifts<2>(line + s, pattern, length, products, energies); break;
-        default: ScoreShifts<1>(line + s, pattern, length, products, energies); break;
-      }
+      narrow[pairs - 1](line + s, pattern, length, products, energies);
       scoredNow = 2 * pairs;
     }
     for (int l = 0; l < scoredNow && s + l < shifts; ++l) score[s + l] = scored(products[l], energies[l]);
@@ -866,13 +838,9 @@ std::vector<double> CorrectedByResidual(const std::vector<double>& b, const std:
   std::vector<double> corrected = b;
   if (m < 10 + 2 * outer) return corrected;
   auto periodAt = [&](int q) { return b[static_cast<std::size_t>(q + 1)] - b[static_cast<std::size_t>(q)]; };
-  auto localPeriod = [&](int k) {
-    const int lo = std::max(0, k - kAlignNeighbours), hi = std::min(m, k + kAlignNeighbours);
-    return (b[static_cast<std::size_t>(hi)] - b[static_cast<std::size_t>(lo)]) / (hi - lo);
-  };
   // u[0] = 1; u[1], u[2]: the periods before and after boundary k; u[3], u[4]: the outer ones.
   auto regressors = [&](int k, double u[kMostTerms]) {
-    const double mean = localPeriod(k);
+    const double mean = PeriodAround(b, k, kAlignNeighbours);
     u[0] = 1.0;
     u[1] = periodAt(k - 1) - mean;
     u[2] = periodAt(k) - mean;
@@ -1271,8 +1239,7 @@ void AlignCycleBoundaries(const short* x, int n, int fs, float f0Min, float f0Ma
       PitchPeriod& c = records[r];
       c.start = static_cast<float>(b[static_cast<std::size_t>(r - i)]) * msPerSample;
       c.end = static_cast<float>(b[static_cast<std::size_t>(r - i + 1)]) * msPerSample;
-      const float f0 = 1000.0f / (c.end - c.start);
-      c.f0 = f0 > f0Max || f0 < f0Min ? 0.0f : f0;
+      c.f0 = CycleRecordF0(c, f0Min, f0Max);
     }
     if (uncertainty != nullptr) KeepUncertainty(u, i, j, fs, *uncertainty);
   });

@@ -71,6 +71,12 @@ void ForEachVoicedRun(const PitchPeriod* records, int count, Run run) {
   }
 }
 
+// The F0 (Hz) of a cycle record from its boundaries (ms); 0 outside [f0Min, f0Max].
+inline float CycleRecordF0(const PitchPeriod& r, float f0Min, float f0Max) {
+  const float f0 = 1000.0f / (r.end - r.start);
+  return f0 > f0Max || f0 < f0Min ? 0.0f : f0;
+}
+
 // Moves the boundaries of every run of voiced cycle records (F0 > 0, each starting where the
 // previous one ends) as RefineCycleBoundaries does, then gives each record its F0 again (0
 // outside [f0Min, f0Max]); the records next to a run keep sharing its outer boundaries.
