@@ -65,6 +65,7 @@ bool Grow(std::vector<PitchPeriod>& records) {
   try {
     records.resize(records.size() + kGrowth);
   } catch (const std::bad_alloc&) {
+    torvi::TraceText("pitchDetectionByCycle: N.E.M");
     return false;
   }
   return true;
@@ -421,7 +422,6 @@ void cCycleDetection::markByZeroCrossings(int s, int e) {
   };
   auto markCrossing = [&](int c, int code) { mark(c, code, CrossingFraction(y[c], y[c + 1])); };
 
-  // markBackward
   const int first = crossingBelow(peak, s);
   if (first >= 0) {
     markCrossing(first, kMarkCycle);
@@ -443,7 +443,6 @@ void cCycleDetection::markByZeroCrossings(int s, int e) {
     }
     if (lastSearchFound) setCode(earliest, kMarkAfterGap);
   }
-  // markForward
   bool firstForward = true;
   for (int k = peak;;) {
     const int p = periodAt(k, false);
@@ -464,17 +463,11 @@ int DecodeCycleMarks(const short* marks, int n, int fs, float f0Min, float f0Max
                      std::vector<PitchPeriod>& records) {
   const float msPerSample = 1000.0f / fs;
   int r = 0, lastCode = 0;
-  if (records.empty() && !Grow(records)) {
-    torvi::TraceText("pitchDetectionByCycle: N.E.M");
-    return -1;
-  }
+  if (records.empty() && !Grow(records)) return -1;
   records[0].start = 0;
   for (int i = 0; i < n; ++i) {
     if (marks[i] == 0) continue;
-    if (r + 1 >= static_cast<int>(records.size()) - 1 && !Grow(records)) {
-      torvi::TraceText("pitchDetectionByCycle: N.E.M");
-      return -1;
-    }
+    if (r + 1 >= static_cast<int>(records.size()) - 1 && !Grow(records)) return -1;
     const int code = marks[i] % 10;
     const float t = msPerSample * (i + (marks[i] / 10) / 100.0f);
     switch (code) {
