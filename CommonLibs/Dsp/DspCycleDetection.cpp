@@ -144,8 +144,7 @@ double PeriodMatch(const short* x, int a, int b, int length, std::int64_t ea) {
 }  // namespace
 
 double cCycleDetection::runPeriod(int k) const {
-  // The median F0 of the voiced frames within kRunPeriodFrames of k's: a few frames read at a
-  // harmonic or an octave off do not move it.
+  // A median: a few frames read at a harmonic or an octave off do not move it.
   const int frame = k / stepI_;
   float values[2 * kRunPeriodFrames + 1];
   int count = 0;
@@ -189,11 +188,9 @@ double cCycleDetection::markingRoughness(int s, int e, double* alternation) cons
 }
 
 void cCycleDetection::markByPeriodMatching(int s, int e) {
-  // Clears what the run's first marking left, margins included, and walks from the run's
-  // largest trough one whole period at a time: each boundary is where the period after it best
-  // matches the period after the boundary before. A whole period of waveform holds the cycle's
-  // shape, which noise and a formant's ringing do not imitate; the alignment then settles every
-  // boundary on the average of its neighbours.
+  // From the run's largest trough: a whole period of waveform holds the cycle's shape, which noise
+  // and a formant's ringing do not imitate; the alignment then settles every boundary on the
+  // average of its neighbours.
   const int margin = RunMargin(fs_);
   for (int k = std::max(0, s - margin); k < std::min(n_, e + margin); ++k) marks_[k] = 0;
   const int anchorTo = anchorEnd(s, e);
@@ -689,8 +686,7 @@ struct LevelScratch {
 // = 1). Eight outputs at a time: first every tap for all eight side by side, the eight themselves
 // still zero, then what the eight add to one another, one output after the other, the tap of the
 // output just before last (the others are ready sooner).
-// work is the working memory, and y lies in it (the pointer returned): the zeros before x are
-// cleared once, and each group of eight outputs just before the taps read it.
+// y lies in work (the pointer returned).
 const float* AllPole(const std::vector<double>& a, const double* x, std::size_t n,
                      torvi::dsp::ScratchBuffer<float>& work) {
   constexpr std::size_t kSide = 8;
@@ -866,9 +862,7 @@ void LevelsFromResidual(const short* x, int n, int fs, PitchPeriod* records, int
   if (m < kLevelFewestCycles || x == nullptr) return;
   const double perMs = fs / 1000.0;
   std::vector<double>& b = s.b;
-  b.resize(static_cast<std::size_t>(m) + 1);
-  for (int k = 0; k < m; ++k) b[static_cast<std::size_t>(k)] = records[first + k].start * perMs;
-  b[static_cast<std::size_t>(m)] = records[last].end * perMs;
+  RunBoundaries(records, first, last, perMs, b);
   const double period = (b.back() - b.front()) / m;
   double longest = 0;
   for (int k = 0; k < m; ++k) longest = std::max(longest, b[static_cast<std::size_t>(k) + 1] - b[static_cast<std::size_t>(k)]);

@@ -95,7 +95,6 @@ int ExcitationOffset(const short* x, int n, const std::vector<double>& b, int lo
 
 namespace {
 
-
 // Neighbours on each side whose average waveform a boundary is matched against.
 constexpr int kAlignNeighbours = 4;
 // The same for the whole-period matching, which places each boundary first and from the farthest:
@@ -139,13 +138,10 @@ double PeriodAround(const std::vector<double>& b, int k, int radius = 1) {
 }
 
 // The working memory of a pass of boundary matching. Every boundary's waveform is part of the
-// patterns of the boundaries around it: it is interpolated once per pass and
-// kept, with the boundary position it was taken at, for all of them. A pass asks for its
-// boundaries from the first (k = 0) on, and neither the samples nor the boundaries change until
-// the next pass starts again from the first: that start clears what was kept. So only the windows
-// of the boundaries within the most neighbours of the one being matched are ever read again: a
-// boundary's window takes the place of the one that many places before it, and the memory of a
-// run is that of a few cycles, however long the run.
+// patterns of the boundaries around it: it is interpolated once per pass and kept, with the
+// boundary position it was taken at, for all of them. A pass asks for its boundaries in order from
+// k = 0, which clears what was kept, so only the windows within the most neighbours of the one
+// being matched are read again: the memory of a run is that of a few cycles, however long the run.
 struct MatchScratch {
   static constexpr int kKept = 2 * std::max(kAlignNeighbours, kWholePeriodNeighbours) + 1;
   struct Window {
@@ -349,11 +345,6 @@ double AlignedBoundary(const T* x, int n, const std::vector<double>& b, int k, i
     _mm_storeu_pd(sum + t + 4, a2);
     _mm_storeu_pd(sum + t + 6, a3);
   }
-  for (; t + 2 <= length; t += 2) {
-    __m128d total = _mm_setzero_pd();
-    for (int i = 0; i < count; ++i) total = _mm_add_pd(total, _mm_loadu_pd(parts[i] + t));
-    _mm_storeu_pd(sum + t, total);
-  }
 #endif
   for (; t < length; ++t) {
     double total = 0;
@@ -467,17 +458,11 @@ void SmoothResidual(int fs, std::vector<float>& e, ResidualScratch& scratch) {
 
 }  // namespace
 
-// The prediction residual of x over [from, to) into e (e[0] belongs to sample from): the
-// pre-emphasised signal through the inverse of one all-pole model of the whole stretch (the
-// autocorrelations of its successive 40 ms frames summed). It keeps the excitation of each cycle and drops
-// the formants' ringing, which carries one cycle into the next. A model that changed along the
-// stretch would move the residual's shape, and the boundaries with it, from frame to frame.
-// widenHz > 0 passes the residual through the model again with every pole's bandwidth widened
-// by that much: the formants come back much damped, so they ring little into the next cycle,
-// while noise the inverse filter raised far above the voice (where the voice has little energy)
-// is brought down with them. model, when given, receives the inverse filter (a[0] = 1);
-// mostFrames > 0 fits it on at most about that many frames spread over the stretch. smooth = false
-// leaves out the smoothing, for a caller that weighs the residual's bands itself.
+// The residual keeps the excitation of each cycle and drops the formants' ringing, which carries
+// one cycle into the next; a model that changed along the stretch would move the residual's shape,
+// and the boundaries with it, from frame to frame. Widened formants ring little into the next
+// cycle, while noise the inverse filter raised far above the voice (where the voice has little
+// energy) is brought down with them.
 bool PredictionResidual(const short* x, int n, int fs, int from, int to, std::vector<float>& e, double widenHz,
                         std::vector<double>* model, int mostFrames, bool smooth, ResidualScratch* scratch) {
   ResidualScratch own;
@@ -1173,14 +1158,13 @@ void RefineCycleBoundaries(const short* x, int n, int fs, std::vector<double>& b
   UncertaintyWhereTheyStand(x, n, b, uncertainty, pattern);
 }
 
-namespace {
-
-// The boundaries (samples) of the run of records i .. j.
 void RunBoundaries(const PitchPeriod* records, int i, int j, double perMs, std::vector<double>& b) {
   b.clear();
   for (int r = i; r <= j; ++r) b.push_back(records[r].start * perMs);
   b.push_back(records[j].end * perMs);
 }
+
+namespace {
 
 // Each of the records i .. j given the uncertainty (samples) of its two boundaries b[r - i] and
 // b[r - i + 1], in ms.

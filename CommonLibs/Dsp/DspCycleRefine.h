@@ -77,6 +77,9 @@ inline float CycleRecordF0(const PitchPeriod& r, float f0Min, float f0Max) {
   return f0 > f0Max || f0 < f0Min ? 0.0f : f0;
 }
 
+// The boundaries (samples) of the run of records i .. j: each one's start, then the last one's end.
+void RunBoundaries(const PitchPeriod* records, int i, int j, double perMs, std::vector<double>& b);
+
 // Moves the boundaries of every run of voiced cycle records (F0 > 0, each starting where the
 // previous one ends) as RefineCycleBoundaries does, then gives each record its F0 again (0
 // outside [f0Min, f0Max]); the records next to a run keep sharing its outer boundaries.
