@@ -467,26 +467,14 @@ int DecodeCycleMarks(const short* marks, int n, int fs, float f0Min, float f0Max
     if (r + 1 >= static_cast<int>(records.size()) - 1 && !Grow(records)) return -1;
     const int code = marks[i] % 10;
     const float t = msPerSample * (i + (marks[i] / 10) / 100.0f);
-    switch (code) {
-      case kMarkCycle:
-        records[r].end = t;
-        records[r].f0 = CycleRecordF0(records[r], f0Min, f0Max);
-        records[++r].start = t;
-        break;
-      case kMarkOnset:
-        records[r].start = t;
-        break;
-      case kMarkAfterGap:
-        records[r].end = t;
-        records[r].f0 = 0;
-        records[++r].start = t;
-        break;
-      case kMarkLast:
-        records[r].end = t;
-        records[r].f0 = CycleRecordF0(records[r], f0Min, f0Max);
-        break;
-      default:
-        continue;
+    if (code < kMarkCycle || code > kMarkLast) continue;
+    if (code == kMarkOnset) {
+      records[r].start = t;
+    } else {
+      // Every other mark closes a cycle; all but the last open the next.
+      records[r].end = t;
+      records[r].f0 = code == kMarkAfterGap ? 0.0f : CycleRecordF0(records[r], f0Min, f0Max);
+      if (code != kMarkLast) records[++r].start = t;
     }
     lastCode = code;
   }
@@ -660,13 +648,11 @@ constexpr double kLevelLeastGain = 0.1;  // a rebuild following less of the voic
 // bounds how much of the peaks' changes is the voice's, it is taken twice over.
 constexpr double kLevelNoiseMargin = 2;
 constexpr double kLevelVoiceShare = 0.5;  // of the peaks' quick changes, the least the voice may make for that
-// Where the speech's noise is read: from 0.4 to 0.9 period after each peak, and from 0.25 to 0.1
-// period before it.
+// Where the speech's noise is read, in periods after each peak.
 constexpr double kLevelSpeechFrom = 0.4, kLevelSpeechTo = 0.9;
 constexpr double kLevelOpenFrom = -0.25, kLevelOpenTo = -0.1;
 constexpr int kLevelNoiseCycles = 80;     // the speech's noise is read on so many cycles at most
-// Where the readings' own changes call for the rebuild beyond the speech's noise (below), they
-// are heeded from a weight of 0.6 on, and wholly from 0.8.
+// The weights from which the readings' own changes are heeded beyond the speech's noise, and wholly.
 constexpr double kLevelChangesHeededFrom = 0.6, kLevelChangesHeeded = 0.8;
 
 // The buffers as long as the run (or as its cycles' segments) are grown without being cleared:
@@ -743,10 +729,9 @@ void LevelRegressors(const std::vector<double>& g, const std::vector<double>& d,
 bool FitShapes(const float* segments, int m, int span, const std::vector<double>& g,
                const std::vector<double>& d, std::vector<double>& out) {
   constexpr int R = kLevelShapes;
-  auto regressors = [&](int k, double r[R]) { LevelRegressors(g, d, k, r); };
   double s[R][R] = {}, inverse[R][R] = {}, r[R];
   for (int k = kLevelTails; k < m; ++k) {
-    regressors(k, r);
+    LevelRegressors(g, d, k, r);
     for (int i = 0; i < R; ++i)
       for (int j = 0; j < R; ++j) s[i][j] += r[i] * r[j];
   }
@@ -759,7 +744,7 @@ bool FitShapes(const float* segments, int m, int span, const std::vector<double>
   const std::size_t width = static_cast<std::size_t>(span);
   out.assign(static_cast<std::size_t>(R) * width, 0.0);
   for (int k = kLevelTails; k < m; ++k) {
-    regressors(k, r);
+    LevelRegressors(g, d, k, r);
     const float* v = segments + static_cast<std::size_t>(k) * width;
     for (int j = 0; j < R; ++j) {
       double* t = out.data() + static_cast<std::size_t>(j) * width;
