@@ -4,18 +4,12 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <new>
 #include <numbers>
-#include <span>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "DspCyclePeaks.h"
 #include "DspCycleRefine.h"
 #include "DspFiltering.h"
-#include "DspLpc.h"
 #include "DspScratchBuffer.h"
 #include "Trace.h"
 

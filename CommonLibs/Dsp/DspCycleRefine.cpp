@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <new>
 #include <numbers>
 #include <span>
 #if defined(__SSE2__)
@@ -15,7 +14,6 @@
 
 #include "DspLpc.h"
 #include "DspScratchBuffer.h"
-#include "Trace.h"
 
 namespace {
 
