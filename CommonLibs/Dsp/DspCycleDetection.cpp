@@ -4,18 +4,12 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <new>
 #include <numbers>
-#include <span>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "DspCyclePeaks.h"
 #include "DspCycleRefine.h"
 #include "DspFiltering.h"
-#include "DspLpc.h"
 #include "DspScratchBuffer.h"
 #include "Trace.h"
 
@@ -25,20 +19,8 @@ constexpr int kGrowth = 256;
 // A walk by the frames' periods looks for each next boundary from 0.75 to 1.25 period beyond the last.
 constexpr double kNearestStep = 0.75, kFarthestStep = 1.25;
 
-// Position of the first smallest sample of [from, to) below 32767, or -1.
-int MinimumIn(const short* x, int from, int to) {
-  int best = 32767, at = -1;
-  for (int k = from; k < to; ++k) {
-    if (x[k] < best) {
-      best = x[k];
-      at = k;
-    }
-  }
-  return at;
-}
-
-// Position of the first largest of sign x y[k] over [from, to) above -32767, or -1 (y indexed
-// from its own origin).
+// Position of the first largest of sign x y[k] over [from, to) above -32767 (sign -1: the first
+// smallest below 32767), or -1 (y indexed from its own origin).
 int MaximumIn(const short* y, int from, int to, int sign) {
   int best = -32767, at = -1;
   for (int k = from; k < to; ++k) {
@@ -77,6 +59,7 @@ bool Grow(std::vector<PitchPeriod>& records) {
   try {
     records.resize(records.size() + kGrowth);
   } catch (const std::bad_alloc&) {
+    torvi::TraceText("pitchDetectionByCycle: N.E.M");
     return false;
   }
   return true;
@@ -155,8 +138,7 @@ double PeriodMatch(const short* x, int a, int b, int length, std::int64_t ea) {
 }  // namespace
 
 double cCycleDetection::runPeriod(int k) const {
-  // The median F0 of the voiced frames within kRunPeriodFrames of k's: a few frames read at a
-  // harmonic or an octave off do not move it.
+  // A median: a few frames read at a harmonic or an octave off do not move it.
   const int frame = k / stepI_;
   float values[2 * kRunPeriodFrames + 1];
   int count = 0;
@@ -200,18 +182,16 @@ double cCycleDetection::markingRoughness(int s, int e, double* alternation) cons
 }
 
 void cCycleDetection::markByPeriodMatching(int s, int e) {
-  // Clears what the run's first marking left, margins included, and walks from the run's
-  // largest trough one whole period at a time: each boundary is where the period after it best
-  // matches the period after the boundary before. A whole period of waveform holds the cycle's
-  // shape, which noise and a formant's ringing do not imitate; the alignment then settles every
-  // boundary on the average of its neighbours.
+  // From the run's largest trough: a whole period of waveform holds the cycle's shape, which noise
+  // and a formant's ringing do not imitate; the alignment then settles every boundary on the
+  // average of its neighbours.
   const int margin = RunMargin(fs_);
   for (int k = std::max(0, s - margin); k < std::min(n_, e + margin); ++k) marks_[k] = 0;
   const int anchorTo = anchorEnd(s, e);
   const double p0 = runPeriod((s + anchorTo) / 2);
   if (!(p0 >= 2)) return;
   const int h = static_cast<int>(p0 / 2);
-  const int lowest = MinimumIn(x_, std::min(anchorTo - 1, s + h), std::max(s + h + 1, anchorTo - h));
+  const int lowest = MaximumIn(x_, std::min(anchorTo - 1, s + h), std::max(s + h + 1, anchorTo - h), -1);
   if (lowest < 0) return;
   auto step = [&](int k, int direction) {
     const double p = runPeriod(k);
@@ -260,7 +240,7 @@ void cCycleDetection::markByPeriodMatching(int s, int e) {
 void cCycleDetection::markByMinima(int s, int e) {
   // Marking walks from its anchor by the periods of the frames: an anchor where no period is
   // read would lose the whole run.
-  const int lowest = MinimumIn(x_, s, anchorEnd(s, e));
+  const int lowest = MaximumIn(x_, s, anchorEnd(s, e), -1);
   const int anchor = lowest >= 0 ? lowest : s;
   mark(anchor, kMarkCycle);
   // With no window before it, the anchor opens the run after an unvoiced stretch unless it is
@@ -272,7 +252,7 @@ void cCycleDetection::markByMinima(int s, int e) {
     if (p < 2) break;
     lastStart = k - static_cast<int>(kFarthestStep * p);
     if (lastStart < 0) break;
-    const int m = MinimumIn(x_, lastStart, k - static_cast<int>(kNearestStep * p));
+    const int m = MaximumIn(x_, lastStart, k - static_cast<int>(kNearestStep * p), -1);
     if (m < 0) break;
     mark(m, kMarkCycle);
     earliest = k = m;
@@ -287,7 +267,7 @@ void cCycleDetection::markByMinima(int s, int e) {
       setCode(last, kMarkLast);
       break;
     }
-    const int m = MinimumIn(x_, k + static_cast<int>(kNearestStep * p), end);
+    const int m = MaximumIn(x_, k + static_cast<int>(kNearestStep * p), end, -1);
     if (m < 0) break;
     mark(m, kMarkCycle);
     last = k = m;
@@ -322,7 +302,7 @@ void cCycleDetection::markByPeaks(int s, int e) {
   if (anchor < 0) return;
   mark(anchor, kMarkCycle);
   const float anchorF0 = frameF0(static_cast<int>(anchor / stepD_));
-  const int p0 = static_cast<int>(anchorF0 > 30 ? fs_ / anchorF0 : fs_ / 30.0f);
+  const int p0 = static_cast<int>(fs_ / anchorF0);
   const int reference = std::max(peakDepth(anchor, -p0), peakDepth(anchor, p0));
 
   int last = anchor, depth = reference, lastStart = anchor;
@@ -421,14 +401,9 @@ void cCycleDetection::markByZeroCrossings(int s, int e) {
 
   // The walks go from the largest value by the periods of the frames: a largest value where no
   // period is read would lose the whole run.
-  int peak = -1, largest = 0;
-  for (int k = s, last = anchorEnd(s, e); k < last; ++k) {
-    if (std::abs(y[k]) > largest) {
-      largest = std::abs(y[k]);
-      peak = k;
-    }
-  }
-  if (peak < 0) return;
+  double largest = 0;
+  const int peak = StrongestAt(s, anchorEnd(s, e), [&](int k) { return y[k]; }, &largest);
+  if (!(largest > 0)) return;
   const int sign = y[peak] > 0 ? 1 : -1;
   auto crossingBelow = [&](int j, int lowest) {
     for (int c = j; c >= lowest; --c) {
@@ -438,7 +413,6 @@ void cCycleDetection::markByZeroCrossings(int s, int e) {
   };
   auto markCrossing = [&](int c, int code) { mark(c, code, CrossingFraction(y[c], y[c + 1])); };
 
-  // markBackward
   const int first = crossingBelow(peak, s);
   if (first >= 0) {
     markCrossing(first, kMarkCycle);
@@ -460,7 +434,6 @@ void cCycleDetection::markByZeroCrossings(int s, int e) {
     }
     if (lastSearchFound) setCode(earliest, kMarkAfterGap);
   }
-  // markForward
   bool firstForward = true;
   for (int k = peak;;) {
     const int p = periodAt(k, false);
@@ -480,44 +453,22 @@ void cCycleDetection::markByZeroCrossings(int s, int e) {
 int DecodeCycleMarks(const short* marks, int n, int fs, float f0Min, float f0Max,
                      std::vector<PitchPeriod>& records) {
   const float msPerSample = 1000.0f / fs;
-  auto cycleF0 = [&](const PitchPeriod& r) {
-    const float f0 = 1000.0f / (r.end - r.start);
-    return f0 > f0Max || f0 < f0Min ? 0.0f : f0;
-  };
   int r = 0, lastCode = 0;
-  if (records.empty() && !Grow(records)) {
-    torvi::TraceText("pitchDetectionByCycle: N.E.M");
-    return -1;
-  }
+  if (records.empty() && !Grow(records)) return -1;
   records[0].start = 0;
   for (int i = 0; i < n; ++i) {
     if (marks[i] == 0) continue;
-    if (r + 1 >= static_cast<int>(records.size()) - 1 && !Grow(records)) {
-      torvi::TraceText("pitchDetectionByCycle: N.E.M");
-      return -1;
-    }
+    if (r + 1 >= static_cast<int>(records.size()) - 1 && !Grow(records)) return -1;
     const int code = marks[i] % 10;
     const float t = msPerSample * (i + (marks[i] / 10) / 100.0f);
-    switch (code) {
-      case kMarkCycle:
-        records[r].end = t;
-        records[r].f0 = cycleF0(records[r]);
-        records[++r].start = t;
-        break;
-      case kMarkOnset:
-        records[r].start = t;
-        break;
-      case kMarkAfterGap:
-        records[r].end = t;
-        records[r].f0 = 0;
-        records[++r].start = t;
-        break;
-      case kMarkLast:
-        records[r].end = t;
-        records[r].f0 = cycleF0(records[r]);
-        break;
-      default:
-        continue;
+    if (code < kMarkCycle || code > kMarkLast) continue;
+    if (code == kMarkOnset) {
+      records[r].start = t;
+    } else {
+      // Every other mark closes a cycle; all but the last open the next.
+      records[r].end = t;
+      records[r].f0 = code == kMarkAfterGap ? 0.0f : CycleRecordF0(records[r], f0Min, f0Max);
+      if (code != kMarkLast) records[++r].start = t;
     }
     lastCode = code;
   }
@@ -691,13 +642,11 @@ constexpr double kLevelLeastGain = 0.1;  // a rebuild following less of the voic
 // bounds how much of the peaks' changes is the voice's, it is taken twice over.
 constexpr double kLevelNoiseMargin = 2;
 constexpr double kLevelVoiceShare = 0.5;  // of the peaks' quick changes, the least the voice may make for that
-// Where the speech's noise is read: from 0.4 to 0.9 period after each peak, and from 0.25 to 0.1
-// period before it.
+// Where the speech's noise is read, in periods after each peak.
 constexpr double kLevelSpeechFrom = 0.4, kLevelSpeechTo = 0.9;
 constexpr double kLevelOpenFrom = -0.25, kLevelOpenTo = -0.1;
 constexpr int kLevelNoiseCycles = 80;     // the speech's noise is read on so many cycles at most
-// Where the readings' own changes call for the rebuild beyond the speech's noise (below), they
-// are heeded from a weight of 0.6 on, and wholly from 0.8.
+// The weights from which the readings' own changes are heeded beyond the speech's noise, and wholly.
 constexpr double kLevelChangesHeededFrom = 0.6, kLevelChangesHeeded = 0.8;
 
 // The buffers as long as the run (or as its cycles' segments) are grown without being cleared:
@@ -717,8 +666,7 @@ struct LevelScratch {
 // = 1). Eight outputs at a time: first every tap for all eight side by side, the eight themselves
 // still zero, then what the eight add to one another, one output after the other, the tap of the
 // output just before last (the others are ready sooner).
-// work is the working memory, and y lies in it (the pointer returned): the zeros before x are
-// cleared once, and each group of eight outputs just before the taps read it.
+// y lies in work (the pointer returned).
 const float* AllPole(const std::vector<double>& a, const double* x, std::size_t n,
                      torvi::dsp::ScratchBuffer<float>& work) {
   constexpr std::size_t kSide = 8;
@@ -775,10 +723,9 @@ void LevelRegressors(const std::vector<double>& g, const std::vector<double>& d,
 bool FitShapes(const float* segments, int m, int span, const std::vector<double>& g,
                const std::vector<double>& d, std::vector<double>& out) {
   constexpr int R = kLevelShapes;
-  auto regressors = [&](int k, double r[R]) { LevelRegressors(g, d, k, r); };
   double s[R][R] = {}, inverse[R][R] = {}, r[R];
   for (int k = kLevelTails; k < m; ++k) {
-    regressors(k, r);
+    LevelRegressors(g, d, k, r);
     for (int i = 0; i < R; ++i)
       for (int j = 0; j < R; ++j) s[i][j] += r[i] * r[j];
   }
@@ -791,7 +738,7 @@ bool FitShapes(const float* segments, int m, int span, const std::vector<double>
   const std::size_t width = static_cast<std::size_t>(span);
   out.assign(static_cast<std::size_t>(R) * width, 0.0);
   for (int k = kLevelTails; k < m; ++k) {
-    regressors(k, r);
+    LevelRegressors(g, d, k, r);
     const float* v = segments + static_cast<std::size_t>(k) * width;
     for (int j = 0; j < R; ++j) {
       double* t = out.data() + static_cast<std::size_t>(j) * width;
@@ -894,9 +841,7 @@ void LevelsFromResidual(const short* x, int n, int fs, PitchPeriod* records, int
   if (m < kLevelFewestCycles || x == nullptr) return;
   const double perMs = fs / 1000.0;
   std::vector<double>& b = s.b;
-  b.resize(static_cast<std::size_t>(m) + 1);
-  for (int k = 0; k < m; ++k) b[static_cast<std::size_t>(k)] = records[first + k].start * perMs;
-  b[static_cast<std::size_t>(m)] = records[last].end * perMs;
+  RunBoundaries(records, first, last, perMs, b);
   const double period = (b.back() - b.front()) / m;
   double longest = 0;
   for (int k = 0; k < m; ++k) longest = std::max(longest, b[static_cast<std::size_t>(k) + 1] - b[static_cast<std::size_t>(k)]);
@@ -931,13 +876,7 @@ void LevelsFromResidual(const short* x, int n, int fs, PitchPeriod* records, int
     for (int t = std::max(0, -at); t < std::min(whole, length - at); ++t)
       s.window[static_cast<std::size_t>(t)] += s.e[static_cast<std::size_t>(at + t)];
   }
-  double strongest = 0, closure = 0;
-  for (int t = 0; t < whole; ++t) {
-    if (std::fabs(s.window[static_cast<std::size_t>(t)]) > strongest) {
-      strongest = std::fabs(s.window[static_cast<std::size_t>(t)]);
-      closure = t;
-    }
-  }
+  double closure = StrongestAt(0, whole, [&](int t) { return s.window[static_cast<std::size_t>(t)]; });
   s.offsets.clear();
   for (int k = 0; k < m; ++k) s.offsets.push_back(peakAt[static_cast<std::size_t>(first + k)] - b[static_cast<std::size_t>(k)]);
   const auto middle = s.offsets.begin() + m / 2;

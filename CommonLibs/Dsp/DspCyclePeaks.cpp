@@ -49,13 +49,8 @@ float cCyclePeak::Peak(const short* x, int n, int from, int to, int* at) const {
   to = std::min(to, n);
   if (at != nullptr) *at = from;
   if (x == nullptr || from >= to) return 0;
-  int largest = 0, where = from;
-  for (int k = from; k < to; ++k) {
-    if (std::abs(x[k]) > largest) {
-      largest = std::abs(x[k]);
-      where = k;
-    }
-  }
+  double largest = 0;
+  int where = StrongestAt(from, to, [&](int k) { return x[k]; }, &largest);
   if (half_.empty() || largest == 0) {
     if (at != nullptr) *at = where;
     return static_cast<float>(largest);
@@ -87,22 +82,11 @@ float cCyclePeak::Peak(const short* x, int n, int from, int to, int* at) const {
       if (count < 4) continue;
     }
     if (count == 4 && group[0] - m >= 0 && group[3] + m < n) {
-      const short* const x0 = x + group[0];
-      const short* const x1 = x + group[1];
-      const short* const x2 = x + group[2];
-      const short* const x3 = x + group[3];
-      double y0 = h[0] * x0[0], y1 = h[0] * x1[0], y2 = h[0] * x2[0], y3 = h[0] * x3[0];
-      for (int j = 1; j <= m; ++j) {
-        const double c = h[j];
-        y0 += c * (static_cast<double>(x0[-j]) + static_cast<double>(x0[j]));
-        y1 += c * (static_cast<double>(x1[-j]) + static_cast<double>(x1[j]));
-        y2 += c * (static_cast<double>(x2[-j]) + static_cast<double>(x2[j]));
-        y3 += c * (static_cast<double>(x3[-j]) + static_cast<double>(x3[j]));
-      }
-      consider(group[0], y0);
-      consider(group[1], y1);
-      consider(group[2], y2);
-      consider(group[3], y3);
+      double y[4];
+      for (int i = 0; i < 4; ++i) y[i] = h[0] * x[group[i]];
+      for (int j = 1; j <= m; ++j)
+        for (int i = 0; i < 4; ++i) y[i] += h[j] * (static_cast<double>(x[group[i] - j]) + static_cast<double>(x[group[i] + j]));
+      for (int i = 0; i < 4; ++i) consider(group[i], y[i]);
     } else {
       for (int i = 0; i < count; ++i) consider(group[i], filtered(group[i]));
     }
@@ -124,13 +108,8 @@ double ResponseSpanOffset(const short* x, int n, double samplesPerMs, const Pitc
     const double a = samplesPerMs * r.start, b = samplesPerMs * r.end;
     if (!(a >= 0) || !(b < n)) continue;
     const int from = static_cast<int>(std::ceil(a)), to = static_cast<int>(b);
-    int largest = -1, at = from;
-    for (int k = from; k < to; ++k) {
-      if (std::abs(x[k]) > largest) {
-        largest = std::abs(x[k]);
-        at = k;
-      }
-    }
+    double largest = 0;
+    const int at = StrongestAt(from, to, [&](int k) { return x[k]; }, &largest);
     if (largest <= 0) continue;
     const double angle = 2 * std::numbers::pi * (at - a) / (b - a);
     sumCos += std::cos(angle);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <new>
 #include <numbers>
 #include <span>
 #if defined(__SSE2__)
@@ -15,7 +14,6 @@
 
 #include "DspLpc.h"
 #include "DspScratchBuffer.h"
-#include "Trace.h"
 
 namespace {
 
@@ -82,23 +80,18 @@ void RowBetween(const float* x, int n, double start, int count, float* out) {
 }
 
 int ExcitationOffset(const short* x, int n, const std::vector<double>& b, int lo, int hi, int h) {
-  double best = 0;
-  int offset = 0;
-  for (int t = -h; t < h; ++t) {
+  double strongest = 0;
+  const int offset = StrongestAt(-h, h, [&](int t) {
     double sum = 0;
     for (int q = lo; q <= hi; ++q)
       sum += SampleBetween(x, n, b[static_cast<std::size_t>(q)] + t + 0.5) -
              SampleBetween(x, n, b[static_cast<std::size_t>(q)] + t - 0.5);
-    if (std::fabs(sum) > best) {
-      best = std::fabs(sum);
-      offset = t;
-    }
-  }
-  return offset;
+    return sum;
+  }, &strongest);
+  return strongest > 0 ? offset : 0;
 }
 
 namespace {
-
 
 // Neighbours on each side whose average waveform a boundary is matched against.
 constexpr int kAlignNeighbours = 4;
@@ -135,21 +128,18 @@ void KeepInOrder(const std::vector<double>& before, std::vector<double>& next) {
   }
 }
 
-// The local period (samples) around boundary k of b.
-double PeriodAround(const std::vector<double>& b, int k) {
+// The local period (samples) around boundary k of b: over the radius boundaries on each side.
+double PeriodAround(const std::vector<double>& b, int k, int radius = 1) {
   const int m = static_cast<int>(b.size()) - 1;
-  const int lo = std::max(0, k - 1), hi = std::min(m, k + 1);
+  const int lo = std::max(0, k - radius), hi = std::min(m, k + radius);
   return (b[static_cast<std::size_t>(hi)] - b[static_cast<std::size_t>(lo)]) / (hi - lo);
 }
 
 // The working memory of a pass of boundary matching. Every boundary's waveform is part of the
-// patterns of the boundaries around it: it is interpolated once per pass and
-// kept, with the boundary position it was taken at, for all of them. A pass asks for its
-// boundaries from the first (k = 0) on, and neither the samples nor the boundaries change until
-// the next pass starts again from the first: that start clears what was kept. So only the windows
-// of the boundaries within the most neighbours of the one being matched are ever read again: a
-// boundary's window takes the place of the one that many places before it, and the memory of a
-// run is that of a few cycles, however long the run.
+// patterns of the boundaries around it: it is interpolated once per pass and kept, with the
+// boundary position it was taken at, for all of them. A pass asks for its boundaries in order from
+// k = 0, which clears what was kept, so only the windows within the most neighbours of the one
+// being matched are read again: the memory of a run is that of a few cycles, however long the run.
 struct MatchScratch {
   static constexpr int kKept = 2 * std::max(kAlignNeighbours, kWholePeriodNeighbours) + 1;
   struct Window {
@@ -204,20 +194,16 @@ struct MatchScratch {
 template <int kPairs>
 void ScoreShifts(const double* line, const double* pattern, int length, double* products, double* energies) {
   static_assert(kPairs >= 1 && kPairs <= 4);
-  __m128d p0 = _mm_setzero_pd(), p1 = p0, p2 = p0, p3 = p0, e0 = p0, e1 = p0, e2 = p0, e3 = p0;
-  auto add = [](__m128d& p, __m128d& e, __m128d v, __m128d w) {
-    p = _mm_add_pd(p, _mm_mul_pd(v, w));
-    e = _mm_add_pd(e, _mm_mul_pd(v, v));
-  };
+  __m128d p[kPairs], e[kPairs];
+  for (int i = 0; i < kPairs; ++i) p[i] = e[i] = _mm_setzero_pd();
   for (int t = 0; t < length; ++t) {
     const __m128d w = _mm_set1_pd(pattern[t]);
-    const double* const y = line + t;
-    add(p0, e0, _mm_loadu_pd(y), w);
-    if constexpr (kPairs > 1) add(p1, e1, _mm_loadu_pd(y + 2), w);
-    if constexpr (kPairs > 2) add(p2, e2, _mm_loadu_pd(y + 4), w);
-    if constexpr (kPairs > 3) add(p3, e3, _mm_loadu_pd(y + 6), w);
+    for (int i = 0; i < kPairs; ++i) {
+      const __m128d v = _mm_loadu_pd(line + t + 2 * i);
+      p[i] = _mm_add_pd(p[i], _mm_mul_pd(v, w));
+      e[i] = _mm_add_pd(e[i], _mm_mul_pd(v, v));
+    }
   }
-  const __m128d p[4] = {p0, p1, p2, p3}, e[4] = {e0, e1, e2, e3};
   for (int i = 0; i < kPairs; ++i) {
     _mm_storeu_pd(products + 2 * i, p[i]);
     _mm_storeu_pd(energies + 2 * i, e[i]);
@@ -233,37 +219,19 @@ template <int kQuads>
 __attribute__((target("avx"))) void ScoreShiftsWide(const double* line, const double* pattern, int length,
                                                     double* products, double* energies) {
   static_assert(kQuads >= 2 && kQuads <= 4);
-  __m256d p0 = _mm256_setzero_pd(), p1 = p0, p2 = p0, p3 = p0, e0 = p0, e1 = p0, e2 = p0, e3 = p0;
+  __m256d p[kQuads], e[kQuads];
+  for (int i = 0; i < kQuads; ++i) p[i] = e[i] = _mm256_setzero_pd();
   for (int t = 0; t < length; ++t) {
     const __m256d w = _mm256_set1_pd(pattern[t]);
-    const double* const y = line + t;
-    const __m256d v0 = _mm256_loadu_pd(y), v1 = _mm256_loadu_pd(y + 4);
-    p0 = _mm256_add_pd(p0, _mm256_mul_pd(v0, w));
-    e0 = _mm256_add_pd(e0, _mm256_mul_pd(v0, v0));
-    p1 = _mm256_add_pd(p1, _mm256_mul_pd(v1, w));
-    e1 = _mm256_add_pd(e1, _mm256_mul_pd(v1, v1));
-    if constexpr (kQuads > 2) {
-      const __m256d v2 = _mm256_loadu_pd(y + 8);
-      p2 = _mm256_add_pd(p2, _mm256_mul_pd(v2, w));
-      e2 = _mm256_add_pd(e2, _mm256_mul_pd(v2, v2));
-    }
-    if constexpr (kQuads > 3) {
-      const __m256d v3 = _mm256_loadu_pd(y + 12);
-      p3 = _mm256_add_pd(p3, _mm256_mul_pd(v3, w));
-      e3 = _mm256_add_pd(e3, _mm256_mul_pd(v3, v3));
+    for (int i = 0; i < kQuads; ++i) {
+      const __m256d v = _mm256_loadu_pd(line + t + 4 * i);
+      p[i] = _mm256_add_pd(p[i], _mm256_mul_pd(v, w));
+      e[i] = _mm256_add_pd(e[i], _mm256_mul_pd(v, v));
     }
   }
-  _mm256_storeu_pd(products, p0);
-  _mm256_storeu_pd(energies, e0);
-  _mm256_storeu_pd(products + 4, p1);
-  _mm256_storeu_pd(energies + 4, e1);
-  if constexpr (kQuads > 2) {
-    _mm256_storeu_pd(products + 8, p2);
-    _mm256_storeu_pd(energies + 8, e2);
-  }
-  if constexpr (kQuads > 3) {
-    _mm256_storeu_pd(products + 12, p3);
-    _mm256_storeu_pd(energies + 12, e3);
+  for (int i = 0; i < kQuads; ++i) {
+    _mm256_storeu_pd(products + 4 * i, p[i]);
+    _mm256_storeu_pd(energies + 4 * i, e[i]);
   }
 }
 
@@ -290,6 +258,7 @@ void ScoreShiftsOfLine(const double* line, const double* pattern, int length, in
     score[s] = scored(product, energy);
   }
 #else
+  using Kernel = void (*)(const double*, const double*, int, double*, double*);
   const int even = shifts + (shifts & 1);
   double products[16], energies[16];
   for (int s = 0; s < even;) {
@@ -297,23 +266,16 @@ void ScoreShiftsOfLine(const double* line, const double* pattern, int length, in
 #if defined(TORVI_SCORE_SHIFTS_WIDE)
     // Four shifts to a register while eight or more are left; the pair left over, if any, as below.
     if (even - s >= 8 && ScoreShiftsWideAvailable()) {
+      const Kernel wide[] = {ScoreShiftsWide<2>, ScoreShiftsWide<3>, ScoreShiftsWide<4>};
       const int quads = std::min(4, (even - s) / 4);
-      switch (quads) {
-        case 4: ScoreShiftsWide<4>(line + s, pattern, length, products, energies); break;
-        case 3: ScoreShiftsWide<3>(line + s, pattern, length, products, energies); break;
-        default: ScoreShiftsWide<2>(line + s, pattern, length, products, energies); break;
-      }
+      wide[quads - 2](line + s, pattern, length, products, energies);
       scoredNow = 4 * quads;
     }
 #endif
     if (scoredNow == 0) {
+      const Kernel narrow[] = {ScoreShifts<1>, ScoreShifts<2>, ScoreShifts<3>, ScoreShifts<4>};
       const int pairs = std::min(4, (even - s) / 2);
-      switch (pairs) {
-        case 4: ScoreShifts<4>(line + s, pattern, length, products, energies); break;
-        case 3: ScoreShifts<3>(line + s, pattern, length, products, energies); break;
-        case 2: ScoreShifts<2>(line + s, pattern, length, products, energies); break;
-        default: ScoreShifts<1>(line + s, pattern, length, products, energies); break;
-      }
+      narrow[pairs - 1](line + s, pattern, length, products, energies);
       scoredNow = 2 * pairs;
     }
     for (int l = 0; l < scoredNow && s + l < shifts; ++l) score[s + l] = scored(products[l], energies[l]);
@@ -380,11 +342,6 @@ double AlignedBoundary(const T* x, int n, const std::vector<double>& b, int k, i
     _mm_storeu_pd(sum + t + 2, a1);
     _mm_storeu_pd(sum + t + 4, a2);
     _mm_storeu_pd(sum + t + 6, a3);
-  }
-  for (; t + 2 <= length; t += 2) {
-    __m128d total = _mm_setzero_pd();
-    for (int i = 0; i < count; ++i) total = _mm_add_pd(total, _mm_loadu_pd(parts[i] + t));
-    _mm_storeu_pd(sum + t, total);
   }
 #endif
   for (; t < length; ++t) {
@@ -499,17 +456,11 @@ void SmoothResidual(int fs, std::vector<float>& e, ResidualScratch& scratch) {
 
 }  // namespace
 
-// The prediction residual of x over [from, to) into e (e[0] belongs to sample from): the
-// pre-emphasised signal through the inverse of one all-pole model of the whole stretch (the
-// autocorrelations of its successive 40 ms frames summed). It keeps the excitation of each cycle and drops
-// the formants' ringing, which carries one cycle into the next. A model that changed along the
-// stretch would move the residual's shape, and the boundaries with it, from frame to frame.
-// widenHz > 0 passes the residual through the model again with every pole's bandwidth widened
-// by that much: the formants come back much damped, so they ring little into the next cycle,
-// while noise the inverse filter raised far above the voice (where the voice has little energy)
-// is brought down with them. model, when given, receives the inverse filter (a[0] = 1);
-// mostFrames > 0 fits it on at most about that many frames spread over the stretch. smooth = false
-// leaves out the smoothing, for a caller that weighs the residual's bands itself.
+// The residual keeps the excitation of each cycle and drops the formants' ringing, which carries
+// one cycle into the next; a model that changed along the stretch would move the residual's shape,
+// and the boundaries with it, from frame to frame. Widened formants ring little into the next
+// cycle, while noise the inverse filter raised far above the voice (where the voice has little
+// energy) is brought down with them.
 bool PredictionResidual(const short* x, int n, int fs, int from, int to, std::vector<float>& e, double widenHz,
                         std::vector<double>* model, int mostFrames, bool smooth, ResidualScratch* scratch) {
   ResidualScratch own;
@@ -596,15 +547,12 @@ bool FitClosedPhaseModel(const short* x, int n, int fs, int from, int to, const 
   const double meanPeriod = (b.back() - b.front()) / m;
   const int h = static_cast<int>(meanPeriod / 2);
   double strongest = 0;
-  closurePhase = 0;
-  for (int t = -h; t < h; ++t) {
+  const int closureAt = StrongestAt(-h, h, [&](int t) {
     double sum = 0;
     for (int k = 0; k <= m; ++k) sum += SampleBetween(plain.data(), to - from, b[static_cast<std::size_t>(k)] - from + t);
-    if (std::fabs(sum) > strongest) {
-      strongest = std::fabs(sum);
-      closurePhase = t / meanPeriod;
-    }
-  }
+    return sum;
+  }, &strongest);
+  closurePhase = strongest > 0 ? closureAt / meanPeriod : 0;
   // The sums below read the stretch [from, to) only: each closed stretch lies an order's samples
   // or more after from, and ends before to. It is worked out from an order's samples before from,
   // as the residual through the model (ClosedPhaseResidual) reads it: one allocation serves both.
@@ -873,13 +821,9 @@ std::vector<double> CorrectedByResidual(const std::vector<double>& b, const std:
   std::vector<double> corrected = b;
   if (m < 10 + 2 * outer) return corrected;
   auto periodAt = [&](int q) { return b[static_cast<std::size_t>(q + 1)] - b[static_cast<std::size_t>(q)]; };
-  auto localPeriod = [&](int k) {
-    const int lo = std::max(0, k - kAlignNeighbours), hi = std::min(m, k + kAlignNeighbours);
-    return (b[static_cast<std::size_t>(hi)] - b[static_cast<std::size_t>(lo)]) / (hi - lo);
-  };
   // u[0] = 1; u[1], u[2]: the periods before and after boundary k; u[3], u[4]: the outer ones.
   auto regressors = [&](int k, double u[kMostTerms]) {
-    const double mean = localPeriod(k);
+    const double mean = PeriodAround(b, k, kAlignNeighbours);
     u[0] = 1.0;
     u[1] = periodAt(k - 1) - mean;
     u[2] = periodAt(k) - mean;
@@ -1212,14 +1156,13 @@ void RefineCycleBoundaries(const short* x, int n, int fs, std::vector<double>& b
   UncertaintyWhereTheyStand(x, n, b, uncertainty, pattern);
 }
 
-namespace {
-
-// The boundaries (samples) of the run of records i .. j.
 void RunBoundaries(const PitchPeriod* records, int i, int j, double perMs, std::vector<double>& b) {
   b.clear();
   for (int r = i; r <= j; ++r) b.push_back(records[r].start * perMs);
   b.push_back(records[j].end * perMs);
 }
+
+namespace {
 
 // Each of the records i .. j given the uncertainty (samples) of its two boundaries b[r - i] and
 // b[r - i + 1], in ms.
@@ -1278,8 +1221,7 @@ void AlignCycleBoundaries(const short* x, int n, int fs, float f0Min, float f0Ma
       PitchPeriod& c = records[r];
       c.start = static_cast<float>(b[static_cast<std::size_t>(r - i)]) * msPerSample;
       c.end = static_cast<float>(b[static_cast<std::size_t>(r - i + 1)]) * msPerSample;
-      const float f0 = 1000.0f / (c.end - c.start);
-      c.f0 = f0 > f0Max || f0 < f0Min ? 0.0f : f0;
+      c.f0 = CycleRecordF0(c, f0Min, f0Max);
     }
     if (uncertainty != nullptr) KeepUncertainty(u, i, j, fs, *uncertainty);
   });

@@ -15,6 +15,23 @@
 // x interpolated at start, start + 1, ... into out[0 .. count) (SampleBetween).
 void RowBetween(const float* x, int n, double start, int count, float* out);
 
+// The first t of [from, to) at which |value(t)| is largest, that magnitude in *largest (from, and
+// 0, where none is above 0).
+template <typename Value>
+int StrongestAt(int from, int to, Value value, double* largest = nullptr) {
+  double best = 0;
+  int at = from;
+  for (int t = from; t < to; ++t) {
+    const double v = std::fabs(static_cast<double>(value(t)));
+    if (v > best) {
+      best = v;
+      at = t;
+    }
+  }
+  if (largest != nullptr) *largest = best;
+  return at;
+}
+
 // Where the glottal closure lies after the boundaries b[lo .. hi] (samples) of cycles of x: the
 // offset t in [-h, h) (whole samples) of the steepest slope of the waveform averaged at b[q] + t.
 // The closure is the sharpest event of a cycle; the largest level may belong to the opening, which
@@ -53,6 +70,15 @@ void ForEachVoicedRun(const PitchPeriod* records, int count, Run run) {
     i = j + 1;
   }
 }
+
+// The F0 (Hz) of a cycle record from its boundaries (ms); 0 outside [f0Min, f0Max].
+inline float CycleRecordF0(const PitchPeriod& r, float f0Min, float f0Max) {
+  const float f0 = 1000.0f / (r.end - r.start);
+  return f0 > f0Max || f0 < f0Min ? 0.0f : f0;
+}
+
+// The boundaries (samples) of the run of records i .. j: each one's start, then the last one's end.
+void RunBoundaries(const PitchPeriod* records, int i, int j, double perMs, std::vector<double>& b);
 
 // Moves the boundaries of every run of voiced cycle records (F0 > 0, each starting where the
 // previous one ends) as RefineCycleBoundaries does, then gives each record its F0 again (0
