@@ -813,11 +813,9 @@ bool VoiceWeightedResidual(int fs, int from, const std::vector<double>& b, doubl
 // twice or skipped, as at the ends of a phonation) take no part: a period off by half its length
 // weighs in a least-squares fit as hundreds of ordinary ones, and set the run's correction alone.
 std::vector<double> CorrectedByResidual(const std::vector<double>& b, const std::vector<double>& r, bool withOuter) {
-  constexpr double kFarFromMedian = 0.25;
+  constexpr double kFarFromMedian = 0.25, kAlternationErrors = 2.5;
   constexpr int kMostTerms = 5;
-  const int m = static_cast<int>(b.size()) - 1;
-  const int outer = withOuter ? 1 : 0;
-  const int terms = 3 + 2 * outer;
+  const int m = static_cast<int>(b.size()) - 1, outer = withOuter ? 1 : 0, terms = 3 + 2 * outer;
   std::vector<double> corrected = b;
   if (m < 10 + 2 * outer) return corrected;
   auto periodAt = [&](int q) { return b[static_cast<std::size_t>(q + 1)] - b[static_cast<std::size_t>(q)]; };
@@ -867,37 +865,41 @@ std::vector<double> CorrectedByResidual(const std::vector<double>& b, const std:
   // with the waveform (both are read off the same noisy cycles); the mean of the two periods does
   // not hold the boundary's own error and alpha is free of it. A gamma < 0 amplifies the
   // boundaries' scatter, and is taken only in the share of the half differences' variance that is
-  // variation of the periods: with periods uncorrelated from cycle to cycle, a scatter of variance
-  // v adds v / 2 to the variance of the mean and 3 v / 2 to that of the half difference.
-  // A gamma > 0 smooths: the waveform boundary's own error, which the residual's does not share,
-  // shows in the fit as a draw toward the midpoint, and taking it out lowers the scatter, but it
-  // draws the periods' own changes together as much. It is taken whole where the scatter makes up
-  // two-thirds or more of the half differences' variance, and where it makes up less, as that share
-  // stands to two-thirds: where the periods' changes make up most of it, the whole draw read high
-  // voices with a low first formant and 2 % of jitter a fifth low in noise. Periods that alternate
-  // leave no share to the periods by this reckoning (reliability 0), and there the fit, which then
-  // follows how the waveform marks the alternation, is kept whole. The outer periods do not hold
-  // the boundary's own error either, and their terms are kept whole.
+  // variation of the periods. A scatter of variance v adds v / 2 to the mean's variance, 3 v / 2 to
+  // the half difference's and v / 4 to its covariance two boundaries on; periods changing on their
+  // own add the same to the first two, nothing to the third; periods alternating add all of theirs
+  // to the half difference's variance and to that covariance. A gamma > 0 smooths: the boundary's
+  // own error shows as a draw toward the midpoint, but it draws the periods' own changes together
+  // as much (a 500 Hz voice alternating by 3 % read 1.8 % of jitter for 6 in noise). It is taken
+  // whole where the scatter makes up two-thirds or more of that variance, and where less, as its
+  // share stands to two-thirds. The outer periods' terms are kept whole.
   const double alpha = c1 + c2;
   double gamma = c2 - c1;
   if (gamma != 0) {
-    double sumS = 0, sumA = 0, sumS2 = 0, sumA2 = 0;
-    int rows = 0;
+    double sumS = 0, sumA = 0, sumS2 = 0, sumA2 = 0, sumLag2 = 0;
+    int rows = 0, pairs = 0;
+    std::vector<double> half(static_cast<std::size_t>(m + 1), 0.0);
     for (int k = 1; k < m; ++k) {
       if (!regular[static_cast<std::size_t>(k)]) continue;
       double u[kMostTerms];
       regressors(k, u);
-      const double sk = 0.5 * (u[1] + u[2]), ak = 0.5 * (u[2] - u[1]);
+      const double sk = 0.5 * (u[1] + u[2]), ak = half[static_cast<std::size_t>(k)] = 0.5 * (u[2] - u[1]);
       sumS += sk;
       sumA += ak;
       sumS2 += sk * sk;
       sumA2 += ak * ak;
       ++rows;
+      if (k < 3 || !regular[static_cast<std::size_t>(k - 2)]) continue;
+      sumLag2 += ak * half[static_cast<std::size_t>(k - 2)];
+      ++pairs;
     }
-    const double count = std::max(1, rows);
-    const double varS = sumS2 / count - (sumS / count) * (sumS / count);
-    const double varA = sumA2 / count - (sumA / count) * (sumA / count);
-    const double reliability = varA > 0 ? std::clamp((1.5 * varS - 0.5 * varA) / varA, 0.0, 1.0) : 0.0;
+    const double count = std::max(1, rows), meanA = sumA / count;
+    const double varS = sumS2 / count - (sumS / count) * (sumS / count), varA = sumA2 / count - meanA * meanA;
+    // The covariance two boundaries on counts as read only where it stands clear of what the half
+    // differences hold without an alternation, by kAlternationErrors of its standard errors.
+    const double lag2 = pairs > 0 ? sumLag2 / pairs - meanA * meanA : 0.0, without = (varA - varS) / 4;
+    const double shown = lag2 > without + kAlternationErrors * varA / std::sqrt(std::max(1, pairs)) ? lag2 : without;
+    const double reliability = varA > 0 ? std::clamp((2 * (varS + shown) - varA) / varA, 0.0, 1.0) : 0.0;
     gamma *= gamma < 0 ? reliability : std::min(1.0, 1.5 * (1.0 - reliability));
   }
   for (int k = 1; k < m; ++k) {
@@ -942,13 +944,11 @@ void RefineOnResidual(const short* x, int n, int fs, double phase, std::vector<d
   };
   constexpr Residual kFrameModel[3] = {{false, 0.0, false}, {false, 0.0, true}, {false, 200.0, false}};
   constexpr Residual kClosedPhaseModel[3] = {{false, 0.0, false}, {true, 0.0, false}, {true, 200.0, false}};
-  constexpr double kNone = 0.7, kWhole = 0.95;
-  constexpr double kClosedMinMs = 2.0;
+  constexpr double kNone = 0.7, kWhole = 0.95, kClosedMinMs = 2.0;
   const double period = (b.back() - b.front()) / static_cast<double>(b.size() - 1);
   const bool lowVoice = ClosedStretchMs(1000.0 * period / fs) >= kClosedMinMs;
   const int from = std::max(1, static_cast<int>(std::floor(b.front() - 2 * period)) - RunMargin(fs));
-  const int to = std::min(n, static_cast<int>(std::ceil(b.back() + 2 * period)) + RunMargin(fs));
-  const int length = to - from;
+  const int to = std::min(n, static_cast<int>(std::ceil(b.back() + 2 * period)) + RunMargin(fs)), length = to - from;
   std::vector<double> best, refined, plain, model;
   double bestRoughness = 0, closurePhase = phase;
   std::vector<float> e;

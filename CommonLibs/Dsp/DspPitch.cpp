@@ -24,8 +24,13 @@ constexpr int kSpareRecords = 5;
 constexpr double kLeastRepetition = 0.8;
 // How far the correlation must fall before a later lag counts as a repetition.
 constexpr double kDipBeforeRepetition = 0.3;
-// How well a period shorter than the limit allows must repeat to show a voice above the limit.
+// How well a period shorter than the limit allows must repeat to show a voice above the limit: at
+// least this, and nearly as well as the longer lag it divides (kShorterShare of it). A voice above
+// the limit repeats after its own period as well as after several; a voice within it whose first
+// formant lifts its second harmonic far above the first (a woman's /a/ near 500 Hz) repeats after
+// half its period clearly less well.
 constexpr double kShorterRepetition = 0.6;
+constexpr double kShorterShare = 0.95;
 
 template <typename T>
 bool Allocate(std::vector<T>& v, std::size_t size) {
@@ -440,7 +445,7 @@ int cPitchDetector::voicingDecision() {
   const float duration = static_cast<float>(filtered_.n * 1000.0 / filtered_.fs);
   const float step = params_.frameStep;
   const int capacity = static_cast<int>(voicing_.size());
-  std::vector<float> zcr, energy;
+  std::vector<float> zcr, energy, whole;
   float largest = 0;
   float t = 0;
   while (t + step < duration && static_cast<int>(zcr.size()) < capacity) {
@@ -448,6 +453,7 @@ int cPitchDetector::voicingDecision() {
     const int filteredStart = std::min(filtered_.n, static_cast<int>(t * filtered_.fs / 1000));
     zcr.push_back(SettledCrossingRate(raw_.samples.data() + rawStart, std::min(rawFrameSamples_, raw_.n - rawStart)));
     energy.push_back(FrameEnergy(filtered_.samples.data() + filteredStart, std::min(filteredFrameSamples_, filtered_.n - filteredStart)));
+    whole.push_back(FrameEnergy(raw_.samples.data() + rawStart, std::min(rawFrameSamples_, raw_.n - rawStart)));
     largest = std::max(largest, energy.back());
     t += step;
   }
@@ -461,15 +467,20 @@ int cPitchDetector::voicingDecision() {
   const int shortestLag = static_cast<int>(filtered_.fs / std::max(params_.f0Max, 1.0f));
   const int window = 2 * filteredFrameSamples_;
   const int longestLag = std::min(window, static_cast<int>(filtered_.fs / std::max(params_.f0Min, 60.0f)));
+  // Such a voice whose first harmonic is weak beside the harmonics above the filtered band (a
+  // woman's /a/ near 500 Hz) may leave the filtered channel below the level that its whole band
+  // passes: its repetition on the filtered channel settles it too.
+  const bool wholeBand = params_.VxMode == 0 && raw_.fs == filtered_.fs;
   for (int i = 0; i < frames; ++i) {
     const bool loud = energy[i] >= energyThreshold;
     bool voiced = loud && zcr[i] <= zcrThreshold;
-    if (loud && !voiced && repetitionVoices_) {
+    if ((loud || (wholeBand && whole[i] >= energyThreshold)) && !voiced && repetitionVoices_) {
       const int start = static_cast<int>(i * step * filtered_.fs / 1000);
       const short* x = filtered_.samples.data() + start;
       const int available = filtered_.n - start;
       int lag = 0;
-      voiced = RepeatsWithin(x, available, window, std::max(shortestLag, 2), longestLag, &lag) >= kLeastRepetition;
+      const double repeat = RepeatsWithin(x, available, window, std::max(shortestLag, 2), longestLag, &lag);
+      voiced = repeat >= kLeastRepetition;
       // A voice above the upper limit repeats too, at a whole number of its periods: then a whole
       // fraction of that lag, shorter than the limit allows and past the correlation's first dip,
       // repeats as well.
@@ -477,7 +488,8 @@ int cPitchDetector::voicingDecision() {
       while (voiced && dip < shortestLag && CorrelationAt(x, available, window, dip) >= kDipBeforeRepetition) ++dip;
       for (int k = 2; voiced && static_cast<double>(lag) / k > dip; ++k) {
         const double part = static_cast<double>(lag) / k;
-        voiced = part >= shortestLag || CorrelationAt(x, available, window, part) < kShorterRepetition;
+        const double again = part >= shortestLag ? 0.0 : CorrelationAt(x, available, window, part);
+        voiced = again < kShorterRepetition || again < kShorterShare * repeat;
       }
     }
     voicing_[i] = voiced ? 1 : -1;

@@ -161,8 +161,10 @@ TEST(PrintedVoiceF0, AVoiceWhosePeriodsAlternateIsReadAtItsCycles) {
 // Voices of another make than the tables above (LF-like pulses laid from their closures, measured
 // formant averages): a /u/ and an /o/ whose second harmonic sits on the first formant, from a pulse
 // rich in it, were printed at twice their F0; a voice alternating by 2 % at 130 Hz at half its F0
-// with a jitter of 0.13 % for 4 %. The mean F0 is printed within 1 %, the alternation's jitter
-// within a fifth of its truth, and the smaller alternations stay as right.
+// with a jitter of 0.13 % for 4 %; a woman's /u/ at 240 Hz alternating by 3 % in white noise at
+// 30 or 20 dB, its boundaries drawn toward the midpoints of their neighbours, 3.0 and 2.3 % for 6.
+// The mean F0 is printed within 1 %, the alternation's jitter within a fifth of its truth, and
+// the smaller alternations stay as right.
 TEST(PrintedVoiceF0, PulseTrainVoicesAreReadAtTheirF0) {
   using torvi::test::PulseTrainSettings;
   using torvi::test::Talker;
@@ -170,12 +172,14 @@ TEST(PrintedVoiceF0, PulseTrainVoicesAreReadAtTheirF0) {
     double f0, f1, alternation;
     Vowel vowel;
     Talker talker;
+    double snr = 40;
   };
   const Case cases[] = {{150, 300, 0, Vowel::U, Talker::Man},    {160, 300, 0, Vowel::U, Talker::Woman},
                         {166, 300, 0, Vowel::U, Talker::Man},    {225, 450, 0, Vowel::O, Talker::Woman},
                         {234, 450, 0, Vowel::O, Talker::Man},    {242, 450, 0, Vowel::O, Talker::Woman},
                         {130, 0, 2, Vowel::A, Talker::Man},      {130, 0, 1, Vowel::A, Talker::Man},
-                        {130, 0, 1.5, Vowel::E, Talker::Man},    {210, 0, 2, Vowel::E, Talker::Woman}};
+                        {130, 0, 1.5, Vowel::E, Talker::Man},    {210, 0, 2, Vowel::E, Talker::Woman},
+                        {240, 0, 3, Vowel::U, Talker::Woman, 30}, {240, 0, 3, Vowel::U, Talker::Woman, 20}};
   std::uint32_t seed = 300;
   for (const Case& c : cases) {
     PulseTrainSettings s;
@@ -186,7 +190,7 @@ TEST(PrintedVoiceF0, PulseTrainVoicesAreReadAtTheirF0) {
     s.talker = c.talker;
     s.leadMs = s.tailMs = 300;
     s.voicedMs = 1600;
-    s.snrDb = 40;
+    s.snrDb = c.snr;
     s.shimmerPercent = 2;
     s.seed = ++seed;
     if (c.alternation == 0) {
@@ -197,7 +201,8 @@ TEST(PrintedVoiceF0, PulseTrainVoicesAreReadAtTheirF0) {
       s.firstBandwidthHz = 40;
     }
     const torvi::test::PrintedReading r = torvi::test::ReadAsPrinted(torvi::test::MakePulseTrainVoice(s));
-    SCOPED_TRACE(testing::Message() << c.f0 << " Hz, F1 " << c.f1 << ", alternating by " << c.alternation << " %");
+    SCOPED_TRACE(testing::Message() << c.f0 << " Hz, F1 " << c.f1 << ", alternating by " << c.alternation << " %, "
+                                    << c.snr << " dB");
     ASSERT_TRUE(r.opened);
     EXPECT_NEAR(r.f0, r.trueF0, 0.01 * r.trueF0);
     EXPECT_EQ(r.grossCycles, 0);

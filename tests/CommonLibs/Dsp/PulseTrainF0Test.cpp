@@ -168,17 +168,21 @@ TEST(PulseTrainF0, SecondHarmonicOnTheFirstFormantIsNotTakenForF0) {
 // a voice alternating by 2 % at 130 Hz was read at 65 Hz. It is read at its F0,
 // as are smaller alternations. On a high voice the harmonics lie far apart, and
 // a first formant halfway between two of them (a woman's /o/ at 380 Hz) lifts
-// the alternation's sideband there above both.
+// the alternation's sideband there above both. A woman's /a/ at 500 Hz, whose
+// first formant lifts the second harmonic far above the first, got no F0 at
+// all: the register's band held too little of it to pass the level, and it
+// repeats after half its period well enough to pass for a voice above the
+// register. The melody reads it with a ceiling above its short periods.
 TEST(PulseTrainF0, AlternatingPeriodsAreReadAtTheirF0) {
   int off = 0, voices = 0;
   for (const double alternation : {1.0, 1.5, 2.0, 2.5, 3.0}) {
-    for (const double f0 : {130.0, 210.0, 380.0}) {
-      // A man's /a/ with a little noise, a woman's /e/ and /o/ without.
-      const std::uint32_t seed = f0 < 180 ? 3u : f0 < 300 ? 4u : 5u;
+    for (const double f0 : {130.0, 210.0, 380.0, 500.0}) {
+      // A man's /a/ with a little noise, a woman's /e/, /o/ and /a/ without.
+      const std::uint32_t seed = f0 < 180 ? 3u : f0 < 300 ? 4u : f0 < 450 ? 5u : 6u;
       PulseTrainSettings s;
       s.f0Hz = f0;
       s.alternationPercent = alternation;
-      s.vowel = seed == 3 ? Vowel::A : seed == 4 ? Vowel::E : Vowel::O;
+      s.vowel = seed == 3 || seed == 6 ? Vowel::A : seed == 4 ? Vowel::E : Vowel::O;
       s.talker = f0 < 180 ? Talker::Man : Talker::Woman;
       s.sampleRate = seed == 3 ? 44100 : 48000;
       s.snrDb = seed == 3 ? 40 : 200;
@@ -186,7 +190,7 @@ TEST(PulseTrainF0, AlternatingPeriodsAreReadAtTheirF0) {
       const SyntheticVoice v = MakePulseTrainVoice(s);
       const double truth = TrueMeanF0(v);
       for (const Reader reader : {Reader::ProfileFrames, Reader::ProfileCycles, Reader::Melody}) {
-        const Reading r = reader == Reader::Melody ? ReadF0(v, reader, 75, 500) : ReadF0(v, reader);
+        const Reading r = reader == Reader::Melody ? ReadF0(v, reader, 75, f0 < 450 ? 500 : 650) : ReadF0(v, reader);
         ++voices;
         if (std::fabs(r.meanF0 - truth) > 0.01 * truth) ++off;
         EXPECT_NEAR(r.meanF0, truth, 0.01 * truth)
