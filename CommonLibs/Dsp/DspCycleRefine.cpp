@@ -363,15 +363,15 @@ double AlignedBoundary(const T* x, int n, const std::vector<double>& b, int k, i
   // On the edge of the reach the boundary moves that far only: the next pass goes on from there.
   if (best <= 0 || best >= 2 * reach) return centre + (best - reach);
   const double left = score[best - 1], middle = score[best], right = score[best + 1];
-  const double curvature = left - 2 * middle + right;
-  // The match falls off around its peak as the waveform changes within a sample; what the
-  // match misses of 1 (noise, a cycle unlike its neighbours) moves the peak by about the shift
-  // that loses as much.
+  const double curvature = left - 2 * middle + right, between = BetweenShifts(score, best, shifts);
+  // The match falls off around its peak as the waveform changes within a sample; what the match
+  // misses of 1 at the parabola's top (noise, a cycle unlike its neighbours; not the fall to the
+  // best whole shift, up to half a sample off) moves the peak by about the shift that loses as much.
   if (spread != nullptr && curvature < 0 && patternEnergy > 0) {
-    const double norm = std::sqrt(patternEnergy);
-    *spread = std::min<double>(reach, std::sqrt(std::max(0.0, 1 - middle / norm) / (-curvature / norm)));
+    const double norm = std::sqrt(patternEnergy), peak = middle + (right - left) * between / 4;
+    *spread = std::min<double>(reach, std::sqrt(std::max(0.0, 1 - peak / norm) / (-curvature / norm)));
   }
-  return centre + (best - reach) + BetweenShifts(score, best, shifts);
+  return centre + (best - reach) + between;
 }
 
 // Where, as a fraction of the period after boundary k of b, the glottal closure lies: the

@@ -818,6 +818,7 @@ TEST(PrintedVoiceJitter, TheMarkingsOwnErrorBoundsWhatIsTakenOutAndWhatIsPrinted
       {"strongly displaced closures", MaleVoice(Vowel::A), 110, 0, 0.9, 2, 200, NoiseColour::White, false, 0.2, 0},
       {"displaced closures, dark vowel", MaleVoice(Vowel::U), 140, 0, 0.5, 2, 200, NoiseColour::White, false, 0.2, 0},
       {"displaced closures, woman", FemaleVoice(Vowel::A), 220, 0, 0.5, 2, 200, NoiseColour::White, false, 0.2, 0},
+      {"displaced closures, child", ChildVoice(Vowel::U), 420, 0, 0.5, 2, 200, NoiseColour::White, false, 0.2, 0},
       {"displaced closures at 20 dB", MaleVoice(Vowel::A), 110, 0, 0.57, 2, 20, NoiseColour::White, false, 0.2, 0},
       {"independent periods", MaleVoice(Vowel::A), 110, 0.66, 0, 2, 200, NoiseColour::White, false, 0.2, 0},
       {"independent periods, woman", FemaleVoice(Vowel::A), 220, 0.6, 0, 2, 200, NoiseColour::White, false, 0.2, 0},
