@@ -873,8 +873,8 @@ double RebuildGain(const std::vector<double>& peak, const std::vector<double>& r
   const double voice = q.aa - q.count * noise * ((1 + 1 / h2) * (1 + 1 / h2) + 1 / (h2 * h2));
   if (q.count < 2 || !(voice > 0) || voice < kLevelVoiceShare * q.aa) return 1;
   if (q.ab < kLevelLeastGain * voice) return q.ab / voice;
-  const double noiseShare = 1 - voice / q.aa;
-  return 1 - (1 - std::min(1.0, q.ab / voice)) * std::clamp((noiseShare - kLevelDilutedFrom) / (kLevelDiluted - kLevelDilutedFrom), 0.0, 1.0);
+  const double heeded = std::clamp((1 - voice / q.aa - kLevelDilutedFrom) / (kLevelDiluted - kLevelDilutedFrom), 0.0, 1.0);
+  return 1 - (1 - std::min(1.0, q.ab / voice)) * heeded;
 }
 
 // The level of every cycle of a voiced run (records first .. last), read again where the breath
@@ -1167,10 +1167,8 @@ void LevelsFromResidual(const short* x, int n, int fs, PitchPeriod* records, int
   const double gain = RebuildGain(s.peakChanges, s.rebuiltChanges, kLevelNoiseMargin * noise);
   if (gain < kLevelLeastGain) return;
   if (gain < 1) {
-    for (int k = 0; k < m; ++k) {
-      const std::size_t i = static_cast<std::size_t>(k);
+    for (std::size_t i = 0; i < static_cast<std::size_t>(m); ++i)
       if (level[i] > 0 && s.match[i] > 0) level[i] = s.match[i] * std::pow(level[i] / s.match[i], 1 / gain);
-    }
     readChanges();
   }
   double w = differ > 0 ? std::clamp(noise / differ, 0.0, 1.0) : 1.0;
