@@ -642,6 +642,8 @@ constexpr double kLevelLeastGain = 0.1;  // a rebuild following less of the voic
 // bounds how much of the peaks' changes is the voice's, it is taken twice over.
 constexpr double kLevelNoiseMargin = 2;
 constexpr double kLevelVoiceShare = 0.5;  // of the peaks' quick changes, the least the voice may make for that
+// and the noise's share of them from which that gain is heeded, and wholly heeded
+constexpr double kLevelDilutedFrom = 0.2, kLevelDiluted = 0.3;
 // Where the speech's noise is read, in periods after each peak.
 constexpr double kLevelSpeechFrom = 0.4, kLevelSpeechTo = 0.9;
 constexpr double kLevelOpenFrom = -0.25, kLevelOpenTo = -0.1;
@@ -806,14 +808,20 @@ double RebuildWeight(const std::vector<double>& peak, const std::vector<double>&
 // 1.0 dB). With the peaks' changes the voice's and their noise, the rebuild's the voice's times
 // this gain and errors of their own, the gain is their shared part over the voice's. It is read
 // only where the voice's changes are at least half the peaks' (kLevelVoiceShare): where noise
-// makes most of them, the rebuild rightly shares little with them. A change less its
-// neighbours' mean holds (1 + 1 / 2h)^2 + 1 / (2h)^2 of the noise of one change.
+// makes most of them, the rebuild rightly shares little with them. And a fit is diluted only by
+// noise: where it makes less of the peaks' changes (kLevelDilutedFrom), a rebuild sharing little
+// with them reads another peak of the cycle than they do (a vowel whose first formant lies near
+// F0's second harmonic has two in each), and it is left as it is (a man's /o/ at 200 Hz read
+// 0.75 dB clean for 0.59, brought back to the voice's size). A change less its neighbours' mean
+// holds (1 + 1 / 2h)^2 + 1 / (2h)^2 of the noise of one change.
 double RebuildGain(const std::vector<double>& peak, const std::vector<double>& rebuilt, double noise) {
   const QuickChanges q = QuickChangesOf(peak, rebuilt);
   constexpr double h2 = 2.0 * kLevelNeighbours;
   const double voice = q.aa - q.count * noise * ((1 + 1 / h2) * (1 + 1 / h2) + 1 / (h2 * h2));
   if (q.count < 2 || !(voice > 0) || voice < kLevelVoiceShare * q.aa) return 1;
-  return std::min(1.0, q.ab / voice);
+  if (q.ab < kLevelLeastGain * voice) return q.ab / voice;
+  const double heeded = std::clamp((1 - voice / q.aa - kLevelDilutedFrom) / (kLevelDiluted - kLevelDilutedFrom), 0.0, 1.0);
+  return 1 - (1 - std::min(1.0, q.ab / voice)) * heeded;
 }
 
 // The level of every cycle of a voiced run (records first .. last), read again where the breath
@@ -1038,7 +1046,8 @@ void LevelsFromResidual(const short* x, int n, int fs, PitchPeriod* records, int
       largest = std::max(largest, static_cast<double>(std::fabs(speech[t])));
     s.synth[static_cast<std::size_t>(k)] = largest;
   }
-  // In the peaks' unit, a cycle unlike its neighbours left as measured.
+  // In the peaks' unit, a cycle unlike its neighbours left as measured. The peaks' mean over the
+  // cycles around each is kept (in the matches, read no more beyond their own cycle's).
   std::vector<double>& level = s.next;
   for (int k = 0; k < m; ++k) {
     const int a = std::max(0, k - kLevelNeighbours), z = std::min(m - 1, k + kLevelNeighbours);
@@ -1050,6 +1059,7 @@ void LevelsFromResidual(const short* x, int n, int fs, PitchPeriod* records, int
     const double v = rebuilt > 0 ? s.synth[static_cast<std::size_t>(k)] * measured / rebuilt : 0.0;
     level[static_cast<std::size_t>(k)] =
         s.match[static_cast<std::size_t>(k)] >= kLevelLeastMatch && v > 0 && std::isfinite(v) ? v : records[first + k].amplitude;
+    s.match[static_cast<std::size_t>(k)] = measured / (z - a + 1);
   }
   // The two readings mixed by what each gets wrong. With the measured peaks' error e and the
   // rebuild's f independent, (1 - w) A + w B (of the logarithms) errs least at w = var(e) /
@@ -1090,27 +1100,14 @@ void LevelsFromResidual(const short* x, int n, int fs, PitchPeriod* records, int
   // A change of level is the difference of two peaks: twice the noise of one.
   const double noise = std::min(2 * speechMisfit, peakChange / changes);
   // A rebuild that follows the voice's quick changes only in part (RebuildGain) has them brought
-  // back to the voice's size around the slow course of its levels (the mean of the logarithms
-  // over the cycles around each), its own errors growing alike, before the two are weighed. One
-  // that hardly follows them leaves the peaks as they are.
+  // back to the voice's size around the slow course of the peaks (their mean over the cycles
+  // around each), its own errors growing alike, before the two are weighed. One that hardly
+  // follows them leaves the peaks as they are.
   const double gain = RebuildGain(s.peakChanges, s.rebuiltChanges, kLevelNoiseMargin * noise);
   if (gain < kLevelLeastGain) return;
   if (gain < 1) {
-    std::vector<double>& logLevel = s.match;  // the matches are read no more
-    for (int k = 0; k < m; ++k) logLevel[static_cast<std::size_t>(k)] = level[static_cast<std::size_t>(k)] > 0 ? std::log(level[static_cast<std::size_t>(k)]) : 0.0;
-    for (int k = 0; k < m; ++k) {
-      if (!(level[static_cast<std::size_t>(k)] > 0)) continue;
-      const int a = std::max(0, k - kLevelNeighbours), z = std::min(m - 1, k + kLevelNeighbours);
-      double slow = 0;
-      int n = 0;
-      for (int q = a; q <= z; ++q) {
-        if (!(level[static_cast<std::size_t>(q)] > 0)) continue;
-        slow += logLevel[static_cast<std::size_t>(q)];
-        ++n;
-      }
-      slow /= n;
-      s.next[static_cast<std::size_t>(k)] = std::exp(slow + (logLevel[static_cast<std::size_t>(k)] - slow) / gain);
-    }
+    for (std::size_t i = 0; i < static_cast<std::size_t>(m); ++i)
+      if (level[i] > 0 && s.match[i] > 0) level[i] = s.match[i] * std::pow(level[i] / s.match[i], 1 / gain);
     readChanges();
   }
   double w = differ > 0 ? std::clamp(noise / differ, 0.0, 1.0) : 1.0;
