@@ -445,6 +445,10 @@ int cPitchDetector::voicingDecision() {
   const float duration = static_cast<float>(filtered_.n * 1000.0 / filtered_.fs);
   const float step = params_.frameStep;
   const int capacity = static_cast<int>(voicing_.size());
+  // A voice whose first harmonic is weak beside the harmonics above the filtered band (a
+  // woman's /a/ near 500 Hz) may leave the filtered channel below the level that its whole band
+  // passes: its repetition on the filtered channel settles it too.
+  const bool wholeBand = params_.VxMode == 0 && raw_.fs == filtered_.fs;
   std::vector<float> zcr, energy, whole;
   float largest = 0;
   float t = 0;
@@ -453,7 +457,7 @@ int cPitchDetector::voicingDecision() {
     const int filteredStart = std::min(filtered_.n, static_cast<int>(t * filtered_.fs / 1000));
     zcr.push_back(SettledCrossingRate(raw_.samples.data() + rawStart, std::min(rawFrameSamples_, raw_.n - rawStart)));
     energy.push_back(FrameEnergy(filtered_.samples.data() + filteredStart, std::min(filteredFrameSamples_, filtered_.n - filteredStart)));
-    whole.push_back(FrameEnergy(raw_.samples.data() + rawStart, std::min(rawFrameSamples_, raw_.n - rawStart)));
+    if (wholeBand) whole.push_back(FrameEnergy(raw_.samples.data() + rawStart, std::min(rawFrameSamples_, raw_.n - rawStart)));
     largest = std::max(largest, energy.back());
     t += step;
   }
@@ -467,10 +471,6 @@ int cPitchDetector::voicingDecision() {
   const int shortestLag = static_cast<int>(filtered_.fs / std::max(params_.f0Max, 1.0f));
   const int window = 2 * filteredFrameSamples_;
   const int longestLag = std::min(window, static_cast<int>(filtered_.fs / std::max(params_.f0Min, 60.0f)));
-  // Such a voice whose first harmonic is weak beside the harmonics above the filtered band (a
-  // woman's /a/ near 500 Hz) may leave the filtered channel below the level that its whole band
-  // passes: its repetition on the filtered channel settles it too.
-  const bool wholeBand = params_.VxMode == 0 && raw_.fs == filtered_.fs;
   for (int i = 0; i < frames; ++i) {
     const bool loud = energy[i] >= energyThreshold;
     bool voiced = loud && zcr[i] <= zcrThreshold;

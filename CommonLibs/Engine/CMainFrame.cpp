@@ -139,7 +139,7 @@ int CMainFrame::OnCreate() {
   // (FitToolBar). A frame nobody sees has no toolbar: it would cost its style's icons, every
   // image plugin loaded to read them.
   const ToolBarLayout layout = LayOutToolBar(KalimoEngine::Get(), nullptr);
-  if (!FramesUnseen() && !CreateToolBar(layout.commands, layout.strip, layout.cells)) {
+  if (!IsUnseen() && !CreateToolBar(layout.commands, layout.strip, layout.cells)) {
     torvi::TraceText("Failed to create toolbar\n");
     return -1;
   }
@@ -155,7 +155,7 @@ int CMainFrame::OnCreate() {
 }
 
 void CMainFrame::FitToolBar() {
-  if (FramesUnseen()) return;
+  if (IsUnseen()) return;
   const CMenu* menu = GetMenu();
   const KalimoEngine* engine = KalimoEngine::Get();
   const DisplayManager* dm = engine != nullptr ? engine->GetDisplayManager() : nullptr;

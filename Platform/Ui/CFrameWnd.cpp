@@ -192,8 +192,6 @@ bool gFramesUnseen = false;
 
 void CFrameWnd::SetFramesUnseen(bool unseen) { gFramesUnseen = unseen; }
 
-bool CFrameWnd::FramesUnseen() { return gFramesUnseen; }
-
 BOOL CFrameWnd::LoadFrame(const char* title) {
   if (impl_->window) return FALSE;
   unseen_ = gFramesUnseen;

@@ -99,7 +99,7 @@ class CFrameWnd : public CObject {
   // icon, and their menu is kept for the commands it lists without the menu bar's widgets (a menu
   // bar costs its style's icons, every image plugin loaded to read them).
   static void SetFramesUnseen(bool unseen);
-  static bool FramesUnseen();
+  bool IsUnseen() const { return unseen_; }  // this frame was loaded so
   void RemoveMenuBar();
   BOOL HasMenuBar() const;
   // The frame's own key table, translated before the program's.

@@ -37,9 +37,9 @@ struct PrinterJob::Impl {
   std::unique_ptr<CDC> dc;
   bool preview = false;
 
-  void Use(QPrinter* printer) {
-    device = printer;
-    resolution = printer->resolution();
+  void Use(QPagedPaintDevice* target, int dpi) {
+    device = target;
+    resolution = dpi;
   }
   BOOL Begin() {
     painter = std::make_unique<QPainter>();
@@ -71,8 +71,7 @@ BOOL PrinterJob::StartPdf(const std::string& pdfPath, int dpi) {
   impl_->writer = std::make_unique<QPdfWriter>(QString::fromStdString(pdfPath));
   impl_->writer->setResolution(dpi);
   impl_->writer->setPageLayout(SharedPageLayout());
-  impl_->device = impl_->writer.get();
-  impl_->resolution = impl_->writer->resolution();
+  impl_->Use(impl_->writer.get(), impl_->writer->resolution());
   return impl_->Begin();
 }
 
@@ -82,14 +81,14 @@ BOOL PrinterJob::StartPrinter(const std::string& printerName) {
   if (info.isNull()) return FALSE;
   impl_->owned = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
   impl_->owned->setPageLayout(SharedPageLayout());
-  impl_->Use(impl_->owned.get());
+  impl_->Use(impl_->owned.get(), impl_->owned->resolution());
   return impl_->Begin();
 }
 
 BOOL PrinterJob::StartOn(QPrinter* printer, BOOL preview) {
   End();
   if (printer == nullptr) return FALSE;
-  impl_->Use(printer);
+  impl_->Use(printer, printer->resolution());
   impl_->preview = preview != FALSE;
   return impl_->Begin();
 }

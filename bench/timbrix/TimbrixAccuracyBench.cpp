@@ -312,22 +312,26 @@ std::vector<double> DisplacedPeriods(double periodMs, double jitterPercent, int 
   return periods;
 }
 
+// The pulse-train and Praat-made sets share their F0s, kinds of jitter and noise levels
+// (ABLATION_HARD: the same voices at 15 and 10 dB).
+constexpr double kJitterSetF0s[] = {70, 95, 120, 150, 190, 240, 300, 380, 500};
+constexpr const char* kJitterKinds[3] = {"independent", "displaced", "alternating"};
+std::vector<double> JitterSetLevels() {
+  return std::getenv("ABLATION_HARD") != nullptr ? std::vector<double>{15, 10} : std::vector<double>{kNoNoise, 30, 20};
+}
+
 void PrintPulseTrainSummary() {
   using torvi::test::PulseTrainSettings;
   using torvi::test::Talker;
-  const double f0s[] = {70, 95, 120, 150, 190, 240, 300, 380, 500};
   const Vowel vowels[] = {Vowel::A, Vowel::I, Vowel::U, Vowel::E, Vowel::O};
   const double shimmers[] = {1, 3, 5, 8};
-  const char* kinds[3] = {"independent", "displaced", "alternating"};
-  // ABLATION_HARD: the same voices at 15 and 10 dB.
-  const bool hard = std::getenv("ABLATION_HARD") != nullptr;
-  const std::vector<double> levels = hard ? std::vector<double>{15, 10} : std::vector<double>{kNoNoise, 30, 20};
+  const std::vector<double> levels = JitterSetLevels();
   Summary all;
   for (int kind = 0; kind < 3; ++kind) {
     for (const double snr : levels) {
       Summary g;
       int i = 0;
-      for (const double f0 : f0s) {
+      for (const double f0 : kJitterSetF0s) {
         PulseTrainSettings s;
         s.sampleRate = i % 2 == 0 ? 48000 : 22050;
         s.f0Hz = f0;
@@ -344,10 +348,10 @@ void PrintPulseTrainSummary() {
           s.alternationPercent = 1 + (i % 3);
           s.jitterPercent = 0.2;
         }
-        AddReading(torvi::test::ReadAsPrinted(torvi::test::MakePulseTrainVoice(s)), "", kinds[kind], snr, f0, g, all);
+        AddReading(torvi::test::ReadAsPrinted(torvi::test::MakePulseTrainVoice(s)), "", kJitterKinds[kind], snr, f0, g, all);
         ++i;
       }
-      const std::string name = std::string("b pulses ") + kinds[kind] + " " + NoiseName(snr);
+      const std::string name = std::string("b pulses ") + kJitterKinds[kind] + " " + NoiseName(snr);
       g.Print(name.c_str());
     }
   }
@@ -445,18 +449,15 @@ SyntheticVoice PraatVoice(const std::vector<double>& closuresMs, int rate, const
 // formants (men's and women's averages of another survey), white noise; no shimmer (the phonation
 // model gives every pulse the same strength), the truth's small changes of level still read.
 void PrintPraatSummary() {
-  const double f0s[] = {70, 95, 120, 150, 190, 240, 300, 380, 500};
   const double men[5][4] = {{730, 1090, 2440, 3400}, {270, 2290, 3010, 3700}, {300, 870, 2240, 3400},
                             {530, 1840, 2480, 3500}, {570, 840, 2410, 3400}};
-  const char* kinds[3] = {"independent", "displaced", "alternating"};
-  const bool hard = std::getenv("ABLATION_HARD") != nullptr;
-  const std::vector<double> levels = hard ? std::vector<double>{15, 10} : std::vector<double>{kNoNoise, 30, 20};
+  const std::vector<double> levels = JitterSetLevels();
   Summary all;
   for (int kind = 0; kind < 3; ++kind) {
     for (const double snr : levels) {
       Summary g;
       int i = 0;
-      for (const double f0 : f0s) {
+      for (const double f0 : kJitterSetF0s) {
         const std::uint32_t seed = static_cast<std::uint32_t>(9000 + 100 * kind + 10 * i + static_cast<int>(snr));
         const double period = 1000 / f0, jitter = kind == 2 ? 1 + (i % 3) : 0.5 + 0.5 * (i % 3);
         const int count = static_cast<int>(2.0 * f0);
@@ -484,10 +485,10 @@ void PrintPraatSummary() {
           std::printf("Praat voices: praat did not make a voice\n");
           return;
         }
-        AddReading(torvi::test::ReadAsPrinted(v), "praat ", kinds[kind], snr, f0, g, all);
+        AddReading(torvi::test::ReadAsPrinted(v), "praat ", kJitterKinds[kind], snr, f0, g, all);
         ++i;
       }
-      const std::string name = std::string("c praat ") + kinds[kind] + " " + NoiseName(snr);
+      const std::string name = std::string("c praat ") + kJitterKinds[kind] + " " + NoiseName(snr);
       g.Print(name.c_str());
     }
   }
