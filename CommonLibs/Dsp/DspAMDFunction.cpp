@@ -668,6 +668,18 @@ double cAMDFunction::repetitionNear(int i, double lag) const {
 // within each cycle) keeps far more power between, and one with a strong even harmonic does not
 // repeat after half its period.
 bool cAMDFunction::splitAlternatingRun(int s, int e, double median) {
+  const int m = alternatingPeriods(s, e, median);
+  if (m == 0) return false;
+  // The run is not mixed: all its frames read the one family, and all are read at the fraction
+  // (a vibrato or a glide spreads them beyond the median's neighbourhood).
+  for (int i = s; i < e; ++i)
+    if (chosenLags_[i] / m > minLag_) periodsInLag_[i] = m;
+  return true;
+}
+
+// The number m (2 or 3) of alternating periods that the run's median lag spans, by the tests
+// splitAlternatingRun describes; 0 when it spans one period, or periods that do not alternate.
+int cAMDFunction::alternatingPeriods(int s, int e, double median) {
   const int every = std::max(1, static_cast<int>((e - s + kFamilySampleFrames - 1) / kFamilySampleFrames));
   const int sampled = (e - s + every - 1) / every;
   for (int m = 2; m <= 3; ++m) {
@@ -683,13 +695,9 @@ bool cAMDFunction::splitAlternatingRun(int s, int e, double median) {
     }
     // A quarter of the frames that do not repeat after the fraction settle it for the run.
     if (unlike * 4 > sampled || between.frames < kFamilyEarlyFrames || !between.Alternating()) continue;
-    // The run is not mixed: all its frames read the one family, and all are read at the fraction
-    // (a vibrato or a glide spreads them beyond the median's neighbourhood).
-    for (int i = s; i < e; ++i)
-      if (chosenLags_[i] / m > minLag_) periodsInLag_[i] = m;
-    return true;
+    return m;
   }
-  return false;
+  return 0;
 }
 
 // A voice whose first formant lifts one upper harmonic far above the others (a man's /e/ at
@@ -737,6 +745,13 @@ bool cAMDFunction::lengthenRun(int s, int e, double median) {
     // Harmonics between that stand clear of the noise but carry little of the voice's power are
     // what a voice whose periods alternate shows: its F0 is the fraction's.
     if (between.frames * 2 >= judged && between.Alternating()) continue;
+    // A run whose median lag itself spans periods that alternate (a few of its frames reading one
+    // of them made it look mixed) is no fraction of a longer period. A pattern over more cycles (a
+    // voice that meets the sampling grid again only after four of its periods, or gains that follow
+    // such a pattern) leaves the longer period's harmonics clear of the noise, and the test above
+    // weighs them against the median's, which are only the alternation's sidebands: beside those
+    // they are not faint.
+    if (alternatingPeriods(s, e, median) != 0) return false;
     for (const auto& [frame, j] : moves) {
       // The fraction's lag between samples, times j: j whole lags would err by up to j / 2.
       longLags_[frame] = j * preciseLag(frame, chosenLags_[frame]);

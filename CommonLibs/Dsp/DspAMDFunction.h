@@ -52,6 +52,7 @@ class cAMDFunction {
   bool betweenHarmonicsShare(int i, double period, int periods, BetweenHarmonics& into);
   double repetitionNear(int i, double lag) const;
   bool splitAlternatingRun(int s, int e, double median);
+  int alternatingPeriods(int s, int e, double median);
 
   int valid_ = 0;
   const short* samples_ = nullptr;

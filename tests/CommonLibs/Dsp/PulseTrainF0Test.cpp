@@ -200,3 +200,43 @@ TEST(PulseTrainF0, AlternatingPeriodsAreReadAtTheirF0) {
   }
   std::printf("alternation: %d of %d reads off by more than 1 %%\n", off, voices);
 }
+
+// A voice whose periods alternate is read at two periods by its frames; when its
+// gains also follow a pattern over four cycles (here every other pair of cycles
+// a few percent louder, as a generator placing its pulses on the sampling grid
+// may leave), the spectrum shows faint harmonics of the four-cycle period as
+// well, clear of the noise, and a few frames reading one period made the run
+// look mixed: a woman's /o/ alternating at 240 Hz was read at 60 Hz. Rates and
+// F0 on and off the sampling grid.
+TEST(PulseTrainF0, AFourCyclePatternOfAlternatingPeriodsIsNotTakenForTheirPeriod) {
+  struct Row {
+    double f0;
+    int rate;
+  };
+  // 240 Hz: two periods fall between samples at 44.1 kHz, four on one; 239.7 Hz the same at 48 kHz.
+  const std::vector<Row> table = {{240, 44100}, {241, 44100}, {239.7, 48000}};
+  for (const Row &row : table) {
+    for (const double alternation : {1.0, 3.0}) {
+      PulseTrainSettings s;
+      s.f0Hz = row.f0;
+      s.alternationPercent = alternation;
+      s.vowel = Vowel::O;
+      s.talker = Talker::Woman;
+      s.sampleRate = row.rate;
+      s.seed = 4;
+      SyntheticVoice v = MakePulseTrainVoice(s);
+      std::size_t cycle = 0;
+      for (std::size_t k = 0; k < v.speech.size(); ++k) {
+        const double ms = 1000.0 * static_cast<double>(k) / row.rate;
+        while (cycle + 1 < v.cycles.size() && v.cycles[cycle + 1].startMs <= ms) ++cycle;
+        if (ms >= v.cycles.front().startMs && cycle % 4 >= 2)
+          v.speech[k] = static_cast<std::int16_t>(std::lround(v.speech[k] * 1.05));
+      }
+      const double truth = TrueMeanF0(v);
+      for (const Reader reader : {Reader::ProfileFrames, Reader::ProfileCycles}) {
+        EXPECT_NEAR(ReadF0(v, reader).meanF0, truth, 0.01 * truth)
+            << alternation << " % at " << row.f0 << " Hz, " << row.rate << " Hz, reader " << static_cast<int>(reader);
+      }
+    }
+  }
+}
