@@ -797,6 +797,9 @@ bool VoiceWeightedResidual(int fs, int from, const std::vector<double>& b, doubl
   return true;
 }
 
+// A closure's span on a ringing-free residual (parts of a period); how far an alternation clears its noise (in errors).
+constexpr double kBeforeClosure = 0.15, kAfterClosure = 0.3, kAlternationErrors = 2.5;
+
 // The waveform's boundaries b corrected by the linear function of the two periods around each one
 // (less their local mean) that best predicts, over the run, how far the residual's boundaries r lie
 // from them. The waveform's boundaries lean toward where their neighbours put them (the ringing of
@@ -813,7 +816,7 @@ bool VoiceWeightedResidual(int fs, int from, const std::vector<double>& b, doubl
 // twice or skipped, as at the ends of a phonation) take no part: a period off by half its length
 // weighs in a least-squares fit as hundreds of ordinary ones, and set the run's correction alone.
 std::vector<double> CorrectedByResidual(const std::vector<double>& b, const std::vector<double>& r, bool withOuter) {
-  constexpr double kFarFromMedian = 0.25, kAlternationErrors = 2.5;
+  constexpr double kFarFromMedian = 0.25;
   constexpr int kMostTerms = 5;
   const int m = static_cast<int>(b.size()) - 1, outer = withOuter ? 1 : 0, terms = 3 + 2 * outer;
   std::vector<double> corrected = b;
@@ -913,21 +916,19 @@ std::vector<double> CorrectedByResidual(const std::vector<double>& b, const std:
   return corrected;
 }
 
-// A boundary's match over its closure on a residual free of the ringing (parts of the period).
-constexpr double kBeforeClosure = 0.15, kAfterClosure = 0.3;
-
 // The boundaries b of a voice alternating long and short periods brought to one closure for both
-// kinds of cycle, which the matching against neighbours of the other kind (another open phase and
-// ringing) does not: the kinds' offset is read once for the run, the raw residual e (from sample
-// `from` on) averaged over one kind's closures (closure: a part of the period after b) matched
-// against the other's; each kind moves by half of it, never by more than the run's alternation
-// (its mean half difference of successive periods): a voice that does not alternate keeps its own.
+// kinds of cycle, which matching against the other kind (another open phase and ringing) does not:
+// the raw residual e (from sample `from` on) averaged over one kind's closures (a part `closure` of
+// the period after b) is matched against the other's, and each kind moves by half the offset, never
+// more than the run's alternation (mean half difference of successive periods), read clear of noise.
 void AlignTheKinds(const std::vector<float>& e, int from, double closure, std::vector<double>& b) {
   const int m = static_cast<int>(b.size()) - 1;
   auto at = [&](int q) { return b[static_cast<std::size_t>(q)]; };
-  double alternation = 0;
-  for (int k = 1; k < m; ++k) alternation += (k % 2 ? 0.5 : -0.5) * (at(k + 1) - 2 * at(k) + at(k - 1));
-  alternation = std::fabs(alternation) / (m - 1);
+  auto half = [&](int k) { return (k % 2 ? 0.5 : -0.5) * (at(k + 1) - 2 * at(k) + at(k - 1)) / (m - 1); };
+  double alternation = 0, squares = 0;
+  for (int k = 1; k < m; ++k) alternation += half(k), squares += half(k) * half(k) * (m - 1);
+  alternation = std::fabs(alternation);
+  if (alternation * alternation * (m - 1) <= kAlternationErrors * kAlternationErrors * (squares - alternation * alternation)) return;
   const double period = (b.back() - b.front()) / m;
   const int lo = static_cast<int>(std::lround((closure - kBeforeClosure) * period)), reach = 1 + static_cast<int>(alternation),
             shifts = 2 * reach + 1, length = static_cast<int>(std::lround((closure + kAfterClosure) * period)) - lo;
@@ -957,12 +958,11 @@ void AlignTheKinds(const std::vector<float>& e, int from, double closure, std::v
 // voice, the widened one brings them down at the price of a little ringing. Of the results, the one
 // whose periods change least from cycle to cycle is kept: all are freed of most of the pull, so the
 // rougher one is the one noise moves more.
-// Low voices, whose closed phases last 2 ms or more, keep the plain residual only where it is
-// clean enough to be taken whole; otherwise both residuals come from the closed-phase model, whose
-// residual is cleaner. Its unwidened residual is matched over the closure only (kBeforeClosure,
-// kAfterClosure): what it keeps of the open phase is the glottal pulse itself, whose shape follows
-// the period before. Higher voices leave the model too few samples free of the
-// excitation, and in noise its residual came out noisier than the plain one.
+// Low voices, whose closed phases last 2 ms or more, keep the plain residual only where it is clean enough to be
+// taken whole; otherwise both residuals come from the closed-phase model, whose residual is cleaner. Its unwidened
+// residual is matched over the closure only (kBeforeClosure, kAfterClosure): what it keeps of the open phase is the
+// glottal pulse itself, whose shape follows the period before. Higher voices leave the model too few samples free
+// of the excitation, and in noise its residual came out noisier than the plain one.
 void RefineOnResidual(const short* x, int n, int fs, double phase, std::vector<double>& b, std::vector<double>& next,
                       MatchScratch& pattern) {
   // Which model each residual comes from, and how far its formants are widened.
