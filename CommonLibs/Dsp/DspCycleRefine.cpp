@@ -919,18 +919,18 @@ std::vector<double> CorrectedByResidual(const std::vector<double>& b, const std:
 // The boundaries b of a voice alternating long and short periods brought to one closure for both
 // kinds of cycle, which matching against the other kind (another open phase and ringing) does not:
 // the raw residual e (from sample `from` on) averaged over one kind's closures (a part `closure` of
-// the period after b) is matched against the other's, and each kind moves by half the offset, never
-// more than the run's alternation (mean half difference of successive periods), read clear of noise.
+// the period after b) is matched against the other's; each kind moves by half the offset where that
+// takes from the run's alternation (mean half difference of successive periods, clear of its noise),
+// which the residual's matching overstates at high voices, never all of it.
 void AlignTheKinds(const std::vector<float>& e, int from, double closure, std::vector<double>& b) {
   const int m = static_cast<int>(b.size()) - 1;
   auto at = [&](int q) { return b[static_cast<std::size_t>(q)]; };
   auto half = [&](int k) { return (k % 2 ? 0.5 : -0.5) * (at(k + 1) - 2 * at(k) + at(k - 1)) / (m - 1); };
   double alternation = 0, squares = 0;
   for (int k = 1; k < m; ++k) alternation += half(k), squares += half(k) * half(k) * (m - 1);
-  alternation = std::fabs(alternation);
   if (alternation * alternation * (m - 1) <= kAlternationErrors * kAlternationErrors * (squares - alternation * alternation)) return;
   const double period = (b.back() - b.front()) / m;
-  const int lo = static_cast<int>(std::lround((closure - kBeforeClosure) * period)), reach = 1 + static_cast<int>(alternation),
+  const int lo = static_cast<int>(std::lround((closure - kBeforeClosure) * period)), reach = 1 + static_cast<int>(std::fabs(alternation)),
             shifts = 2 * reach + 1, length = static_cast<int>(std::lround((closure + kAfterClosure) * period)) - lo;
   const std::vector<double> none(static_cast<std::size_t>(length + shifts + 1), 0.0);
   std::vector<double> kinds[2] = {none, none}, score(static_cast<std::size_t>(shifts));
@@ -939,7 +939,7 @@ void AlignTheKinds(const std::vector<float>& e, int from, double closure, std::v
   ScoreShiftsOfLine(kinds[1].data(), kinds[0].data() + reach, length, shifts, score.data());
   const int best = BestShift(score.data(), shifts);
   const double offset = best - reach + BetweenShifts(score.data(), best, shifts);
-  if (std::fabs(offset) >= alternation) return;
+  if (offset * alternation <= 0 || std::fabs(offset) >= std::fabs(alternation)) return;
   for (int k = 0; k <= m; ++k) b[static_cast<std::size_t>(k)] += (k % 2 ? 0.5 : -0.5) * offset;
 }
 
