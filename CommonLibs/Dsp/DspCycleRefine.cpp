@@ -797,6 +797,9 @@ bool VoiceWeightedResidual(int fs, int from, const std::vector<double>& b, doubl
   return true;
 }
 
+// A closure's span on a ringing-free residual (parts of a period); how far an alternation clears its noise (in errors).
+constexpr double kBeforeClosure = 0.15, kAfterClosure = 0.3, kAlternationErrors = 2.5;
+
 // The waveform's boundaries b corrected by the linear function of the two periods around each one
 // (less their local mean) that best predicts, over the run, how far the residual's boundaries r lie
 // from them. The waveform's boundaries lean toward where their neighbours put them (the ringing of
@@ -813,7 +816,7 @@ bool VoiceWeightedResidual(int fs, int from, const std::vector<double>& b, doubl
 // twice or skipped, as at the ends of a phonation) take no part: a period off by half its length
 // weighs in a least-squares fit as hundreds of ordinary ones, and set the run's correction alone.
 std::vector<double> CorrectedByResidual(const std::vector<double>& b, const std::vector<double>& r, bool withOuter) {
-  constexpr double kFarFromMedian = 0.25, kAlternationErrors = 2.5;
+  constexpr double kFarFromMedian = 0.25;
   constexpr int kMostTerms = 5;
   const int m = static_cast<int>(b.size()) - 1, outer = withOuter ? 1 : 0, terms = 3 + 2 * outer;
   std::vector<double> corrected = b;
@@ -913,6 +916,33 @@ std::vector<double> CorrectedByResidual(const std::vector<double>& b, const std:
   return corrected;
 }
 
+// The boundaries b of a voice alternating long and short periods brought to one closure for both
+// kinds of cycle, which matching against the other kind (another open phase and ringing) does not:
+// the raw residual e (from sample `from` on) averaged over one kind's closures (a part `closure` of
+// the period after b) is matched against the other's; each kind moves by half the offset where that
+// takes from the run's alternation (mean half difference of successive periods, clear of its noise),
+// which the residual's matching overstates at high voices, never all of it.
+void AlignTheKinds(const std::vector<float>& e, int from, double closure, std::vector<double>& b) {
+  const int m = static_cast<int>(b.size()) - 1;
+  auto at = [&](int q) { return b[static_cast<std::size_t>(q)]; };
+  auto half = [&](int k) { return (k % 2 ? 0.5 : -0.5) * (at(k + 1) - 2 * at(k) + at(k - 1)) / (m - 1); };
+  double alternation = 0, squares = 0;
+  for (int k = 1; k < m; ++k) alternation += half(k), squares += half(k) * half(k) * (m - 1);
+  if (alternation * alternation * (m - 1) <= kAlternationErrors * kAlternationErrors * (squares - alternation * alternation)) return;
+  const double period = (b.back() - b.front()) / m;
+  const int lo = static_cast<int>(std::lround((closure - kBeforeClosure) * period)), reach = 1 + static_cast<int>(std::fabs(alternation)),
+            shifts = 2 * reach + 1, length = static_cast<int>(std::lround((closure + kAfterClosure) * period)) - lo;
+  const std::vector<double> none(static_cast<std::size_t>(length + shifts + 1), 0.0);
+  std::vector<double> kinds[2] = {none, none}, score(static_cast<std::size_t>(shifts));
+  for (int k = 1; k < m; ++k)
+    PutBetween<true>(e.data(), static_cast<int>(e.size()), at(k) - from, lo - reach, lo + length + reach + 1, kinds[k % 2].data());
+  ScoreShiftsOfLine(kinds[1].data(), kinds[0].data() + reach, length, shifts, score.data());
+  const int best = BestShift(score.data(), shifts);
+  const double offset = best - reach + BetweenShifts(score.data(), best, shifts);
+  if (offset * alternation <= 0 || std::fabs(offset) >= std::fabs(alternation)) return;
+  for (int k = 0; k <= m; ++k) b[static_cast<std::size_t>(k)] += (k % 2 ? 0.5 : -0.5) * offset;
+}
+
 // Moves the waveform's boundaries b toward their positions on the prediction residual. The
 // formants' ringing overlaps the next cycle and pulls each waveform boundary toward where its
 // neighbours predict it, which smooths the periods into one another and reads a high jitter low;
@@ -928,12 +958,11 @@ std::vector<double> CorrectedByResidual(const std::vector<double>& b, const std:
 // voice, the widened one brings them down at the price of a little ringing. Of the results, the one
 // whose periods change least from cycle to cycle is kept: all are freed of most of the pull, so the
 // rougher one is the one noise moves more.
-// Low voices, whose closed phases last 2 ms or more, keep the plain residual only where it is
-// clean enough to be taken whole; otherwise both residuals come from the closed-phase model, whose
-// residual is cleaner. Its unwidened residual is matched over the closure only (from 0.15 period
-// before it to 0.3 after): what it keeps of the open phase is the glottal pulse itself, whose shape
-// follows the period before. Higher voices leave the model too few samples free of the
-// excitation, and in noise its residual came out noisier than the plain one.
+// Low voices, whose closed phases last 2 ms or more, keep the plain residual only where it is clean enough to be
+// taken whole; otherwise both residuals come from the closed-phase model, whose residual is cleaner. Its unwidened
+// residual is matched over the closure only (kBeforeClosure, kAfterClosure): what it keeps of the open phase is the
+// glottal pulse itself, whose shape follows the period before. Higher voices leave the model too few samples free
+// of the excitation, and in noise its residual came out noisier than the plain one.
 void RefineOnResidual(const short* x, int n, int fs, double phase, std::vector<double>& b, std::vector<double>& next,
                       MatchScratch& pattern) {
   // Which model each residual comes from, and how far its formants are widened.
@@ -1001,8 +1030,8 @@ void RefineOnResidual(const short* x, int n, int fs, double phase, std::vector<d
         // excitation, so a long window adds no ringing, only more of the pulse's shape (but see
         // above for the closed-phase model's).
         const bool overClosure = overClosed && widen == 0;
-        const int wFrom = static_cast<int>(std::lround((closure - (overClosure ? 0.15 : 0.5)) * p));
-        const int wTo = static_cast<int>(std::lround((closure + (overClosure ? 0.3 : 0.5)) * p));
+        const int wFrom = static_cast<int>(std::lround((closure - (overClosure ? kBeforeClosure : 0.5)) * p));
+        const int wTo = static_cast<int>(std::lround((closure + (overClosure ? kAfterClosure : 0.5)) * p));
         double match = 0;
         next[static_cast<std::size_t>(k)] = AlignedBoundary(e.data(), length, refined, k, reach, wFrom, wTo, pattern, &match);
         matchSum += match;
@@ -1030,6 +1059,7 @@ void RefineOnResidual(const short* x, int n, int fs, double phase, std::vector<d
   bool ordered = !best.empty();
   for (std::size_t k = 1; k < best.size() && ordered; ++k) ordered = best[k] > best[k - 1];
   if (ordered) b.swap(best);
+  AlignTheKinds(frameRaw, from, phase, b);
 }
 
 // Every step of the refinement places a boundary against its neighbours, so nothing holds a

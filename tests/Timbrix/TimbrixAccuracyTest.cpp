@@ -164,7 +164,8 @@ TEST(PrintedVoiceF0, AVoiceWhosePeriodsAlternateIsReadAtItsCycles) {
 // with a jitter of 0.13 % for 4 %; a woman's /u/ at 240 Hz alternating by 3 % in white noise at
 // 30 or 20 dB, its boundaries drawn toward the midpoints of their neighbours, 3.0 and 2.3 % for 6.
 // The mean F0 is printed within 1 %, the alternation's jitter within a fifth of its truth, and
-// the smaller alternations stay as right.
+// the smaller alternations stay as right, up to a woman's /a/ and /e/ at 380 and 500 Hz, whose
+// two kinds of cycle differ most in their open phase.
 TEST(PrintedVoiceF0, PulseTrainVoicesAreReadAtTheirF0) {
   using torvi::test::PulseTrainSettings;
   using torvi::test::Talker;
@@ -179,7 +180,9 @@ TEST(PrintedVoiceF0, PulseTrainVoicesAreReadAtTheirF0) {
                         {234, 450, 0, Vowel::O, Talker::Man},    {242, 450, 0, Vowel::O, Talker::Woman},
                         {130, 0, 2, Vowel::A, Talker::Man},      {130, 0, 1, Vowel::A, Talker::Man},
                         {130, 0, 1.5, Vowel::E, Talker::Man},    {210, 0, 2, Vowel::E, Talker::Woman},
-                        {240, 0, 3, Vowel::U, Talker::Woman, 30}, {240, 0, 3, Vowel::U, Talker::Woman, 20}};
+                        {240, 0, 3, Vowel::U, Talker::Woman, 30}, {240, 0, 3, Vowel::U, Talker::Woman, 20},
+                        {380, 0, 1, Vowel::A, Talker::Woman},    {500, 0, 1, Vowel::A, Talker::Woman},
+                        {500, 0, 2, Vowel::E, Talker::Woman}};
   std::uint32_t seed = 300;
   for (const Case& c : cases) {
     PulseTrainSettings s;
