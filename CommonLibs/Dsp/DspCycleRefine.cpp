@@ -797,8 +797,10 @@ bool VoiceWeightedResidual(int fs, int from, const std::vector<double>& b, doubl
   return true;
 }
 
-// A closure's span on a ringing-free residual (parts of a period); how far an alternation clears its noise (in errors).
-constexpr double kBeforeClosure = 0.15, kAfterClosure = 0.3, kAlternationErrors = 2.5;
+// A closure's span on a ringing-free residual (parts of a period); how far an alternation clears its noise (in
+// errors); how far from the run's usual period a period is no longer a voice's change of period but a marking that
+// spans more cycles, or fewer, than one (a part of the period).
+constexpr double kBeforeClosure = 0.15, kAfterClosure = 0.3, kAlternationErrors = 2.5, kFarFromMedian = 0.25;
 
 // The waveform's boundaries b corrected by the linear function of the two periods around each one
 // (less their local mean) that best predicts, over the run, how far the residual's boundaries r lie
@@ -816,7 +818,6 @@ constexpr double kBeforeClosure = 0.15, kAfterClosure = 0.3, kAlternationErrors 
 // twice or skipped, as at the ends of a phonation) take no part: a period off by half its length
 // weighs in a least-squares fit as hundreds of ordinary ones, and set the run's correction alone.
 std::vector<double> CorrectedByResidual(const std::vector<double>& b, const std::vector<double>& r, bool withOuter) {
-  constexpr double kFarFromMedian = 0.25;
   constexpr int kMostTerms = 5;
   const int m = static_cast<int>(b.size()) - 1, outer = withOuter ? 1 : 0, terms = 3 + 2 * outer;
   std::vector<double> corrected = b;
@@ -928,8 +929,10 @@ void AlignTheKinds(const std::vector<float>& e, int from, double closure, std::v
   auto half = [&](int k) { return (k % 2 ? 0.5 : -0.5) * (at(k + 1) - 2 * at(k) + at(k - 1)) / (m - 1); };
   double alternation = 0, squares = 0;
   for (int k = 1; k < m; ++k) alternation += half(k), squares += half(k) * half(k) * (m - 1);
-  if (alternation * alternation * (m - 1) <= kAlternationErrors * kAlternationErrors * (squares - alternation * alternation)) return;
   const double period = (b.back() - b.front()) / m;
+  if (alternation * alternation * (m - 1) <= kAlternationErrors * kAlternationErrors * (squares - alternation * alternation) ||
+      2 * std::fabs(alternation) >= kFarFromMedian * period)
+    return;
   const int lo = static_cast<int>(std::lround((closure - kBeforeClosure) * period)), reach = 1 + static_cast<int>(std::fabs(alternation)),
             shifts = 2 * reach + 1, length = static_cast<int>(std::lround((closure + kAfterClosure) * period)) - lo;
   const std::vector<double> none(static_cast<std::size_t>(length + shifts + 1), 0.0);
