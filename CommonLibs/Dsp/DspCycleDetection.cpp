@@ -1022,14 +1022,22 @@ void LevelsFromResidual(const short* x, int n, int fs, PitchPeriod* records, int
         const int at = peakAt[static_cast<std::size_t>(first + k)] - from;
         const int back = peakAt[static_cast<std::size_t>(first + k)] - peakAt[static_cast<std::size_t>(first + k - 1)];
         const int t0 = std::max(begin + back, at + static_cast<int>(fromShare * period));
-        const int t1 = std::min(end, at + static_cast<int>(toShare * period));
+        const int t1 = std::min(end - 1, at + static_cast<int>(toShare * period));
         if (t1 <= t0 || back <= 0) continue;
-        double sum = 0;
+        // A cycle a fraction of a sample from where the peaks' distance puts it leaves the slope
+        // of what the rebuild misses alike in every cycle, which grows with the voice's changes of
+        // period and is no noise: the change's part along that slope is taken away (and the one
+        // sample of freedom it takes).
+        double changes = 0, along = 0, slopes = 0;
         for (int t = t0; t < t1; ++t) {
           const double change = static_cast<double>(leftSpeech[t - begin]) - leftSpeech[t - begin - back];
-          sum += 0.5 * change * change;
+          const double slope = static_cast<double>(leftSpeech[t - begin + 1]) - leftSpeech[t - begin - 1];
+          changes += change * change;
+          along += change * slope;
+          slopes += slope * slope;
         }
-        misfit += sum / (t1 - t0) / (amplitude * amplitude);
+        if (slopes > 0) changes -= along * along / slopes;
+        misfit += 0.5 * changes / std::max(1, t1 - t0 - 1) / (amplitude * amplitude);
         ++cycles;
       }
       return cycles > 0 ? misfit / cycles : 0.0;
