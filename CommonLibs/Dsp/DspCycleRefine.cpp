@@ -924,13 +924,18 @@ std::vector<double> CorrectedByResidual(const std::vector<double>& b, const std:
 // takes from the run's alternation (mean half difference of successive periods, clear of its noise),
 // which the residual's matching overstates at high voices, never all of it.
 void AlignTheKinds(const std::vector<float>& e, int from, double closure, std::vector<double>& b) {
-  const int m = static_cast<int>(b.size()) - 1;
+  const int m = static_cast<int>(b.size()) - 1, halves = m - 1;
+  if (halves < 1) return;
   auto at = [&](int q) { return b[static_cast<std::size_t>(q)]; };
-  auto half = [&](int k) { return (k % 2 ? 0.5 : -0.5) * (at(k + 1) - 2 * at(k) + at(k - 1)) / (m - 1); };
-  double alternation = 0, squares = 0;
-  for (int k = 1; k < m; ++k) alternation += half(k), squares += half(k) * half(k) * (m - 1);
+  double sum = 0, squares = 0;
+  for (int k = 1; k < m; ++k) {
+    const double half = (k % 2 ? 0.5 : -0.5) * (at(k + 1) - 2 * at(k) + at(k - 1));
+    sum += half;
+    squares += half * half;
+  }
+  const double alternation = sum / halves, scatter = squares / halves - alternation * alternation;
   const double period = (b.back() - b.front()) / m;
-  if (alternation * alternation * (m - 1) <= kAlternationErrors * kAlternationErrors * (squares - alternation * alternation) ||
+  if (alternation * alternation * halves <= kAlternationErrors * kAlternationErrors * scatter ||
       2 * std::fabs(alternation) >= kFarFromMedian * period)
     return;
   const int lo = static_cast<int>(std::lround((closure - kBeforeClosure) * period)), reach = 1 + static_cast<int>(std::fabs(alternation)),

@@ -215,6 +215,38 @@ TEST(PrintedVoiceF0, PulseTrainVoicesAreReadAtTheirF0) {
   }
 }
 
+// A high voice whose periods alternate has each boundary matched against neighbours of the other
+// kind, whose open phase and ringing differ: the long and short cycles were marked at different
+// points of their closures, and a woman's /a/ at 380 and 440 Hz read a quarter to a third high, an
+// /o/ at 500 Hz printed "-". The two kinds are brought to one closure.
+TEST(PrintedVoiceJitter, TheTwoKindsOfAnAlternatingHighVoiceAreMarkedAtOneClosure) {
+  using torvi::test::PulseTrainSettings;
+  using torvi::test::Talker;
+  struct Case {
+    double f0, alternation;
+    Vowel vowel;
+    std::uint32_t seed;
+  };
+  for (const Case& c : {Case{380, 2, Vowel::A, 714}, Case{440, 1, Vowel::A, 725}, Case{500, 2, Vowel::O, 744},
+                        Case{500, 3, Vowel::O, 745}}) {
+    PulseTrainSettings s;
+    s.f0Hz = c.f0;
+    s.alternationPercent = c.alternation;
+    s.jitterPercent = 0.2;
+    s.vowel = c.vowel;
+    s.talker = Talker::Woman;
+    s.leadMs = s.tailMs = 300;
+    s.voicedMs = 1600;
+    s.snrDb = 200;
+    s.shimmerPercent = 2;
+    s.seed = c.seed;
+    const torvi::test::PrintedReading r = torvi::test::ReadAsPrinted(torvi::test::MakePulseTrainVoice(s));
+    SCOPED_TRACE(testing::Message() << c.f0 << " Hz alternating by " << c.alternation << " %");
+    ASSERT_TRUE(r.opened);
+    EXPECT_NEAR(r.jitter, r.trueJitter, 0.2 * r.trueJitter);
+  }
+}
+
 // Noise shaped like the vowel at 5 and 10 dB: a woman's /u/, whose energy lies mostly in its first
 // harmonic, repeats about as well after two, three or four periods as after one, and so does the
 // noise; a third of the frames or more read F0 at a half, a third or a quarter, and the printed F0
