@@ -12,7 +12,9 @@ if(TARGET CapturoCore)
       add_dependencies(test_capturo Capturo)
     endif()
     add_dependencies(test_capturo CapturoMapReader)
-    if(TARGET torvi_daq_holder)
+    # The holder is defined with the board's tests, in a file read after this one: a target check
+    # here would always fail, so the dependency is named on the same condition as that file's.
+    if(TARGET PlatformDaq AND TARGET DataAcq)
       add_dependencies(test_capturo torvi_daq_holder)
     endif()
     target_sources(test_capturo PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/Platform/System/Ipc/IpcTestSupport.cpp)
