@@ -5,7 +5,9 @@ if(TARGET CentrovaCore)
   if(TARGET test_centrova)
     target_sources(test_centrova PRIVATE ${CMAKE_SOURCE_DIR}/tests/Platform/System/Ipc/IpcTestSupport.cpp)
     target_include_directories(test_centrova PRIVATE ${CMAKE_SOURCE_DIR}/tests/Platform/System/Ipc)
-    if(TARGET torvi_ipc_helper)
+    # The helper is defined with the message bus's tests, in a file read after this one: named on
+    # the same condition as there, since a target check here would always fail.
+    if(TARGET CommonFoundation)
       add_dependencies(test_centrova torvi_ipc_helper)
     endif()
     if(TARGET Centrova)
