@@ -601,15 +601,20 @@ bool cAMDFunction::missingHarmonics(int i, double period, int periods, double& s
 bool cAMDFunction::BetweenHarmonics::Alternating() const {
   if (frames == 0) return false;
   // The deeper the harmonic below F0's first, the less a subharmonic voice it can be: the
-  // alternation's sidebands, which grow with its size, may then stand nearer F0's own.
+  // alternation's sidebands, which grow with its size and with their frequency, may then stand
+  // nearer F0's own. Past kAlternationDeepLowDb they may come nearer still along the line through
+  // the two pairs of limits (a 3 % alternation whose sidebands a first and a second formant lift),
+  // but never above the weaker neighbour: a harmonic there is the voice's own.
   const double low = lowest / frames, near = nearby / frames;
+  const double slope = (kAlternationNearbyDb - kAlternationDeepNearbyDb) / (kAlternationDeepLowDb - kAlternationLeastLowDb);
   return (near <= -kAlternationNearbyDb && low <= -kAlternationLeastLowDb) ||
-         (near <= -kAlternationDeepNearbyDb && low <= -kAlternationDeepLowDb);
+         (low <= -kAlternationDeepLowDb && near < 0 &&
+          near <= -kAlternationDeepNearbyDb + slope * (-kAlternationDeepLowDb - low));
 }
 
 // Over twelve periods around frame i of the whole-band signal, the harmonics of 1 / period that are
 // not multiples of `periods`: those below the first multiple, their mean power over the first
-// multiple's (dB, lowest); and those between the first and the third multiple, each over the weaker
+// multiple's (dB, lowest); and those between the first and the fourth multiple, each over the weaker
 // of the two multiples beside it, the faintest of them (dB, nearby); both added to `into`. False (into
 // unchanged) when the frame gives no reading.
 bool cAMDFunction::betweenHarmonicsShare(int i, double period, int periods, BetweenHarmonics& into) {
@@ -624,10 +629,12 @@ bool cAMDFunction::betweenHarmonicsShare(int i, double period, int periods, Betw
   // Harmonic h at index h - 1.
   // The faintest of them counts: on a high voice the harmonics lie so far apart that a formant
   // between two of F0's may lift the sideband it sits on above both, while the sidebands beside
-  // the formant still show how little the alternation puts there. A voice's own harmonics stand
-  // about as high as the weaker neighbour wherever they are.
+  // the formant still show how little the alternation puts there; a woman's /a/ at 500 Hz has its
+  // first two formants on the sidebands either side of F0's second harmonic, and only the one past
+  // its third shows it. A voice's own harmonics stand about as high as the weaker neighbour wherever
+  // they are.
   double nearby = HUGE_VAL;
-  for (std::size_t h = multiple + 1; h < 3 * multiple && 3 * multiple <= frequencies_.size(); ++h) {
+  for (std::size_t h = multiple + 1; h < 4 * multiple && 4 * multiple <= frequencies_.size(); ++h) {
     if (h % multiple == 0) continue;
     const std::size_t under = h / multiple * multiple;
     const double weaker = std::min(powers_[under - 1], powers_[under + multiple - 1]);
@@ -662,7 +669,7 @@ double cAMDFunction::repetitionNear(int i, double lag) const {
 // its true period weak beside that one; but those are harmonics of the voice, about as strong as the
 // weaker of their neighbours. A run read at a lag whose fractions 1 / m (m = 2, 3) repeat at least
 // kAlternationLeastRepeat, whose harmonics below F0's first lie at least kAlternationLeastLowDb
-// under it, and whose faintest harmonic between F0's second and third lies at least
+// under it, and whose faintest harmonic between F0's first and fourth lies at least
 // kAlternationNearbyDb under the weaker of its neighbours (in the mean over a sample of its frames) is read at that
 // fraction. A voice that truly pulses at the longer period (a subharmonic voice, a second pulse
 // within each cycle) keeps far more power between, and one with a strong even harmonic does not

@@ -109,13 +109,14 @@ constexpr double kLeastOwnHarmonicDb = 5;
 constexpr double kLeastFractionShare = 0.2;
 // A run read at a lag whose fraction is the voice's alternating period (see splitAlternatingRun):
 // how well its frames must repeat after the fraction (normalised correlation), how far (dB) below
-// the weaker of its neighbours the faintest harmonic between F0's second and third must lie (in
+// the weaker of its neighbours the faintest harmonic between F0's first and fourth must lie (in
 // the mean over frames), and how far the lowest of them below F0's first.
 constexpr double kAlternationLeastRepeat = 0.7;
 constexpr double kAlternationNearbyDb = 8;
 constexpr double kAlternationLeastLowDb = 20;
 // Where the lowest lie this far below F0's first, the faintest harmonic between need lie only this
-// far under its weaker neighbour (a 3 % alternation's sidebands near F0's third harmonic).
+// far under its weaker neighbour (a 3 % alternation's sidebands near F0's third harmonic), and
+// less where they lie deeper (BetweenHarmonics::Alternating).
 constexpr double kAlternationDeepLowDb = 30;
 constexpr double kAlternationDeepNearbyDb = 5;
 // A voice whose second (or m-th) harmonic stands far above the others, lifted by a first formant

@@ -201,6 +201,46 @@ TEST(PulseTrainF0, AlternatingPeriodsAreReadAtTheirF0) {
   std::printf("alternation: %d of %d reads off by more than 1 %%\n", off, voices);
 }
 
+// A high voice alternating by 3 % whose first two formants sit on the sidebands
+// either side of its second harmonic (halfway between F0's first and second, and
+// between its second and third) lifts both above their neighbours: a woman's /o/
+// and /u/ at 414 to 460 Hz, their first formant raised to 1.5 F0, were read at
+// half their F0 on some rates and noises. Only the sideband past F0's third shows
+// how little the alternation puts between; the harmonic at half F0 lies far below
+// F0's first.
+TEST(PulseTrainF0, AnAlternationWhoseSidebandsTwoFormantsLiftIsReadAtItsF0) {
+  struct Row {
+    double f0;
+    Vowel vowel;
+    double snr;
+    int rate;
+    std::uint32_t seed;
+  };
+  const Row table[] = {{414, Vowel::O, 200, 44100, 914}, {414, Vowel::O, 30, 48000, 915},
+                       {442, Vowel::U, 30, 44100, 934},  {442, Vowel::U, 20, 44100, 936},
+                       {460, Vowel::O, 200, 44100, 1004}, {460, Vowel::O, 20, 48000, 1007}};
+  for (const Row &row : table) {
+    PulseTrainSettings s;
+    s.f0Hz = row.f0;
+    s.alternationPercent = 3;
+    s.vowel = row.vowel;
+    s.talker = Talker::Woman;
+    s.firstFormantHz = 1.5 * row.f0;
+    s.snrDb = row.snr;
+    s.sampleRate = row.rate;
+    s.leadMs = s.tailMs = 300;
+    s.voicedMs = 1600;
+    s.shimmerPercent = 2;
+    s.seed = row.seed;
+    const SyntheticVoice v = MakePulseTrainVoice(s);
+    const double truth = TrueMeanF0(v);
+    for (const Reader reader : {Reader::ProfileFrames, Reader::ProfileCycles}) {
+      EXPECT_NEAR(ReadF0(v, reader).meanF0, truth, 0.01 * truth)
+          << row.f0 << " Hz, " << row.snr << " dB, " << row.rate << " Hz, reader " << static_cast<int>(reader);
+    }
+  }
+}
+
 // A voice whose periods alternate is read at two periods by its frames; when its
 // gains also follow a pattern over four cycles (here every other pair of cycles
 // a few percent louder, as a generator placing its pulses on the sampling grid
