@@ -462,10 +462,11 @@ void SmoothResidual(int fs, std::vector<float>& e, ResidualScratch& scratch) {
 // cycle, while noise the inverse filter raised far above the voice (where the voice has little
 // energy) is brought down with them.
 bool PredictionResidual(const short* x, int n, int fs, int from, int to, std::vector<float>& e, double widenHz,
-                        std::vector<double>* model, int mostFrames, bool smooth, ResidualScratch* scratch) {
+                        std::vector<double>* model, int mostFrames, bool smooth, ResidualScratch* scratch,
+                        int mostOrder) {
   ResidualScratch own;
   ResidualScratch& work = scratch != nullptr ? *scratch : own;
-  const int order = ModelOrder(fs);
+  const int order = mostOrder > 0 ? std::min(mostOrder, ModelOrder(fs)) : ModelOrder(fs);
   const int hop = std::max(1, fs / 100), length = 4 * hop;
   if (from < 1 || to > n || to - from < length) return false;
   cLPC lpc(length, order);
@@ -971,6 +972,12 @@ void AlignTheKinds(const std::vector<float>& e, int from, double closure, std::v
 // residual is matched over the closure only (kBeforeClosure, kAfterClosure): what it keeps of the open phase is the
 // glottal pulse itself, whose shape follows the period before. Higher voices leave the model too few samples free
 // of the excitation, and in noise its residual came out noisier than the plain one.
+// Where the frame model's order reaches past a third of the period, the model fits the harmonics
+// besides the formants: it predicts each cycle partly from the one before, and the residual's
+// cycle keeps their difference, which moves its boundary with the period before (a 500 Hz /u/ of
+// 0.60 % jitter printed 0.90). There the residual of a model of a third of the period's order comes
+// first; where it is clean enough to be taken whole, the plain one is tried beside it, and the
+// smoother kept (a voice that the plain model reads right reads as smooth on it).
 void RefineOnResidual(const short* x, int n, int fs, double phase, std::vector<double>& b, std::vector<double>& next,
                       MatchScratch& pattern) {
   // Which model each residual comes from, and how far its formants are widened.
@@ -978,9 +985,14 @@ void RefineOnResidual(const short* x, int n, int fs, double phase, std::vector<d
     bool closedPhase;
     double widenHz;
     bool voiceWeighted;  // VoiceWeightedResidual's
+    bool withinThird;    // a frame model's whose order is at most kPeriodsPerOrder's part of the period
   };
-  constexpr Residual kFrameModel[3] = {{false, 0.0, false}, {false, 0.0, true}, {false, 200.0, false}};
-  constexpr Residual kClosedPhaseModel[3] = {{false, 0.0, false}, {true, 0.0, false}, {true, 200.0, false}};
+  constexpr double kWiden = 200.0;
+  constexpr int kPeriodsPerOrder = 3;
+  constexpr Residual kFrameModel[4] = {
+      {false, 0.0, false, true}, {false, 0.0, false, false}, {false, 0.0, true, false}, {false, kWiden, false, false}};
+  constexpr Residual kClosedPhaseModel[3] = {
+      {false, 0.0, false, false}, {true, 0.0, false, false}, {true, kWiden, false, false}};
   constexpr double kNone = 0.7, kWhole = 0.95, kClosedMinMs = 2.0;
   const double period = (b.back() - b.front()) / static_cast<double>(b.size() - 1);
   const bool lowVoice = ClosedStretchMs(1000.0 * period / fs) >= kClosedMinMs;
@@ -1001,7 +1013,11 @@ void RefineOnResidual(const short* x, int n, int fs, double phase, std::vector<d
   for (const Residual& residual : lowVoice ? std::span<const Residual>(kClosedPhaseModel) : std::span<const Residual>(kFrameModel)) {
     const double widen = residual.widenHz;
     // Where the closed-phase model cannot be fitted, the frame model's residual is all there is.
-    const bool probe = lowVoice && !residual.closedPhase;
+    const bool probe = (lowVoice && !residual.closedPhase) || residual.withinThird;
+    if (residual.withinThird && (kPeriodsPerOrder * ModelOrder(fs) <= period ||
+                                 !PredictionResidual(x, n, fs, from, to, e, 0.0, nullptr, 0, true, &scratch,
+                                                     static_cast<int>(period / kPeriodsPerOrder))))
+      continue;
     if (residual.closedPhase && !fitted) {
       fitted = true;
       // e still holds the plain residual: the probe wrote it just before, and only the residuals
@@ -1017,7 +1033,7 @@ void RefineOnResidual(const short* x, int n, int fs, double phase, std::vector<d
       if (!filteredByFrameModel()) continue;
       e.assign(frameRaw.begin(), frameRaw.end());
       if (!VoiceWeightedResidual(fs, from, plain.empty() ? b : plain, phase, e, scratch)) continue;
-    } else if (!overClosed &&
+    } else if (!residual.withinThird && !overClosed &&
                !(filteredByFrameModel() && FinishedResidual(frameRaw, frameModel, fs, widen, e, scratch))) {
       return;
     }
@@ -1062,11 +1078,12 @@ void RefineOnResidual(const short* x, int n, int fs, double phase, std::vector<d
       for (std::size_t k = 0; k < b.size(); ++k) best[k] += w * (refined[k] - best[k]);
       bestRoughness = roughness;
     }
-    if (quality >= kWhole && !residual.voiceWeighted) break;
+    if (quality >= kWhole && !residual.voiceWeighted && !residual.withinThird) break;
   }
   bool ordered = !best.empty();
   for (std::size_t k = 1; k < best.size() && ordered; ++k) ordered = best[k] > best[k - 1];
   if (ordered) b.swap(best);
+  filteredByFrameModel();
   AlignTheKinds(frameRaw, from, phase, b);
 }
 
