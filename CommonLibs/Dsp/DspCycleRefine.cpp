@@ -975,9 +975,10 @@ void AlignTheKinds(const std::vector<float>& e, int from, double closure, std::v
 // Where the frame model's order reaches past a third of the period, the model fits the harmonics
 // besides the formants: it predicts each cycle partly from the one before, and the residual's
 // cycle keeps their difference, which moves its boundary with the period before (a 500 Hz /u/ of
-// 0.60 % jitter printed 0.90). There the residual of a model of a third of the period's order comes
-// first; where it is clean enough to be taken whole, the plain one is tried beside it, and the
-// smoother kept (a voice that the plain model reads right reads as smooth on it).
+// 0.60 % jitter printed 0.90). There, where the plain residual is clean enough to be taken whole,
+// the residual of a model of a third of the period's order is tried beside it, and the smoother
+// kept (a voice that the plain model reads right reads as smooth on it). In noise the shorter
+// model's residual keeps more of the formants' ringing and read a dark vowel's jitter low.
 void RefineOnResidual(const short* x, int n, int fs, double phase, std::vector<double>& b, std::vector<double>& next,
                       MatchScratch& pattern) {
   // Which model each residual comes from, and how far its formants are widened.
@@ -990,7 +991,7 @@ void RefineOnResidual(const short* x, int n, int fs, double phase, std::vector<d
   constexpr double kWiden = 200.0;
   constexpr int kPeriodsPerOrder = 3;
   constexpr Residual kFrameModel[4] = {
-      {false, 0.0, false, true}, {false, 0.0, false, false}, {false, 0.0, true, false}, {false, kWiden, false, false}};
+      {false, 0.0, false, false}, {false, 0.0, false, true}, {false, 0.0, true, false}, {false, kWiden, false, false}};
   constexpr Residual kClosedPhaseModel[3] = {
       {false, 0.0, false, false}, {true, 0.0, false, false}, {true, kWiden, false, false}};
   constexpr double kNone = 0.7, kWhole = 0.95, kClosedMinMs = 2.0;
@@ -1002,7 +1003,9 @@ void RefineOnResidual(const short* x, int n, int fs, double phase, std::vector<d
   double bestRoughness = 0, closurePhase = phase;
   std::vector<float> e;
   ResidualScratch scratch;
-  bool fitted = false;
+  bool fitted = false, clean = false;
+  // Whether the model within a third of the period is another one.
+  const bool beside = kPeriodsPerOrder * ModelOrder(fs) > period;
   // Each model's inverse filter runs once: its output (neither widened nor smoothed) serves every
   // residual of that model.
   std::vector<float> frameRaw, closedRaw;
@@ -1013,11 +1016,11 @@ void RefineOnResidual(const short* x, int n, int fs, double phase, std::vector<d
   for (const Residual& residual : lowVoice ? std::span<const Residual>(kClosedPhaseModel) : std::span<const Residual>(kFrameModel)) {
     const double widen = residual.widenHz;
     // Where the closed-phase model cannot be fitted, the frame model's residual is all there is.
-    const bool probe = (lowVoice && !residual.closedPhase) || residual.withinThird;
-    if (residual.withinThird && (kPeriodsPerOrder * ModelOrder(fs) <= period ||
-                                 !PredictionResidual(x, n, fs, from, to, e, 0.0, nullptr, 0, true, &scratch,
-                                                     static_cast<int>(period / kPeriodsPerOrder))))
-      continue;
+    const bool probe = lowVoice && !residual.closedPhase;
+    if (residual.withinThird && !clean) continue;
+    if (residual.withinThird &&
+        !PredictionResidual(x, n, fs, from, to, e, 0.0, nullptr, 0, true, &scratch, static_cast<int>(period / kPeriodsPerOrder)))
+      break;
     if (residual.closedPhase && !fitted) {
       fitted = true;
       // e still holds the plain residual: the probe wrote it just before, and only the residuals
@@ -1066,6 +1069,7 @@ void RefineOnResidual(const short* x, int n, int fs, double phase, std::vector<d
     for (double& t : refined) t += from;
     const double quality = matchSum / static_cast<double>(b.size());
     if (probe && quality < kWhole) continue;
+    if (residual.withinThird && quality < kWhole) break;
     if (plain.empty()) plain = refined;
     const double w = std::clamp((quality - kNone) / (kWhole - kNone), 0.0, 1.0);
     // How rough the plain blend of the two is (the correction would smooth away some noise and
@@ -1078,7 +1082,8 @@ void RefineOnResidual(const short* x, int n, int fs, double phase, std::vector<d
       for (std::size_t k = 0; k < b.size(); ++k) best[k] += w * (refined[k] - best[k]);
       bestRoughness = roughness;
     }
-    if (quality >= kWhole && !residual.voiceWeighted && !residual.withinThird) break;
+    clean = quality >= kWhole && !residual.voiceWeighted;
+    if (clean && (residual.withinThird || !beside)) break;
   }
   bool ordered = !best.empty();
   for (std::size_t k = 1; k < best.size() && ordered; ++k) ordered = best[k] > best[k - 1];
