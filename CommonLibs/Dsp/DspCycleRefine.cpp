@@ -986,7 +986,7 @@ void RefineOnResidual(const short* x, int n, int fs, double phase, std::vector<d
     bool closedPhase;
     double widenHz;
     bool voiceWeighted;  // VoiceWeightedResidual's
-    bool withinThird;    // a frame model's whose order is at most kPeriodsPerOrder's part of the period
+    bool withinThird;    // the frame model's, its order held within the period / kPeriodsPerOrder
   };
   constexpr double kWiden = 200.0;
   constexpr int kPeriodsPerOrder = 3;
@@ -1088,7 +1088,6 @@ void RefineOnResidual(const short* x, int n, int fs, double phase, std::vector<d
   bool ordered = !best.empty();
   for (std::size_t k = 1; k < best.size() && ordered; ++k) ordered = best[k] > best[k - 1];
   if (ordered) b.swap(best);
-  filteredByFrameModel();
   AlignTheKinds(frameRaw, from, phase, b);
 }
 
