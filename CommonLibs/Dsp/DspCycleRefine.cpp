@@ -462,10 +462,11 @@ void SmoothResidual(int fs, std::vector<float>& e, ResidualScratch& scratch) {
 // cycle, while noise the inverse filter raised far above the voice (where the voice has little
 // energy) is brought down with them.
 bool PredictionResidual(const short* x, int n, int fs, int from, int to, std::vector<float>& e, double widenHz,
-                        std::vector<double>* model, int mostFrames, bool smooth, ResidualScratch* scratch) {
+                        std::vector<double>* model, int mostFrames, bool smooth, ResidualScratch* scratch,
+                        int mostOrder) {
   ResidualScratch own;
   ResidualScratch& work = scratch != nullptr ? *scratch : own;
-  const int order = ModelOrder(fs);
+  const int order = mostOrder > 0 ? std::min(mostOrder, ModelOrder(fs)) : ModelOrder(fs);
   const int hop = std::max(1, fs / 100), length = 4 * hop;
   if (from < 1 || to > n || to - from < length) return false;
   cLPC lpc(length, order);
@@ -971,6 +972,13 @@ void AlignTheKinds(const std::vector<float>& e, int from, double closure, std::v
 // residual is matched over the closure only (kBeforeClosure, kAfterClosure): what it keeps of the open phase is the
 // glottal pulse itself, whose shape follows the period before. Higher voices leave the model too few samples free
 // of the excitation, and in noise its residual came out noisier than the plain one.
+// Where the frame model's order reaches past a third of the period, the model fits the harmonics
+// besides the formants: it predicts each cycle partly from the one before, and the residual's
+// cycle keeps their difference, which moves its boundary with the period before (a 500 Hz /u/ of
+// 0.60 % jitter printed 0.90). There, where the plain residual is clean enough to be taken whole,
+// the residual of a model of a third of the period's order is tried beside it, and the smoother
+// kept (a voice that the plain model reads right reads as smooth on it). In noise the shorter
+// model's residual keeps more of the formants' ringing and read a dark vowel's jitter low.
 void RefineOnResidual(const short* x, int n, int fs, double phase, std::vector<double>& b, std::vector<double>& next,
                       MatchScratch& pattern) {
   // Which model each residual comes from, and how far its formants are widened.
@@ -978,9 +986,14 @@ void RefineOnResidual(const short* x, int n, int fs, double phase, std::vector<d
     bool closedPhase;
     double widenHz;
     bool voiceWeighted;  // VoiceWeightedResidual's
+    bool withinThird;    // the frame model's, its order held within the period / kPeriodsPerOrder
   };
-  constexpr Residual kFrameModel[3] = {{false, 0.0, false}, {false, 0.0, true}, {false, 200.0, false}};
-  constexpr Residual kClosedPhaseModel[3] = {{false, 0.0, false}, {true, 0.0, false}, {true, 200.0, false}};
+  constexpr double kWiden = 200.0;
+  constexpr int kPeriodsPerOrder = 3;
+  constexpr Residual kFrameModel[4] = {
+      {false, 0.0, false, false}, {false, 0.0, false, true}, {false, 0.0, true, false}, {false, kWiden, false, false}};
+  constexpr Residual kClosedPhaseModel[3] = {
+      {false, 0.0, false, false}, {true, 0.0, false, false}, {true, kWiden, false, false}};
   constexpr double kNone = 0.7, kWhole = 0.95, kClosedMinMs = 2.0;
   const double period = (b.back() - b.front()) / static_cast<double>(b.size() - 1);
   const bool lowVoice = ClosedStretchMs(1000.0 * period / fs) >= kClosedMinMs;
@@ -990,7 +1003,9 @@ void RefineOnResidual(const short* x, int n, int fs, double phase, std::vector<d
   double bestRoughness = 0, closurePhase = phase;
   std::vector<float> e;
   ResidualScratch scratch;
-  bool fitted = false;
+  bool fitted = false, clean = false;
+  // Whether the model within a third of the period is another one.
+  const bool beside = kPeriodsPerOrder * ModelOrder(fs) > period;
   // Each model's inverse filter runs once: its output (neither widened nor smoothed) serves every
   // residual of that model.
   std::vector<float> frameRaw, closedRaw;
@@ -1002,6 +1017,10 @@ void RefineOnResidual(const short* x, int n, int fs, double phase, std::vector<d
     const double widen = residual.widenHz;
     // Where the closed-phase model cannot be fitted, the frame model's residual is all there is.
     const bool probe = lowVoice && !residual.closedPhase;
+    if (residual.withinThird && !clean) continue;
+    if (residual.withinThird &&
+        !PredictionResidual(x, n, fs, from, to, e, 0.0, nullptr, 0, true, &scratch, static_cast<int>(period / kPeriodsPerOrder)))
+      break;
     if (residual.closedPhase && !fitted) {
       fitted = true;
       // e still holds the plain residual: the probe wrote it just before, and only the residuals
@@ -1017,7 +1036,7 @@ void RefineOnResidual(const short* x, int n, int fs, double phase, std::vector<d
       if (!filteredByFrameModel()) continue;
       e.assign(frameRaw.begin(), frameRaw.end());
       if (!VoiceWeightedResidual(fs, from, plain.empty() ? b : plain, phase, e, scratch)) continue;
-    } else if (!overClosed &&
+    } else if (!residual.withinThird && !overClosed &&
                !(filteredByFrameModel() && FinishedResidual(frameRaw, frameModel, fs, widen, e, scratch))) {
       return;
     }
@@ -1050,6 +1069,7 @@ void RefineOnResidual(const short* x, int n, int fs, double phase, std::vector<d
     for (double& t : refined) t += from;
     const double quality = matchSum / static_cast<double>(b.size());
     if (probe && quality < kWhole) continue;
+    if (residual.withinThird && quality < kWhole) break;
     if (plain.empty()) plain = refined;
     const double w = std::clamp((quality - kNone) / (kWhole - kNone), 0.0, 1.0);
     // How rough the plain blend of the two is (the correction would smooth away some noise and
@@ -1062,7 +1082,8 @@ void RefineOnResidual(const short* x, int n, int fs, double phase, std::vector<d
       for (std::size_t k = 0; k < b.size(); ++k) best[k] += w * (refined[k] - best[k]);
       bestRoughness = roughness;
     }
-    if (quality >= kWhole && !residual.voiceWeighted) break;
+    clean = quality >= kWhole && !residual.voiceWeighted;
+    if (clean && (residual.withinThird || !beside)) break;
   }
   bool ordered = !best.empty();
   for (std::size_t k = 1; k < best.size() && ordered; ++k) ordered = best[k] > best[k - 1];

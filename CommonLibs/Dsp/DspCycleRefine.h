@@ -116,9 +116,10 @@ struct ResidualScratch {
 // the inverse filter (a[0] = 1); mostFrames > 0 fits it on at most about that many frames spread
 // over the stretch. smooth = false leaves out the smoothing of what lies above some 4 kHz.
 // scratch, when given, is the working memory (a caller that makes several residuals keeps it).
+// mostOrder > 0 bounds the model's order.
 bool PredictionResidual(const short* x, int n, int fs, int from, int to, std::vector<float>& e, double widenHz,
                         std::vector<double>* model = nullptr, int mostFrames = 0, bool smooth = true,
-                        ResidualScratch* scratch = nullptr);
+                        ResidualScratch* scratch = nullptr, int mostOrder = 0);
 
 // Gauss-Jordan elimination with partial pivoting of the first n rows and columns of s, each row
 // operation carried into the same row of rhs (its first columns entries): s ends diagonal, and the

@@ -876,3 +876,19 @@ TEST(PrintedVoiceJitter, TheMarkingsOwnErrorBoundsWhatIsTakenOutAndWhatIsPrinted
     }
   }
 }
+
+// At 44.1 kHz the frame model's order reaches past a third of a child's period: it fits the
+// harmonics besides the formants, and its residual's cycles, which then keep part of the cycle
+// before, moved their boundaries with the period before: a clean /a/ at 420 Hz with 0.57 % of
+// jitter printed 0.68.
+TEST(PrintedVoiceJitter, AHighCleanVoiceIsNotMarkedByItsHarmonics) {
+  for (const auto pulse : {torvi::test::GlottalPulse::Rosenberg, torvi::test::GlottalPulse::Polynomial}) {
+    for (const std::uint32_t seed : {11u, 12u}) {
+      VoiceSettings s = Breathy(ChildVoice(Vowel::A), 420, 0.6, 2.0, 200, 44100, seed);
+      s.pulse = pulse;
+      const torvi::test::PrintedReading r = torvi::test::ReadAsPrinted(torvi::test::MakeSyntheticVoice(s));
+      ASSERT_TRUE(r.opened) << seed;
+      EXPECT_NEAR(r.jitter, r.trueJitter, 0.05) << static_cast<int>(pulse) << ", seed " << seed;
+    }
+  }
+}
