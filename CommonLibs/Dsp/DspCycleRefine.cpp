@@ -918,20 +918,21 @@ std::vector<double> CorrectedByResidual(const std::vector<double>& b, const std:
 }
 
 // The alternation of boundaries b: the mean half difference of successive periods, long-short
-// positive, where it stands clear of its scatter by kAlternationErrors of its standard errors; 0
-// where it does not (a voice that does not alternate, or too few periods to tell).
+// positive, where it stands clear of its standard error by kAlternationErrors; 0 where it does not
+// (a voice that does not alternate, or too few periods to tell). A boundary's error enters three
+// successive half differences with one sign once the signs alternate, so the error of their mean
+// is read from their covariances at lags 0 to 2, not from their scatter alone.
 double SteadyAlternation(const std::vector<double>& b) {
   const int m = static_cast<int>(b.size()) - 1, halves = m - 1;
   if (halves < 1) return 0;
-  double sum = 0, squares = 0;
-  for (int k = 1; k < m; ++k) {
-    const std::size_t q = static_cast<std::size_t>(k);
-    const double half = (k % 2 ? 0.5 : -0.5) * (b[q + 1] - 2 * b[q] + b[q - 1]);
-    sum += half;
-    squares += half * half;
-  }
-  const double alternation = sum / halves, scatter = squares / halves - alternation * alternation;
-  return alternation * alternation * halves > kAlternationErrors * kAlternationErrors * scatter ? alternation : 0.0;
+  std::vector<double> h(static_cast<std::size_t>(halves));
+  double sum = 0, c[3] = {};
+  for (std::size_t q = 1; q < b.size() - 1; ++q) sum += h[q - 1] = (q % 2 ? 0.5 : -0.5) * (b[q + 1] - 2 * b[q] + b[q - 1]);
+  const double alternation = sum / halves;
+  for (std::size_t k = 0; k < h.size(); ++k)
+    for (std::size_t lag = 0; lag < 3 && lag <= k; ++lag) c[lag] += (h[k] - alternation) * (h[k - lag] - alternation);
+  const double spread = std::max(c[0], c[0] + 2 * (c[1] + c[2])) / halves;
+  return alternation * alternation * halves > kAlternationErrors * kAlternationErrors * spread ? alternation : 0.0;
 }
 
 // The boundaries b of a voice alternating long and short periods brought to one closure for both
