@@ -918,6 +918,24 @@ std::vector<double> CorrectedByResidual(const std::vector<double>& b, const std:
   return corrected;
 }
 
+// The alternation of boundaries b: the mean half difference of successive periods, long-short
+// positive, where it stands clear of its standard error by kAlternationErrors; 0 where it does not
+// (a voice that does not alternate, or too few periods to tell). A boundary's error enters three
+// successive half differences with one sign once the signs alternate, so the error of their mean
+// is read from their covariances at lags 0 to 2, not from their scatter alone.
+double SteadyAlternation(const std::vector<double>& b) {
+  const int m = static_cast<int>(b.size()) - 1, halves = m - 1;
+  if (halves < 1) return 0;
+  std::vector<double> h(static_cast<std::size_t>(halves));
+  double sum = 0, c[3] = {};
+  for (std::size_t q = 1; q < b.size() - 1; ++q) sum += h[q - 1] = (q % 2 ? 0.5 : -0.5) * (b[q + 1] - 2 * b[q] + b[q - 1]);
+  const double alternation = sum / halves;
+  for (std::size_t k = 0; k < h.size(); ++k)
+    for (std::size_t lag = 0; lag < 3 && lag <= k; ++lag) c[lag] += (h[k] - alternation) * (h[k - lag] - alternation);
+  const double spread = std::max(c[0], c[0] + 2 * (c[1] + c[2])) / halves;
+  return alternation * alternation * halves > kAlternationErrors * kAlternationErrors * spread ? alternation : 0.0;
+}
+
 // The boundaries b of a voice alternating long and short periods brought to one closure for both
 // kinds of cycle, which matching against the other kind (another open phase and ringing) does not:
 // the raw residual e (from sample `from` on) averaged over one kind's closures (a part `closure` of
@@ -925,20 +943,10 @@ std::vector<double> CorrectedByResidual(const std::vector<double>& b, const std:
 // takes from the run's alternation (mean half difference of successive periods, clear of its noise),
 // which the residual's matching overstates at high voices, never all of it.
 void AlignTheKinds(const std::vector<float>& e, int from, double closure, std::vector<double>& b) {
-  const int m = static_cast<int>(b.size()) - 1, halves = m - 1;
-  if (halves < 1) return;
+  const int m = static_cast<int>(b.size()) - 1;
   auto at = [&](int q) { return b[static_cast<std::size_t>(q)]; };
-  double sum = 0, squares = 0;
-  for (int k = 1; k < m; ++k) {
-    const double half = (k % 2 ? 0.5 : -0.5) * (at(k + 1) - 2 * at(k) + at(k - 1));
-    sum += half;
-    squares += half * half;
-  }
-  const double alternation = sum / halves, scatter = squares / halves - alternation * alternation;
-  const double period = (b.back() - b.front()) / m;
-  if (alternation * alternation * halves <= kAlternationErrors * kAlternationErrors * scatter ||
-      2 * std::fabs(alternation) >= kFarFromMedian * period)
-    return;
+  const double alternation = SteadyAlternation(b), period = (b.back() - b.front()) / m;
+  if (alternation == 0 || 2 * std::fabs(alternation) >= kFarFromMedian * period) return;
   const int lo = static_cast<int>(std::lround((closure - kBeforeClosure) * period)), reach = 1 + static_cast<int>(std::fabs(alternation)),
             shifts = 2 * reach + 1, length = static_cast<int>(std::lround((closure + kAfterClosure) * period)) - lo;
   const std::vector<double> none(static_cast<std::size_t>(length + shifts + 1), 0.0);
@@ -966,7 +974,10 @@ void AlignTheKinds(const std::vector<float>& e, int from, double closure, std::v
 // band of a dark vowel); the weighted one drops the bands where the run's noise outweighs the
 // voice, the widened one brings them down at the price of a little ringing. Of the results, the one
 // whose periods change least from cycle to cycle is kept: all are freed of most of the pull, so the
-// rougher one is the one noise moves more.
+// rougher one is the one noise moves more. A steady alternation of the periods (SteadyAlternation)
+// is the voice's, and noise that draws the two kinds of cycle together makes a residual look
+// smoother: a result that reads less alternation than the first one (its two kinds brought to one
+// closure, AlignTheKinds) has its changes counted as if it alternated as much.
 // Low voices, whose closed phases last 2 ms or more, keep the plain residual only where it is clean enough to be
 // taken whole; otherwise both residuals come from the closed-phase model, whose residual is cleaner. Its unwidened
 // residual is matched over the closure only (kBeforeClosure, kAfterClosure): what it keeps of the open phase is the
@@ -1000,7 +1011,7 @@ void RefineOnResidual(const short* x, int n, int fs, double phase, std::vector<d
   const int from = std::max(1, static_cast<int>(std::floor(b.front() - 2 * period)) - RunMargin(fs));
   const int to = std::min(n, static_cast<int>(std::ceil(b.back() + 2 * period)) + RunMargin(fs)), length = to - from;
   std::vector<double> best, refined, plain, model;
-  double bestRoughness = 0, closurePhase = phase;
+  double bestRoughness = 0, closurePhase = phase, firstAlternation = 0;
   std::vector<float> e;
   ResidualScratch scratch;
   bool fitted = false, clean = false;
@@ -1076,7 +1087,16 @@ void RefineOnResidual(const short* x, int n, int fs, double phase, std::vector<d
     // hide the difference).
     double roughness = 0;
     auto blended = [&](std::size_t k) { return b[k] + w * (refined[k] - b[k]); };
-    for (std::size_t k = 1; k + 1 < b.size(); ++k) roughness += std::fabs(blended(k + 1) - 2 * blended(k) + blended(k - 1));
+    for (std::size_t k = 0; k < b.size(); ++k) next[k] = blended(k);
+    const double alternation = SteadyAlternation(next);
+    if (best.empty()) {
+      std::vector<double> aligned = next;
+      AlignTheKinds(frameRaw, from, phase, aligned);
+      firstAlternation = SteadyAlternation(aligned);
+    }
+    const double lost = std::fabs(alternation) < std::fabs(firstAlternation) ? firstAlternation - alternation : 0.0;
+    for (std::size_t k = 1; k + 1 < b.size(); ++k)
+      roughness += std::fabs(next[k + 1] - 2 * next[k] + next[k - 1] + (k % 2 ? 2 : -2) * lost);
     if (best.empty() || roughness < bestRoughness) {
       best = CorrectedByResidual(b, refined, overClosed);
       for (std::size_t k = 0; k < b.size(); ++k) best[k] += w * (refined[k] - best[k]);

@@ -247,6 +247,35 @@ TEST(PrintedVoiceJitter, TheTwoKindsOfAnAlternatingHighVoiceAreMarkedAtOneClosur
   }
 }
 
+// A woman's /o/ at 210 Hz alternating in white noise at 20 dB: the residual whose noise draws the
+// two kinds of cycle together changed its periods least and was kept, and the jitter read a quarter
+// low (1.54 % for 2, 3.41 for 4, 5.02 for 6). Read within a fifth of its truth.
+TEST(PrintedVoiceJitter, AnAlternatingVoiceInNoiseKeepsItsAlternation) {
+  using torvi::test::PulseTrainSettings;
+  using torvi::test::Talker;
+  struct Case {
+    double alternation, snr;
+    std::uint32_t seed;
+  };
+  for (const Case& c : {Case{1, 20, 901}, Case{2, 20, 905}, Case{3, 20, 909}, Case{2, 30, 907}}) {
+    PulseTrainSettings s;
+    s.f0Hz = 210;
+    s.alternationPercent = c.alternation;
+    s.vowel = Vowel::O;
+    s.talker = Talker::Woman;
+    s.leadMs = s.tailMs = 300;
+    s.voicedMs = 1600;
+    s.snrDb = c.snr;
+    s.shimmerPercent = 2;
+    s.seed = c.seed;
+    const torvi::test::PrintedReading r = torvi::test::ReadAsPrinted(torvi::test::MakePulseTrainVoice(s));
+    SCOPED_TRACE(testing::Message() << "alternating by " << c.alternation << " % at " << c.snr << " dB");
+    ASSERT_TRUE(r.opened);
+    EXPECT_NEAR(r.f0, r.trueF0, 0.01 * r.trueF0);
+    EXPECT_NEAR(r.jitter, r.trueJitter, 0.2 * r.trueJitter);
+  }
+}
+
 // Noise shaped like the vowel at 5 and 10 dB: a woman's /u/, whose energy lies mostly in its first
 // harmonic, repeats about as well after two, three or four periods as after one, and so does the
 // noise; a third of the frames or more read F0 at a half, a third or a quarter, and the printed F0
