@@ -1151,7 +1151,7 @@ int cCycleDetection::computeAmplitudes() {
   ForEachVoicedRun(cycles_.data(), cycleCount_, [&](int first, int last) {
     // Each cycle's peak is read over the span of its own response: boundaries on the waveform's
     // extremes would give the same sample to two neighbouring cycles.
-    const float shift = static_cast<float>(ResponseSpanOffset(x_, n_, perMs, cycles_.data(), first, last + 1));
+    const float shift = static_cast<float>(ResponseSpanOffset(x_, n_, perMs, cycles_.data(), first, last + 1, true));
     for (int i = first; i <= last; ++i) {
       PitchPeriod& c = cycles_[i];
       // The samples of the span: from the first at or after its start (a start between samples,

@@ -876,3 +876,28 @@ TEST(PrintedVoiceJitter, TheMarkingsOwnErrorBoundsWhatIsTakenOutAndWhatIsPrinted
     }
   }
 }
+
+// A high voice's largest sample may fall on a peak of either sign, one place holding most of
+// them. Boundaries marked on the speech's minima may sit on that place: a cycle read between two
+// of them held its neighbour's peak now and then, two neighbours the same one, and a man's /a/
+// raised to 500 Hz printed 0.20 dB of shimmer for 0.46. The spans start before that place.
+TEST(PrintedVoiceShimmer, AHighVoicesPeaksOfEitherSignAreReadInTheirOwnCycles) {
+  using torvi::test::PulseTrainSettings;
+  using torvi::test::Talker;
+  for (const std::uint32_t seed : {912u, 913u}) {
+    PulseTrainSettings s;
+    s.f0Hz = 500;
+    s.jitterPercent = 0.5;
+    s.shimmerPercent = 2;
+    s.vowel = Vowel::A;
+    s.talker = Talker::Man;
+    s.leadMs = s.tailMs = 300;
+    s.voicedMs = 1600;
+    s.snrDb = 200;
+    s.seed = seed;
+    const torvi::test::PrintedReading r = torvi::test::ReadAsPrinted(torvi::test::MakePulseTrainVoice(s));
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    ASSERT_TRUE(r.opened);
+    EXPECT_NEAR(r.shimmerDb, r.trueShimmerDb, 0.1);
+  }
+}
