@@ -59,12 +59,6 @@ float cCyclePeak::Peak(const short* x, int n, int from, int to, int* at) const {
   // to reach a quarter of the peak to hide it below half the largest sample.
   const int m = static_cast<int>(half_.size()) - 1;
   const double* const h = half_.data();
-  auto sample = [&](int k) { return static_cast<double>(x[std::clamp(k, 0, n - 1)]); };
-  auto filtered = [&](int k) {
-    double y = h[0] * x[k];
-    for (int j = 1; j <= m; ++j) y += h[j] * (sample(k - j) + sample(k + j));
-    return y;
-  };
   double best = 0;
   auto consider = [&](int k, double y) {
     if (std::fabs(y) > best) {
@@ -88,12 +82,20 @@ float cCyclePeak::Peak(const short* x, int n, int from, int to, int* at) const {
         for (int i = 0; i < 4; ++i) y[i] += h[j] * (static_cast<double>(x[group[i] - j]) + static_cast<double>(x[group[i] + j]));
       for (int i = 0; i < 4; ++i) consider(group[i], y[i]);
     } else {
-      for (int i = 0; i < count; ++i) consider(group[i], filtered(group[i]));
+      for (int i = 0; i < count; ++i) consider(group[i], Filtered(x, n, group[i]));
     }
     count = 0;
   }
   if (at != nullptr) *at = where;
   return static_cast<float>(best);
+}
+
+double cCyclePeak::Filtered(const short* x, int n, int k) const {
+  auto sample = [&](int t) { return static_cast<double>(x[std::clamp(t, 0, n - 1)]); };
+  if (half_.empty()) return sample(k);
+  double y = half_[0] * sample(k);
+  for (std::size_t j = 1; j < half_.size(); ++j) y += half_[j] * (sample(k - static_cast<int>(j)) + sample(k + static_cast<int>(j)));
+  return y;
 }
 
 double ResponseSpanOffset(const short* x, int n, double samplesPerMs, const PitchPeriod* records, int s, int e,

@@ -17,6 +17,10 @@ class cCyclePeak {
   // The largest magnitude over the samples [from, to) of x[0 .. n), and in *at its sample; 0 and
   // from for an empty stretch.
   float Peak(const short* x, int n, int from, int to, int* at) const;
+  // Sample k of the low-passed copy of x[0 .. n) (samples beyond the ends read as the end ones).
+  double Filtered(const short* x, int n, int k) const;
+  // The share of a white noise's power the low-pass keeps (1 where the samples are read as they are).
+  double PassedShare() const { return half_.empty() ? 1 : half_[0]; }
 
  private:
   std::vector<double> half_;  // the filter's taps from the centre on; empty: no filtering

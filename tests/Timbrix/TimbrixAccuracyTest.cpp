@@ -901,3 +901,36 @@ TEST(PrintedVoiceShimmer, AHighVoicesPeaksOfEitherSignAreReadInTheirOwnCycles) {
     EXPECT_NEAR(r.shimmerDb, r.trueShimmerDb, 0.1);
   }
 }
+
+// A high voice in white noise: the rebuild of the levels follows its changes only in part (the
+// pulses' tails reach into the next cycles) and read a woman's /a/ at 400 Hz with 3 % shimmer at
+// 20 dB 0.18 dB for 0.30, a /u/ at 300 Hz 0.29 for 0.53. White noise is as strong above the
+// voice's band as in it: read on the speech around the peaks, it is the peaks' own noise, and
+// the peaks keep what the rebuild misses.
+TEST(PrintedVoiceShimmer, HighVoicesInWhiteNoiseKeepThePeaksTheRebuildMisses) {
+  using torvi::test::PulseTrainSettings;
+  using torvi::test::Talker;
+  struct Case {
+    double f0;
+    Vowel vowel;
+    double shimmer;
+    std::uint32_t seed;
+  };
+  for (const Case& c : {Case{300, Vowel::U, 3, 964}, Case{400, Vowel::A, 3, 966}, Case{400, Vowel::A, 8, 967},
+                        Case{500, Vowel::A, 8, 973}}) {
+    PulseTrainSettings s;
+    s.f0Hz = c.f0;
+    s.jitterPercent = 0.5;
+    s.shimmerPercent = c.shimmer;
+    s.vowel = c.vowel;
+    s.talker = Talker::Woman;
+    s.leadMs = s.tailMs = 300;
+    s.voicedMs = 1600;
+    s.snrDb = 20;
+    s.seed = c.seed;
+    const torvi::test::PrintedReading r = torvi::test::ReadAsPrinted(torvi::test::MakePulseTrainVoice(s));
+    SCOPED_TRACE(testing::Message() << c.f0 << " Hz, shimmer " << c.shimmer << " %");
+    ASSERT_TRUE(r.opened);
+    EXPECT_NEAR(r.shimmerDb, r.trueShimmerDb, 0.1);
+  }
+}
