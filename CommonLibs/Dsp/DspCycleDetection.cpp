@@ -759,10 +759,9 @@ bool FitShapes(const float* segments, int m, int span, const std::vector<double>
   return true;
 }
 
-// The sums over a run of each reading's changes (peak[k], rebuilt[k]: the logarithm of level k
-// over level k - 1, 0 where either reading has no level) less the mean of its kLevelNeighbours
-// changes on either side (a slow change, as at a run's onset, is no error of either): aa, bb and
-// ab, of the peaks', the rebuild's and their product; the count of changes summed.
+// The sums over a run of each reading's changes (peak[k], rebuilt[k]: log of level k over level
+// k - 1, 0 where either has none) less the mean of its kLevelNeighbours changes on either side (a
+// slow change is no error of either): aa, bb, ab of the peaks', the rebuild's, their product; count.
 struct QuickChanges {
   double aa = 0, bb = 0, ab = 0;
   int count = 0;
@@ -1127,11 +1126,12 @@ void LevelsFromResidual(const cCyclePeak& reader, const short* x, int n, int fs,
   // The misfit misses some of a breath noise that the peaks carry (a high /i/: a fifth of it). The
   // readings' own changes tell it too (what they share is the voice, what each holds apart its own
   // error), but alike where the rebuild follows the voice only in part: their weight is heeded
-  // where the noise is not white, where it clearly calls for the rebuild and the rebuild holds no
-  // less than it shares.
+  // where it clearly calls for the rebuild, the rebuild holds no less than it shares, and the
+  // noise it leaves the peaks is no more than kLevelNoiseMargin times white noise read there.
   {
     const double rebuilt = RebuildWeight(s.peakChanges, s.rebuiltChanges);
-    if (rebuilt > w && !whiteNoise)
+    const QuickChanges q = QuickChangesOf(s.peakChanges, s.rebuiltChanges);
+    if (rebuilt > w && (!whiteNoise || q.aa - q.ab <= kLevelNoiseMargin * q.count * noise))
       w += (rebuilt - w) * std::clamp((rebuilt - kLevelChangesHeededFrom) / (kLevelChangesHeeded - kLevelChangesHeededFrom), 0.0, 1.0);
   }
   for (int k = 0; k < m; ++k) {
