@@ -759,10 +759,9 @@ bool FitShapes(const float* segments, int m, int span, const std::vector<double>
   return true;
 }
 
-// The sums over a run of each reading's changes (peak[k], rebuilt[k]: the logarithm of level k
-// over level k - 1, 0 where either reading has no level) less the mean of its kLevelNeighbours
-// changes on either side (a slow change, as at a run's onset, is no error of either): aa, bb and
-// ab, of the peaks', the rebuild's and their product; the count of changes summed.
+// The sums over a run of each reading's changes (peak[k], rebuilt[k]: log of level k over level
+// k - 1, 0 where either has none) less the mean of its kLevelNeighbours changes on either side (a
+// slow change is no error of either): aa, bb, ab of the peaks', the rebuild's, their product; count.
 struct QuickChanges {
   double aa = 0, bb = 0, ab = 0;
   int count = 0;
@@ -799,20 +798,15 @@ double RebuildWeight(const std::vector<double>& peak, const std::vector<double>&
   return std::clamp(ownPeak / (ownPeak + ownRebuilt), 0.0, 1.0);
 }
 
-// How much of the voice's quick changes of level the rebuild follows (1 where all, less where it
-// follows them only in part), given the variance of the noise in the peaks' changes (noise). The
-// shapes are fitted against gains that breath or white noise makes uncertain, and a fit against
-// uncertain weights gives the parts that follow them too little (the more so in a high voice,
-// whose pulses' tails reach into the next cycles): the rebuilt levels then change less than the
-// voice's (a /u/ at 225 Hz with 8 % shimmer in white noise at 20 dB rebuilt 0.39 dB of its
-// 1.0 dB). With the peaks' changes the voice's and their noise, the rebuild's the voice's times
-// this gain and errors of their own, the gain is their shared part over the voice's. It is read
-// only where the voice's changes are at least half the peaks' (kLevelVoiceShare): where noise
-// makes most of them, the rebuild rightly shares little with them. And a fit is diluted only by
-// noise: where it makes less of the peaks' changes (kLevelDilutedFrom), a rebuild sharing little
-// with them reads another peak of the cycle than they do (a vowel whose first formant lies near
-// F0's second harmonic has two in each), and it is left as it is (a man's /o/ at 200 Hz read
-// 0.75 dB clean for 0.59, brought back to the voice's size). A change less its neighbours' mean
+// How much of the voice's quick changes of level the rebuild follows (1: all), given the variance
+// of the noise in the peaks' changes (noise). A fit against gains that noise makes uncertain gives
+// the parts that follow them too little (the more so in a high voice, whose pulses' tails reach
+// into the next cycles): a /u/ at 225 Hz with 8 % shimmer in white noise at 20 dB rebuilt 0.39 dB
+// of its 1.0 dB. The gain is the readings' shared part over the voice's, read only where the voice
+// makes at least half the peaks' changes (kLevelVoiceShare), and heeded only where noise makes
+// some of them (kLevelDilutedFrom): otherwise a rebuild sharing little with them reads another
+// peak of the cycle (a man's /o/ at 200 Hz, F0's second harmonic near the first formant, read
+// 0.75 dB clean for 0.59 when brought to the voice's size). A change less its neighbours' mean
 // holds (1 + 1 / 2h)^2 + 1 / (2h)^2 of the noise of one change.
 double RebuildGain(const std::vector<double>& peak, const std::vector<double>& rebuilt, double noise) {
   const QuickChanges q = QuickChangesOf(peak, rebuilt);
@@ -836,15 +830,13 @@ double RebuildGain(const std::vector<double>& peak, const std::vector<double>& r
 // closes more slowly. So each residual cycle is taken as its own pulse, the tails of the two
 // before, its change with the period before and the tails' moves with the periods since their
 // pulses (which carry the period changes into a dark vowel's peaks), shapes fitted over the run;
-// the gains are matched again against them, the residual is rebuilt from gains and shapes,
-// passed back through the model, and the rebuilt cycle's peak is read around its closure. Brought to the peaks' unit by
-// the ratio of the measured peaks to the rebuilt ones over the cycles around it, it keeps slow
-// changes of level. A cycle unlike its neighbours (a flow pulse correlated under 0.5 with theirs)
-// keeps its measured peak, and so does every cycle of a run too short to fit the shapes. The
-// rebuilt and the measured levels are then mixed by the noise each carries (below): a clean
-// voice keeps its peaks.
-void LevelsFromResidual(const short* x, int n, int fs, PitchPeriod* records, int first, int last,
-                        const std::vector<int>& peakAt, LevelScratch& s) {
+// the gains are matched again against them, the residual is rebuilt, passed back through the
+// model, and the rebuilt cycle's peak is read around its closure, brought to the peaks' unit over
+// the cycles around it (slow changes of level are kept). A cycle unlike its neighbours (a flow
+// pulse correlated under 0.5 with theirs) keeps its measured peak, as does every cycle of a run
+// too short to fit the shapes; the two readings are then mixed by the noise each carries.
+void LevelsFromResidual(const cCyclePeak& reader, const short* x, int n, int fs, PitchPeriod* records, int first,
+                        int last, const std::vector<int>& peakAt, LevelScratch& s) {
   const int m = last - first + 1;
   if (m < kLevelFewestCycles || x == nullptr) return;
   const double perMs = fs / 1000.0;
@@ -993,12 +985,10 @@ void LevelsFromResidual(const short* x, int n, int fs, PitchPeriod* records, int
   float* const speech = s.speech.Grow(static_cast<std::size_t>(length));
   ThroughModel(s.model, rebuilt, static_cast<std::size_t>(length), speech, s.poles);
   // What the rebuild leaves of the speech, relative to the peaks, from one cycle to the next
-  // (half the mean square of the change): what it misses alike in every cycle is no noise. It is
-  // read after each peak, where a cycle's own misses are smallest, and just before it: breath
-  // noise grows with the glottal flow and is strongest at the end of the open phase, which the
-  // peak's formants ring with, and the speech later in the cycle showed a quarter of what the
-  // peaks carry. The larger of the two is the peaks' noise; a steady noise reads alike in both.
-  double speechMisfit = 0;
+  // (half the mean square of the change; what it misses alike in every cycle is no noise), after
+  // each peak and just before it, where breath noise, growing with the flow, is strongest and
+  // rings into the peak: the larger of the two is the peaks' noise.
+  double speechMisfit = 0, nearNoise = 0, aboveNoise = 0;
   {
     // Over the cycles in the middle of the run, a few score at most: the reading needs no more.
     const int k0 = std::max(1, m / 2 - kLevelNoiseCycles / 2), k1 = std::min(m, k0 + kLevelNoiseCycles);
@@ -1012,9 +1002,11 @@ void LevelsFromResidual(const short* x, int n, int fs, PitchPeriod* records, int
       leftSpeech = s.f.Grow(s.left.size());
       ThroughModel(s.model, s.left.data(), s.left.size(), leftSpeech, s.poles);
     }
-    // The misfit over [fromShare, toShare) of a period around each peak.
+    // The misfit over [fromShare, toShare) of a period around each peak; around the peak itself,
+    // also the band-limited speech, matched to the cycle before by a gain and a slope: what is
+    // left is both cycles' noise (nearNoise), as is what lies above the band (aboveNoise).
     auto misfitOver = [&](double fromShare, double toShare) {
-      double misfit = 0;
+      double misfit = 0, near = 0, above = 0;
       int cycles = 0;
       for (int k = k0; k < k1 && end > begin; ++k) {
         const double amplitude = records[first + k].amplitude;
@@ -1038,11 +1030,24 @@ void LevelsFromResidual(const short* x, int n, int fs, PitchPeriod* records, int
         }
         if (slopes > 0) changes -= along * along / slopes;
         misfit += 0.5 * changes / std::max(1, t1 - t0 - 1) / (amplitude * amplitude);
+        double yy = 0, zz = 0, ss = 0, yz = 0, ys = 0, zs = 0, high = 0;
+        for (int t = from + t0; t < from + t1; ++t) {
+          const double y = reader.Filtered(x, n, t), z = reader.Filtered(x, n, t - back);
+          const double slope = (reader.Filtered(x, n, t - back + 1) - reader.Filtered(x, n, t - back - 1)) / 2;
+          yy += y * y, zz += z * z, ss += slope * slope, yz += y * z, ys += y * slope, zs += z * slope;
+          high += (x[t] - y) * (x[t] - y);
+        }
+        const double det = zz * ss - zs * zs, gain = det > 0 ? (yz * ss - ys * zs) / det : 0;
+        const double move = det > 0 ? (ys * zz - yz * zs) / det : 0;
+        near += std::max(0.0, yy - gain * yz - move * ys) / std::max(1, t1 - t0 - 2) / (1 + gain * gain) / (amplitude * amplitude);
+        above += high / (t1 - t0) / (amplitude * amplitude);
         ++cycles;
       }
+      if (cycles > 0 && toShare > 0 && fromShare < 0) nearNoise = near / cycles, aboveNoise = above / cycles;
       return cycles > 0 ? misfit / cycles : 0.0;
     };
     speechMisfit = std::max(misfitOver(kLevelSpeechFrom, kLevelSpeechTo), misfitOver(kLevelOpenFrom, kLevelOpenTo));
+    misfitOver(kLevelOpenTo, -kLevelOpenTo);  // as near the peak after it as before
   }
   // The rebuilt peaks, from half a period before each closure to half a period after.
   s.synth.assign(static_cast<std::size_t>(m), 0.0);
@@ -1069,16 +1074,11 @@ void LevelsFromResidual(const short* x, int n, int fs, PitchPeriod* records, int
         s.match[static_cast<std::size_t>(k)] >= kLevelLeastMatch && v > 0 && std::isfinite(v) ? v : records[first + k].amplitude;
     s.match[static_cast<std::size_t>(k)] = measured / (z - a + 1);
   }
-  // The two readings mixed by what each gets wrong. With the measured peaks' error e and the
-  // rebuild's f independent, (1 - w) A + w B (of the logarithms) errs least at w = var(e) /
-  // (var(e) + var(f)), and var(e) + var(f) is what the two readings' changes from cycle to cycle
-  // differ by. The rebuild misses noise and voice alike (a dark vowel's ringing that carries the
-  // period changes into the peaks, the shapes of a high voice), so var(e) needs a reading of its
-  // own: the noise the rebuild leaves in the speech after each peak, where a cycle's own misses
-  // are smallest, and only its changes from cycle to cycle. Where the rebuild misses the voice
-  // itself (a high /a/ whose rebuilt levels wander by decibels), that reading holds more than
-  // noise; but the noise in the peaks can be no more than all their changes, which bound it. A
-  // clean voice keeps its peaks; a noisy one takes the rebuild as far as the two agree.
+  // The two readings mixed by what each gets wrong: with the peaks' error e and the rebuild's f
+  // independent, (1 - w) A + w B (of the logarithms) errs least at w = var(e) / (var(e) + var(f)),
+  // var(e) + var(f) being what their changes from cycle to cycle differ by. var(e) is read on its
+  // own (above), no more than all the peaks' changes: a clean voice keeps its peaks, a noisy one
+  // takes the rebuild as far as the two agree.
   double differ = 0, differMean = 0, peakChange = 0;
   int changes = 0;
   const auto readChanges = [&] {
@@ -1105,8 +1105,12 @@ void LevelsFromResidual(const short* x, int n, int fs, PitchPeriod* records, int
   };
   readChanges();
   if (changes < 2) return;
-  // A change of level is the difference of two peaks: twice the noise of one.
-  const double noise = std::min(2 * speechMisfit, peakChange / changes);
+  // A change of level is the difference of two peaks: twice the noise of one. Noise above the band
+  // that, taken as white, makes at least half of nearNoise is white, and nearNoise the peaks' own:
+  // the rebuild's misfit holds more where it misses the voice itself (a high voice's shapes).
+  const double passed = reader.PassedShare();
+  const bool whiteNoise = passed < 1 && 2 * aboveNoise * passed >= nearNoise * (1 - passed);
+  const double noise = std::min({2 * speechMisfit, whiteNoise ? 2 * nearNoise : peakChange / changes, peakChange / changes});
   // A rebuild that follows the voice's quick changes only in part (RebuildGain) has them brought
   // back to the voice's size around the slow course of the peaks (their mean over the cycles
   // around each), its own errors growing alike, before the two are weighed. One that hardly
@@ -1119,16 +1123,15 @@ void LevelsFromResidual(const short* x, int n, int fs, PitchPeriod* records, int
     readChanges();
   }
   double w = differ > 0 ? std::clamp(noise / differ, 0.0, 1.0) : 1.0;
-  // The speech's noise, read away from the peaks, misses some of a breath noise that the peaks
-  // carry (a high /i/ in breath noise: a fifth of it). The readings' own changes tell it too:
-  // what the two share is the voice, what each holds apart from the other its own error, and
-  // their weights follow, errors shared or not. But a rebuild that misses the voice (a child's
-  // vowel whose rebuilt levels hardly follow the peaks) reads alike, so their weight is heeded
-  // only where it clearly calls for the rebuild, more as it calls for more, and where the
-  // rebuild holds no less than it shares.
+  // The misfit misses some of a breath noise that the peaks carry (a high /i/: a fifth of it). The
+  // readings' own changes tell it too (what they share is the voice, what each holds apart its own
+  // error), but alike where the rebuild follows the voice only in part: their weight is heeded
+  // where it clearly calls for the rebuild, the rebuild holds no less than it shares, and the
+  // noise it leaves the peaks is no more than kLevelNoiseMargin times white noise read there.
   {
     const double rebuilt = RebuildWeight(s.peakChanges, s.rebuiltChanges);
-    if (rebuilt > w)
+    const QuickChanges q = QuickChangesOf(s.peakChanges, s.rebuiltChanges);
+    if (rebuilt > w && (!whiteNoise || q.aa - q.ab <= kLevelNoiseMargin * q.count * noise))
       w += (rebuilt - w) * std::clamp((rebuilt - kLevelChangesHeededFrom) / (kLevelChangesHeeded - kLevelChangesHeededFrom), 0.0, 1.0);
   }
   for (int k = 0; k < m; ++k) {
@@ -1151,7 +1154,7 @@ int cCycleDetection::computeAmplitudes() {
   ForEachVoicedRun(cycles_.data(), cycleCount_, [&](int first, int last) {
     // Each cycle's peak is read over the span of its own response: boundaries on the waveform's
     // extremes would give the same sample to two neighbouring cycles.
-    const float shift = static_cast<float>(ResponseSpanOffset(x_, n_, perMs, cycles_.data(), first, last + 1));
+    const float shift = static_cast<float>(ResponseSpanOffset(x_, n_, perMs, cycles_.data(), first, last + 1, true));
     for (int i = first; i <= last; ++i) {
       PitchPeriod& c = cycles_[i];
       // The samples of the span: from the first at or after its start (a start between samples,
@@ -1169,7 +1172,7 @@ int cCycleDetection::computeAmplitudes() {
     if (!rebuild) return;
     // A run that finds no memory for it keeps its peaks.
     try {
-      LevelsFromResidual(x_, n_, fs_, cycles_.data(), first, last, peakAt, scratch);
+      LevelsFromResidual(reader, x_, n_, fs_, cycles_.data(), first, last, peakAt, scratch);
     } catch (const std::bad_alloc&) {
       torvi::TraceText("computeAmplitudes : N.E.M");
     }

@@ -59,12 +59,6 @@ float cCyclePeak::Peak(const short* x, int n, int from, int to, int* at) const {
   // to reach a quarter of the peak to hide it below half the largest sample.
   const int m = static_cast<int>(half_.size()) - 1;
   const double* const h = half_.data();
-  auto sample = [&](int k) { return static_cast<double>(x[std::clamp(k, 0, n - 1)]); };
-  auto filtered = [&](int k) {
-    double y = h[0] * x[k];
-    for (int j = 1; j <= m; ++j) y += h[j] * (sample(k - j) + sample(k + j));
-    return y;
-  };
   double best = 0;
   auto consider = [&](int k, double y) {
     if (std::fabs(y) > best) {
@@ -88,7 +82,7 @@ float cCyclePeak::Peak(const short* x, int n, int from, int to, int* at) const {
         for (int i = 0; i < 4; ++i) y[i] += h[j] * (static_cast<double>(x[group[i] - j]) + static_cast<double>(x[group[i] + j]));
       for (int i = 0; i < 4; ++i) consider(group[i], y[i]);
     } else {
-      for (int i = 0; i < count; ++i) consider(group[i], filtered(group[i]));
+      for (int i = 0; i < count; ++i) consider(group[i], Filtered(x, n, group[i]));
     }
     count = 0;
   }
@@ -96,12 +90,22 @@ float cCyclePeak::Peak(const short* x, int n, int from, int to, int* at) const {
   return static_cast<float>(best);
 }
 
-double ResponseSpanOffset(const short* x, int n, double samplesPerMs, const PitchPeriod* records, int s, int e) {
+double cCyclePeak::Filtered(const short* x, int n, int k) const {
+  auto sample = [&](int t) { return static_cast<double>(x[std::clamp(t, 0, n - 1)]); };
+  if (half_.empty()) return sample(k);
+  double y = half_[0] * sample(k);
+  for (std::size_t j = 1; j < half_.size(); ++j) y += half_[j] * (sample(k - static_cast<int>(j)) + sample(k + static_cast<int>(j)));
+  return y;
+}
+
+double ResponseSpanOffset(const short* x, int n, double samplesPerMs, const PitchPeriod* records, int s, int e,
+                          bool ownPeaks) {
   if (x == nullptr || records == nullptr || n <= 0 || !(samplesPerMs > 0)) return 0;
   // The phases of the cycles' largest samples, averaged as angles: a peak a little before a
   // boundary and one a little after it lie close together.
   double sumCos = 0, sumSin = 0, samples = 0;
   int count = 0;
+  std::vector<double> phases;
   for (int i = s; i < e; ++i) {
     const PitchPeriod& r = records[i];
     if (!(r.f0 > 0) || !(r.end > r.start)) continue;
@@ -111,18 +115,35 @@ double ResponseSpanOffset(const short* x, int n, double samplesPerMs, const Pitc
     double largest = 0;
     const int at = StrongestAt(from, to, [&](int k) { return x[k]; }, &largest);
     if (largest <= 0) continue;
-    const double angle = 2 * std::numbers::pi * (at - a) / (b - a);
+    phases.push_back((at - a) / (b - a));
+    const double angle = 2 * std::numbers::pi * phases.back();
     sumCos += std::cos(angle);
     sumSin += std::sin(angle);
     samples += b - a;
     ++count;
   }
-  if (count == 0 || std::hypot(sumCos, sumSin) < kCommonPlace * count) return 0;
+  if (count == 0) return 0;
   double phase = std::atan2(sumSin, sumCos) / (2 * std::numbers::pi);
   if (phase < 0) phase += 1;
-  if (phase >= kEarliestPeak && phase <= kLatestPeak) return 0;
-  // The smaller move: a peak late in the span becomes the next span's.
   double move = phase - kPeakAfterStart;
+  if (std::hypot(sumCos, sumSin) < kCommonPlace * count) {
+    if (!ownPeaks) return 0;
+    // The place, within kEarliestPeak period, that holds most of the peaks, and how many.
+    int most = 0;
+    const int steps = static_cast<int>(samples / count);
+    for (int k = 0; k < steps; ++k) {
+      const double at = static_cast<double>(k) / steps;
+      const int near = static_cast<int>(std::count_if(phases.begin(), phases.end(), [&](double p) {
+        const double d = std::fabs(p - at);
+        return std::min(d, 1 - d) < kEarliestPeak;
+      }));
+      if (near > most) most = near, move = at - kEarliestPeak;
+    }
+    if (2 * most <= count) return 0;
+  } else if (phase >= kEarliestPeak && phase <= kLatestPeak) {
+    return 0;
+  }
+  // The smaller move: a peak late in the span becomes the next span's.
   if (move >= 0.5) move -= 1;
   if (move < -0.5) move += 1;
   return move * samples / count;

@@ -17,6 +17,10 @@ class cCyclePeak {
   // The largest magnitude over the samples [from, to) of x[0 .. n), and in *at its sample; 0 and
   // from for an empty stretch.
   float Peak(const short* x, int n, int from, int to, int* at) const;
+  // Sample k of the low-passed copy of x[0 .. n) (samples beyond the ends read as the end ones).
+  double Filtered(const short* x, int n, int k) const;
+  // The share of a white noise's power the low-pass keeps (1 where the samples are read as they are).
+  double PassedShare() const { return half_.empty() ? 1 : half_[0]; }
 
  private:
   std::vector<double> half_;  // the filter's taps from the centre on; empty: no filtering
@@ -31,8 +35,13 @@ class cCyclePeak {
 // where the waveform is largest. Returns the offset, in samples, that moves the spans of the
 // records [s, e) of one voiced run (each from start to end, in ms) so that the responses' main
 // peaks lie 0.3 period after the spans' starts; 0 when they already lie between 0.15 and 0.65
-// of a period after them, or hold no common place in the cycles.
-double ResponseSpanOffset(const short* x, int n, double samplesPerMs, const PitchPeriod* records, int s, int e);
+// of a period after them, or hold no common place in the cycles. A high voice's largest sample
+// may fall on a peak of either sign, the first soon after the closure and most often the
+// strongest: where the cycles' own peaks are read (ownPeaks) and most of them lie within 0.15
+// period of one place, the spans start 0.15 period before it, the later peak inside the span,
+// rather than leave a boundary astride the peaks, where a cycle reads its neighbour's.
+double ResponseSpanOffset(const short* x, int n, double samplesPerMs, const PitchPeriod* records, int s, int e,
+                          bool ownPeaks = false);
 
 // Where a run of cycle records leaves the glottal closure that drives each cycle: the offset, in
 // samples, that moves the spans of the records [s, e) of one voiced run so that each starts just

@@ -921,3 +921,61 @@ TEST(PrintedVoiceJitter, AHighCleanVoiceIsNotMarkedByItsHarmonics) {
     }
   }
 }
+
+// A high voice's largest sample may fall on a peak of either sign, one place holding most of
+// them. Boundaries marked on the speech's minima may sit on that place: a cycle read between two
+// of them held its neighbour's peak now and then, two neighbours the same one, and a man's /a/
+// raised to 500 Hz printed 0.20 dB of shimmer for 0.46. The spans start before that place.
+TEST(PrintedVoiceShimmer, AHighVoicesPeaksOfEitherSignAreReadInTheirOwnCycles) {
+  using torvi::test::PulseTrainSettings;
+  using torvi::test::Talker;
+  for (const std::uint32_t seed : {912u, 913u}) {
+    PulseTrainSettings s;
+    s.f0Hz = 500;
+    s.jitterPercent = 0.5;
+    s.shimmerPercent = 2;
+    s.vowel = Vowel::A;
+    s.talker = Talker::Man;
+    s.leadMs = s.tailMs = 300;
+    s.voicedMs = 1600;
+    s.snrDb = 200;
+    s.seed = seed;
+    const torvi::test::PrintedReading r = torvi::test::ReadAsPrinted(torvi::test::MakePulseTrainVoice(s));
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    ASSERT_TRUE(r.opened);
+    EXPECT_NEAR(r.shimmerDb, r.trueShimmerDb, 0.1);
+  }
+}
+
+// A high voice in white noise: the rebuild of the levels follows its changes only in part (the
+// pulses' tails reach into the next cycles) and read a woman's /a/ at 400 Hz with 3 % shimmer at
+// 20 dB 0.18 dB for 0.30, a /u/ at 300 Hz 0.29 for 0.53. White noise is as strong above the
+// voice's band as in it: read on the speech around the peaks, it is the peaks' own noise, and
+// the peaks keep what the rebuild misses.
+TEST(PrintedVoiceShimmer, HighVoicesInWhiteNoiseKeepThePeaksTheRebuildMisses) {
+  using torvi::test::PulseTrainSettings;
+  using torvi::test::Talker;
+  struct Case {
+    double f0;
+    Vowel vowel;
+    double shimmer;
+    std::uint32_t seed;
+  };
+  for (const Case& c : {Case{300, Vowel::U, 3, 964}, Case{400, Vowel::A, 3, 966}, Case{400, Vowel::A, 8, 967},
+                        Case{500, Vowel::A, 8, 973}}) {
+    PulseTrainSettings s;
+    s.f0Hz = c.f0;
+    s.jitterPercent = 0.5;
+    s.shimmerPercent = c.shimmer;
+    s.vowel = c.vowel;
+    s.talker = Talker::Woman;
+    s.leadMs = s.tailMs = 300;
+    s.voicedMs = 1600;
+    s.snrDb = 20;
+    s.seed = c.seed;
+    const torvi::test::PrintedReading r = torvi::test::ReadAsPrinted(torvi::test::MakePulseTrainVoice(s));
+    SCOPED_TRACE(testing::Message() << c.f0 << " Hz, shimmer " << c.shimmer << " %");
+    ASSERT_TRUE(r.opened);
+    EXPECT_NEAR(r.shimmerDb, r.trueShimmerDb, 0.1);
+  }
+}
