@@ -819,22 +819,19 @@ double RebuildGain(const std::vector<double>& peak, const std::vector<double>& r
 }
 
 // The level of every cycle of a voiced run (records first .. last), read again where the breath
-// noise does not look like a change of level. Breath noise passes through the same formants as
-// the voice, so at a cycle's peak it adds what looks like that cycle's own gain; and the few
-// samples around a peak carry it all, the formants' ringing making them move together. The
-// run's prediction residual takes the formants away, and integrated twice (above 200 Hz) it
-// brings back the glottal flow, whose pulse lies in the lowest harmonics, where breath noise, and
-// white noise after the inverse filter, is weakest beside the voice. There each cycle's gain is
-// matched over its whole pulse. The peak itself is more than that gain: the formants still
-// ring from the pulses before (more so in a high voice), and a pulse after a longer period
-// closes more slowly. So each residual cycle is taken as its own pulse, the tails of the two
-// before, its change with the period before and the tails' moves with the periods since their
-// pulses (which carry the period changes into a dark vowel's peaks), shapes fitted over the run;
-// the gains are matched again against them, the residual is rebuilt, passed back through the
-// model, and the rebuilt cycle's peak is read around its closure, brought to the peaks' unit over
-// the cycles around it (slow changes of level are kept). A cycle unlike its neighbours (a flow
-// pulse correlated under 0.5 with theirs) keeps its measured peak, as does every cycle of a run
-// too short to fit the shapes; the two readings are then mixed by the noise each carries.
+// noise does not look like a change of level. Breath noise passes through the formants as the voice
+// does, and the few samples around a peak carry it all, the formants' ringing moving them together.
+// The run's prediction residual, integrated twice (above 200 Hz), brings back the glottal flow,
+// whose pulse lies in the lowest harmonics, where breath (and white noise after the inverse filter)
+// is weakest beside the voice; each cycle's gain is matched there over its pulse. The peak is more
+// than that gain (the formants ring from the pulses before, a pulse after a longer period closes
+// more slowly), so each residual cycle is taken as its own pulse, the two tails before, its change
+// with the period before and the tails' moves with the periods since (shapes fitted over the run);
+// the gains are matched again, the residual rebuilt and passed back through the model, and each
+// rebuilt peak read around its closure, brought to the peaks' unit over the cycles around it. A
+// cycle unlike its neighbours (a flow pulse correlated under 0.5 with theirs), and every cycle of a
+// run too short to fit the shapes, keeps its measured peak; the two readings are then mixed by the
+// noise each carries.
 void LevelsFromResidual(const cCyclePeak& reader, const short* x, int n, int fs, PitchPeriod* records, int first,
                         int last, const std::vector<int>& peakAt, LevelScratch& s) {
   const int m = last - first + 1;
@@ -1008,6 +1005,7 @@ void LevelsFromResidual(const cCyclePeak& reader, const short* x, int n, int fs,
     auto misfitOver = [&](double fromShare, double toShare) {
       double misfit = 0, near = 0, above = 0;
       int cycles = 0;
+      const bool aroundPeak = fromShare < 0 && toShare > 0;
       for (int k = k0; k < k1 && end > begin; ++k) {
         const double amplitude = records[first + k].amplitude;
         if (!(amplitude > 0)) continue;
@@ -1030,6 +1028,8 @@ void LevelsFromResidual(const cCyclePeak& reader, const short* x, int n, int fs,
         }
         if (slopes > 0) changes -= along * along / slopes;
         misfit += 0.5 * changes / std::max(1, t1 - t0 - 1) / (amplitude * amplitude);
+        ++cycles;
+        if (!aroundPeak) continue;
         double yy = 0, zz = 0, ss = 0, yz = 0, ys = 0, zs = 0, high = 0;
         for (int t = from + t0; t < from + t1; ++t) {
           const double y = reader.Filtered(x, n, t), z = reader.Filtered(x, n, t - back);
@@ -1041,9 +1041,8 @@ void LevelsFromResidual(const cCyclePeak& reader, const short* x, int n, int fs,
         const double move = det > 0 ? (ys * zz - yz * zs) / det : 0;
         near += std::max(0.0, yy - gain * yz - move * ys) / std::max(1, t1 - t0 - 2) / (1 + gain * gain) / (amplitude * amplitude);
         above += high / (t1 - t0) / (amplitude * amplitude);
-        ++cycles;
       }
-      if (cycles > 0 && toShare > 0 && fromShare < 0) nearNoise = near / cycles, aboveNoise = above / cycles;
+      if (cycles > 0 && aroundPeak) nearNoise = near / cycles, aboveNoise = above / cycles;
       return cycles > 0 ? misfit / cycles : 0.0;
     };
     speechMisfit = std::max(misfitOver(kLevelSpeechFrom, kLevelSpeechTo), misfitOver(kLevelOpenFrom, kLevelOpenTo));

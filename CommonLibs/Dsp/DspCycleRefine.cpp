@@ -862,22 +862,18 @@ std::vector<double> CorrectedByResidual(const std::vector<double>& b, const std:
   double coefficient[kMostTerms] = {};
   for (int i = 1; i < terms; ++i) coefficient[i] = t[i][0] / s[i][i];
   const double c1 = coefficient[1], c2 = coefficient[2];
-  // The same correction written as alpha times the mean of the two periods (less the local mean)
-  // plus gamma times half their difference (half the boundary's second difference: gamma > 0 draws
-  // the boundary toward the midpoint of its neighbours, gamma < 0 pushes it away). A boundary's own
-  // error changes its two periods in opposite directions, exactly as a change of period does, so
-  // the fitted gamma cannot tell the pull of the ringing from the noise that the residual shares
-  // with the waveform (both are read off the same noisy cycles); the mean of the two periods does
-  // not hold the boundary's own error and alpha is free of it. A gamma < 0 amplifies the
-  // boundaries' scatter, and is taken only in the share of the half differences' variance that is
-  // variation of the periods. A scatter of variance v adds v / 2 to the mean's variance, 3 v / 2 to
+  // The same correction as alpha times the mean of the two periods (less the local mean) plus gamma
+  // times half their difference (gamma > 0 draws the boundary toward its neighbours' midpoint). A
+  // boundary's own error changes its two periods oppositely, as a change of period does, so gamma
+  // cannot tell the ringing's pull from the noise the residual shares with the waveform; alpha, on
+  // the mean, is free of it. A scatter of variance v adds v / 2 to the mean's variance, 3 v / 2 to
   // the half difference's and v / 4 to its covariance two boundaries on; periods changing on their
-  // own add the same to the first two, nothing to the third; periods alternating add all of theirs
-  // to the half difference's variance and to that covariance. A gamma > 0 smooths: the boundary's
-  // own error shows as a draw toward the midpoint, but it draws the periods' own changes together
-  // as much (a 500 Hz voice alternating by 3 % read 1.8 % of jitter for 6 in noise). It is taken
-  // whole where the scatter makes up two-thirds or more of that variance, and where less, as its
-  // share stands to two-thirds. The outer periods' terms are kept whole.
+  // own add the same to the first two, nothing to the third; alternating periods add all of theirs
+  // to the half difference's variance and that covariance. A gamma < 0 (amplifying the scatter) is
+  // taken only in the share of that variance that is the periods'; a gamma > 0 smooths the periods'
+  // own changes as much as the error (a 500 Hz voice alternating by 3 % read 1.8 % for 6 in noise),
+  // so it is taken whole where the scatter makes two-thirds or more of it, else as its share stands
+  // to two-thirds. The outer periods' terms are kept whole.
   const double alpha = c1 + c2;
   double gamma = c2 - c1;
   if (gamma != 0) {
@@ -962,34 +958,25 @@ void AlignTheKinds(const std::vector<float>& e, int from, double closure, std::v
 
 // Moves the waveform's boundaries b toward their positions on the prediction residual. The
 // formants' ringing overlaps the next cycle and pulls each waveform boundary toward where its
-// neighbours predict it, which smooths the periods into one another and reads a high jitter low;
-// the residual carries little ringing but more noise. The waveform's boundaries are first
-// corrected by what the residual's show of that pull over the whole run, then moved on toward the
-// residual's as far as its cycles match one another (the mean normalised correlation with their
-// neighbours' average): not at all at 0.7 or less, where its noise scatters the boundaries more
-// than what is left of the pull, all the way at 0.95.
-// The plain residual comes first. Where it is not clean enough to be taken whole, the same residual
-// weighted band by band by its share of voice (VoiceWeightedResidual) and one with widened formants
-// are tried too: the inverse filter raises the noise most where the voice is weakest (the high
-// band of a dark vowel); the weighted one drops the bands where the run's noise outweighs the
-// voice, the widened one brings them down at the price of a little ringing. Of the results, the one
-// whose periods change least from cycle to cycle is kept: all are freed of most of the pull, so the
-// rougher one is the one noise moves more. A steady alternation of the periods (SteadyAlternation)
-// is the voice's, and noise that draws the two kinds of cycle together makes a residual look
-// smoother: a result that reads less alternation than the first one (its two kinds brought to one
-// closure, AlignTheKinds) has its changes counted as if it alternated as much.
-// Low voices, whose closed phases last 2 ms or more, keep the plain residual only where it is clean enough to be
-// taken whole; otherwise both residuals come from the closed-phase model, whose residual is cleaner. Its unwidened
-// residual is matched over the closure only (kBeforeClosure, kAfterClosure): what it keeps of the open phase is the
-// glottal pulse itself, whose shape follows the period before. Higher voices leave the model too few samples free
-// of the excitation, and in noise its residual came out noisier than the plain one.
-// Where the frame model's order reaches past a third of the period, the model fits the harmonics
-// besides the formants: it predicts each cycle partly from the one before, and the residual's
-// cycle keeps their difference, which moves its boundary with the period before (a 500 Hz /u/ of
-// 0.60 % jitter printed 0.90). There, where the plain residual is clean enough to be taken whole,
-// the residual of a model of a third of the period's order is tried beside it, and the smoother
-// kept (a voice that the plain model reads right reads as smooth on it). In noise the shorter
-// model's residual keeps more of the formants' ringing and read a dark vowel's jitter low.
+// neighbours predict it, which reads a high jitter low; the residual carries little ringing but
+// more noise. The waveform's boundaries are first corrected by what the residual's show of that
+// pull over the run, then moved on toward the residual's as far as its cycles match one another
+// (mean normalised correlation with their neighbours' average): not at all at 0.7, wholly at 0.95.
+// Where the plain residual is not clean enough to be taken whole, the same one weighted band by
+// band by its share of voice (VoiceWeightedResidual: the inverse filter raises the noise most
+// where the voice is weakest) and one with widened formants are tried too; where the frame
+// model's order reaches past a third of the period, it fits the harmonics besides the formants
+// and each residual cycle keeps part of the one before, its boundary moving with the period
+// before (a 500 Hz /u/ of 0.60 % jitter printed 0.90): there a clean plain residual is tried
+// beside that of a model within a third of the period (in noise it keeps more ringing). Of the
+// results the one whose periods change least is kept: all are freed of most of the pull, so the
+// rougher is the one noise moves more; but noise that draws the two kinds of an alternating voice
+// together (SteadyAlternation) looks smoother, so a result reading less alternation than the
+// first (its kinds aligned, AlignTheKinds) is counted as if it alternated as much.
+// Low voices, closed 2 ms or more, keep the plain residual only where it is clean enough to be
+// taken whole; otherwise both residuals come from the closed-phase model, whose unwidened residual
+// is matched over the closure only (kBeforeClosure, kAfterClosure): what it keeps of the open
+// phase is the pulse itself, whose shape follows the period before.
 void RefineOnResidual(const short* x, int n, int fs, double phase, std::vector<double>& b, std::vector<double>& next,
                       MatchScratch& pattern) {
   // Which model each residual comes from, and how far its formants are widened.
