@@ -106,6 +106,8 @@ double ResponseSpanOffset(const short* x, int n, double samplesPerMs, const Pitc
   double sumCos = 0, sumSin = 0, samples = 0;
   int count = 0;
   std::vector<double> phases;
+  std::vector<int> kinds;  // each phase's cycle, odd or even
+  int ofKind[2] = {};
   for (int i = s; i < e; ++i) {
     const PitchPeriod& r = records[i];
     if (!(r.f0 > 0) || !(r.end > r.start)) continue;
@@ -116,6 +118,8 @@ double ResponseSpanOffset(const short* x, int n, double samplesPerMs, const Pitc
     const int at = StrongestAt(from, to, [&](int k) { return x[k]; }, &largest);
     if (largest <= 0) continue;
     phases.push_back((at - a) / (b - a));
+    kinds.push_back(i % 2);
+    ++ofKind[i % 2];
     const double angle = 2 * std::numbers::pi * phases.back();
     sumCos += std::cos(angle);
     sumSin += std::sin(angle);
@@ -128,18 +132,22 @@ double ResponseSpanOffset(const short* x, int n, double samplesPerMs, const Pitc
   double move = phase - kPeakAfterStart;
   if (std::hypot(sumCos, sumSin) < kCommonPlace * count) {
     if (!ownPeaks) return 0;
-    // The place, within kEarliestPeak period, that holds most of the peaks, and how many.
-    int most = 0;
+    // The place, within kEarliestPeak period, that holds most of the peaks, and how many of each
+    // kind of cycle. Where the place alternates with the cycles (a voice alternating long and short
+    // periods, whose ringing builds up alike only every other cycle), the other kind's peaks lie
+    // elsewhere and the spans are left as they are.
+    int most = 0, mostOfKind[2] = {};
     const int steps = static_cast<int>(samples / count);
     for (int k = 0; k < steps; ++k) {
       const double at = static_cast<double>(k) / steps;
-      const int near = static_cast<int>(std::count_if(phases.begin(), phases.end(), [&](double p) {
-        const double d = std::fabs(p - at);
-        return std::min(d, 1 - d) < kEarliestPeak;
-      }));
-      if (near > most) most = near, move = at - kEarliestPeak;
+      int near[2] = {};
+      for (std::size_t j = 0; j < phases.size(); ++j) {
+        const double d = std::fabs(phases[j] - at);
+        if (std::min(d, 1 - d) < kEarliestPeak) ++near[kinds[j]];
+      }
+      if (near[0] + near[1] > most) most = near[0] + near[1], mostOfKind[0] = near[0], mostOfKind[1] = near[1], move = at - kEarliestPeak;
     }
-    if (2 * most <= count) return 0;
+    if (2 * mostOfKind[0] <= ofKind[0] || 2 * mostOfKind[1] <= ofKind[1]) return 0;
   } else if (phase >= kEarliestPeak && phase <= kLatestPeak) {
     return 0;
   }
