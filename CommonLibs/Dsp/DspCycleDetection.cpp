@@ -788,11 +788,10 @@ QuickChanges QuickChangesOf(const std::vector<double>& peak, const std::vector<d
 }
 
 // The weight of the rebuilt levels beside the measured peaks that errs least by the readings' own
-// quick changes (QuickChangesOf), their shared part taken as the voice's. -1 where the rebuild
+// quick changes q (QuickChangesOf), their shared part taken as the voice's. -1 where the rebuild
 // shares more with the peaks than it holds (it follows the voice only in part) or there are too
 // few changes.
-double RebuildWeight(const std::vector<double>& peak, const std::vector<double>& rebuilt) {
-  const QuickChanges q = QuickChangesOf(peak, rebuilt);
+double RebuildWeight(const QuickChanges& q) {
   const double ownPeak = q.aa - q.ab, ownRebuilt = q.bb - q.ab;
   if (q.count < 2 || ownRebuilt < 0 || !(ownPeak + ownRebuilt > 0)) return -1;
   return std::clamp(ownPeak / (ownPeak + ownRebuilt), 0.0, 1.0);
@@ -1128,8 +1127,8 @@ void LevelsFromResidual(const cCyclePeak& reader, const short* x, int n, int fs,
   // where it clearly calls for the rebuild, the rebuild holds no less than it shares, and the
   // noise it leaves the peaks is no more than kLevelNoiseMargin times white noise read there.
   {
-    const double rebuilt = RebuildWeight(s.peakChanges, s.rebuiltChanges);
     const QuickChanges q = QuickChangesOf(s.peakChanges, s.rebuiltChanges);
+    const double rebuilt = RebuildWeight(q);
     if (rebuilt > w && (!whiteNoise || q.aa - q.ab <= kLevelNoiseMargin * q.count * noise))
       w += (rebuilt - w) * std::clamp((rebuilt - kLevelChangesHeededFrom) / (kLevelChangesHeeded - kLevelChangesHeededFrom), 0.0, 1.0);
   }

@@ -1073,8 +1073,7 @@ void RefineOnResidual(const short* x, int n, int fs, double phase, std::vector<d
     // How rough the plain blend of the two is (the correction would smooth away some noise and
     // hide the difference).
     double roughness = 0;
-    auto blended = [&](std::size_t k) { return b[k] + w * (refined[k] - b[k]); };
-    for (std::size_t k = 0; k < b.size(); ++k) next[k] = blended(k);
+    for (std::size_t k = 0; k < b.size(); ++k) next[k] = b[k] + w * (refined[k] - b[k]);
     const double alternation = SteadyAlternation(next);
     if (best.empty()) {
       std::vector<double> aligned = next;

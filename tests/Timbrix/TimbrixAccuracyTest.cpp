@@ -40,6 +40,21 @@ VoiceSettings Breathy(VoiceSettings s, double f0, double jitter, double shimmer,
   return s;
 }
 
+// A held vowel of the pulse-train generator: 1.6 s voiced between 300 ms of silence, 2 % shimmer.
+torvi::test::PulseTrainSettings HeldVowel(double f0, Vowel vowel, torvi::test::Talker talker, double snr,
+                                          std::uint32_t seed) {
+  torvi::test::PulseTrainSettings s;
+  s.f0Hz = f0;
+  s.vowel = vowel;
+  s.talker = talker;
+  s.leadMs = s.tailMs = 300;
+  s.voicedMs = 1600;
+  s.snrDb = snr;
+  s.shimmerPercent = 2;
+  s.seed = seed;
+  return s;
+}
+
 // The cross-check's source: a polynomial glottal pulse with white aspiration noise.
 VoiceSettings CrossCheckSource(VoiceSettings s) {
   s.noiseColour = torvi::test::NoiseColour::White;
@@ -185,17 +200,9 @@ TEST(PrintedVoiceF0, PulseTrainVoicesAreReadAtTheirF0) {
                         {500, 0, 2, Vowel::E, Talker::Woman}};
   std::uint32_t seed = 300;
   for (const Case& c : cases) {
-    PulseTrainSettings s;
-    s.f0Hz = c.f0;
+    PulseTrainSettings s = HeldVowel(c.f0, c.vowel, c.talker, c.snr, ++seed);
     s.firstFormantHz = c.f1;
     s.alternationPercent = c.alternation;
-    s.vowel = c.vowel;
-    s.talker = c.talker;
-    s.leadMs = s.tailMs = 300;
-    s.voicedMs = 1600;
-    s.snrDb = c.snr;
-    s.shimmerPercent = 2;
-    s.seed = ++seed;
     if (c.alternation == 0) {
       // A short open phase under a narrow first formant: the second harmonic far above the first.
       s.jitterPercent = 0.4;
@@ -229,17 +236,9 @@ TEST(PrintedVoiceJitter, TheTwoKindsOfAnAlternatingHighVoiceAreMarkedAtOneClosur
   };
   for (const Case& c : {Case{380, 2, Vowel::A, 714}, Case{440, 1, Vowel::A, 725}, Case{500, 2, Vowel::O, 744},
                         Case{500, 3, Vowel::O, 745}}) {
-    PulseTrainSettings s;
-    s.f0Hz = c.f0;
+    PulseTrainSettings s = HeldVowel(c.f0, c.vowel, Talker::Woman, 200, c.seed);
     s.alternationPercent = c.alternation;
     s.jitterPercent = 0.2;
-    s.vowel = c.vowel;
-    s.talker = Talker::Woman;
-    s.leadMs = s.tailMs = 300;
-    s.voicedMs = 1600;
-    s.snrDb = 200;
-    s.shimmerPercent = 2;
-    s.seed = c.seed;
     const torvi::test::PrintedReading r = torvi::test::ReadAsPrinted(torvi::test::MakePulseTrainVoice(s));
     SCOPED_TRACE(testing::Message() << c.f0 << " Hz alternating by " << c.alternation << " %");
     ASSERT_TRUE(r.opened);
@@ -258,16 +257,8 @@ TEST(PrintedVoiceJitter, AnAlternatingVoiceInNoiseKeepsItsAlternation) {
     std::uint32_t seed;
   };
   for (const Case& c : {Case{1, 20, 901}, Case{2, 20, 905}, Case{3, 20, 909}, Case{2, 30, 907}}) {
-    PulseTrainSettings s;
-    s.f0Hz = 210;
+    PulseTrainSettings s = HeldVowel(210, Vowel::O, Talker::Woman, c.snr, c.seed);
     s.alternationPercent = c.alternation;
-    s.vowel = Vowel::O;
-    s.talker = Talker::Woman;
-    s.leadMs = s.tailMs = 300;
-    s.voicedMs = 1600;
-    s.snrDb = c.snr;
-    s.shimmerPercent = 2;
-    s.seed = c.seed;
     const torvi::test::PrintedReading r = torvi::test::ReadAsPrinted(torvi::test::MakePulseTrainVoice(s));
     SCOPED_TRACE(testing::Message() << "alternating by " << c.alternation << " % at " << c.snr << " dB");
     ASSERT_TRUE(r.opened);
@@ -930,16 +921,8 @@ TEST(PrintedVoiceShimmer, AHighVoicesPeaksOfEitherSignAreReadInTheirOwnCycles) {
   using torvi::test::PulseTrainSettings;
   using torvi::test::Talker;
   for (const std::uint32_t seed : {912u, 913u}) {
-    PulseTrainSettings s;
-    s.f0Hz = 500;
+    PulseTrainSettings s = HeldVowel(500, Vowel::A, Talker::Man, 200, seed);
     s.jitterPercent = 0.5;
-    s.shimmerPercent = 2;
-    s.vowel = Vowel::A;
-    s.talker = Talker::Man;
-    s.leadMs = s.tailMs = 300;
-    s.voicedMs = 1600;
-    s.snrDb = 200;
-    s.seed = seed;
     const torvi::test::PrintedReading r = torvi::test::ReadAsPrinted(torvi::test::MakePulseTrainVoice(s));
     SCOPED_TRACE(testing::Message() << "seed " << seed);
     ASSERT_TRUE(r.opened);
@@ -963,16 +946,9 @@ TEST(PrintedVoiceShimmer, HighVoicesInWhiteNoiseKeepThePeaksTheRebuildMisses) {
   };
   for (const Case& c : {Case{300, Vowel::U, 3, 964}, Case{400, Vowel::A, 3, 966}, Case{400, Vowel::A, 8, 967},
                         Case{500, Vowel::A, 8, 973}}) {
-    PulseTrainSettings s;
-    s.f0Hz = c.f0;
+    PulseTrainSettings s = HeldVowel(c.f0, c.vowel, Talker::Woman, 20, c.seed);
     s.jitterPercent = 0.5;
     s.shimmerPercent = c.shimmer;
-    s.vowel = c.vowel;
-    s.talker = Talker::Woman;
-    s.leadMs = s.tailMs = 300;
-    s.voicedMs = 1600;
-    s.snrDb = 20;
-    s.seed = c.seed;
     const torvi::test::PrintedReading r = torvi::test::ReadAsPrinted(torvi::test::MakePulseTrainVoice(s));
     SCOPED_TRACE(testing::Message() << c.f0 << " Hz, shimmer " << c.shimmer << " %");
     ASSERT_TRUE(r.opened);
