@@ -95,17 +95,15 @@ namespace {
 
 // Neighbours on each side whose average waveform a boundary is matched against.
 constexpr int kAlignNeighbours = 4;
-// The same for the whole-period matching, which places each boundary first and from the farthest:
-// a pattern of eight neighbours still carries a third of the noise of one cycle, which the
-// boundary matched against it takes some of. On sustained vowels made with a glottal pulse whose
-// phases follow the period, twenty-four leave the boundaries of voices in heavy noise and of high
-// voices truer (their jitter, and the noise measure that compares each cycle with 51 others);
-// on a strictly periodic wave in white noise they neither help nor harm.
+// The same for the whole-period matching, which places each boundary first and from the farthest: a pattern of
+// eight neighbours still carries a third of the noise of one cycle, which the boundary matched against it takes
+// some of. On sustained vowels made with a glottal pulse whose phases follow the period, twenty-four leave the
+// boundaries of voices in heavy noise and of high voices truer (their jitter, and the noise measure that compares
+// each cycle with 51 others); on a strictly periodic wave in white noise they neither help nor harm.
 constexpr int kWholePeriodNeighbours = 12;
-// The boundaries on each side over which a run's shift against its average waveform is averaged;
-// the boundaries at each end of a run that are not measured (they border the unvoiced); and how
-// much a run's periods may change (their mean distance from their mean, as a part of it) for it
-// to have one waveform.
+// The boundaries on each side over which a run's shift against its average waveform is averaged; the boundaries at
+// each end of a run that are not measured (they border the unvoiced); and how much a run's periods may change
+// (their mean distance from their mean, as a part of it) for it to have one waveform.
 constexpr int kHeldCycles = 12;
 constexpr int kUnheldEnds = 2;
 constexpr double kSteadyPeriod = 0.05;
@@ -956,27 +954,24 @@ void AlignTheKinds(const std::vector<float>& e, int from, double closure, std::v
   for (int k = 0; k <= m; ++k) b[static_cast<std::size_t>(k)] += (k % 2 ? 0.5 : -0.5) * offset;
 }
 
-// Moves the waveform's boundaries b toward their positions on the prediction residual. The
-// formants' ringing overlaps the next cycle and pulls each waveform boundary toward where its
-// neighbours predict it, which reads a high jitter low; the residual carries little ringing but
-// more noise. The waveform's boundaries are first corrected by what the residual's show of that
-// pull over the run, then moved on toward the residual's as far as its cycles match one another
-// (mean normalised correlation with their neighbours' average): not at all at 0.7, wholly at 0.95.
-// Where the plain residual is not clean enough to be taken whole, the same one weighted band by
-// band by its share of voice (VoiceWeightedResidual: the inverse filter raises the noise most
-// where the voice is weakest) and one with widened formants are tried too; where the frame
-// model's order reaches past a third of the period, it fits the harmonics besides the formants
-// and each residual cycle keeps part of the one before, its boundary moving with the period
-// before (a 500 Hz /u/ of 0.60 % jitter printed 0.90): there a clean plain residual is tried
-// beside that of a model within a third of the period (in noise it keeps more ringing). Of the
-// results the one whose periods change least is kept: all are freed of most of the pull, so the
-// rougher is the one noise moves more; but noise that draws the two kinds of an alternating voice
-// together (SteadyAlternation) looks smoother, so a result reading less alternation than the
-// first (its kinds aligned, AlignTheKinds) is counted as if it alternated as much.
-// Low voices, closed 2 ms or more, keep the plain residual only where it is clean enough to be
-// taken whole; otherwise both residuals come from the closed-phase model, whose unwidened residual
-// is matched over the closure only (kBeforeClosure, kAfterClosure): what it keeps of the open
-// phase is the pulse itself, whose shape follows the period before.
+// Moves the waveform's boundaries b toward their positions on the prediction residual. The formants' ringing
+// overlaps the next cycle and pulls each waveform boundary toward where its neighbours predict it, which reads a
+// high jitter low; the residual carries little ringing but more noise. The waveform's boundaries are first
+// corrected by what the residual's show of that pull over the run, then moved on toward the residual's as far as
+// its cycles match one another (mean normalised correlation with their neighbours' average): not at all at 0.7,
+// wholly at 0.95. Where the plain residual is not clean enough to be taken whole, the same one weighted band by
+// band by its share of voice (VoiceWeightedResidual: the inverse filter raises the noise most where the voice is
+// weakest) and one with widened formants are tried too; where the frame model's order reaches past a third of the
+// period, it fits the harmonics besides the formants and each residual cycle keeps part of the one before, its
+// boundary moving with the period before (a 500 Hz /u/ of 0.60 % jitter printed 0.90): there a clean plain residual
+// is tried beside that of a model within a third of the period (in noise it keeps more ringing). Of the results the
+// one whose periods change least is kept: all are freed of most of the pull, so the rougher is the one noise moves
+// more; but noise that draws the two kinds of an alternating voice together (SteadyAlternation) looks smoother, so
+// a result reading less alternation than the first (its kinds aligned, AlignTheKinds) is counted as if it
+// alternated as much. Low voices, closed 2 ms or more, keep the plain residual only where it is clean enough to be
+// taken whole; otherwise both residuals come from the closed-phase model, whose unwidened residual is matched over
+// the closure only (kBeforeClosure, kAfterClosure): what it keeps of the open phase is the pulse itself, whose
+// shape follows the period before.
 void RefineOnResidual(const short* x, int n, int fs, double phase, std::vector<double>& b, std::vector<double>& next,
                       MatchScratch& pattern) {
   // Which model each residual comes from, and how far its formants are widened.
@@ -1097,15 +1092,14 @@ void RefineOnResidual(const short* x, int n, int fs, double phase, std::vector<d
   AlignTheKinds(frameRaw, from, phase, b);
 }
 
-// Every step of the refinement places a boundary against its neighbours, so nothing holds a
-// run's boundaries together to the cycles' events: they may wander, slowly and together, away
-// from them (a tenth of a millisecond over a few dozen cycles, on a man's /e/ with the boundaries
-// marked in the open phase), which the periods do not show but which leaves the cycles' waveforms
-// out of line over the 51 cycles that the noise measure compares. A run of steady period is held
-// to its own average waveform: each boundary's best shift against the whole period around it,
-// averaged over kHeldCycles boundaries on each side (a wander is slow; the shift of one boundary
-// is noisy), is taken off it, less the run's mean shift (the boundaries stay on the event that
-// the marking chose). A run whose period changes (speech) has no one waveform, and is left.
+// Every step of the refinement places a boundary against its neighbours, so nothing holds a run's boundaries
+// together to the cycles' events: they may wander, slowly and together, away from them (a tenth of a millisecond
+// over a few dozen cycles, on a man's /e/ with the boundaries marked in the open phase), which the periods do not
+// show but which leaves the cycles' waveforms out of line over the 51 cycles that the noise measure compares. A run
+// of steady period is held to its own average waveform: each boundary's best shift against the whole period around
+// it, averaged over kHeldCycles boundaries on each side (a wander is slow; the shift of one boundary is noisy), is
+// taken off it, less the run's mean shift (the boundaries stay on the event that the marking chose). A run whose
+// period changes (speech) has no one waveform, and is left.
 void HoldRunToItsWaveform(const short* x, int n, std::vector<double>& b) {
   const int m = static_cast<int>(b.size()) - 1;
   if (m < 2 * kHeldCycles + 1) return;
@@ -1148,29 +1142,35 @@ void HoldRunToItsWaveform(const short* x, int n, std::vector<double>& b) {
   b.swap(held);
 }
 
-// How many times the least error that the whole-period match allows a boundary (the bound of a
-// delay read between a noisy cycle and its neighbours' clean average) the refined boundary errs:
-// the closure's short window and the residual, which time it finer on a clean voice, take in more
-// of the noise, and at a high F0 the previous cycles' ringing moves with their periods. Read
-// against where the boundaries of voices of known closures actually stand (70 to 400 Hz, clean to
-// 8 dB, white and breath noise): they err 2.3 to 7 times that bound.
+// How many times the least error that the whole-period match allows a boundary (the bound of a delay read between a
+// noisy cycle and its neighbours' clean average) the refined boundary errs: the closure's short window and the
+// residual, which time it finer on a clean voice, take in more of the noise, and at a high F0 the previous cycles'
+// ringing moves with their periods. Read against where the boundaries of voices of known closures actually stand
+// (70 to 400 Hz, clean to 8 dB, white and breath noise): they err 2.3 to 7 times that bound.
 constexpr double kUncertaintyScale = 5.0;
 
-// The uncertainty (samples, one standard error) of each boundary of b where it stands. The match
-// of the whole period around it with its neighbours' falls short of 1 by the noise's share of its
-// energy and falls off around its peak by the waveform's slope energy: a delay read over L
-// samples then errs by sqrt(2 (1 - match) / (L curvature)) (AlignedBoundary's spread times
-// sqrt(2 / L)), kUncertaintyScale times that; a quarter period where the match cannot be read.
+// The uncertainty (samples, one standard error) of each boundary of b where it stands. The match of the whole
+// period around it with its neighbours' falls short of 1 by the noise's share of its energy and falls off around
+// its peak by the waveform's slope energy: a delay read over L samples then errs by sqrt(2 (1 - match) /
+// (L curvature)) (AlignedBoundary's spread times sqrt(2 / L)), kUncertaintyScale times that; a quarter period where
+// the match cannot be read. Where the periods alternate, the cycles are of two kinds: each boundary is matched with
+// those of its own kind (every other one), or how the kinds differ would read as its error.
 void UncertaintyWhereTheyStand(const short* x, int n, const std::vector<double>& b, std::vector<double>& uncertainty,
                                MatchScratch& pattern) {
   uncertainty.resize(b.size());
-  for (int k = 0; k < static_cast<int>(b.size()); ++k) {
-    const double period = PeriodAround(b, k);
-    double spread = period / 4;
-    const int half = static_cast<int>(std::lround(0.5 * period));
-    AlignedBoundary(x, n, b, k, std::max(2, static_cast<int>(period / 40)), -half, half, pattern, nullptr, &spread,
-                    kWholePeriodNeighbours);
-    uncertainty[static_cast<std::size_t>(k)] = kUncertaintyScale * spread * std::sqrt(2.0 / std::max(2 * half, 1));
+  const std::size_t stride = SteadyAlternation(b) != 0 ? 2 : 1;
+  std::vector<double> kind;
+  for (std::size_t parity = 0; parity < stride; ++parity) {
+    kind.clear();
+    for (std::size_t k = parity; k < b.size(); k += stride) kind.push_back(b[k]);
+    for (int k = 0; k < static_cast<int>(kind.size()); ++k) {
+      const double period = PeriodAround(b, static_cast<int>(k * stride + parity));
+      double spread = period / 4;
+      const int half = static_cast<int>(std::lround(0.5 * period));
+      AlignedBoundary(x, n, kind, k, std::max(2, static_cast<int>(period / 40)), -half, half, pattern, nullptr, &spread,
+                      kWholePeriodNeighbours);
+      uncertainty[k * stride + parity] = kUncertaintyScale * spread * std::sqrt(2.0 / std::max(2 * half, 1));
+    }
   }
 }
 

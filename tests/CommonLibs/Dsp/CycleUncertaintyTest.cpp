@@ -9,6 +9,7 @@
 
 #include "DspCycleRefine.h"
 #include "DspPitch.h"
+#include "PulseTrainVoice.h"
 #include "SyntheticVoice.h"
 
 namespace {
@@ -88,6 +89,47 @@ TEST(CycleUncertainty, RefinedBoundariesComeWithTheirOwnError) {
     if (c.hnr <= 10) {
       EXPECT_GT(error, 0.1);
     }
+  }
+}
+
+// A voice whose periods alternate long and short has two kinds of cycle, each unlike the other
+// where the one before rings into it (most at a high F0): how the kinds differ is the voice's,
+// not an error of its boundaries, which are told as certain as those of the same voice steady.
+TEST(CycleUncertainty, AnAlternationIsNotCountedAsError) {
+  struct Case {
+    double f0, alternationPercent, snrDb;
+    Vowel vowel;
+    voices::Talker talker;
+  };
+  const Case cases[] = {{480, 2, 200, Vowel::A, voices::Talker::Woman},
+                        {480, 3, 30, Vowel::A, voices::Talker::Woman},
+                        {300, 3, 200, Vowel::E, voices::Talker::Woman},
+                        {200, 2, 30, Vowel::O, voices::Talker::Man},
+                        {440, 1, 20, Vowel::A, voices::Talker::Woman}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.f0 << " Hz, " << c.alternationPercent << " %, " << c.snrDb << " dB");
+    double told[2] = {};
+    for (const bool alternating : {false, true}) {
+      voices::PulseTrainSettings s;
+      s.f0Hz = c.f0;
+      s.alternationPercent = alternating ? c.alternationPercent : 0;
+      s.jitterPercent = 0.3;
+      s.snrDb = c.snrDb;
+      s.vowel = c.vowel;
+      s.talker = c.talker;
+      s.seed = 5300 + static_cast<std::uint32_t>(c.f0);
+      const voices::SyntheticVoice v = voices::MakePulseTrainVoice(s);
+      const double perMs = v.sampleRate / 1000.0;
+      std::vector<double> b, uncertainty;
+      for (const auto& cycle : v.cycles) b.push_back(cycle.startMs * perMs);
+      RefineCycleBoundaries(v.speech.data(), static_cast<int>(v.speech.size()), v.sampleRate, b, uncertainty);
+      ASSERT_EQ(uncertainty.size(), b.size());
+      // The run's ends are matched against neighbours on one side only.
+      const std::vector<double> reported(uncertainty.begin() + 12, uncertainty.end() - 12);
+      told[alternating] = RootMeanSquare(reported);
+    }
+    EXPECT_LT(told[1], 1.5 * told[0]) << "samples: alternating " << told[1] << ", steady " << told[0];
+    EXPECT_GT(told[1], 0.7 * told[0]) << "samples: alternating " << told[1] << ", steady " << told[0];
   }
 }
 
