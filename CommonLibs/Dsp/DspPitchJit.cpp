@@ -313,9 +313,10 @@ double SecondOfThree(const double a[3], const double b[3], const double c[3], co
 }  // namespace
 
 std::vector<PitchPeriod> WithoutBoundaryNoise(int count, const PitchPeriod* records, double mostShare,
-                                              double* share, double* shown) {
+                                              double* share, double* shown, bool* alternates) {
   if (share != nullptr) *share = 0;
   if (shown != nullptr) *shown = 0;
+  if (alternates != nullptr) *alternates = false;
   if (records == nullptr || count < 2 || !(mostShare > 0)) return {};
   // Runs of adjacent voiced records (each starting where the one before ends), as [first, last].
   std::vector<std::pair<int, int>> runs;
@@ -369,7 +370,11 @@ std::vector<PitchPeriod> WithoutBoundaryNoise(int count, const PitchPeriod* reco
   double o[3];
   LocalCovariances(opposed, o);
   const double tolerance = kAlternationTolerance / std::sqrt(static_cast<double>(n[0]));
-  if (v[1] / v[0] < (b[1] / b[0] - 1) / 2 || v[2] / v[0] > o[2] / o[0] + tolerance) return {};
+  if (v[2] / v[0] > o[2] / o[0] + tolerance) {
+    if (alternates != nullptr) *alternates = true;
+    return {};
+  }
+  if (v[1] / v[0] < (b[1] / b[0] - 1) / 2) return {};
   // The share that the periods show is held to what the caller allows: a voice whose closures
   // are displaced at random shows the errors' signature without any error. Nor is more taken
   // than the share read with a voice's alternation (covariances 1, -1, 1 at lags 0, 1, 2, and
@@ -430,7 +435,7 @@ VoicePerturbation PerturbationOfVoice(int count, const PitchPeriod* records, con
   if (measured == kUndefined || !(measured > 0)) return out;
   // Jitters add as deviations do (squared): the errors' part of the measured jitter's variance.
   const double allowed = std::min(1.0, out.boundaryJitter * out.boundaryJitter / (measured * measured));
-  out.records = WithoutBoundaryNoise(count, records, allowed, &out.share, &out.shown);
+  out.records = WithoutBoundaryNoise(count, records, allowed, &out.share, &out.shown, &out.alternates);
   out.measured = measured;
   // The periods may show a larger share than was taken (the estimate falls short); what more
   // the errors may then have added to the printed figure, no more than the estimate can reach:
@@ -443,7 +448,9 @@ VoicePerturbation PerturbationOfVoice(int count, const PitchPeriod* records, con
   // And where the periods show the errors at all, the estimate may make the whole figure theirs:
   // a figure that would then lie far above the voice's is not printed either.
   const double doubt = printed - std::sqrt(std::max(0.0, measured * measured - reach * reach));
+  // An alternation's two kinds of cycle may be placed apart, each kind alike, by as much as the
+  // estimate reaches: an error that alternates with the voice, which nothing takes out.
   out.readable = out.boundaryJitter <= kMostBoundaryJitter && leftOver <= kMostLeftOver &&
-                 !(out.shown >= kLeastShownShare && doubt > kMostDoubt);
+                 !(out.shown >= kLeastShownShare && doubt > kMostDoubt) && !(out.alternates && reach > kMostDoubt);
   return out;
 }

@@ -34,9 +34,11 @@ class cPitchDetector;
 // Each voiced record's period is then drawn toward the mean of its run's nine records around it
 // by the square root of what is left, so that the slow course of F0 stays and its quick changes
 // keep the voice's own variance. share, when given, receives the share taken out (0 when none);
-// shown, the share the periods show before mostShare bounds it (0 where none is taken).
+// shown, the share the periods show before mostShare bounds it (0 where none is taken);
+// alternates, whether the quick changes alternate (long, short, long ...) as errors cannot.
 std::vector<PitchPeriod> WithoutBoundaryNoise(int count, const PitchPeriod* records, double mostShare = 1,
-                                              double* share = nullptr, double* shown = nullptr);
+                                              double* share = nullptr, double* shown = nullptr,
+                                              bool* alternates = nullptr);
 
 // The jitter factor (percent, as cPitchJitter reads it) that the errors of the boundaries alone
 // would read over the voiced records that start in [t1, t2] ms, each boundary as uncertain as
@@ -54,6 +56,7 @@ struct VoicePerturbation {
   double boundaryJitter = DBL_MAX;  // percent, BoundaryErrorJitter
   double share = 0;                 // the share of the jitter's variance taken out
   double shown = 0;                 // the share the periods show (WithoutBoundaryNoise)
+  bool alternates = false;          // the periods alternate (WithoutBoundaryNoise)
   double measured = DBL_MAX;        // percent, the jitter of the records as marked
   // Whether the jitter read from the records is near enough the voice's: false where the
   // marking's own errors leave it uncertain by more than a figure may be.

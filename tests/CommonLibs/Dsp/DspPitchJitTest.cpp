@@ -488,24 +488,29 @@ TEST(PitchJitterOnVoices, DetectorChainReadsShimmerAndNoiseOfEachCyclesOwnRespon
 // follow the uncertainty the marking tells of its boundaries: errors as large as told are taken
 // out; a voice whose closures are displaced at random (the same signature in its periods) keeps
 // its jitter where the boundaries are told certain; errors that would read more than a few points
-// of jitter leave no figure.
+// of jitter leave no figure, nor does an alternation whose two kinds of cycle the told errors
+// could place more than a point of jitter apart.
 TEST(BoundaryNoise, TheMarkingsUncertaintyBoundsWhatIsTakenAndWhatIsRead) {
   struct Case {
     const char* what;
-    double jitter, boundaryMs, toldMs;
+    double jitter, alternation, boundaryMs, toldMs;
     bool readable;
     double expected, tolerance;  // jitter factor (%) after; -1: as marked
   };
   const Case cases[] = {
-      {"errors as told", 0.3, 0.02, 0.02, true, 0.3, 0.12},
-      {"errors as told, a large jitter", 1.5, 0.02, 0.02, true, 1.5, 0.2},
-      {"displaced closures, boundaries certain", 0, 0.03, 0.002, true, -1, 0.05},
-      {"errors too large for a figure", 0.3, 0.09, 0.09, false, 0, 0},
+      {"errors as told", 0.3, 0, 0.02, 0.02, true, 0.3, 0.12},
+      {"errors as told, a large jitter", 1.5, 0, 0.02, 0.02, true, 1.5, 0.2},
+      {"displaced closures, boundaries certain", 0, 0, 0.03, 0.002, true, -1, 0.05},
+      {"errors too large for a figure", 0.3, 0, 0.09, 0.09, false, 0, 0},
+      {"an alternation, boundaries certain", 0.3, 4, 0.005, 0.005, true, -1, 0.05},
+      // told errors of 20 us on 5 ms periods read some 0.8 point of jitter: the kinds may lie
+      // 1.1 points apart
+      {"an alternation, its kinds uncertain by a point", 0.3, 4, 0.005, 0.02, false, 0, 0},
   };
   unsigned seed = 31;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::vector<double> periods = Periods(c.jitter, 0, 800, seed);
+    const std::vector<double> periods = Periods(c.jitter, c.alternation, 800, seed);
     const std::vector<PitchPeriod> marked = MarkedWithErrors(periods, c.boundaryMs, 0, seed + 1);
     seed += 2;
     const std::vector<BoundaryUncertainty> told(marked.size(),
