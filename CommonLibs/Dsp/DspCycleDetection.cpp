@@ -638,8 +638,7 @@ constexpr double kLevelLead = 0.9;      // a cycle's residual starts 0.9 period 
 constexpr double kLevelAfter = 0.1;     // and its gain is matched to 0.1 period after it
 constexpr double kLevelLeastMatch = 0.5;
 constexpr double kLevelLeastGain = 0.1;  // a rebuild following less of the voice's changes is left
-// The speech's noise misses some of what the peaks carry (a fifth of a breath noise): where it
-// bounds how much of the peaks' changes is the voice's, it is taken twice over.
+// The speech's noise misses some of the peaks' (a fifth of a breath noise): bounding the voice's share it counts twice.
 constexpr double kLevelNoiseMargin = 2;
 constexpr double kLevelVoiceShare = 0.5;  // of the peaks' quick changes, the least the voice may make for that
 // and the noise's share of them from which that gain is heeded, and wholly heeded
@@ -651,9 +650,8 @@ constexpr int kLevelNoiseCycles = 80;     // the speech's noise is read on so ma
 // The weights from which the readings' own changes are heeded beyond the speech's noise, and wholly.
 constexpr double kLevelChangesHeededFrom = 0.6, kLevelChangesHeeded = 0.8;
 
-// The buffers as long as the run (or as its cycles' segments) are grown without being cleared:
-// every value of them is written before it is read, and clearing them took as long as reading
-// the levels.
+// The buffers as long as the run (or as its cycles' segments) are grown without being cleared: every value of
+// them is written before it is read, and clearing them took as long as reading the levels.
 struct LevelScratch {
   std::vector<double> b, window, gains, next, match, deviation, synth, shapes, flowShapes;
   std::vector<double> model, offsets, left, peakChanges, rebuiltChanges;
@@ -664,11 +662,9 @@ struct LevelScratch {
   ResidualScratch residual;
 };
 
-// y[t] = x[t] - sum over i = 1 .. order of a[i] y[t - i] for t of [0, n), on zeros before x (a[0]
-// = 1). Eight outputs at a time: first every tap for all eight side by side, the eight themselves
-// still zero, then what the eight add to one another, one output after the other, the tap of the
-// output just before last (the others are ready sooner).
-// y lies in work (the pointer returned).
+// y[t] = x[t] - sum over i = 1 .. order of a[i] y[t - i] for t of [0, n), on zeros before x (a[0] = 1), in work
+// (the pointer returned). Eight outputs at a time: every tap for the eight side by side, they still zero, then
+// what they add to one another, one after the other, the tap of the one just before last (the others are ready sooner).
 const float* AllPole(const std::vector<double>& a, const double* x, std::size_t n,
                      torvi::dsp::ScratchBuffer<float>& work) {
   constexpr std::size_t kSide = 8;
@@ -717,11 +713,10 @@ void LevelRegressors(const std::vector<double>& g, const std::vector<double>& d,
   }
 }
 
-// The shapes P_j (j = 0 .. kLevelShapes - 1, each of span samples, out[j * span + u]) that best
-// explain, over the run, every cycle's segment as sum_j r_j(k) P_j, with r(k) = (g(k), g(k - 1),
-// g(k - 2), g(k) d(k)): the cycle's own pulse, the tails of the two before it, and how its pulse
-// changes with the period before it (d: that period's relative deviation). False when the gains
-// leave the shapes undetermined.
+// The shapes P_j (j = 0 .. kLevelShapes - 1, each of span samples, out[j * span + u]) that best explain, over
+// the run, every cycle's segment as sum_j r_j(k) P_j, with r(k) = (g(k), g(k - 1), g(k - 2), g(k) d(k)): the
+// cycle's own pulse, the tails of the two before it, and how its pulse changes with the period before it (d:
+// that period's relative deviation). False when the gains leave the shapes undetermined.
 bool FitShapes(const float* segments, int m, int span, const std::vector<double>& g,
                const std::vector<double>& d, std::vector<double>& out) {
   constexpr int R = kLevelShapes;
@@ -766,6 +761,9 @@ struct QuickChanges {
   double aa = 0, bb = 0, ab = 0;
   int count = 0;
 };
+// A change less its neighbours' mean holds (1 + 1 / 2h)^2 + 1 / (2h)^2 of the noise of one change.
+constexpr double kNoiseInQuickChange = (1 + 1 / (2.0 * kLevelNeighbours)) * (1 + 1 / (2.0 * kLevelNeighbours)) +
+                                       1 / ((2.0 * kLevelNeighbours) * (2.0 * kLevelNeighbours));
 QuickChanges QuickChangesOf(const std::vector<double>& peak, const std::vector<double>& rebuilt) {
   const int m = static_cast<int>(peak.size());
   constexpr int h = kLevelNeighbours;
@@ -787,50 +785,43 @@ QuickChanges QuickChangesOf(const std::vector<double>& peak, const std::vector<d
   return q;
 }
 
-// The weight of the rebuilt levels beside the measured peaks that errs least by the readings' own
-// quick changes q (QuickChangesOf), their shared part taken as the voice's. -1 where the rebuild
-// shares more with the peaks than it holds (it follows the voice only in part) or there are too
-// few changes.
+// The weight of the rebuilt levels beside the measured peaks that errs least by the readings' own quick changes
+// q (QuickChangesOf), their shared part taken as the voice's. -1 where the rebuild shares more with the peaks
+// than it holds (it follows the voice only in part) or there are too few changes.
 double RebuildWeight(const QuickChanges& q) {
   const double ownPeak = q.aa - q.ab, ownRebuilt = q.bb - q.ab;
   if (q.count < 2 || ownRebuilt < 0 || !(ownPeak + ownRebuilt > 0)) return -1;
   return std::clamp(ownPeak / (ownPeak + ownRebuilt), 0.0, 1.0);
 }
 
-// How much of the voice's quick changes of level the rebuild follows (1: all), given the variance
-// of the noise in the peaks' changes (noise). A fit against gains that noise makes uncertain gives
-// the parts that follow them too little (the more so in a high voice, whose pulses' tails reach
-// into the next cycles): a /u/ at 225 Hz with 8 % shimmer in white noise at 20 dB rebuilt 0.39 dB
-// of its 1.0 dB. The gain is the readings' shared part over the voice's, read only where the voice
-// makes at least half the peaks' changes (kLevelVoiceShare), and heeded only where noise makes
-// some of them (kLevelDilutedFrom): otherwise a rebuild sharing little with them reads another
-// peak of the cycle (a man's /o/ at 200 Hz, F0's second harmonic near the first formant, read
-// 0.75 dB clean for 0.59 when brought to the voice's size). A change less its neighbours' mean
-// holds (1 + 1 / 2h)^2 + 1 / (2h)^2 of the noise of one change.
+// How much of the voice's quick changes of level the rebuild follows (1: all), given the variance of the noise
+// in the peaks' changes (noise). A fit against gains that noise makes uncertain gives the parts that follow them
+// too little, the more so in a high voice, whose pulses' tails reach into the next cycles (a /u/ at 225 Hz with
+// 8 % shimmer at 20 dB of white noise rebuilt 0.39 dB of its 1.0). The gain is the readings' shared part over
+// the voice's, read only where the voice makes at least half the peaks' changes (kLevelVoiceShare), and heeded
+// only where noise makes some of them (kLevelDilutedFrom): else a rebuild sharing little with them reads another
+// peak of the cycle (a man's /o/ at 200 Hz, F0's second harmonic near F1: 0.75 dB clean for 0.59 when scaled).
 double RebuildGain(const std::vector<double>& peak, const std::vector<double>& rebuilt, double noise) {
   const QuickChanges q = QuickChangesOf(peak, rebuilt);
-  constexpr double h2 = 2.0 * kLevelNeighbours;
-  const double voice = q.aa - q.count * noise * ((1 + 1 / h2) * (1 + 1 / h2) + 1 / (h2 * h2));
+  const double voice = q.aa - q.count * noise * kNoiseInQuickChange;
   if (q.count < 2 || !(voice > 0) || voice < kLevelVoiceShare * q.aa) return 1;
   if (q.ab < kLevelLeastGain * voice) return q.ab / voice;
   const double heeded = std::clamp((1 - voice / q.aa - kLevelDilutedFrom) / (kLevelDiluted - kLevelDilutedFrom), 0.0, 1.0);
   return 1 - (1 - std::min(1.0, q.ab / voice)) * heeded;
 }
 
-// The level of every cycle of a voiced run (records first .. last), read again where the breath
-// noise does not look like a change of level. Breath noise passes through the formants as the voice
-// does, and the few samples around a peak carry it all, the formants' ringing moving them together.
-// The run's prediction residual, integrated twice (above 200 Hz), brings back the glottal flow,
-// whose pulse lies in the lowest harmonics, where breath (and white noise after the inverse filter)
-// is weakest beside the voice; each cycle's gain is matched there over its pulse. The peak is more
-// than that gain (the formants ring from the pulses before, a pulse after a longer period closes
-// more slowly), so each residual cycle is taken as its own pulse, the two tails before, its change
-// with the period before and the tails' moves with the periods since (shapes fitted over the run);
-// the gains are matched again, the residual rebuilt and passed back through the model, and each
-// rebuilt peak read around its closure, brought to the peaks' unit over the cycles around it. A
-// cycle unlike its neighbours (a flow pulse correlated under 0.5 with theirs), and every cycle of a
-// run too short to fit the shapes, keeps its measured peak; the two readings are then mixed by the
-// noise each carries.
+// The level of every cycle of a voiced run (records first .. last), read again where the breath noise does not
+// look like a change of level. Breath noise passes through the formants as the voice does, and the few samples
+// around a peak carry it all, the formants' ringing moving them together. The run's prediction residual,
+// integrated twice (above 200 Hz), brings back the glottal flow, whose pulse lies in the lowest harmonics, where
+// breath (and white noise after the inverse filter) is weakest beside the voice; each cycle's gain is matched
+// there over its pulse. The peak is more than that gain (the formants ring from the pulses before, a pulse after
+// a longer period closes more slowly), so each residual cycle is taken as its own pulse, the two tails before,
+// its change with the period before and the tails' moves with the periods since (shapes fitted over the run);
+// the gains are matched again, the residual rebuilt and passed back through the model, and each rebuilt peak
+// read around its closure, brought to the peaks' unit over the cycles around it. A cycle unlike its neighbours
+// (a flow pulse correlated under 0.5 with theirs), and every cycle of a run too short to fit the shapes, keeps
+// its measured peak; the two readings are then mixed by the noise each carries.
 void LevelsFromResidual(const cCyclePeak& reader, const short* x, int n, int fs, PitchPeriod* records, int first,
                         int last, const std::vector<int>& peakAt, LevelScratch& s) {
   const int m = last - first + 1;
@@ -980,10 +971,9 @@ void LevelsFromResidual(const cCyclePeak& reader, const short* x, int n, int fs,
   std::fill(rebuilt + written, rebuilt + length, 0.0);
   float* const speech = s.speech.Grow(static_cast<std::size_t>(length));
   ThroughModel(s.model, rebuilt, static_cast<std::size_t>(length), speech, s.poles);
-  // What the rebuild leaves of the speech, relative to the peaks, from one cycle to the next
-  // (half the mean square of the change; what it misses alike in every cycle is no noise), after
-  // each peak and just before it, where breath noise, growing with the flow, is strongest and
-  // rings into the peak: the larger of the two is the peaks' noise.
+  // What the rebuild leaves of the speech, relative to the peaks, from one cycle to the next (half the mean
+  // square of the change; what it misses alike in every cycle is no noise), after each peak and just before it,
+  // where breath noise, growing with the flow, is strongest and rings into the peak: the larger is the peaks'.
   double speechMisfit = 0, nearNoise = 0, aboveNoise = 0;
   {
     // Over the cycles in the middle of the run, a few score at most: the reading needs no more.
@@ -1013,10 +1003,9 @@ void LevelsFromResidual(const cCyclePeak& reader, const short* x, int n, int fs,
         const int t0 = std::max(begin + back, at + static_cast<int>(fromShare * period));
         const int t1 = std::min(end - 1, at + static_cast<int>(toShare * period));
         if (t1 <= t0 || back <= 0) continue;
-        // A cycle a fraction of a sample from where the peaks' distance puts it leaves the slope
-        // of what the rebuild misses alike in every cycle, which grows with the voice's changes of
-        // period and is no noise: the change's part along that slope is taken away (and the one
-        // sample of freedom it takes).
+        // A cycle a fraction of a sample from where the peaks' distance puts it leaves the slope of what the
+        // rebuild misses alike in every cycle, which grows with the voice's changes of period and is no noise:
+        // the change's part along that slope is taken away (and the one sample of freedom it takes).
         double changes = 0, along = 0, slopes = 0;
         for (int t = t0; t < t1; ++t) {
           const double change = static_cast<double>(leftSpeech[t - begin]) - leftSpeech[t - begin - back];
@@ -1072,11 +1061,10 @@ void LevelsFromResidual(const cCyclePeak& reader, const short* x, int n, int fs,
         s.match[static_cast<std::size_t>(k)] >= kLevelLeastMatch && v > 0 && std::isfinite(v) ? v : records[first + k].amplitude;
     s.match[static_cast<std::size_t>(k)] = measured / (z - a + 1);
   }
-  // The two readings mixed by what each gets wrong: with the peaks' error e and the rebuild's f
-  // independent, (1 - w) A + w B (of the logarithms) errs least at w = var(e) / (var(e) + var(f)),
-  // var(e) + var(f) being what their changes from cycle to cycle differ by. var(e) is read on its
-  // own (above), no more than all the peaks' changes: a clean voice keeps its peaks, a noisy one
-  // takes the rebuild as far as the two agree.
+  // The two readings mixed by what each gets wrong: with the peaks' error e and the rebuild's f independent,
+  // (1 - w) A + w B (of the logarithms) errs least at w = var(e) / (var(e) + var(f)), var(e) + var(f) being what
+  // their changes from cycle to cycle differ by. var(e) is read on its own (above), no more than all the peaks'
+  // changes: a clean voice keeps its peaks, a noisy one takes the rebuild as far as the two agree.
   double differ = 0, differMean = 0, peakChange = 0;
   int changes = 0;
   const auto readChanges = [&] {
@@ -1109,10 +1097,9 @@ void LevelsFromResidual(const cCyclePeak& reader, const short* x, int n, int fs,
   const double passed = reader.PassedShare();
   const bool whiteNoise = passed < 1 && 2 * aboveNoise * passed >= nearNoise * (1 - passed);
   const double noise = std::min({2 * speechMisfit, whiteNoise ? 2 * nearNoise : peakChange / changes, peakChange / changes});
-  // A rebuild that follows the voice's quick changes only in part (RebuildGain) has them brought
-  // back to the voice's size around the slow course of the peaks (their mean over the cycles
-  // around each), its own errors growing alike, before the two are weighed. One that hardly
-  // follows them leaves the peaks as they are.
+  // A rebuild that follows the voice's quick changes only in part (RebuildGain) has them brought back to the
+  // voice's size around the slow course of the peaks (their mean over the cycles around each), its own errors
+  // growing alike, before the two are weighed. One that hardly follows them leaves the peaks as they are.
   const double gain = RebuildGain(s.peakChanges, s.rebuiltChanges, kLevelNoiseMargin * noise);
   if (gain < kLevelLeastGain) return;
   if (gain < 1) {
@@ -1121,11 +1108,10 @@ void LevelsFromResidual(const cCyclePeak& reader, const short* x, int n, int fs,
     readChanges();
   }
   double w = differ > 0 ? std::clamp(noise / differ, 0.0, 1.0) : 1.0;
-  // The misfit misses some of a breath noise that the peaks carry (a high /i/: a fifth of it). The
-  // readings' own changes tell it too (what they share is the voice, what each holds apart its own
-  // error), but alike where the rebuild follows the voice only in part: their weight is heeded
-  // where it clearly calls for the rebuild, the rebuild holds no less than it shares, and the
-  // noise it leaves the peaks is no more than kLevelNoiseMargin times white noise read there.
+  // The misfit misses some of a breath noise that the peaks carry (a high /i/: a fifth of it). The readings' own
+  // changes tell it too (what they share is the voice, what each holds apart its own error), but alike where the
+  // rebuild follows the voice only in part: their weight is heeded where it clearly calls for the rebuild, the
+  // rebuild holds no less than it shares, and the peaks' noise it implies is at most kLevelNoiseMargin times white.
   {
     const QuickChanges q = QuickChangesOf(s.peakChanges, s.rebuiltChanges);
     const double rebuilt = RebuildWeight(q);
@@ -1135,6 +1121,20 @@ void LevelsFromResidual(const cCyclePeak& reader, const short* x, int n, int fs,
   for (int k = 0; k < m; ++k) {
     const double a = records[first + k].amplitude, b = level[static_cast<std::size_t>(k)];
     level[static_cast<std::size_t>(k)] = a > 0 && b > 0 ? std::exp((1 - w) * std::log(a) + w * std::log(b)) : a;
+  }
+  // White noise moves each peak as it moves the samples above the band, in the band's share, and
+  // the mix keeps (1 - w)^2 of it: the levels' quick changes are brought down by that much, though
+  // no lower than the peaks' less their noise (a mix that follows the voice in part has lost some).
+  const double white = aboveNoise * passed / (1 - passed);  // a peak's, were the noise white
+  if (whiteNoise && white <= 2 * nearNoise) {
+    for (std::size_t k = 1; k < static_cast<std::size_t>(m); ++k)
+      s.rebuiltChanges[k] = level[k] > 0 && level[k - 1] > 0 ? std::log(level[k] / level[k - 1]) : 0.0;
+    const QuickChanges q = QuickChangesOf(s.rebuiltChanges, s.rebuiltChanges);
+    const double peakNoise = q.count * std::min(noise, 2 * white) * kNoiseInQuickChange;
+    const double least = (QuickChangesOf(s.peakChanges, s.peakChanges).aa - peakNoise) / q.aa;
+    const double keep = std::sqrt(std::clamp(std::max(1 - (1 - w) * (1 - w) * peakNoise / q.aa, least), 0.0, 1.0));
+    for (std::size_t i = 0; i < static_cast<std::size_t>(m); ++i)
+      if (q.aa > 0 && level[i] > 0 && s.match[i] > 0) level[i] = s.match[i] * std::pow(level[i] / s.match[i], keep);
   }
   for (int k = 0; k < m; ++k) records[first + k].amplitude = static_cast<float>(level[static_cast<std::size_t>(k)]);
 }

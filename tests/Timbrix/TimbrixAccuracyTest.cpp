@@ -653,6 +653,34 @@ TEST(PrintedVoiceShimmer, CleanJitteryVoicesReadTheirShimmer) {
   }
 }
 
+// High voices with 1 % shimmer in white noise at 20 dB, where the rebuild follows their levels no
+// better than the peaks: the noise made most of the peaks' changes, and the shimmer read up to
+// 0.11 dB over the truth (0.074 on average). The white noise read above the peaks' band says how
+// much of it the peaks still carry, and that share of their changes is taken out.
+TEST(PrintedVoiceShimmer, WhiteNoiseInTheLevelsOfAHighVoiceIsTakenOut) {
+  using torvi::test::Talker;
+  struct Case {
+    double f0;
+    Vowel vowel;
+    Talker talker;
+    std::uint32_t seed;
+  };
+  const Case cases[] = {{365, Vowel::A, Talker::Woman, 8101}, {425, Vowel::E, Talker::Woman, 8102},
+                        {450, Vowel::O, Talker::Man, 8104},   {480, Vowel::E, Talker::Woman, 8106},
+                        {390, Vowel::A, Talker::Man, 8107},   {440, Vowel::U, Talker::Woman, 8108}};
+  double error = 0;
+  for (const Case& c : cases) {
+    torvi::test::PulseTrainSettings s = HeldVowel(c.f0, c.vowel, c.talker, 20, c.seed);
+    s.shimmerPercent = 1;
+    const torvi::test::PrintedReading r = torvi::test::ReadAsPrinted(torvi::test::MakePulseTrainVoice(s));
+    SCOPED_TRACE(testing::Message() << c.f0 << " Hz, vowel " << static_cast<int>(c.vowel));
+    ASSERT_TRUE(r.opened);
+    EXPECT_NEAR(r.shimmerDb, r.trueShimmerDb, 0.1);
+    error += std::fabs(r.shimmerDb - r.trueShimmerDb);
+  }
+  EXPECT_LE(error / std::size(cases), 0.06) << "mean |shimmer error|, dB";
+}
+
 // Noise shaped like the voice, at 10 and 15 dB: the rebuilt levels follow the voice where the
 // peaks carry the noise, and the noise the rebuild leaves after each peak says how far. Read
 // between the closures of the residual instead, that noise came out too small for open vowels,
