@@ -963,15 +963,15 @@ void AlignTheKinds(const std::vector<float>& e, int from, double closure, std::v
 // band by its share of voice (VoiceWeightedResidual: the inverse filter raises the noise most where the voice is
 // weakest) and one with widened formants are tried too; where the frame model's order reaches past a third of the
 // period, it fits the harmonics besides the formants and each residual cycle keeps part of the one before, its
-// boundary moving with the period before (a 500 Hz /u/ of 0.60 % jitter printed 0.90): there a clean plain residual
-// is tried beside that of a model within a third of the period (in noise it keeps more ringing). Of the results the
-// one whose periods change least is kept: all are freed of most of the pull, so the rougher is the one noise moves
-// more; but noise that draws the two kinds of an alternating voice together (SteadyAlternation) looks smoother, so
-// a result reading less alternation than the first (its kinds aligned, AlignTheKinds) is counted as if it
-// alternated as much. Low voices, closed 2 ms or more, keep the plain residual only where it is clean enough to be
-// taken whole; otherwise both residuals come from the closed-phase model, whose unwidened residual is matched over
-// the closure only (kBeforeClosure, kAfterClosure): what it keeps of the open phase is the pulse itself, whose
-// shape follows the period before.
+// boundary moving with the period before (a 500 Hz /u/ of 0.60 % jitter printed 0.90): there a model within a
+// third of the period is tried too, in noise only where the run does not alternate (it draws the kinds together).
+// Of the results the one whose periods change least is kept: all are freed of most of the pull, so the rougher is
+// the one noise moves more; but noise that draws the two kinds of an alternating voice together (SteadyAlternation)
+// looks smoother, so a result reading less alternation than the first (its kinds aligned, AlignTheKinds) is counted
+// as if it alternated as much. Low voices, closed 2 ms or more, keep the plain residual only where it is clean
+// enough to be taken whole; otherwise both residuals come from the closed-phase model, whose unwidened residual is
+// matched over the closure only (kBeforeClosure, kAfterClosure): what it keeps of the open phase is the pulse
+// itself, whose shape follows the period before.
 void RefineOnResidual(const short* x, int n, int fs, double phase, std::vector<double>& b, std::vector<double>& next,
                       MatchScratch& pattern) {
   // Which model each residual comes from, and how far its formants are widened.
@@ -1010,7 +1010,7 @@ void RefineOnResidual(const short* x, int n, int fs, double phase, std::vector<d
     const double widen = residual.widenHz;
     // Where the closed-phase model cannot be fitted, the frame model's residual is all there is.
     const bool probe = lowVoice && !residual.closedPhase;
-    if (residual.withinThird && !clean) continue;
+    if (residual.withinThird && !clean && (!beside || firstAlternation != 0)) continue;
     if (residual.withinThird &&
         !PredictionResidual(x, n, fs, from, to, e, 0.0, nullptr, 0, true, &scratch, static_cast<int>(period / kPeriodsPerOrder)))
       break;
@@ -1062,7 +1062,7 @@ void RefineOnResidual(const short* x, int n, int fs, double phase, std::vector<d
     for (double& t : refined) t += from;
     const double quality = matchSum / static_cast<double>(b.size());
     if (probe && quality < kWhole) continue;
-    if (residual.withinThird && quality < kWhole) break;
+    if (residual.withinThird && quality < kWhole && clean) break;
     if (plain.empty()) plain = refined;
     const double w = std::clamp((quality - kNone) / (kWhole - kNone), 0.0, 1.0);
     // How rough the plain blend of the two is (the correction would smooth away some noise and
