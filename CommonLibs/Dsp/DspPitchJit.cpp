@@ -27,6 +27,9 @@ constexpr double kEstimateReach = 1.4;
 constexpr double kShortfall = 2.0;
 // The most the errors alone may read for any figure (points).
 constexpr double kMostBoundaryJitter = 3.0;
+// The most (points) a figure above a point may lie above the voice's by the errors the periods
+// still show beyond what was taken out of them, as far as the estimate can reach.
+constexpr double kMostLeftOver = 0.3;
 // The most (points) the printed figure may lie above what the voice's jitter would be if the
 // errors were as large as the periods show (no more than kShortfall times the reach), and, where
 // the periods show their signature at all (a share of at least kLeastShownShare), as large as the
@@ -446,6 +449,14 @@ VoicePerturbation PerturbationOfVoice(int count, const PitchPeriod* records, con
                                  out.shown >= kLeastShownShare ? reach * reach : 0.0);
   const double printed = measured * std::sqrt(1 - out.share);
   const double doubt = printed - std::sqrt(std::max(0.0, measured * measured - errors));
-  out.readable = out.boundaryJitter <= kMostBoundaryJitter && doubt <= kMostDoubt;
+  // A figure above a point is held to more: of the errors the periods show beyond what was taken,
+  // as far as the estimate reaches, what is left must move it by no more than kMostLeftOver (in
+  // 5 dB of breath noise a figure of 2.5 points that passes the doubt lies 2 points above the
+  // voice's).
+  const double more = std::max(0.0, std::min(out.shown * measured * measured, reach * reach) -
+                                        out.share * measured * measured);
+  const double leftOver = printed - std::sqrt(std::max(0.0, printed * printed - more));
+  out.readable = out.boundaryJitter <= kMostBoundaryJitter && doubt <= kMostDoubt &&
+                 (printed <= kMostDoubt || leftOver <= kMostLeftOver);
   return out;
 }
