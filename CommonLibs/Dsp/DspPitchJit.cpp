@@ -20,13 +20,20 @@ constexpr double kUndefined = DBL_MAX;
 // to 8 dB, white, breath and formant-shaped noise) they read 0.3 to 1.3 times it where the figure
 // is in doubt (up to 1.8 times on low voices in noise, whose figures the bound keeps within 0.05).
 constexpr double kEstimateReach = 1.4;
-// The most (points) the printed jitter may lie above the voice's by the errors the periods still
-// show beyond what was taken out of them; the most the errors alone may read for any figure.
-constexpr double kMostLeftOver = 0.3;
+// Where the periods show more of the errors than the estimate can reach, how many times that
+// reach they may still be: a breathy /i/ at 230 Hz in 8 dB of noise marks its cycles 2.1 times
+// as loosely as its reach; a voice of displaced closures whose boundaries are told certain shows
+// the same signature, all of it its own.
+constexpr double kShortfall = 2.0;
+// The most the errors alone may read for any figure (points).
 constexpr double kMostBoundaryJitter = 3.0;
-// Where the periods show the errors' signature (a share of at least kLeastShownShare), the most
-// (points) the printed figure may lie above what the voice's jitter would be if the errors were
-// all that the estimate allows.
+// The most (points) a figure above a point may lie above the voice's by the errors the periods
+// still show beyond what was taken out of them, as far as the estimate can reach.
+constexpr double kMostLeftOver = 0.3;
+// The most (points) the printed figure may lie above what the voice's jitter would be if the
+// errors were as large as the periods show (no more than kShortfall times the reach), and, where
+// the periods show their signature at all (a share of at least kLeastShownShare), as large as the
+// estimate can reach.
 constexpr double kLeastShownShare = 0.1;
 constexpr double kMostDoubt = 1.0;
 
@@ -437,20 +444,26 @@ VoicePerturbation PerturbationOfVoice(int count, const PitchPeriod* records, con
   const double allowed = std::min(1.0, out.boundaryJitter * out.boundaryJitter / (measured * measured));
   out.records = WithoutBoundaryNoise(count, records, allowed, &out.share, &out.shown, &out.alternates);
   out.measured = measured;
-  // The periods may show a larger share than was taken (the estimate falls short); what more
-  // the errors may then have added to the printed figure, no more than the estimate can reach:
-  // beyond kMostLeftOver the figure is not the voice's.
-  const double taken = out.share * measured * measured;
-  const double reach = kEstimateReach * out.boundaryJitter;
-  const double more = std::max(0.0, std::min(out.shown * measured * measured, reach * reach) - taken);
+  // The errors may make as much of the measured variance as the periods show, more than was taken
+  // where the estimate falls short, and where the periods show them at all, as much as the
+  // estimate can reach. A figure that would then lie more than a cell's precision above the
+  // voice's is not printed; one within it is, even where the voice's own perturbation has the
+  // errors' signature (displaced closures).
+  const double reach = kEstimateReach * out.boundaryJitter, most = kShortfall * reach;
+  const double errors = std::max(std::min(out.shown * measured * measured, most * most),
+                                 out.shown >= kLeastShownShare ? reach * reach : 0.0);
   const double printed = measured * std::sqrt(1 - out.share);
+  const double doubt = printed - std::sqrt(std::max(0.0, measured * measured - errors));
+  // A figure above a point is held to more: of the errors the periods show beyond what was taken,
+  // as far as the estimate reaches, what is left must move it by no more than kMostLeftOver (in
+  // 5 dB of breath noise a figure of 2.5 points that passes the doubt lies 2 points above the
+  // voice's).
+  const double more = std::max(0.0, std::min(out.shown * measured * measured, reach * reach) -
+                                        out.share * measured * measured);
   const double leftOver = printed - std::sqrt(std::max(0.0, printed * printed - more));
-  // And where the periods show the errors at all, the estimate may make the whole figure theirs:
-  // a figure that would then lie far above the voice's is not printed either.
-  const double doubt = printed - std::sqrt(std::max(0.0, measured * measured - reach * reach));
   // An alternation's two kinds of cycle may be placed apart, each kind alike, by as much as the
   // estimate reaches: an error that alternates with the voice, which nothing takes out.
-  out.readable = out.boundaryJitter <= kMostBoundaryJitter && leftOver <= kMostLeftOver &&
-                 !(out.shown >= kLeastShownShare && doubt > kMostDoubt) && !(out.alternates && reach > kMostDoubt);
+  out.readable = out.boundaryJitter <= kMostBoundaryJitter && doubt <= kMostDoubt &&
+                 (printed <= kMostDoubt || leftOver <= kMostLeftOver) && !(out.alternates && reach > kMostDoubt);
   return out;
 }

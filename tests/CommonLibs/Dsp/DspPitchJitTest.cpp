@@ -487,9 +487,11 @@ TEST(PitchJitterOnVoices, DetectorChainReadsShimmerAndNoiseOfEachCyclesOwnRespon
 // What is taken out of the jitter as the marking's errors, and whether a figure is read at all,
 // follow the uncertainty the marking tells of its boundaries: errors as large as told are taken
 // out; a voice whose closures are displaced at random (the same signature in its periods) keeps
-// its jitter where the boundaries are told certain; errors that would read more than a few points
-// of jitter leave no figure, nor does an alternation whose two kinds of cycle the told errors
-// could place more than a point of jitter apart.
+// its jitter where the boundaries are told certain, and a figure within a cell's precision (a
+// point) where they are told nearly as uncertain as the displacement; errors that would read more
+// than a few points of jitter, or that the periods show well beyond what was told, leave no figure,
+// nor does an alternation whose two kinds of cycle the told errors could place more than a point
+// of jitter apart.
 TEST(BoundaryNoise, TheMarkingsUncertaintyBoundsWhatIsTakenAndWhatIsRead) {
   struct Case {
     const char* what;
@@ -502,6 +504,8 @@ TEST(BoundaryNoise, TheMarkingsUncertaintyBoundsWhatIsTakenAndWhatIsRead) {
       {"errors as told, a large jitter", 1.5, 0, 0.02, 0.02, true, 1.5, 0.2},
       {"displaced closures, boundaries certain", 0, 0, 0.03, 0.002, true, -1, 0.05},
       {"errors too large for a figure", 0.3, 0, 0.09, 0.09, false, 0, 0},
+      {"displaced closures, boundaries told nearly as uncertain", 0, 0, 0.025, 0.02, true, -1, 1.0},
+      {"errors three times what is told, points of jitter", 0.3, 0, 0.06, 0.02, false, 0, 0},
       {"an alternation, boundaries certain", 0.3, 4, 0.005, 0.005, true, -1, 0.05},
       // told errors of 20 us on 5 ms periods read some 0.8 point of jitter: the kinds may lie
       // 1.1 points apart
