@@ -930,12 +930,14 @@ double SteadyAlternation(const std::vector<double>& b) {
   return alternation * alternation * halves > kAlternationErrors * kAlternationErrors * spread ? alternation : 0.0;
 }
 
-// The boundaries b of a voice alternating long and short periods brought to one closure for both
-// kinds of cycle, which matching against the other kind (another open phase and ringing) does not:
-// the raw residual e (from sample `from` on) averaged over one kind's closures (a part `closure` of
-// the period after b) is matched against the other's; each kind moves by half the offset where that
-// takes from the run's alternation (mean half difference of successive periods, clear of its noise),
-// which the residual's matching overstates at high voices, never all of it.
+// The boundaries b of a voice alternating long and short periods brought to one closure for both kinds of cycle,
+// which matching against the other kind (another open phase and ringing) does not: the raw residual e (from sample
+// `from` on) averaged over one kind's closures (a part `closure` of the period after b) is matched against the
+// other's; each kind moves by half the offset where that takes from the run's alternation (mean half difference of
+// successive periods, clear of its noise), which the residual's matching overstates at high voices, never all of it.
+// Only a residual whose cycles match well enough to move a boundary at all (kNone) tells the offset; below that its
+// two averages differ in shape by more than they are apart (a 240 Hz /o/ alternating by 1 % at 20 dB printed a
+// jitter of 1.2 % for 2).
 void AlignTheKinds(const std::vector<float>& e, int from, double closure, std::vector<double>& b) {
   const int m = static_cast<int>(b.size()) - 1;
   auto at = [&](int q) { return b[static_cast<std::size_t>(q)]; };
@@ -993,7 +995,7 @@ void RefineOnResidual(const short* x, int n, int fs, double phase, std::vector<d
   const int from = std::max(1, static_cast<int>(std::floor(b.front() - 2 * period)) - RunMargin(fs));
   const int to = std::min(n, static_cast<int>(std::ceil(b.back() + 2 * period)) + RunMargin(fs)), length = to - from;
   std::vector<double> best, refined, plain, model;
-  double bestRoughness = 0, closurePhase = phase, firstAlternation = 0;
+  double bestRoughness = 0, closurePhase = phase, firstAlternation = 0, plainQuality = 0;
   std::vector<float> e;
   ResidualScratch scratch;
   bool fitted = false, clean = false;
@@ -1034,8 +1036,7 @@ void RefineOnResidual(const short* x, int n, int fs, double phase, std::vector<d
       return;
     }
     const double closure = overClosed ? closurePhase : phase;
-    // Boundaries counted from the start of the residual; a later residual starts where the
-    // plain one settled, which leaves less to move.
+    // Boundaries counted from the residual's start; a later one starts where the plain one settled (less to move).
     const bool settled = !plain.empty();
     refined = settled ? plain : b;
     for (double& t : refined) t -= from;
@@ -1063,16 +1064,15 @@ void RefineOnResidual(const short* x, int n, int fs, double phase, std::vector<d
     const double quality = matchSum / static_cast<double>(b.size());
     if (probe && quality < kWhole) continue;
     if (residual.withinThird && quality < kWhole && clean) break;
-    if (plain.empty()) plain = refined;
+    if (plain.empty()) plain = refined, plainQuality = quality;
     const double w = std::clamp((quality - kNone) / (kWhole - kNone), 0.0, 1.0);
-    // How rough the plain blend of the two is (the correction would smooth away some noise and
-    // hide the difference).
+    // How rough the plain blend of the two is (the correction would smooth away noise and hide the difference).
     double roughness = 0;
     for (std::size_t k = 0; k < b.size(); ++k) next[k] = b[k] + w * (refined[k] - b[k]);
     const double alternation = SteadyAlternation(next);
     if (best.empty()) {
       std::vector<double> aligned = next;
-      AlignTheKinds(frameRaw, from, phase, aligned);
+      if (plainQuality >= kNone) AlignTheKinds(frameRaw, from, phase, aligned);
       firstAlternation = SteadyAlternation(aligned);
     }
     const double lost = std::fabs(alternation) < std::fabs(firstAlternation) ? firstAlternation - alternation : 0.0;
@@ -1089,7 +1089,7 @@ void RefineOnResidual(const short* x, int n, int fs, double phase, std::vector<d
   bool ordered = !best.empty();
   for (std::size_t k = 1; k < best.size() && ordered; ++k) ordered = best[k] > best[k - 1];
   if (ordered) b.swap(best);
-  AlignTheKinds(frameRaw, from, phase, b);
+  if (plainQuality >= kNone) AlignTheKinds(frameRaw, from, phase, b);
 }
 
 // Every step of the refinement places a boundary against its neighbours, so nothing holds a run's boundaries

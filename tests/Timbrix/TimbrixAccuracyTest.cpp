@@ -248,19 +248,26 @@ TEST(PrintedVoiceJitter, TheTwoKindsOfAnAlternatingHighVoiceAreMarkedAtOneClosur
 
 // A woman's /o/ at 210 Hz alternating in white noise at 20 dB: the residual whose noise draws the
 // two kinds of cycle together changed its periods least and was kept, and the jitter read a quarter
-// low (1.54 % for 2, 3.41 for 4, 5.02 for 6). Read within a fifth of its truth.
+// low (1.54 % for 2, 3.41 for 4, 5.02 for 6). A /u/ at 210 Hz and an /o/ at 240 Hz at 20 dB, whose
+// residual matches its cycles too poorly to move a boundary: the kinds' averaged residuals differ in
+// shape more than the kinds are apart, and matching them drew the kinds together (the /u/ read
+// 1.69 % for 4). Read within a fifth of its truth.
 TEST(PrintedVoiceJitter, AnAlternatingVoiceInNoiseKeepsItsAlternation) {
   using torvi::test::PulseTrainSettings;
   using torvi::test::Talker;
   struct Case {
     double alternation, snr;
     std::uint32_t seed;
+    double f0 = 210;
+    Vowel vowel = Vowel::O;
   };
-  for (const Case& c : {Case{1, 20, 901}, Case{2, 20, 905}, Case{3, 20, 909}, Case{2, 30, 907}}) {
-    PulseTrainSettings s = HeldVowel(210, Vowel::O, Talker::Woman, c.snr, c.seed);
+  for (const Case& c : {Case{1, 20, 901}, Case{2, 20, 905}, Case{3, 20, 909}, Case{2, 30, 907},
+                        Case{2, 20, 12, 210, Vowel::U}, Case{2, 20, 11, 240, Vowel::O}}) {
+    PulseTrainSettings s = HeldVowel(c.f0, c.vowel, Talker::Woman, c.snr, c.seed);
     s.alternationPercent = c.alternation;
     const torvi::test::PrintedReading r = torvi::test::ReadAsPrinted(torvi::test::MakePulseTrainVoice(s));
-    SCOPED_TRACE(testing::Message() << "alternating by " << c.alternation << " % at " << c.snr << " dB");
+    SCOPED_TRACE(testing::Message() << c.f0 << " Hz, vowel " << static_cast<int>(c.vowel) << ", alternating by "
+                                    << c.alternation << " % at " << c.snr << " dB");
     ASSERT_TRUE(r.opened);
     EXPECT_NEAR(r.f0, r.trueF0, 0.01 * r.trueF0);
     EXPECT_NEAR(r.jitter, r.trueJitter, 0.2 * r.trueJitter);
