@@ -166,7 +166,8 @@ int DataSignal::FindSignalType(const char* path, FOURCC* type) {
   auto file = torvi::io::File::Open(path, torvi::io::OpenMode::Read);
   if (!file) return 0;
   try {
-    std::unique_ptr<DataRiff> tree = ReadTree(*file, kLargestLoadedLeaf);
+    // The chunks' layout is enough: the samples are read once, by the reader the type names.
+    std::unique_ptr<DataRiff> tree = ReadTree(*file, 0);
     if (tree->IsValid()) {
       if (tree->Find(kWsig)) {
         if (type) {

@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QImage>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPolygon>
 #include <QRegion>
@@ -487,6 +488,25 @@ class PainterBackEnd : public DrawingBackEnd {
       return;
     }
     const int on = style == PS_DASH ? 18 : 3, off = style == PS_DASH ? 6 : 3;
+    if (!Raster() && (a.x == b.x || a.y == b.y) && p->paintEngine()->type() == QPaintEngine::Pdf) {
+      // In a PDF a straight line keeps its pattern as the page's own dash, each dash from its
+      // first pixel to its last: one short line per dash made most of a report's page and of the
+      // time spent compressing it (a dotted grid).
+      const QPoint from(a.x, a.y), last = LastDrawn(from, QPoint(b.x, b.y));
+      p->setCompositionMode(paint.mode);
+      QPen pen(paint.color, 0);
+      pen.setCapStyle(Qt::SquareCap);
+      pen.setDashPattern({static_cast<qreal>(on - 1), static_cast<qreal>(off + 1)});
+      p->setPen(pen);
+      p->drawLine(from, last);
+      // A pattern ending on a lone pixel: a dash of no length would be left out of the page.
+      if (std::max(std::abs(b.x - a.x), std::abs(b.y - a.y)) % (on + off) == 1) {
+        pen.setStyle(Qt::SolidLine);
+        p->setPen(pen);
+        p->drawLine(last, last);
+      }
+      return;
+    }
     // The line's pixels as Windows walks them, the pattern's gaps left out.
     QPolygon points;
     int dx = std::abs(b.x - a.x), dy = -std::abs(b.y - a.y);

@@ -8,11 +8,16 @@
 #include <QPaintEvent>
 #include <QRegion>
 #include <QWidget>
+#include <cstdlib>
 #include <functional>
+#include <string>
 
 #include "CDC.h"
 #include "CPen.h"
 #include "PainterBackEnd.h"
+#include "PpmImage.h"
+#include "PrinterJob.h"
+#include "TestHome.h"
 #include "CWnd.h"
 
 namespace {
@@ -495,7 +500,90 @@ int DarkWithoutNeighbour(const QImage& a, const QImage& b) {
   return alone;
 }
 
+struct PatternedLine {
+  int style;
+  CPoint from, to;
+};
+
+// Straight dotted and dashed lines, whichever way they run and wherever their pattern ends;
+// those across above row 100 and left of column 120, those along right of it and below row 100.
+const PatternedLine kPatternedLines[] = {
+    {PS_DOT, {10, 20}, {100, 20}},    // 90 pixels: whole dots
+    {PS_DOT, {10, 30}, {71, 30}},     // 61 pixels: a lone last dot
+    {PS_DOT, {71, 40}, {10, 40}},     // leftwards
+    {PS_DASH, {10, 60}, {107, 60}},   // 97 pixels: a lone last dash pixel
+    {PS_DASH, {100, 80}, {13, 80}},   // leftwards, a dash cut short
+    {PS_DOT, {140, 100}, {140, 158}}, // downwards, a dot cut short
+    {PS_DOT, {150, 190}, {150, 101}}, // upwards
+    {PS_DASH, {160, 190}, {160, 105}},
+    {PS_DOT, {170, 120}, {170, 121}}, // a single pixel
+};
+
+// The lines and a black square at the origin that finds the context's origin on the page.
+void DrawPatternedLines(CDC& dc) {
+  CBrush black(kBlack);
+  dc.FillRect(CRect(0, 0, 5, 5), &black);
+  for (const PatternedLine& line : kPatternedLines) {
+    CPen pen(line.style, 1, RGB(0, 0, 0));
+    CPen* old = dc.SelectObject(&pen);
+    dc.MoveTo(line.from.x, line.from.y);
+    dc.LineTo(line.to.x, line.to.y);
+    dc.SelectObject(old);
+  }
+  dc.BackEnd()->Flush();
+}
+
+// The pixels of a line's row or column, one character each.
+std::string RowOrColumn(const PatternedLine& line, const std::function<bool(int, int)>& dark) {
+  std::string pixels;
+  for (int i = 0; i < 200; ++i) pixels += (line.from.y == line.to.y ? dark(i, line.from.y) : dark(line.from.x, i)) ? '#' : '.';
+  return pixels;
+}
+
 }  // namespace
+
+// Printed into a PDF page and rendered back at the page's resolution, a straight dotted or
+// dashed line lights the pixels Windows lights.
+TEST(PrintedLines, AStraightPatternedLineInAPdfLightsTheWindowsPixels) {
+  if (std::system("command -v pdftoppm >/dev/null 2>&1") != 0) GTEST_SKIP() << "pdftoppm is not installed here";
+  CDC memory;
+  CBitmap bitmap;
+  ASSERT_TRUE(memory.CreateCompatibleDC(nullptr) && bitmap.CreateCompatibleBitmap(&memory, 200, 200));
+  CBitmap* oldBitmap = memory.SelectObject(&bitmap);
+  CBrush white(kWhite);
+  memory.FillRect(CRect(0, 0, 200, 200), &white);
+  DrawPatternedLines(memory);
+
+  // At the page's own resolution its pixels fall on the context's, beyond the margins.
+  constexpr int kDpi = 254;
+  const std::string dir = torvi::test::Home();
+  PrinterJob job;
+  ASSERT_TRUE(job.StartPdf(dir + "/lines.pdf", kDpi));
+  DrawPatternedLines(*job.GetDC());
+  ASSERT_TRUE(job.End());
+  ASSERT_EQ(std::system(("pdftoppm -r 254 -aa no -aaVector no -f 1 -l 1 '" + dir + "/lines.pdf' '" + dir + "/lines'").c_str()), 0);
+  torvi::test::PpmImage page;
+  ASSERT_TRUE(torvi::test::ReadPpm(dir + "/lines-1.ppm", page));
+  int left = -1, top = -1;
+  for (int y = 0; y < page.height / 4 && top < 0; ++y)
+    for (int x = 0; x < page.width / 4 && top < 0; ++x)
+      if (page.Pixel(x, y)[0] < 128) left = x, top = y;
+  ASSERT_GE(top, 1) << "the square at the origin";
+  ASSERT_GE(page.width, left + 201);
+  ASSERT_GE(page.height, top + 201);
+  // The page's rasteriser may put a one-pixel line a pixel aside of a filled square.
+  for (const PatternedLine& line : kPatternedLines) {
+    const std::string windows = RowOrColumn(line, [&](int x, int y) { return memory.GetPixel(x, y) == kBlack; });
+    bool found = false;
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx)
+        found = found || RowOrColumn(line, [&](int x, int y) { return page.Pixel(left + dx + x, top + dy + y)[0] < 128; }) == windows;
+    EXPECT_TRUE(found) << "style " << line.style << " from " << line.from.x << "," << line.from.y << " to " << line.to.x
+                       << "," << line.to.y << ": Windows " << windows << ", printed "
+                       << RowOrColumn(line, [&](int x, int y) { return page.Pixel(left + x, top + y)[0] < 128; });
+  }
+  memory.SelectObject(oldBitmap);
+}
 
 // On a page a polyline is drawn as one path and a dotted line as one set of dashes: they still
 // lie where the Windows pixels of their segments lie (within a pixel, the last point left out)
