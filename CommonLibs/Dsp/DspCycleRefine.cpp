@@ -740,18 +740,16 @@ struct AllPoleSpectrum {
   }
 };
 
-// The prediction residual over [from, to) in e (PredictionResidual's, not smoothed), each band
-// weighted by how much of it is voice (b: the run's boundaries in samples, closure: where the closure lies, a fraction of the
-// period after them). The inverse filter whitens the voice and so lifts the noise where the voice
-// is weak (the high band of a dark vowel) far above it. A boundary matched on such a residual is
-// timed mostly by noise there; the fixed smoothing the other residuals get only guesses where that
-// is. Here the residual's noise and total spectra are read over the run's cycles (CycleSpectra)
-// and the residual passes through a zero-phase filter of 1 ms whose gain at each frequency is
-// (1 - noise / total)^2: bands the voice holds keep their weight, bands below a signal-to-noise
-// ratio of about 1 drop out, and the excitation's timing stays where it is. The gain is not raised
-// above 1 where the voice stands far above the noise (the matched filter's 1 / noise weighting
-// would): there a cycle's low band, which also holds the glottal pulse's change of shape with the
-// periods around it, would time the boundary. False where the run gives no spectra.
+// The prediction residual over [from, to) in e (PredictionResidual's, not smoothed), each band weighted by how much
+// of it is voice (b: the run's boundaries in samples, closure: where the closure lies, a fraction of the period after
+// them). The inverse filter whitens the voice and so lifts the noise where the voice is weak (the high band of a dark
+// vowel) far above it. A boundary matched on such a residual is timed mostly by noise there; the fixed smoothing the
+// other residuals get only guesses where that is. Here the residual's noise and total spectra are read over the run's
+// cycles (CycleSpectra) and the residual passes through a zero-phase filter of 1 ms whose gain at each frequency is
+// (1 - noise / total)^2: bands the voice holds keep their weight, bands below a signal-to-noise ratio of about 1 drop
+// out, and the excitation's timing stays where it is. The gain is not raised above 1 where the voice stands far above
+// the noise (the matched filter's 1 / noise weighting would): there a cycle's low band, which also holds the glottal
+// pulse's change of shape with the periods around it, would time the boundary. False where the run gives no spectra.
 bool VoiceWeightedResidual(int fs, int from, const std::vector<double>& b, double closure, std::vector<float>& e,
                            ResidualScratch& scratch) {
   constexpr int kSpectrumOrder = 12;
@@ -801,17 +799,15 @@ bool VoiceWeightedResidual(int fs, int from, const std::vector<double>& b, doubl
 // spans more cycles, or fewer, than one (a part of the period).
 constexpr double kBeforeClosure = 0.15, kAfterClosure = 0.3, kAlternationErrors = 2.5, kFarFromMedian = 0.25;
 
-// The waveform's boundaries b corrected by the linear function of the two periods around each one
-// (less their local mean) that best predicts, over the run, how far the residual's boundaries r lie
-// from them. The waveform's boundaries lean toward where their neighbours put them (the ringing of
-// the cycle before lies later or earlier in the window as that period was longer or shorter), by
-// an amount the periods around each boundary tell; the residual's are not pulled so, and their
-// noise, independent of those periods, averages out over the run's cycles.
-// withOuter adds the next period out on each side to the function: where the residual is free of
-// the ringing (the closed-phase model's), it shows that the pull also follows the period before
-// last, whose ringing the pattern still holds, and the smoothing left by the two inner periods
-// alone is undone better. A residual that keeps some ringing or much noise (the frame model's at
-// high voices) gives the wider function more to follow of its own errors.
+// The waveform's boundaries b corrected by the linear function of the two periods around each one (less their local
+// mean) that best predicts, over the run, how far the residual's boundaries r lie from them. The waveform's
+// boundaries lean toward where their neighbours put them (the ringing of the cycle before lies later or earlier in
+// the window as that period was longer or shorter), by an amount the periods around each boundary tell; the
+// residual's are not pulled so, and their noise, independent of those periods, averages out over the run's cycles.
+// withOuter adds the next period out on each side to the function: where the residual is free of the ringing (the
+// closed-phase model's), it shows that the pull also follows the period before last, whose ringing the pattern still
+// holds, and the smoothing left by the two inner periods alone is undone better. A residual that keeps some ringing
+// or much noise (the frame model's at high voices) gives the wider function more to follow of its own errors.
 
 // Boundaries among whose periods one lies far from the median of its neighbours' (a cycle marked
 // twice or skipped, as at the ends of a phonation) take no part: a period off by half its length
@@ -860,18 +856,16 @@ std::vector<double> CorrectedByResidual(const std::vector<double>& b, const std:
   double coefficient[kMostTerms] = {};
   for (int i = 1; i < terms; ++i) coefficient[i] = t[i][0] / s[i][i];
   const double c1 = coefficient[1], c2 = coefficient[2];
-  // The same correction as alpha times the mean of the two periods (less the local mean) plus gamma
-  // times half their difference (gamma > 0 draws the boundary toward its neighbours' midpoint). A
-  // boundary's own error changes its two periods oppositely, as a change of period does, so gamma
-  // cannot tell the ringing's pull from the noise the residual shares with the waveform; alpha, on
-  // the mean, is free of it. A scatter of variance v adds v / 2 to the mean's variance, 3 v / 2 to
-  // the half difference's and v / 4 to its covariance two boundaries on; periods changing on their
-  // own add the same to the first two, nothing to the third; alternating periods add all of theirs
-  // to the half difference's variance and that covariance. A gamma < 0 (amplifying the scatter) is
-  // taken only in the share of that variance that is the periods'; a gamma > 0 smooths the periods'
-  // own changes as much as the error (a 500 Hz voice alternating by 3 % read 1.8 % for 6 in noise),
-  // so it is taken whole where the scatter makes two-thirds or more of it, else as its share stands
-  // to two-thirds. The outer periods' terms are kept whole.
+  // The same correction as alpha times the mean of the two periods (less the local mean) plus gamma times half their
+  // difference (gamma > 0 draws the boundary toward its neighbours' midpoint). A boundary's own error changes its two
+  // periods oppositely, as a change of period does, so gamma cannot tell the ringing's pull from the noise the
+  // residual shares with the waveform; alpha, on the mean, is free of it. A scatter of variance v adds v / 2 to the
+  // mean's variance, 3 v / 2 to the half difference's and v / 4 to its covariance two boundaries on; periods changing
+  // on their own add the same to the first two, nothing to the third; alternating periods add all of theirs to the
+  // half difference's variance and that covariance. A gamma < 0 (amplifying the scatter) is taken only in the share
+  // of that variance that is the periods'; a gamma > 0 smooths the periods' own changes as much as the error (a 500
+  // Hz voice alternating by 3 % read 1.8 % for 6 in noise), so it is taken whole where the scatter makes two-thirds
+  // or more of it, else as its share stands to two-thirds. The outer periods' terms are kept whole.
   const double alpha = c1 + c2;
   double gamma = c2 - c1;
   if (gamma != 0) {
