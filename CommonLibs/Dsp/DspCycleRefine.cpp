@@ -10,6 +10,10 @@
 #if defined(__SSE2__) && defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
 #include <immintrin.h>
 #define TORVI_SCORE_SHIFTS_WIDE 1
+// Built for processors with wider vectors too, chosen as the program starts: none rounds a product and a sum as one.
+#define TORVI_WIDER_TOO __attribute__((target_clones("avx2", "default"), optimize("fp-contract=off")))
+#else
+#define TORVI_WIDER_TOO
 #endif
 
 #include "DspLpc.h"
@@ -20,12 +24,11 @@ namespace {
 using dsp_between::Cubic;
 using dsp_between::CubicBetween;
 
-// Adds (kAdd) or writes x interpolated at start + t to out[t - from] for every t of [from, to).
-// Where all four samples each point needs lie inside x, the ends need no holding and the whole
-// part of a positive time is its truncation: the same sums as CubicBetween, without its checks per
-// point.
+// Adds (kAdd) or writes x interpolated at start + t to out[t - from] for every t of [from, to). Where all four
+// samples each point needs lie inside x, the ends need no holding and the whole part of a positive time is its
+// truncation: the same sums as CubicBetween, without its checks per point.
 template <bool kAdd, typename T>
-void PutBetween(const T* x, int n, double start, int from, int to, double* out) {
+TORVI_WIDER_TOO void PutBetween(const T* x, int n, double start, int from, int to, double* out) {
   auto put = [](double& at, double v) {
     if constexpr (kAdd) {
       at += v;
@@ -108,12 +111,11 @@ constexpr int kHeldCycles = 12;
 constexpr int kUnheldEnds = 2;
 constexpr double kSteadyPeriod = 0.05;
 
-// A boundary never overtakes its neighbours. Where two of a pass's boundaries next would cross (a
-// cycle marked twice as the phonation fades leaves two boundaries a few samples apart, which a pass
-// may place the other way round), both keep their places from before the pass, and so on outward
-// until all are in order again; the rest of the run keeps the pass. Dropping the whole pass for them
-// left every other boundary of the run where it was, pulled toward its neighbours. A pair already
-// back at its places is left as it is, so the loop ends even if before were out of order.
+// A boundary never overtakes its neighbours. Where two of a pass's boundaries next would cross (a cycle marked twice
+// as the phonation fades leaves two boundaries a few samples apart, which a pass may place the other way round), both
+// keep their places from before the pass, and so on outward until all are in order again; the rest of the run keeps
+// the pass. Dropping the whole pass for them left every other boundary of the run where it was, pulled toward its
+// neighbours. A pair already back at its places is left as it is, so the loop ends even if before were out of order.
 void KeepInOrder(const std::vector<double>& before, std::vector<double>& next) {
   for (bool crossed = true; crossed;) {
     crossed = false;
@@ -239,11 +241,10 @@ bool ScoreShiftsWideAvailable() {
 }
 #endif
 
-// The normalised products (product / sqrt(energy of the line's stretch)) of pattern[0 .. length)
-// with line[s .. s + length), for s in [0, shifts), into score: line holds length + shifts - 1
-// values, and one more when shifts is odd. Several shifts at a time, each with sums of its own
-// taken in the same order as alone: their chains of additions run side by side. Two shifts to a
-// register, up to eight at a time; four to a register where the processor has AVX.
+// The normalised products (product / sqrt(energy of the line's stretch)) of pattern[0 .. length) with line[s .. s +
+// length), for s in [0, shifts), into score: line holds length + shifts - 1 values, and one more when shifts is odd.
+// Several shifts at a time, each with sums of its own taken in the same order as alone: their chains of additions run
+// side by side. Two shifts to a register, up to eight at a time; four to a register where the processor has AVX.
 void ScoreShiftsOfLine(const double* line, const double* pattern, int length, int shifts, double* score) {
   auto scored = [](double product, double energy) { return energy > 0 ? product / std::sqrt(energy) : 0; };
 #if !defined(__SSE2__)
@@ -290,9 +291,8 @@ int BestShift(const double* score, int shifts) {
   return best;
 }
 
-// How far between shifts the best score best of score[0 .. shifts) peaks: the vertex of the
-// parabola through it and its two neighbours, within half a shift; 0 on the edge of the shifts or
-// where the scores do not bend down there.
+// How far between shifts the best score best of score[0 .. shifts) peaks: the vertex of the parabola through it and
+// its two neighbours, within half a shift; 0 on the edge of the shifts or where the scores do not bend down there.
 double BetweenShifts(const double* score, int best, int shifts) {
   if (best <= 0 || best >= shifts - 1) return 0;
   const double curvature = score[best - 1] - 2 * score[best] + score[best + 1];
