@@ -495,11 +495,6 @@ __attribute__((target("avx512f"), optimize("fp-contract=off"))) std::size_t Goer
     powers[k] = last[k] * last[k] + before[k] * before[k] - coefficient[k] * last[k] * before[k];
   return lanes;
 }
-
-bool GoertzelWidestAvailable() {
-  static const bool available = __builtin_cpu_supports("avx512f");
-  return available;
-}
 #endif
 
 // The power of x at each of the frequencies (cycles per sample) over count samples from first,
@@ -530,7 +525,8 @@ void WindowedPowers(const short* x, int first, int count, const std::vector<doub
   for (std::size_t f = 0; f < frequencies.size();) {
     const std::size_t left = frequencies.size() - f;
 #if defined(TORVI_AMDF_WIDE)
-    if (left > 16 && GoertzelWidestAvailable()) {
+    static const bool widest = __builtin_cpu_supports("avx512f");
+    if (left > 16 && widest) {
       f += left > 32 ? GoertzelWidest<8>(windowed, frequencies.data() + f, left, powers.data() + f)
                      : GoertzelWidest<4>(windowed, frequencies.data() + f, left, powers.data() + f);
       continue;
