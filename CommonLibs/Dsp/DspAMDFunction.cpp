@@ -459,31 +459,78 @@ bool GoertzelSixteenWideAvailable() {
   static const bool available = __builtin_cpu_supports("avx");
   return available;
 }
+
+// GoertzelStep in eight lanes.
+__attribute__((target("avx512f"), optimize("fp-contract=off"), always_inline)) inline __m512d GoertzelStepWidest(
+    __m512d value, __m512d c, __m512d last, __m512d before) {
+  return _mm512_sub_pd(_mm512_add_pd(value, _mm512_mul_pd(c, last)), before);
+}
+
+// Eight lanes to a register in kChains registers on a processor with AVX-512, whose 32 registers
+// hold more recursions side by side than their steps' latency leaves the adders idle for. The same
+// operations as GoertzelLanes: none joins a product and a sum into one rounding.
+template <int kChains>
+__attribute__((target("avx512f"), optimize("fp-contract=off"))) std::size_t GoertzelWidest(
+    const std::vector<double>& x, const double* frequencies, std::size_t count, double* powers) {
+  constexpr std::size_t kLanes = 8 * kChains;
+  const std::size_t lanes = std::min(kLanes, count);
+  alignas(64) double coefficient[kLanes] = {}, last[kLanes], before[kLanes];
+  for (std::size_t k = 0; k < lanes; ++k) coefficient[k] = 2 * std::cos(2 * std::numbers::pi * frequencies[k]);
+  __m512d c[kChains], a[kChains], b[kChains];
+  for (int i = 0; i < kChains; ++i) c[i] = _mm512_load_pd(coefficient + 8 * i), a[i] = b[i] = _mm512_setzero_pd();
+  // As GoertzelSixteenWide: two samples a turn, each step writing over the older of the two.
+  const std::size_t n = x.size();
+  std::size_t t = 0;
+  for (; t + 2 <= n; t += 2) {
+    const __m512d v0 = _mm512_set1_pd(x[t]), v1 = _mm512_set1_pd(x[t + 1]);
+    for (int i = 0; i < kChains; ++i) b[i] = GoertzelStepWidest(v0, c[i], a[i], b[i]);
+    for (int i = 0; i < kChains; ++i) a[i] = GoertzelStepWidest(v1, c[i], b[i], a[i]);
+  }
+  if (t < n) {
+    const __m512d v0 = _mm512_set1_pd(x[t]);
+    for (int i = 0; i < kChains; ++i) b[i] = GoertzelStepWidest(v0, c[i], a[i], b[i]), std::swap(a[i], b[i]);
+  }
+  for (int i = 0; i < kChains; ++i) _mm512_store_pd(last + 8 * i, a[i]), _mm512_store_pd(before + 8 * i, b[i]);
+  for (std::size_t k = 0; k < lanes; ++k)
+    powers[k] = last[k] * last[k] + before[k] * before[k] - coefficient[k] * last[k] * before[k];
+  return lanes;
+}
 #endif
 
 // The power of x at each of the frequencies (cycles per sample) over count samples from first,
-// under a Blackman window.
+// under a Blackman window (in window, kept for the next call while count stays the same).
 void WindowedPowers(const short* x, int first, int count, const std::vector<double>& frequencies,
-                    std::vector<double>& powers) {
+                    std::vector<double>& powers, std::vector<double>& window) {
   powers.assign(frequencies.size(), 0);
   std::vector<double> windowed(static_cast<std::size_t>(count));
   double mean = 0;
   for (int t = 0; t < count; ++t) mean += x[first + t];
   mean /= count;
-  // cos of the window's phase by rotation, one step per sample.
-  const double stepCos = std::cos(2 * std::numbers::pi / (count - 1)), stepSin = std::sin(2 * std::numbers::pi / (count - 1));
-  double c = 1, s = 0;
-  for (int t = 0; t < count; ++t) {
-    windowed[t] = (x[first + t] - mean) * (0.42 - 0.5 * c + 0.08 * (2 * c * c - 1));
-    const double next = c * stepCos - s * stepSin;
-    s = s * stepCos + c * stepSin;
-    c = next;
+  if (window.size() != static_cast<std::size_t>(count)) {
+    // cos of the window's phase by rotation, one step per sample: each step waits on the one
+    // before, which took as long as the powers themselves when done for every frame.
+    window.resize(static_cast<std::size_t>(count));
+    const double stepCos = std::cos(2 * std::numbers::pi / (count - 1)), stepSin = std::sin(2 * std::numbers::pi / (count - 1));
+    double c = 1, s = 0;
+    for (int t = 0; t < count; ++t) {
+      window[static_cast<std::size_t>(t)] = 0.42 - 0.5 * c + 0.08 * (2 * c * c - 1);
+      const double next = c * stepCos - s * stepSin;
+      s = s * stepCos + c * stepSin;
+      c = next;
+    }
   }
-  // Each frequency's recursion waits on its previous step: 8 of them run side by side, or 16
-  // where the processor holds them.
+  for (int t = 0; t < count; ++t) windowed[t] = (x[first + t] - mean) * window[static_cast<std::size_t>(t)];
+  // Each frequency's recursion waits on its previous step: 8 of them run side by side, or 16, 32
+  // or 64 where the processor holds them.
   for (std::size_t f = 0; f < frequencies.size();) {
     const std::size_t left = frequencies.size() - f;
 #if defined(TORVI_AMDF_WIDE)
+    static const bool widest = __builtin_cpu_supports("avx512f");
+    if (left > 16 && widest) {
+      f += left > 32 ? GoertzelWidest<8>(windowed, frequencies.data() + f, left, powers.data() + f)
+                     : GoertzelWidest<4>(windowed, frequencies.data() + f, left, powers.data() + f);
+      continue;
+    }
     if (left > 8 && GoertzelSixteenWideAvailable()) {
       f += GoertzelSixteenWide(windowed, frequencies.data() + f, left, powers.data() + f);
       continue;
@@ -564,7 +611,7 @@ bool cAMDFunction::spectrumAround(int i, double period, Places place) {
   if (length < 16 || frequencies_.empty()) return false;
   SpectrumRead& last = lastSpectrum_;
   if (last.samples == x && last.first == first && last.length == length && last.frequencies == frequencies_) return true;
-  WindowedPowers(x, first, length, frequencies_, powers_);
+  WindowedPowers(x, first, length, frequencies_, powers_, last.window);
   last.samples = x;
   last.first = first;
   last.length = length;

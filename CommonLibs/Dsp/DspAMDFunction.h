@@ -82,6 +82,7 @@ class cAMDFunction {
     const short* samples = nullptr;
     int first = 0, length = 0;
     std::vector<double> frequencies;
+    std::vector<double> window;  // the window of the last length read (most frames read the same)
   } lastSpectrum_;
 };
 

@@ -182,9 +182,8 @@ double cCycleDetection::markingRoughness(int s, int e, double* alternation) cons
 }
 
 void cCycleDetection::markByPeriodMatching(int s, int e) {
-  // From the run's largest trough: a whole period of waveform holds the cycle's shape, which noise
-  // and a formant's ringing do not imitate; the alignment then settles every boundary on the
-  // average of its neighbours.
+  // From the run's largest trough: a whole period of waveform holds the cycle's shape, which noise and a formant's
+  // ringing do not imitate; the alignment then settles every boundary on the average of its neighbours.
   const int margin = RunMargin(fs_);
   for (int k = std::max(0, s - margin); k < std::min(n_, e + margin); ++k) marks_[k] = 0;
   const int anchorTo = anchorEnd(s, e);
@@ -534,8 +533,7 @@ int JoinSplitCycles(std::vector<PitchPeriod>& records, int count, float f0Min, f
 int SplitSkippedCycles(std::vector<PitchPeriod>& records, int count, float f0Min, float f0Max) {
   std::vector<float> around;
   auto length = [&](int j) { return records[static_cast<std::size_t>(j)].end - records[static_cast<std::size_t>(j)].start; };
-  // The median length of up to kRegroupAround voiced records on each side of record i, 0 with fewer
-  // than four.
+  // The median length of up to kRegroupAround voiced records on each side of record i, 0 with fewer than four.
   auto medianAround = [&](int i) {
     around.clear();
     for (int j = std::max(0, i - kRegroupAround); j <= std::min(count - 1, i + kRegroupAround); ++j)
@@ -593,11 +591,10 @@ int cCycleDetection::pitchDetectionByCycle(int method) {
     if (method == 1) markByPeaks(s, e);
     if (method == 2) {
       markByZeroCrossings(s, e);
-      // In noise the low-passed copy's crossings may follow the noise: a run whose marks leave
-      // much of it uncovered, whose cycles stray from the frames' period, or whose periods change
-      // much and in turn (a boundary placed off lengthens one period and shortens the next, where
-      // a voice's own periods change independently) is marked again, and the new marks are kept
-      // where they change less.
+      // In noise the low-passed copy's crossings may follow the noise: a run whose marks leave much of it uncovered,
+      // whose cycles stray from the frames' period, or whose periods change much and in turn (a boundary placed off
+      // lengthens one period and shortens the next, where a voice's own periods change independently) is marked
+      // again, and the new marks are kept where they change less.
       double alternation = 0;
       const double rough = markingRoughness(s, e, &alternation);
       if (rough > kRoughMarking || (rough > kSmoothMarking && alternation < kAlternating)) {
@@ -613,10 +610,9 @@ int cCycleDetection::pitchDetectionByCycle(int method) {
   int count = DecodeCycleMarks(marks_.data(), n_, fs_, f0Min, f0Max, cycles_);
   if (method == 2 && count > 0) count = JoinSplitCycles(cycles_, count, f0Min, f0Max);
   if (method == 2 && count > 0) count = SplitSkippedCycles(cycles_, count, f0Min, f0Max);
-  // The crossings of the low-passed copy follow the noise within its band as much as the voice,
-  // and the minima of the speech fall on whole samples and move with the noise and with a low
-  // formant's ringing: both are aligned on the voice's own cycles. The peaks of method 1 mark a
-  // laryngograph's closures, whose edges are already sharp.
+  // The crossings of the low-passed copy follow the noise within its band as much as the voice, and the minima of the
+  // speech fall on whole samples and move with the noise and with a low formant's ringing: both are aligned on the
+  // voice's own cycles. The peaks of method 1 mark a laryngograph's closures, whose edges are already sharp.
   if ((method == 0 || method == 2) && count > 0)
     AlignCycleBoundaries(x_, n_, fs_, f0Min, f0Max, cycles_.data(), count, &uncertainty_);
   cycleCount_ = count;
@@ -654,7 +650,8 @@ constexpr double kLevelChangesHeededFrom = 0.6, kLevelChangesHeeded = 0.8;
 // them is written before it is read, and clearing them took as long as reading the levels.
 struct LevelScratch {
   std::vector<double> b, window, gains, next, match, deviation, synth, shapes, flowShapes;
-  std::vector<double> model, offsets, left, peakChanges, rebuiltChanges;
+  std::vector<double> model, offsets, left, peakChanges, rebuiltChanges, band;
+  std::vector<int> at;
   std::vector<float> e;
   torvi::dsp::ScratchBuffer<float> f, plain, flow, speech;
   torvi::dsp::ScratchBuffer<double> rebuilt;
@@ -941,9 +938,8 @@ void LevelsFromResidual(const cCyclePeak& reader, const short* x, int n, int fs,
     s.gains.swap(s.next);
   }
   if (!FitShapes(plain, m, span, s.gains, d, s.shapes)) return;
-  // The residual rebuilt, back through the model and the emphasis. The cycles' segments follow one
-  // another: only what lies before, between or after them is cleared (written: the samples up
-  // to which every value is set).
+  // The residual rebuilt, back through the model and the emphasis. The cycles' segments follow one another: only what
+  // lies before, between or after them is cleared (written: the samples up to which every value is set).
   double* const rebuilt = s.rebuilt.Grow(static_cast<std::size_t>(length));
   int written = 0;
   s.window.resize(width);
@@ -1019,9 +1015,14 @@ void LevelsFromResidual(const cCyclePeak& reader, const short* x, int n, int fs,
         ++cycles;
         if (!aroundPeak) continue;
         double yy = 0, zz = 0, ss = 0, yz = 0, ys = 0, zs = 0, high = 0;
+        // The band-limited samples of the cycle, then those of the one before from a sample earlier to one later.
+        s.at.resize(static_cast<std::size_t>(2 * (t1 - t0) + 2));
+        for (int i = 0; i < 2 * (t1 - t0) + 2; ++i) s.at[static_cast<std::size_t>(i)] = from + t0 + i - (i < t1 - t0 ? 0 : t1 - t0 + back + 1);
+        s.band.resize(s.at.size());
+        reader.Filtered(x, n, s.at.data(), static_cast<int>(s.at.size()), s.band.data());
         for (int t = from + t0; t < from + t1; ++t) {
-          const double y = reader.Filtered(x, n, t), z = reader.Filtered(x, n, t - back);
-          const double slope = (reader.Filtered(x, n, t - back + 1) - reader.Filtered(x, n, t - back - 1)) / 2;
+          const double* const band = s.band.data() + (t - from - t0);
+          const double y = band[0], z = band[t1 - t0 + 1], slope = (band[t1 - t0 + 2] - band[t1 - t0]) / 2;
           yy += y * y, zz += z * z, ss += slope * slope, yz += y * z, ys += y * slope, zs += z * slope;
           high += (x[t] - y) * (x[t] - y);
         }

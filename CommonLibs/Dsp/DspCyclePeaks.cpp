@@ -22,8 +22,9 @@ constexpr double kPeakAfterStart = 0.3;
 constexpr double kCommonPlace = 0.9;
 // How far before its closure, as a fraction of the period, a span moved there starts.
 constexpr double kBeforeClosure = 0.05;
-// The longest cycle read, one at 30 Hz.
+// The longest cycle read, one at 30 Hz; how many samples are filtered at a time.
 constexpr double kLongestCycleMs = 1000.0 / 30;
+constexpr int kSide = 4;
 
 }  // namespace
 
@@ -55,35 +56,19 @@ float cCyclePeak::Peak(const short* x, int n, int from, int to, int* at) const {
     if (at != nullptr) *at = where;
     return static_cast<float>(largest);
   }
-  // The band-limited peak lies where the samples are large: the noise above the band would have
-  // to reach a quarter of the peak to hide it below half the largest sample.
-  const int m = static_cast<int>(half_.size()) - 1;
-  const double* const h = half_.data();
-  double best = 0;
-  auto consider = [&](int k, double y) {
-    if (std::fabs(y) > best) {
-      best = std::fabs(y);
-      where = k;
-    }
-  };
-  // The samples to filter, four at a time: each output is summed in the same order as alone, and
-  // the four chains of additions run side by side.
-  int group[4], count = 0;
+  // The band-limited peak lies where the samples are large: the noise above the band would have to reach a quarter of
+  // the peak to hide it below half the largest sample. They are filtered four at a time.
+  double best = 0, y[kSide];
+  int group[kSide], count = 0;
   for (int k = from; k <= to; ++k) {
     if (k < to) {
       if (2 * std::abs(x[k]) < largest) continue;
       group[count++] = k;
-      if (count < 4) continue;
+      if (count < kSide) continue;
     }
-    if (count == 4 && group[0] - m >= 0 && group[3] + m < n) {
-      double y[4];
-      for (int i = 0; i < 4; ++i) y[i] = h[0] * x[group[i]];
-      for (int j = 1; j <= m; ++j)
-        for (int i = 0; i < 4; ++i) y[i] += h[j] * (static_cast<double>(x[group[i] - j]) + static_cast<double>(x[group[i] + j]));
-      for (int i = 0; i < 4; ++i) consider(group[i], y[i]);
-    } else {
-      for (int i = 0; i < count; ++i) consider(group[i], Filtered(x, n, group[i]));
-    }
+    Filtered(x, n, group, count, y);
+    for (int i = 0; i < count; ++i)
+      if (std::fabs(y[i]) > best) best = std::fabs(y[i]), where = group[i];
     count = 0;
   }
   if (at != nullptr) *at = where;
@@ -96,6 +81,27 @@ double cCyclePeak::Filtered(const short* x, int n, int k) const {
   double y = half_[0] * sample(k);
   for (std::size_t j = 1; j < half_.size(); ++j) y += half_[j] * (sample(k - static_cast<int>(j)) + sample(k + static_cast<int>(j)));
   return y;
+}
+
+void cCyclePeak::Filtered(const short* x, int n, const int* at, int count, double* y) const {
+  const int m = static_cast<int>(half_.size()) - 1;
+  const double* const h = half_.data();
+  // kSide at a time while all lie the filter's half length inside x: each output is summed in the same order as
+  // alone, and the chains of additions run side by side; successive samples are read as rows, several at once.
+  int i = 0;
+  for (const int* g = at; i + kSide <= count && m > 0 && *std::min_element(g, g + kSide) - m >= 0 &&
+                          *std::max_element(g, g + kSide) + m < n; i += kSide, g += kSide) {
+    auto sum = [&](auto sample) {
+      double v[kSide];
+      for (int l = 0; l < kSide; ++l) v[l] = h[0] * sample(l, 0);
+      for (int j = 1; j <= m; ++j)
+        for (int l = 0; l < kSide; ++l) v[l] += h[j] * (static_cast<double>(sample(l, -j)) + static_cast<double>(sample(l, j)));
+      std::copy(v, v + kSide, y + i);
+    };
+    if (g[kSide - 1] - g[0] == kSide - 1) sum([row = x + g[0]](int l, int j) { return row[l + j]; });
+    else sum([&](int l, int j) { return x[g[l] + j]; });
+  }
+  for (; i < count; ++i) y[i] = Filtered(x, n, at[i]);
 }
 
 double ResponseSpanOffset(const short* x, int n, double samplesPerMs, const PitchPeriod* records, int s, int e,
@@ -132,10 +138,9 @@ double ResponseSpanOffset(const short* x, int n, double samplesPerMs, const Pitc
   double move = phase - kPeakAfterStart;
   if (std::hypot(sumCos, sumSin) < kCommonPlace * count) {
     if (!ownPeaks) return 0;
-    // The place, within kEarliestPeak period, that holds most of the peaks, and how many of each
-    // kind of cycle. Where the place alternates with the cycles (a voice alternating long and short
-    // periods, whose ringing builds up alike only every other cycle), the other kind's peaks lie
-    // elsewhere and the spans are left as they are.
+    // The place, within kEarliestPeak period, that holds most of the peaks, and how many of each kind of cycle. Where
+    // the place alternates with the cycles (a voice alternating long and short periods, whose ringing builds up alike
+    // only every other cycle), the other kind's peaks lie elsewhere and the spans are left as they are.
     int most = 0, mostOfKind[2] = {};
     const int steps = static_cast<int>(samples / count);
     for (int k = 0; k < steps; ++k) {

@@ -19,6 +19,8 @@ class cCyclePeak {
   float Peak(const short* x, int n, int from, int to, int* at) const;
   // Sample k of the low-passed copy of x[0 .. n) (samples beyond the ends read as the end ones).
   double Filtered(const short* x, int n, int k) const;
+  // Samples at[0 .. count) of it into y[0 .. count), each as the one above gives it.
+  void Filtered(const short* x, int n, const int* at, int count, double* y) const;
   // The share of a white noise's power the low-pass keeps (1 where the samples are read as they are).
   double PassedShare() const { return half_.empty() ? 1 : half_[0]; }
 

@@ -10,6 +10,10 @@
 #if defined(__SSE2__) && defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
 #include <immintrin.h>
 #define TORVI_SCORE_SHIFTS_WIDE 1
+// Built for processors with wider vectors too, chosen as the program starts: none rounds a product and a sum as one.
+#define TORVI_WIDER_TOO __attribute__((target_clones("avx2", "default"), optimize("fp-contract=off")))
+#else
+#define TORVI_WIDER_TOO
 #endif
 
 #include "DspLpc.h"
@@ -20,12 +24,11 @@ namespace {
 using dsp_between::Cubic;
 using dsp_between::CubicBetween;
 
-// Adds (kAdd) or writes x interpolated at start + t to out[t - from] for every t of [from, to).
-// Where all four samples each point needs lie inside x, the ends need no holding and the whole
-// part of a positive time is its truncation: the same sums as CubicBetween, without its checks per
-// point.
+// Adds (kAdd) or writes x interpolated at start + t to out[t - from] for every t of [from, to). Where all four
+// samples each point needs lie inside x, the ends need no holding and the whole part of a positive time is its
+// truncation: the same sums as CubicBetween, without its checks per point.
 template <bool kAdd, typename T>
-void PutBetween(const T* x, int n, double start, int from, int to, double* out) {
+TORVI_WIDER_TOO void PutBetween(const T* x, int n, double start, int from, int to, double* out) {
   auto put = [](double& at, double v) {
     if constexpr (kAdd) {
       at += v;
@@ -108,12 +111,11 @@ constexpr int kHeldCycles = 12;
 constexpr int kUnheldEnds = 2;
 constexpr double kSteadyPeriod = 0.05;
 
-// A boundary never overtakes its neighbours. Where two of a pass's boundaries next would cross (a
-// cycle marked twice as the phonation fades leaves two boundaries a few samples apart, which a pass
-// may place the other way round), both keep their places from before the pass, and so on outward
-// until all are in order again; the rest of the run keeps the pass. Dropping the whole pass for them
-// left every other boundary of the run where it was, pulled toward its neighbours. A pair already
-// back at its places is left as it is, so the loop ends even if before were out of order.
+// A boundary never overtakes its neighbours. Where two of a pass's boundaries next would cross (a cycle marked twice
+// as the phonation fades leaves two boundaries a few samples apart, which a pass may place the other way round), both
+// keep their places from before the pass, and so on outward until all are in order again; the rest of the run keeps
+// the pass. Dropping the whole pass for them left every other boundary of the run where it was, pulled toward its
+// neighbours. A pair already back at its places is left as it is, so the loop ends even if before were out of order.
 void KeepInOrder(const std::vector<double>& before, std::vector<double>& next) {
   for (bool crossed = true; crossed;) {
     crossed = false;
@@ -239,11 +241,10 @@ bool ScoreShiftsWideAvailable() {
 }
 #endif
 
-// The normalised products (product / sqrt(energy of the line's stretch)) of pattern[0 .. length)
-// with line[s .. s + length), for s in [0, shifts), into score: line holds length + shifts - 1
-// values, and one more when shifts is odd. Several shifts at a time, each with sums of its own
-// taken in the same order as alone: their chains of additions run side by side. Two shifts to a
-// register, up to eight at a time; four to a register where the processor has AVX.
+// The normalised products (product / sqrt(energy of the line's stretch)) of pattern[0 .. length) with line[s .. s +
+// length), for s in [0, shifts), into score: line holds length + shifts - 1 values, and one more when shifts is odd.
+// Several shifts at a time, each with sums of its own taken in the same order as alone: their chains of additions run
+// side by side. Two shifts to a register, up to eight at a time; four to a register where the processor has AVX.
 void ScoreShiftsOfLine(const double* line, const double* pattern, int length, int shifts, double* score) {
   auto scored = [](double product, double energy) { return energy > 0 ? product / std::sqrt(energy) : 0; };
 #if !defined(__SSE2__)
@@ -290,9 +291,8 @@ int BestShift(const double* score, int shifts) {
   return best;
 }
 
-// How far between shifts the best score best of score[0 .. shifts) peaks: the vertex of the
-// parabola through it and its two neighbours, within half a shift; 0 on the edge of the shifts or
-// where the scores do not bend down there.
+// How far between shifts the best score best of score[0 .. shifts) peaks: the vertex of the parabola through it and
+// its two neighbours, within half a shift; 0 on the edge of the shifts or where the scores do not bend down there.
 double BetweenShifts(const double* score, int best, int shifts) {
   if (best <= 0 || best >= shifts - 1) return 0;
   const double curvature = score[best - 1] - 2 * score[best] + score[best + 1];
@@ -740,18 +740,16 @@ struct AllPoleSpectrum {
   }
 };
 
-// The prediction residual over [from, to) in e (PredictionResidual's, not smoothed), each band
-// weighted by how much of it is voice (b: the run's boundaries in samples, closure: where the closure lies, a fraction of the
-// period after them). The inverse filter whitens the voice and so lifts the noise where the voice
-// is weak (the high band of a dark vowel) far above it. A boundary matched on such a residual is
-// timed mostly by noise there; the fixed smoothing the other residuals get only guesses where that
-// is. Here the residual's noise and total spectra are read over the run's cycles (CycleSpectra)
-// and the residual passes through a zero-phase filter of 1 ms whose gain at each frequency is
-// (1 - noise / total)^2: bands the voice holds keep their weight, bands below a signal-to-noise
-// ratio of about 1 drop out, and the excitation's timing stays where it is. The gain is not raised
-// above 1 where the voice stands far above the noise (the matched filter's 1 / noise weighting
-// would): there a cycle's low band, which also holds the glottal pulse's change of shape with the
-// periods around it, would time the boundary. False where the run gives no spectra.
+// The prediction residual over [from, to) in e (PredictionResidual's, not smoothed), each band weighted by how much
+// of it is voice (b: the run's boundaries in samples, closure: where the closure lies, a fraction of the period after
+// them). The inverse filter whitens the voice and so lifts the noise where the voice is weak (the high band of a dark
+// vowel) far above it. A boundary matched on such a residual is timed mostly by noise there; the fixed smoothing the
+// other residuals get only guesses where that is. Here the residual's noise and total spectra are read over the run's
+// cycles (CycleSpectra) and the residual passes through a zero-phase filter of 1 ms whose gain at each frequency is
+// (1 - noise / total)^2: bands the voice holds keep their weight, bands below a signal-to-noise ratio of about 1 drop
+// out, and the excitation's timing stays where it is. The gain is not raised above 1 where the voice stands far above
+// the noise (the matched filter's 1 / noise weighting would): there a cycle's low band, which also holds the glottal
+// pulse's change of shape with the periods around it, would time the boundary. False where the run gives no spectra.
 bool VoiceWeightedResidual(int fs, int from, const std::vector<double>& b, double closure, std::vector<float>& e,
                            ResidualScratch& scratch) {
   constexpr int kSpectrumOrder = 12;
@@ -801,17 +799,15 @@ bool VoiceWeightedResidual(int fs, int from, const std::vector<double>& b, doubl
 // spans more cycles, or fewer, than one (a part of the period).
 constexpr double kBeforeClosure = 0.15, kAfterClosure = 0.3, kAlternationErrors = 2.5, kFarFromMedian = 0.25;
 
-// The waveform's boundaries b corrected by the linear function of the two periods around each one
-// (less their local mean) that best predicts, over the run, how far the residual's boundaries r lie
-// from them. The waveform's boundaries lean toward where their neighbours put them (the ringing of
-// the cycle before lies later or earlier in the window as that period was longer or shorter), by
-// an amount the periods around each boundary tell; the residual's are not pulled so, and their
-// noise, independent of those periods, averages out over the run's cycles.
-// withOuter adds the next period out on each side to the function: where the residual is free of
-// the ringing (the closed-phase model's), it shows that the pull also follows the period before
-// last, whose ringing the pattern still holds, and the smoothing left by the two inner periods
-// alone is undone better. A residual that keeps some ringing or much noise (the frame model's at
-// high voices) gives the wider function more to follow of its own errors.
+// The waveform's boundaries b corrected by the linear function of the two periods around each one (less their local
+// mean) that best predicts, over the run, how far the residual's boundaries r lie from them. The waveform's
+// boundaries lean toward where their neighbours put them (the ringing of the cycle before lies later or earlier in
+// the window as that period was longer or shorter), by an amount the periods around each boundary tell; the
+// residual's are not pulled so, and their noise, independent of those periods, averages out over the run's cycles.
+// withOuter adds the next period out on each side to the function: where the residual is free of the ringing (the
+// closed-phase model's), it shows that the pull also follows the period before last, whose ringing the pattern still
+// holds, and the smoothing left by the two inner periods alone is undone better. A residual that keeps some ringing
+// or much noise (the frame model's at high voices) gives the wider function more to follow of its own errors.
 
 // Boundaries among whose periods one lies far from the median of its neighbours' (a cycle marked
 // twice or skipped, as at the ends of a phonation) take no part: a period off by half its length
@@ -860,18 +856,16 @@ std::vector<double> CorrectedByResidual(const std::vector<double>& b, const std:
   double coefficient[kMostTerms] = {};
   for (int i = 1; i < terms; ++i) coefficient[i] = t[i][0] / s[i][i];
   const double c1 = coefficient[1], c2 = coefficient[2];
-  // The same correction as alpha times the mean of the two periods (less the local mean) plus gamma
-  // times half their difference (gamma > 0 draws the boundary toward its neighbours' midpoint). A
-  // boundary's own error changes its two periods oppositely, as a change of period does, so gamma
-  // cannot tell the ringing's pull from the noise the residual shares with the waveform; alpha, on
-  // the mean, is free of it. A scatter of variance v adds v / 2 to the mean's variance, 3 v / 2 to
-  // the half difference's and v / 4 to its covariance two boundaries on; periods changing on their
-  // own add the same to the first two, nothing to the third; alternating periods add all of theirs
-  // to the half difference's variance and that covariance. A gamma < 0 (amplifying the scatter) is
-  // taken only in the share of that variance that is the periods'; a gamma > 0 smooths the periods'
-  // own changes as much as the error (a 500 Hz voice alternating by 3 % read 1.8 % for 6 in noise),
-  // so it is taken whole where the scatter makes two-thirds or more of it, else as its share stands
-  // to two-thirds. The outer periods' terms are kept whole.
+  // The same correction as alpha times the mean of the two periods (less the local mean) plus gamma times half their
+  // difference (gamma > 0 draws the boundary toward its neighbours' midpoint). A boundary's own error changes its two
+  // periods oppositely, as a change of period does, so gamma cannot tell the ringing's pull from the noise the
+  // residual shares with the waveform; alpha, on the mean, is free of it. A scatter of variance v adds v / 2 to the
+  // mean's variance, 3 v / 2 to the half difference's and v / 4 to its covariance two boundaries on; periods changing
+  // on their own add the same to the first two, nothing to the third; alternating periods add all of theirs to the
+  // half difference's variance and that covariance. A gamma < 0 (amplifying the scatter) is taken only in the share
+  // of that variance that is the periods'; a gamma > 0 smooths the periods' own changes as much as the error (a 500
+  // Hz voice alternating by 3 % read 1.8 % for 6 in noise), so it is taken whole where the scatter makes two-thirds
+  // or more of it, else as its share stands to two-thirds. The outer periods' terms are kept whole.
   const double alpha = c1 + c2;
   double gamma = c2 - c1;
   if (gamma != 0) {
