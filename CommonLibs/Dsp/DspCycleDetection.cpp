@@ -645,6 +645,7 @@ constexpr double kLevelOpenFrom = -0.25, kLevelOpenTo = -0.1;
 constexpr int kLevelNoiseCycles = 80;     // the speech's noise is read on so many cycles at most
 // The weights from which the readings' own changes are heeded beyond the speech's noise, and wholly.
 constexpr double kLevelChangesHeededFrom = 0.6, kLevelChangesHeeded = 0.8;
+constexpr auto kLeastPivot = [](const auto& now) { return 1e-9 * (std::fabs(now[0][0]) + 1e-30); };  // fits' pivots
 
 // The buffers as long as the run (or as its cycles' segments) are grown without being cleared: every value of
 // them is written before it is read, and clearing them took as long as reading the levels.
@@ -686,8 +687,7 @@ const float* AllPole(const std::vector<double>& a, const double* x, std::size_t 
   return out;
 }
 
-// x through the all-pole model a and the pre-emphasis undone: the speech that the residual x
-// stands for, into y[0 .. n).
+// x through the all-pole model a and the pre-emphasis undone, into y[0 .. n): the speech the residual x stands for.
 void ThroughModel(const std::vector<double>& a, const double* x, std::size_t n, float* y,
                   torvi::dsp::ScratchBuffer<float>& work) {
   const float* const poles = AllPole(a, x, n, work);
@@ -725,7 +725,7 @@ bool FitShapes(const float* segments, int m, int span, const std::vector<double>
   }
   // The inverse: the elimination carried into the identity.
   for (int i = 0; i < R; ++i) inverse[i][i] = 1;
-  if (!Eliminate(s, R, inverse, R, [](const auto& now) { return 1e-9 * (std::fabs(now[0][0]) + 1e-30); })) return false;
+  if (!Eliminate(s, R, inverse, R, kLeastPivot)) return false;
   for (int i = 0; i < R; ++i)
     for (int j = 0; j < R; ++j) inverse[i][j] /= s[i][i];
   // The right-hand sides of every sample of the segment at once, then the shapes.
@@ -782,22 +782,20 @@ QuickChanges QuickChangesOf(const std::vector<double>& peak, const std::vector<d
   return q;
 }
 
-// The weight of the rebuilt levels beside the measured peaks that errs least by the readings' own quick changes
-// q (QuickChangesOf), their shared part taken as the voice's. -1 where the rebuild shares more with the peaks
-// than it holds (it follows the voice only in part) or there are too few changes.
+// The rebuild's weight beside the peaks that errs least by their own quick changes q, their shared part taken as
+// the voice's. -1 where the rebuild shares more with the peaks than it holds (it follows the voice only in part).
 double RebuildWeight(const QuickChanges& q) {
   const double ownPeak = q.aa - q.ab, ownRebuilt = q.bb - q.ab;
   if (q.count < 2 || ownRebuilt < 0 || !(ownPeak + ownRebuilt > 0)) return -1;
   return std::clamp(ownPeak / (ownPeak + ownRebuilt), 0.0, 1.0);
 }
 
-// How much of the voice's quick changes of level the rebuild follows (1: all), given the variance of the noise
-// in the peaks' changes (noise). A fit against gains that noise makes uncertain gives the parts that follow them
-// too little, the more so in a high voice, whose pulses' tails reach into the next cycles (a /u/ at 225 Hz with
-// 8 % shimmer at 20 dB of white noise rebuilt 0.39 dB of its 1.0). The gain is the readings' shared part over
-// the voice's, read only where the voice makes at least half the peaks' changes (kLevelVoiceShare), and heeded
-// only where noise makes some of them (kLevelDilutedFrom): else a rebuild sharing little with them reads another
-// peak of the cycle (a man's /o/ at 200 Hz, F0's second harmonic near F1: 0.75 dB clean for 0.59 when scaled).
+// How much of the voice's quick changes of level the rebuild follows (1: all), given the noise's variance in the
+// peaks' changes. Gains made uncertain by noise give the fit's parts that follow them too little, the more so in a
+// high voice whose pulses' tails reach into the next cycles (a /u/ at 225 Hz, 8 % shimmer, 20 dB of white noise:
+// 0.39 dB of 1.0). The gain, the shared part over the voice's, is read where the voice makes half the peaks' changes
+// (kLevelVoiceShare) and heeded where noise makes some (kLevelDilutedFrom): else a rebuild sharing little reads
+// another peak of the cycle (a man's /o/ at 200 Hz, second harmonic near F1: 0.75 dB clean for 0.59 when scaled).
 double RebuildGain(const std::vector<double>& peak, const std::vector<double>& rebuilt, double noise) {
   const QuickChanges q = QuickChangesOf(peak, rebuilt);
   const double voice = q.aa - q.count * noise * kNoiseInQuickChange;
@@ -807,18 +805,30 @@ double RebuildGain(const std::vector<double>& peak, const std::vector<double>& r
   return 1 - (1 - std::min(1.0, q.ab / voice)) * heeded;
 }
 
-// The level of every cycle of a voiced run (records first .. last), read again where the breath noise does not
-// look like a change of level. Breath noise passes through the formants as the voice does, and the few samples
-// around a peak carry it all, the formants' ringing moving them together. The run's prediction residual,
-// integrated twice (above 200 Hz), brings back the glottal flow, whose pulse lies in the lowest harmonics, where
-// breath (and white noise after the inverse filter) is weakest beside the voice; each cycle's gain is matched
-// there over its pulse. The peak is more than that gain (the formants ring from the pulses before, a pulse after
-// a longer period closes more slowly), so each residual cycle is taken as its own pulse, the two tails before,
-// its change with the period before and the tails' moves with the periods since (shapes fitted over the run);
-// the gains are matched again, the residual rebuilt and passed back through the model, and each rebuilt peak
-// read around its closure, brought to the peaks' unit over the cycles around it. A cycle unlike its neighbours
-// (a flow pulse correlated under 0.5 with theirs), and every cycle of a run too short to fit the shapes, keeps
-// its measured peak; the two readings are then mixed by the noise each carries.
+// Whether the rebuild's level changes, regressed on the peaks', follow their own cycle's more than the ones before.
+bool FollowsOwnCycle(const std::vector<double>& peak, const std::vector<double>& rebuilt) {
+  constexpr int R = kLevelTails + 1;
+  double s[R][R] = {}, c[R][1] = {}, before = 0;
+  for (std::size_t k = R; k < peak.size(); ++k)
+    for (std::size_t i = 0; i < R; ++i) {
+      c[i][0] += peak[k - i] * rebuilt[k];
+      for (std::size_t j = 0; j < R; ++j) s[i][j] += peak[k - i] * peak[k - j];
+    }
+  if (!Eliminate(s, R, c, 1, kLeastPivot)) return false;
+  for (int j = 1; j < R; ++j) before += std::fabs(c[j][0] / s[j][j]);
+  return c[0][0] / s[0][0] > before;
+}
+
+// The level of every cycle of a voiced run (records first .. last), read again where breath noise does not look like
+// a change of level: passing through the formants as the voice does, it moves the few samples around a peak together.
+// The run's prediction residual integrated twice (above 200 Hz) brings back the glottal flow, whose pulse lies in the
+// lowest harmonics, where breath (and white noise after the inverse filter) is weakest; each cycle's gain is matched
+// there. The peak is more than that gain (the formants ring from the pulses before, a pulse after a longer period
+// closes more slowly): each residual cycle is taken as its own pulse, the two tails before, its change with the period
+// before and the tails' moves since (shapes fitted over the run); the gains are matched again, the residual rebuilt
+// and passed back through the model, and each rebuilt peak read around its closure, in the peaks' unit over the
+// cycles around it. A cycle unlike its neighbours (a flow pulse correlated under 0.5 with theirs), and every cycle of
+// a run too short for the shapes, keeps its peak; the two readings are then mixed by the noise each carries.
 void LevelsFromResidual(const cCyclePeak& reader, const short* x, int n, int fs, PitchPeriod* records, int first,
                         int last, const std::vector<int>& peakAt, LevelScratch& s) {
   const int m = last - first + 1;
@@ -836,8 +846,7 @@ void LevelsFromResidual(const cCyclePeak& reader, const short* x, int n, int fs,
       s.model.size() < 2)
     return;
   const int length = to - from;
-  // The flow: two leaky integrations, each freed of its mean (the first reads the residual, and
-  // every value of the flow is written before the second reads it).
+  // The flow: two leaky integrations of the residual, each freed of its mean (each value written before it is read).
   float* const flow = s.f.Grow(static_cast<std::size_t>(length));
   const double leak = std::exp(-2 * std::numbers::pi * kLevelFlowHz / fs);
   for (int pass = 0; pass < 2; ++pass) {
@@ -851,8 +860,7 @@ void LevelsFromResidual(const cCyclePeak& reader, const short* x, int n, int fs,
     mean /= length;
     for (int k = 0; k < length; ++k) flow[k] = static_cast<float>(flow[k] - mean);
   }
-  // The closure: the strongest excitation of the residual's average cycle, taken at or before
-  // where the cycles' peaks mostly lie.
+  // The closure: the strongest excitation of the residual's average cycle, at or before where the peaks mostly lie.
   const int whole = static_cast<int>(period);
   s.window.assign(static_cast<std::size_t>(whole), 0.0);
   for (int k = 0; k < m; ++k) {
@@ -865,8 +873,7 @@ void LevelsFromResidual(const cCyclePeak& reader, const short* x, int n, int fs,
   for (int k = 0; k < m; ++k) s.offsets.push_back(peakAt[static_cast<std::size_t>(first + k)] - b[static_cast<std::size_t>(k)]);
   const auto middle = s.offsets.begin() + m / 2;
   std::nth_element(s.offsets.begin(), middle, s.offsets.end());
-  // The spans may have been moved by up to half a period (ResponseSpanOffset): the closure is
-  // the one that starts the pulse of the span's own peak.
+  // The spans may have moved by up to half a period (ResponseSpanOffset): the closure starts their own peak's pulse.
   while (closure > *middle + 0.1 * period) closure -= period;
   while (closure < *middle - 0.9 * period) closure += period;
   // Each cycle's segment, from kLevelLead period before its closure to where the next begins.
@@ -984,9 +991,8 @@ void LevelsFromResidual(const cCyclePeak& reader, const short* x, int n, int fs,
       leftSpeech = s.f.Grow(s.left.size());
       ThroughModel(s.model, s.left.data(), s.left.size(), leftSpeech, s.poles);
     }
-    // The misfit over [fromShare, toShare) of a period around each peak; around the peak itself,
-    // also the band-limited speech, matched to the cycle before by a gain and a slope: what is
-    // left is both cycles' noise (nearNoise), as is what lies above the band (aboveNoise).
+    // The misfit over [fromShare, toShare) of a period around each peak. Around the peak, the band-limited speech
+    // matched to the cycle before by a gain and a slope leaves both cycles' noise (nearNoise); above it, aboveNoise.
     auto misfitOver = [&](double fromShare, double toShare) {
       double misfit = 0, near = 0, above = 0;
       int cycles = 0;
@@ -999,9 +1005,8 @@ void LevelsFromResidual(const cCyclePeak& reader, const short* x, int n, int fs,
         const int t0 = std::max(begin + back, at + static_cast<int>(fromShare * period));
         const int t1 = std::min(end - 1, at + static_cast<int>(toShare * period));
         if (t1 <= t0 || back <= 0) continue;
-        // A cycle a fraction of a sample from where the peaks' distance puts it leaves the slope of what the
-        // rebuild misses alike in every cycle, which grows with the voice's changes of period and is no noise:
-        // the change's part along that slope is taken away (and the one sample of freedom it takes).
+        // A cycle a fraction of a sample off where the peaks' distance puts it leaves the slope of what the rebuild
+        // misses in every cycle (no noise): the change's part along it is taken away, and its one sample of freedom.
         double changes = 0, along = 0, slopes = 0;
         for (int t = t0; t < t1; ++t) {
           const double change = static_cast<double>(leftSpeech[t - begin]) - leftSpeech[t - begin - back];
@@ -1047,8 +1052,7 @@ void LevelsFromResidual(const cCyclePeak& reader, const short* x, int n, int fs,
       largest = std::max(largest, static_cast<double>(std::fabs(speech[t])));
     s.synth[static_cast<std::size_t>(k)] = largest;
   }
-  // In the peaks' unit, a cycle unlike its neighbours left as measured. The peaks' mean over the
-  // cycles around each is kept (in the matches, read no more beyond their own cycle's).
+  // In the peaks' unit (a cycle unlike its neighbours left as measured); the matches then hold the peaks' mean.
   std::vector<double>& level = s.next;
   for (int k = 0; k < m; ++k) {
     const int a = std::max(0, k - kLevelNeighbours), z = std::min(m - 1, k + kLevelNeighbours);
@@ -1062,10 +1066,9 @@ void LevelsFromResidual(const cCyclePeak& reader, const short* x, int n, int fs,
         s.match[static_cast<std::size_t>(k)] >= kLevelLeastMatch && v > 0 && std::isfinite(v) ? v : records[first + k].amplitude;
     s.match[static_cast<std::size_t>(k)] = measured / (z - a + 1);
   }
-  // The two readings mixed by what each gets wrong: with the peaks' error e and the rebuild's f independent,
-  // (1 - w) A + w B (of the logarithms) errs least at w = var(e) / (var(e) + var(f)), var(e) + var(f) being what
-  // their changes from cycle to cycle differ by. var(e) is read on its own (above), no more than all the peaks'
-  // changes: a clean voice keeps its peaks, a noisy one takes the rebuild as far as the two agree.
+  // The two readings mixed by what each gets wrong: with the peaks' error e and the rebuild's f independent, (1 - w) A
+  // + w B (of the logarithms) errs least at w = var(e) / (var(e) + var(f)), what their changes differ by. var(e) is
+  // read on its own (above), at most all the peaks' changes: a clean voice keeps its peaks, a noisy one the rebuild.
   double differ = 0, differMean = 0, peakChange = 0;
   int changes = 0;
   const auto readChanges = [&] {
@@ -1092,15 +1095,19 @@ void LevelsFromResidual(const cCyclePeak& reader, const short* x, int n, int fs,
   };
   readChanges();
   if (changes < 2) return;
-  // A change of level is the difference of two peaks: twice the noise of one. Noise above the band
-  // that, taken as white, makes at least half of nearNoise is white, and nearNoise the peaks' own:
-  // the rebuild's misfit holds more where it misses the voice itself (a high voice's shapes).
+  // A change of level holds twice a peak's noise. Noise above the band that, taken as white, makes half of nearNoise
+  // is white, nearNoise the peaks' own: the rebuild's misfit holds more where it misses the voice (a high voice).
   const double passed = reader.PassedShare();
   const bool whiteNoise = passed < 1 && 2 * aboveNoise * passed >= nearNoise * (1 - passed);
+  const double white = aboveNoise * passed / (1 - passed);  // a peak's, were the noise white
   const double noise = std::min({2 * speechMisfit, whiteNoise ? 2 * nearNoise : peakChange / changes, peakChange / changes});
-  // A rebuild that follows the voice's quick changes only in part (RebuildGain) has them brought back to the
-  // voice's size around the slow course of the peaks (their mean over the cycles around each), its own errors
-  // growing alike, before the two are weighed. One that hardly follows them leaves the peaks as they are.
+  // A clean voice (noise a tenth of the peaks' changes at most, and not white) keeps its peaks where the rebuild reads
+  // the cycles before as much as its own (a high voice's overlapping cycles): it would only take their changes down.
+  if (noise <= kLevelLeastGain * peakChange / changes && 2 * white <= kLevelLeastGain * noise &&
+      !FollowsOwnCycle(s.peakChanges, s.rebuiltChanges))
+    return;
+  // A rebuild following the voice's quick changes in part (RebuildGain) has them brought to the voice's size around
+  // the peaks' slow course (their mean around each), its errors growing alike; one hardly following leaves the peaks.
   const double gain = RebuildGain(s.peakChanges, s.rebuiltChanges, kLevelNoiseMargin * noise);
   if (gain < kLevelLeastGain) return;
   if (gain < 1) {
@@ -1109,10 +1116,9 @@ void LevelsFromResidual(const cCyclePeak& reader, const short* x, int n, int fs,
     readChanges();
   }
   double w = differ > 0 ? std::clamp(noise / differ, 0.0, 1.0) : 1.0;
-  // The misfit misses some of a breath noise that the peaks carry (a high /i/: a fifth of it). The readings' own
-  // changes tell it too (what they share is the voice, what each holds apart its own error), but alike where the
-  // rebuild follows the voice only in part: their weight is heeded where it clearly calls for the rebuild, the
-  // rebuild holds no less than it shares, and the peaks' noise it implies is at most kLevelNoiseMargin times white.
+  // The misfit misses some of a breath noise the peaks carry (a high /i/: a fifth). The readings' own changes tell it
+  // too (shared: the voice; apart: each one's error), but alike where the rebuild follows in part: heeded where they
+  // clearly call for the rebuild, it holds no less than it shares, the peaks' noise under kLevelNoiseMargin white.
   {
     const QuickChanges q = QuickChangesOf(s.peakChanges, s.rebuiltChanges);
     const double rebuilt = RebuildWeight(q);
@@ -1123,10 +1129,8 @@ void LevelsFromResidual(const cCyclePeak& reader, const short* x, int n, int fs,
     const double a = records[first + k].amplitude, b = level[static_cast<std::size_t>(k)];
     level[static_cast<std::size_t>(k)] = a > 0 && b > 0 ? std::exp((1 - w) * std::log(a) + w * std::log(b)) : a;
   }
-  // White noise moves each peak as it moves the samples above the band, in the band's share, and
-  // the mix keeps (1 - w)^2 of it: the levels' quick changes are brought down by that much, though
-  // no lower than the peaks' less their noise (a mix that follows the voice in part has lost some).
-  const double white = aboveNoise * passed / (1 - passed);  // a peak's, were the noise white
+  // White noise moves each peak as the samples above the band, in the band's share, and the mix keeps (1 - w)^2 of it:
+  // the quick changes are brought down by that, no lower than the peaks' less their noise (a partial mix lost some).
   if (whiteNoise && white <= 2 * nearNoise) {
     for (std::size_t k = 1; k < static_cast<std::size_t>(m); ++k)
       s.rebuiltChanges[k] = level[k] > 0 && level[k - 1] > 0 ? std::log(level[k] / level[k - 1]) : 0.0;
@@ -1146,25 +1150,21 @@ int cCycleDetection::computeAmplitudes() {
   const float perMs = fs_ / 1000.0f;
   const cCyclePeak reader(fs_);
   std::vector<int> peakAt(static_cast<std::size_t>(std::max(cycleCount_, 0)), 0);
-  // Each voiced run's levels are read again on its residual where the cycles were marked on
-  // speech (a laryngograph's peaks carry no breath noise, and no formants to take away).
+  // Levels are read again on the residual where cycles were marked on speech (a laryngograph's carry no breath noise).
   const bool rebuild = method_ == 0 || method_ == 2;
   LevelScratch scratch;
   ForEachVoicedRun(cycles_.data(), cycleCount_, [&](int first, int last) {
-    // Each cycle's peak is read over the span of its own response: boundaries on the waveform's
-    // extremes would give the same sample to two neighbouring cycles.
+    // Each cycle's peak is read over its own response's span: boundaries on extremes give a sample to two cycles.
     const float shift = static_cast<float>(ResponseSpanOffset(x_, n_, perMs, cycles_.data(), first, last + 1, true));
     for (int i = first; i <= last; ++i) {
       PitchPeriod& c = cycles_[i];
-      // The samples of the span: from the first at or after its start (a start between samples,
-      // or one a rounding short of its sample, leaves the sample before to the previous cycle).
+      // From the span's first sample at or after its start (one a rounding short of it leaves it to the cycle before).
       const float start = perMs * c.start + shift;
       const int from = std::max(0, static_cast<int>(std::ceil(start - 1e-3f)));
       const int to = std::min(n_ - 1, static_cast<int>(perMs * c.end + shift));
       int at = from;
       c.amplitude = reader.Peak(x_, n_, from, to, &at);
-      // The record keeps its peak's time within it: a peak read a little before the record's start
-      // (its boundary sits on the peak) is given the start.
+      // The record keeps its peak's time within it: one a little before its start (a boundary on the peak) gets it.
       c.peakTime = std::min(c.end, std::max(c.start, at / perMs));
       peakAt[static_cast<std::size_t>(i)] = at;
     }
