@@ -527,16 +527,14 @@ constexpr double kClosedFromMs = 0.3, kClosedToPeriod = 0.35;
 // The closed stretch (ms) of a cycle of the given period (ms).
 double ClosedStretchMs(double periodMs) { return kClosedToPeriod * periodMs - kClosedFromMs; }
 
-// An all-pole model a (a[0] = 1) of x's pre-emphasised stretch [from, to) fitted only where the
-// glottis is closed, from kClosedFromMs after each closure to kClosedToPeriod of the period after
-// it, the samples of all the run's closed stretches (b: its boundaries, in samples) pooled by the
-// covariance method (each sample predicted from its own past, wherever that lies). While the
-// glottis is open the tract is coupled to the trachea and its formants are damped and moved; a
-// model of whole frames takes them too wide, and its residual keeps some of the first formant's
-// ringing, which pulls the boundaries as it pulls the waveform's. Closed, the tract rings freely,
-// and a model of those stretches takes the ringing away. The closure is where the cycles of the
-// plain residual (plain[0] belongs to sample from), averaged on b, have their strongest
-// excitation; closurePhase receives it as a fraction of the period after the boundaries.
+// An all-pole model a (a[0] = 1) of x's pre-emphasised stretch [from, to) fitted only where the glottis is closed, from
+// kClosedFromMs after each closure to kClosedToPeriod of the period after it, the samples of all the run's closed
+// stretches (b: its boundaries, in samples) pooled by the covariance method (each sample predicted from its own past,
+// wherever that lies). While the glottis is open the tract is coupled to the trachea and its formants are damped and
+// moved; a model of whole frames takes them too wide, and its residual keeps some of the first formant's ringing, which
+// pulls the boundaries as it pulls the waveform's. Closed, the tract rings freely, and a model of those stretches takes
+// the ringing away. The closure is where the cycles of the plain residual (plain[0] belongs to sample from), averaged
+// on b, have their strongest excitation; closurePhase receives it as a fraction of the period after the boundaries.
 bool FitClosedPhaseModel(const short* x, int n, int fs, int from, int to, const std::vector<double>& b,
                          const std::vector<float>& plain, std::vector<double>& a, double& closurePhase,
                          ResidualScratch& scratch) {
@@ -552,9 +550,9 @@ bool FitClosedPhaseModel(const short* x, int n, int fs, int from, int to, const 
     return sum;
   }, &strongest);
   closurePhase = strongest > 0 ? closureAt / meanPeriod : 0;
-  // The sums below read the stretch [from, to) only: each closed stretch lies an order's samples
-  // or more after from, and ends before to. It is worked out from an order's samples before from,
-  // as the residual through the model (ClosedPhaseResidual) reads it: one allocation serves both.
+  // The sums below read the stretch [from, to) only: each closed stretch lies an order's samples or more after from,
+  // and ends before to. It is worked out from an order's samples before from, as the residual through the model
+  // (ClosedPhaseResidual) reads it: one allocation serves both.
   const EmphasisedStretch emphasised(x, n, from - order, to, scratch);
   const std::size_t terms = static_cast<std::size_t>(order) + 1;
   // phi[i][j] (j >= i): the sum over the closed stretches' samples t of s(t - i) s(t - j). Over
@@ -569,11 +567,9 @@ bool FitClosedPhaseModel(const short* x, int n, int fs, int from, int to, const 
     const int t0 = std::max(from + order, static_cast<int>(std::ceil(closure)) + skip);
     const int t1 = std::min(to, static_cast<int>(std::floor(closure + kClosedToPeriod * period)));
     if (t1 <= t0) continue;
-    for (std::size_t j = 0; j < terms; ++j) {
-      double sum = 0;
-      for (int t = t0; t < t1; ++t) sum += emphasised(t) * emphasised(t - static_cast<int>(j));
-      local[j] = sum;
-    }
+    std::fill(local.begin(), local.begin() + static_cast<std::ptrdiff_t>(terms), 0.0);
+    for (int t = t0; t < t1; ++t)
+      for (std::size_t j = 0; j < terms; ++j) local[j] += emphasised(t) * emphasised(t - static_cast<int>(j));
     for (std::size_t i = 1; i < terms; ++i)
       for (std::size_t j = i; j < terms; ++j) {
         const int di = static_cast<int>(i), dj = static_cast<int>(j);
@@ -626,13 +622,17 @@ bool ClosedPhaseInverse(const short* x, int n, int from, int to, const std::vect
                         ResidualScratch& scratch) {
   const std::size_t terms = a.size();
   if (terms < 2 || from < 1 || to > n || to <= from) return false;
-  const EmphasisedStretch emphasised(x, n, from - static_cast<int>(terms) + 1, to, scratch);
-  // Every output is written below.
+  const int side = static_cast<int>(terms);
+  const EmphasisedStretch emphasised(x, n, from - side + 1, to, scratch);
+  // Every output is written below; as many side by side as the model has terms, each adding its terms in order.
   e.resize(static_cast<std::size_t>(to - from));
-  for (int k = from; k < to; ++k) {
-    double v = 0;
-    for (std::size_t i = 0; i < terms; ++i) v += a[i] * emphasised(k - static_cast<int>(i));
-    e[static_cast<std::size_t>(k - from)] = static_cast<float>(v);
+  std::vector<double> v(terms);
+  for (int k = from; k < to; k += side) {
+    const int outputs = std::min(side, to - k);
+    std::fill(v.begin(), v.end(), 0.0);
+    for (int i = 0; i < side; ++i)
+      for (int j = 0; j < outputs; ++j) v[j] += a[i] * emphasised(k + j - i);
+    std::copy(v.begin(), v.begin() + outputs, e.begin() + (k - from));
   }
   return true;
 }
