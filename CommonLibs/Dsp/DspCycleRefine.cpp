@@ -401,7 +401,7 @@ class EmphasisedStretch {
     values_ = scratch.emphasisedDoubles.Grow(static_cast<std::size_t>(std::max(0, to - first)));
     for (int k = first; k < to; ++k) values_[k - first] = Emphasised<double>(x, n, k);
   }
-  double operator()(int k) const { return values_[k - first_]; }
+  const double& operator()(int k) const { return values_[k - first_]; }
 
  private:
   int first_;
@@ -434,10 +434,9 @@ bool WidenFormants(const std::vector<double>& a, int fs, double widenHz, std::ve
   return true;
 }
 
-// Above some 4 kHz a residual holds mostly noise (and the recording's quantisation): a centred
-// moving average over 0.2 ms keeps the excitation's timing and drops it.
-// In place: sample k is read before the average overwrites it (span / 2 samples later), and the
-// last span samples read are kept aside (recent, a ring) for when the sum lets them go.
+// Above some 4 kHz a residual holds mostly noise (and the recording's quantisation): a centred moving average over 0.2
+// ms keeps the excitation's timing and drops it. In place: sample k is read before the average overwrites it (span / 2
+// samples later), and the last span samples read are kept aside (recent, a ring) for when the sum lets them go.
 void SmoothResidual(int fs, std::vector<float>& e, ResidualScratch& scratch) {
   const int span = static_cast<int>(0.2 * fs / 1000.0 + 0.5);
   if (span <= 1) return;
@@ -454,11 +453,10 @@ void SmoothResidual(int fs, std::vector<float>& e, ResidualScratch& scratch) {
 
 }  // namespace
 
-// The residual keeps the excitation of each cycle and drops the formants' ringing, which carries
-// one cycle into the next; a model that changed along the stretch would move the residual's shape,
-// and the boundaries with it, from frame to frame. Widened formants ring little into the next
-// cycle, while noise the inverse filter raised far above the voice (where the voice has little
-// energy) is brought down with them.
+// The residual keeps the excitation of each cycle and drops the formants' ringing, which carries one cycle into the
+// next; a model that changed along the stretch would move the residual's shape, and the boundaries with it, from frame
+// to frame. Widened formants ring little into the next cycle, while noise the inverse filter raised far above the voice
+// (where the voice has little energy) is brought down with them.
 bool PredictionResidual(const short* x, int n, int fs, int from, int to, std::vector<float>& e, double widenHz,
                         std::vector<double>* model, int mostFrames, bool smooth, ResidualScratch* scratch,
                         int mostOrder) {
@@ -567,9 +565,13 @@ bool FitClosedPhaseModel(const short* x, int n, int fs, int from, int to, const 
     const int t0 = std::max(from + order, static_cast<int>(std::ceil(closure)) + skip);
     const int t1 = std::min(to, static_cast<int>(std::floor(closure + kClosedToPeriod * period)));
     if (t1 <= t0) continue;
+    // Summed as local[order - j], forward along the stretch: several sums at a time, each in the order of t.
     std::fill(local.begin(), local.begin() + static_cast<std::ptrdiff_t>(terms), 0.0);
-    for (int t = t0; t < t1; ++t)
-      for (std::size_t j = 0; j < terms; ++j) local[j] += emphasised(t) * emphasised(t - static_cast<int>(j));
+    for (int t = t0; t < t1; ++t) {
+      const double now = emphasised(t), *const past = &emphasised(t - order);
+      for (std::size_t j = 0; j < terms; ++j) local[j] += now * past[j];
+    }
+    std::reverse(local.begin(), local.begin() + static_cast<std::ptrdiff_t>(terms));
     for (std::size_t i = 1; i < terms; ++i)
       for (std::size_t j = i; j < terms; ++j) {
         const int di = static_cast<int>(i), dj = static_cast<int>(j);
@@ -906,11 +908,10 @@ std::vector<double> CorrectedByResidual(const std::vector<double>& b, const std:
   return corrected;
 }
 
-// The alternation of boundaries b: the mean half difference of successive periods, long-short
-// positive, where it stands clear of its standard error by kAlternationErrors; 0 where it does not
-// (a voice that does not alternate, or too few periods to tell). A boundary's error enters three
-// successive half differences with one sign once the signs alternate, so the error of their mean
-// is read from their covariances at lags 0 to 2, not from their scatter alone.
+// The alternation of boundaries b: the mean half difference of successive periods, long-short positive, where it stands
+// clear of its standard error by kAlternationErrors; 0 where it does not (a voice that does not alternate, or too few
+// periods to tell). A boundary's error enters three successive half differences with one sign once the signs alternate,
+// so the error of their mean is read from their covariances at lags 0 to 2, not from their scatter alone.
 double SteadyAlternation(const std::vector<double>& b) {
   const int m = static_cast<int>(b.size()) - 1, halves = m - 1;
   if (halves < 1) return 0;
@@ -1041,9 +1042,8 @@ void RefineOnResidual(const short* x, int n, int fs, double phase, std::vector<d
       for (int k = 0; k < static_cast<int>(b.size()); ++k) {
         const double p = PeriodAround(refined, k);
         const int reach = std::max(2, static_cast<int>(p / 100));
-        // The whole period around the closure: the residual carries little besides the
-        // excitation, so a long window adds no ringing, only more of the pulse's shape (but see
-        // above for the closed-phase model's).
+        // The whole period around the closure: the residual carries little besides the excitation, so a long window
+        // adds no ringing, only more of the pulse's shape (but see above for the closed-phase model's).
         const bool overClosure = overClosed && widen == 0;
         const int wFrom = static_cast<int>(std::lround((closure - (overClosure ? kBeforeClosure : 0.5)) * p));
         const int wTo = static_cast<int>(std::lround((closure + (overClosure ? kAfterClosure : 0.5)) * p));
