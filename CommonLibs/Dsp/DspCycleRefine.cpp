@@ -490,8 +490,8 @@ bool PredictionResidual(const short* x, int n, int fs, int from, int to, std::ve
   for (int k = from - order; k < to; ++k) y[k - from + order] = emphasised(k);
   // Every output is written below.
   e.resize(static_cast<std::size_t>(to - from));
-  // Eight outputs at a time, each summed in the same order as alone.
-  constexpr std::size_t kSide = 8;
+  // Thirty-two outputs at a time, each summed in the same order as alone.
+  constexpr std::size_t kSide = 32;
   std::size_t k = 0;
   for (; k + kSide <= e.size(); k += kSide) {
     const float* past = y + k + static_cast<std::size_t>(order);
