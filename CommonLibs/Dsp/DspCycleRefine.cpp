@@ -542,11 +542,10 @@ bool FitClosedPhaseModel(const short* x, int n, int fs, int from, int to, const 
   const double meanPeriod = (b.back() - b.front()) / m;
   const int h = static_cast<int>(meanPeriod / 2);
   double strongest = 0;
-  const int closureAt = StrongestAt(-h, h, [&](int t) {
-    double sum = 0;
-    for (int k = 0; k <= m; ++k) sum += SampleBetween(plain.data(), to - from, b[static_cast<std::size_t>(k)] - from + t);
-    return sum;
-  }, &strongest);
+  std::vector<double> sums(static_cast<std::size_t>(2 * h), 0.0);  // every offset's sum at once, adding b in order
+  for (int k = 0; k <= m; ++k)
+    dsp_between::AddBetween(plain.data(), to - from, b[static_cast<std::size_t>(k)] - from, -h, 2 * h, sums.data());
+  const int closureAt = StrongestAt(-h, h, [&](int t) { return sums[static_cast<std::size_t>(t + h)]; }, &strongest);
   closurePhase = strongest > 0 ? closureAt / meanPeriod : 0;
   // The sums below read the stretch [from, to) only: each closed stretch lies an order's samples or more after from,
   // and ends before to. It is worked out from an order's samples before from, as the residual through the model
