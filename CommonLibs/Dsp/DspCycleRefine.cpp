@@ -347,8 +347,8 @@ double AlignedBoundary(const T* x, int n, const std::vector<double>& b, int k, i
     for (int i = 0; i < count; ++i) total += parts[i][t];
     sum[t] = total;
   }
-  double patternEnergy = 0;
-  for (t = 0; t < length; ++t) patternEnergy += sum[t] * sum[t];
+  double patternEnergy = 0;  // read only for the match or the spread
+  for (t = 0; t < length && (match != nullptr || spread != nullptr); ++t) patternEnergy += sum[t] * sum[t];
   if (match != nullptr) *match = 0;
   // The samples the shifts look at, as doubles once. An odd count takes one more shift (one sample
   // further, inside the margin checked above), whose score is not used.
