@@ -325,22 +325,19 @@ double AlignedBoundary(const T* x, int n, const std::vector<double>& b, int k, i
     if (q != k) parts[count++] = pattern.Around(x, n, b, q, from, to);
   int t = 0;
 #if defined(__SSE2__)
-  // Eight times at once: each sum is a chain of additions that waits on the one before, so
-  // four chains side by side keep the adder busy. Every sum still adds its parts in their order.
-  for (; t + 8 <= length; t += 8) {
-    __m128d a0 = _mm_setzero_pd(), a1 = a0, a2 = a0, a3 = a0;
-    for (int i = 0; i < count; ++i) {
-      const double* const p = parts[i] + t;
-      a0 = _mm_add_pd(a0, _mm_loadu_pd(p));
-      a1 = _mm_add_pd(a1, _mm_loadu_pd(p + 2));
-      a2 = _mm_add_pd(a2, _mm_loadu_pd(p + 4));
-      a3 = _mm_add_pd(a3, _mm_loadu_pd(p + 6));
+  // kChains registers of two times at once: each sum is a chain of additions that waits on the one before, so chains
+  // side by side keep the adder busy. Every sum still adds its parts in their order.
+  auto sums = [&]<int kChains>() {
+    for (; t + 2 * kChains <= length; t += 2 * kChains) {
+      __m128d a[kChains] = {};
+      for (int i = 0; i < count; ++i)
+        for (int l = 0; l < kChains; ++l) a[l] = _mm_add_pd(a[l], _mm_loadu_pd(parts[i] + t + 2 * l));
+      for (int l = 0; l < kChains; ++l) _mm_storeu_pd(sum + t + 2 * l, a[l]);
     }
-    _mm_storeu_pd(sum + t, a0);
-    _mm_storeu_pd(sum + t + 2, a1);
-    _mm_storeu_pd(sum + t + 4, a2);
-    _mm_storeu_pd(sum + t + 6, a3);
-  }
+  };
+  sums.template operator()<8>();
+  sums.template operator()<4>();
+  sums.template operator()<1>();
 #endif
   for (; t < length; ++t) {
     double total = 0;
