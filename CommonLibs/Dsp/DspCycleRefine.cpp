@@ -620,17 +620,16 @@ bool ClosedPhaseInverse(const short* x, int n, int from, int to, const std::vect
                         ResidualScratch& scratch) {
   const std::size_t terms = a.size();
   if (terms < 2 || from < 1 || to > n || to <= from) return false;
+  constexpr int kSide = 16;  // outputs side by side (in registers), each adding its terms in order
   const int side = static_cast<int>(terms);
-  const EmphasisedStretch emphasised(x, n, from - side + 1, to, scratch);
-  // Every output is written below; as many side by side as the model has terms, each adding its terms in order.
+  const EmphasisedStretch emphasised(x, n, from - side + 1, to + kSide, scratch);
+  // Every output is written below (the last outputs' neighbours past to are worked out and dropped).
   e.resize(static_cast<std::size_t>(to - from));
-  std::vector<double> v(terms);
-  for (int k = from; k < to; k += side) {
-    const int outputs = std::min(side, to - k);
-    std::fill(v.begin(), v.end(), 0.0);
+  for (int k = from; k < to; k += kSide) {
+    double v[kSide] = {};
     for (int i = 0; i < side; ++i)
-      for (int j = 0; j < outputs; ++j) v[j] += a[i] * emphasised(k + j - i);
-    std::copy(v.begin(), v.begin() + outputs, e.begin() + (k - from));
+      for (int j = 0; j < kSide; ++j) v[j] += a[i] * emphasised(k + j - i);
+    std::copy(v, v + std::min(kSide, to - k), e.begin() + (k - from));
   }
   return true;
 }
