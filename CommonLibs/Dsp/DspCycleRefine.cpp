@@ -325,30 +325,27 @@ double AlignedBoundary(const T* x, int n, const std::vector<double>& b, int k, i
     if (q != k) parts[count++] = pattern.Around(x, n, b, q, from, to);
   int t = 0;
 #if defined(__SSE2__)
-  // Eight times at once: each sum is a chain of additions that waits on the one before, so
-  // four chains side by side keep the adder busy. Every sum still adds its parts in their order.
-  for (; t + 8 <= length; t += 8) {
-    __m128d a0 = _mm_setzero_pd(), a1 = a0, a2 = a0, a3 = a0;
-    for (int i = 0; i < count; ++i) {
-      const double* const p = parts[i] + t;
-      a0 = _mm_add_pd(a0, _mm_loadu_pd(p));
-      a1 = _mm_add_pd(a1, _mm_loadu_pd(p + 2));
-      a2 = _mm_add_pd(a2, _mm_loadu_pd(p + 4));
-      a3 = _mm_add_pd(a3, _mm_loadu_pd(p + 6));
+  // kChains registers of two times at once: each sum is a chain of additions that waits on the one before, so chains
+  // side by side keep the adder busy. Every sum still adds its parts in their order.
+  auto sums = [&]<int kChains>() {
+    for (; t + 2 * kChains <= length; t += 2 * kChains) {
+      __m128d a[kChains] = {};
+      for (int i = 0; i < count; ++i)
+        for (int l = 0; l < kChains; ++l) a[l] = _mm_add_pd(a[l], _mm_loadu_pd(parts[i] + t + 2 * l));
+      for (int l = 0; l < kChains; ++l) _mm_storeu_pd(sum + t + 2 * l, a[l]);
     }
-    _mm_storeu_pd(sum + t, a0);
-    _mm_storeu_pd(sum + t + 2, a1);
-    _mm_storeu_pd(sum + t + 4, a2);
-    _mm_storeu_pd(sum + t + 6, a3);
-  }
+  };
+  sums.template operator()<8>();
+  sums.template operator()<4>();
+  sums.template operator()<1>();
 #endif
   for (; t < length; ++t) {
     double total = 0;
     for (int i = 0; i < count; ++i) total += parts[i][t];
     sum[t] = total;
   }
-  double patternEnergy = 0;
-  for (t = 0; t < length; ++t) patternEnergy += sum[t] * sum[t];
+  double patternEnergy = 0;  // read only for the match or the spread
+  for (t = 0; t < length && (match != nullptr || spread != nullptr); ++t) patternEnergy += sum[t] * sum[t];
   if (match != nullptr) *match = 0;
   // The samples the shifts look at, as doubles once. An odd count takes one more shift (one sample
   // further, inside the margin checked above), whose score is not used.
@@ -401,7 +398,7 @@ class EmphasisedStretch {
     values_ = scratch.emphasisedDoubles.Grow(static_cast<std::size_t>(std::max(0, to - first)));
     for (int k = first; k < to; ++k) values_[k - first] = Emphasised<double>(x, n, k);
   }
-  double operator()(int k) const { return values_[k - first_]; }
+  const double& operator()(int k) const { return values_[k - first_]; }
 
  private:
   int first_;
@@ -434,10 +431,9 @@ bool WidenFormants(const std::vector<double>& a, int fs, double widenHz, std::ve
   return true;
 }
 
-// Above some 4 kHz a residual holds mostly noise (and the recording's quantisation): a centred
-// moving average over 0.2 ms keeps the excitation's timing and drops it.
-// In place: sample k is read before the average overwrites it (span / 2 samples later), and the
-// last span samples read are kept aside (recent, a ring) for when the sum lets them go.
+// Above some 4 kHz a residual holds mostly noise (and the recording's quantisation): a centred moving average over 0.2
+// ms keeps the excitation's timing and drops it. In place: sample k is read before the average overwrites it (span / 2
+// samples later), and the last span samples read are kept aside (recent, a ring) for when the sum lets them go.
 void SmoothResidual(int fs, std::vector<float>& e, ResidualScratch& scratch) {
   const int span = static_cast<int>(0.2 * fs / 1000.0 + 0.5);
   if (span <= 1) return;
@@ -454,11 +450,10 @@ void SmoothResidual(int fs, std::vector<float>& e, ResidualScratch& scratch) {
 
 }  // namespace
 
-// The residual keeps the excitation of each cycle and drops the formants' ringing, which carries
-// one cycle into the next; a model that changed along the stretch would move the residual's shape,
-// and the boundaries with it, from frame to frame. Widened formants ring little into the next
-// cycle, while noise the inverse filter raised far above the voice (where the voice has little
-// energy) is brought down with them.
+// The residual keeps the excitation of each cycle and drops the formants' ringing, which carries one cycle into the
+// next; a model that changed along the stretch would move the residual's shape, and the boundaries with it, from frame
+// to frame. Widened formants ring little into the next cycle, while noise the inverse filter raised far above the voice
+// (where the voice has little energy) is brought down with them.
 bool PredictionResidual(const short* x, int n, int fs, int from, int to, std::vector<float>& e, double widenHz,
                         std::vector<double>* model, int mostFrames, bool smooth, ResidualScratch* scratch,
                         int mostOrder) {
@@ -492,8 +487,8 @@ bool PredictionResidual(const short* x, int n, int fs, int from, int to, std::ve
   for (int k = from - order; k < to; ++k) y[k - from + order] = emphasised(k);
   // Every output is written below.
   e.resize(static_cast<std::size_t>(to - from));
-  // Eight outputs at a time, each summed in the same order as alone.
-  constexpr std::size_t kSide = 8;
+  // Thirty-two outputs at a time, each summed in the same order as alone.
+  constexpr std::size_t kSide = 32;
   std::size_t k = 0;
   for (; k + kSide <= e.size(); k += kSide) {
     const float* past = y + k + static_cast<std::size_t>(order);
@@ -527,16 +522,14 @@ constexpr double kClosedFromMs = 0.3, kClosedToPeriod = 0.35;
 // The closed stretch (ms) of a cycle of the given period (ms).
 double ClosedStretchMs(double periodMs) { return kClosedToPeriod * periodMs - kClosedFromMs; }
 
-// An all-pole model a (a[0] = 1) of x's pre-emphasised stretch [from, to) fitted only where the
-// glottis is closed, from kClosedFromMs after each closure to kClosedToPeriod of the period after
-// it, the samples of all the run's closed stretches (b: its boundaries, in samples) pooled by the
-// covariance method (each sample predicted from its own past, wherever that lies). While the
-// glottis is open the tract is coupled to the trachea and its formants are damped and moved; a
-// model of whole frames takes them too wide, and its residual keeps some of the first formant's
-// ringing, which pulls the boundaries as it pulls the waveform's. Closed, the tract rings freely,
-// and a model of those stretches takes the ringing away. The closure is where the cycles of the
-// plain residual (plain[0] belongs to sample from), averaged on b, have their strongest
-// excitation; closurePhase receives it as a fraction of the period after the boundaries.
+// An all-pole model a (a[0] = 1) of x's pre-emphasised stretch [from, to) fitted only where the glottis is closed, from
+// kClosedFromMs after each closure to kClosedToPeriod of the period after it, the samples of all the run's closed
+// stretches (b: its boundaries, in samples) pooled by the covariance method (each sample predicted from its own past,
+// wherever that lies). While the glottis is open the tract is coupled to the trachea and its formants are damped and
+// moved; a model of whole frames takes them too wide, and its residual keeps some of the first formant's ringing, which
+// pulls the boundaries as it pulls the waveform's. Closed, the tract rings freely, and a model of those stretches takes
+// the ringing away. The closure is where the cycles of the plain residual (plain[0] belongs to sample from), averaged
+// on b, have their strongest excitation; closurePhase receives it as a fraction of the period after the boundaries.
 bool FitClosedPhaseModel(const short* x, int n, int fs, int from, int to, const std::vector<double>& b,
                          const std::vector<float>& plain, std::vector<double>& a, double& closurePhase,
                          ResidualScratch& scratch) {
@@ -546,15 +539,14 @@ bool FitClosedPhaseModel(const short* x, int n, int fs, int from, int to, const 
   const double meanPeriod = (b.back() - b.front()) / m;
   const int h = static_cast<int>(meanPeriod / 2);
   double strongest = 0;
-  const int closureAt = StrongestAt(-h, h, [&](int t) {
-    double sum = 0;
-    for (int k = 0; k <= m; ++k) sum += SampleBetween(plain.data(), to - from, b[static_cast<std::size_t>(k)] - from + t);
-    return sum;
-  }, &strongest);
+  std::vector<double> sums(static_cast<std::size_t>(2 * h), 0.0);  // every offset's sum at once, adding b in order
+  for (int k = 0; k <= m; ++k)
+    dsp_between::AddBetween(plain.data(), to - from, b[static_cast<std::size_t>(k)] - from, -h, 2 * h, sums.data());
+  const int closureAt = StrongestAt(-h, h, [&](int t) { return sums[static_cast<std::size_t>(t + h)]; }, &strongest);
   closurePhase = strongest > 0 ? closureAt / meanPeriod : 0;
-  // The sums below read the stretch [from, to) only: each closed stretch lies an order's samples
-  // or more after from, and ends before to. It is worked out from an order's samples before from,
-  // as the residual through the model (ClosedPhaseResidual) reads it: one allocation serves both.
+  // The sums below read the stretch [from, to) only: each closed stretch lies an order's samples or more after from,
+  // and ends before to. It is worked out from an order's samples before from, as the residual through the model
+  // (ClosedPhaseResidual) reads it: one allocation serves both.
   const EmphasisedStretch emphasised(x, n, from - order, to, scratch);
   const std::size_t terms = static_cast<std::size_t>(order) + 1;
   // phi[i][j] (j >= i): the sum over the closed stretches' samples t of s(t - i) s(t - j). Over
@@ -569,11 +561,13 @@ bool FitClosedPhaseModel(const short* x, int n, int fs, int from, int to, const 
     const int t0 = std::max(from + order, static_cast<int>(std::ceil(closure)) + skip);
     const int t1 = std::min(to, static_cast<int>(std::floor(closure + kClosedToPeriod * period)));
     if (t1 <= t0) continue;
-    for (std::size_t j = 0; j < terms; ++j) {
-      double sum = 0;
-      for (int t = t0; t < t1; ++t) sum += emphasised(t) * emphasised(t - static_cast<int>(j));
-      local[j] = sum;
+    // Summed as local[order - j], forward along the stretch: several sums at a time, each in the order of t.
+    std::fill(local.begin(), local.begin() + static_cast<std::ptrdiff_t>(terms), 0.0);
+    for (int t = t0; t < t1; ++t) {
+      const double now = emphasised(t), *const past = &emphasised(t - order);
+      for (std::size_t j = 0; j < terms; ++j) local[j] += now * past[j];
     }
+    std::reverse(local.begin(), local.begin() + static_cast<std::ptrdiff_t>(terms));
     for (std::size_t i = 1; i < terms; ++i)
       for (std::size_t j = i; j < terms; ++j) {
         const int di = static_cast<int>(i), dj = static_cast<int>(j);
@@ -626,13 +620,16 @@ bool ClosedPhaseInverse(const short* x, int n, int from, int to, const std::vect
                         ResidualScratch& scratch) {
   const std::size_t terms = a.size();
   if (terms < 2 || from < 1 || to > n || to <= from) return false;
-  const EmphasisedStretch emphasised(x, n, from - static_cast<int>(terms) + 1, to, scratch);
-  // Every output is written below.
+  constexpr int kSide = 16;  // outputs side by side (in registers), each adding its terms in order
+  const int side = static_cast<int>(terms);
+  const EmphasisedStretch emphasised(x, n, from - side + 1, to + kSide, scratch);
+  // Every output is written below (the last outputs' neighbours past to are worked out and dropped).
   e.resize(static_cast<std::size_t>(to - from));
-  for (int k = from; k < to; ++k) {
-    double v = 0;
-    for (std::size_t i = 0; i < terms; ++i) v += a[i] * emphasised(k - static_cast<int>(i));
-    e[static_cast<std::size_t>(k - from)] = static_cast<float>(v);
+  for (int k = from; k < to; k += kSide) {
+    double v[kSide] = {};
+    for (int i = 0; i < side; ++i)
+      for (int j = 0; j < kSide; ++j) v[j] += a[i] * emphasised(k + j - i);
+    std::copy(v, v + std::min(kSide, to - k), e.begin() + (k - from));
   }
   return true;
 }
@@ -906,11 +903,10 @@ std::vector<double> CorrectedByResidual(const std::vector<double>& b, const std:
   return corrected;
 }
 
-// The alternation of boundaries b: the mean half difference of successive periods, long-short
-// positive, where it stands clear of its standard error by kAlternationErrors; 0 where it does not
-// (a voice that does not alternate, or too few periods to tell). A boundary's error enters three
-// successive half differences with one sign once the signs alternate, so the error of their mean
-// is read from their covariances at lags 0 to 2, not from their scatter alone.
+// The alternation of boundaries b: the mean half difference of successive periods, long-short positive, where it stands
+// clear of its standard error by kAlternationErrors; 0 where it does not (a voice that does not alternate, or too few
+// periods to tell). A boundary's error enters three successive half differences with one sign once the signs alternate,
+// so the error of their mean is read from their covariances at lags 0 to 2, not from their scatter alone.
 double SteadyAlternation(const std::vector<double>& b) {
   const int m = static_cast<int>(b.size()) - 1, halves = m - 1;
   if (halves < 1) return 0;
@@ -1041,9 +1037,8 @@ void RefineOnResidual(const short* x, int n, int fs, double phase, std::vector<d
       for (int k = 0; k < static_cast<int>(b.size()); ++k) {
         const double p = PeriodAround(refined, k);
         const int reach = std::max(2, static_cast<int>(p / 100));
-        // The whole period around the closure: the residual carries little besides the
-        // excitation, so a long window adds no ringing, only more of the pulse's shape (but see
-        // above for the closed-phase model's).
+        // The whole period around the closure: the residual carries little besides the excitation, so a long window
+        // adds no ringing, only more of the pulse's shape (but see above for the closed-phase model's).
         const bool overClosure = overClosed && widen == 0;
         const int wFrom = static_cast<int>(std::lround((closure - (overClosure ? kBeforeClosure : 0.5)) * p));
         const int wTo = static_cast<int>(std::lround((closure + (overClosure ? kAfterClosure : 0.5)) * p));

@@ -81,7 +81,7 @@ void cLPC::AutocorrelationOf(const float* x, double* r) const {
     // Eight lags at a time, two to a register, on the frame as doubles.
     const std::vector<double> v(x, x + n_);
     const double* const d = v.data();
-    for (; i + 7 <= p_; i += 8) {
+    for (; i <= p_; i += 8) {
       __m128d s0 = _mm_setzero_pd(), s1 = s0, s2 = s0, s3 = s0;
       int j = 0;
       for (; j + i + 7 < n_; ++j) {
@@ -92,12 +92,16 @@ void cLPC::AutocorrelationOf(const float* x, double* r) const {
         s2 = _mm_add_pd(s2, _mm_mul_pd(a, _mm_loadu_pd(b + 4)));
         s3 = _mm_add_pd(s3, _mm_mul_pd(a, _mm_loadu_pd(b + 6)));
       }
-      _mm_storeu_pd(r + i, s0);
-      _mm_storeu_pd(r + i + 2, s1);
-      _mm_storeu_pd(r + i + 4, s2);
-      _mm_storeu_pd(r + i + 6, s3);
+      // The last eight may reach past p_: those lags are worked out (inside the frame) and dropped.
+      double sums[8];
+      _mm_storeu_pd(sums, s0);
+      _mm_storeu_pd(sums + 2, s1);
+      _mm_storeu_pd(sums + 4, s2);
+      _mm_storeu_pd(sums + 6, s3);
+      const int lags = std::min(8, p_ + 1 - i);
+      std::copy(sums, sums + lags, r + i);
       // The last terms of the shorter lags, in order.
-      for (int l = 0; l < 7; ++l)
+      for (int l = 0; l < std::min(7, lags); ++l)
         for (int k = j; k + i + l < n_; ++k) r[i + l] += d[k] * d[k + i + l];
     }
   }

@@ -33,6 +33,21 @@ inline double CubicBetween(const T* x, int n, double t) {
   return Cubic(p0, p1, p2, p3, f);
 }
 
+// x between its samples at base + t for t in [first, first + count), each added to sums[t - first]: the values
+// CubicBetween gives. Where every time is inside x and exact (the lowest and the farthest from zero are: so are all
+// between), all share one fraction, worked out once, and the loop runs several times at once.
+template <typename T>
+inline void AddBetween(const T* x, int n, double base, int first, int count, double* sums) {
+  const double lo = base + first, hi = base + (first + count - 1);
+  if (count > 0 && lo >= 1.0 && hi < n - 2.0 && hi - (first + count - 1) == base && lo - first == base) {
+    const int i = static_cast<int>(lo);
+    const double f = lo - static_cast<double>(i);
+    for (int u = 0; u < count; ++u) sums[u] += Cubic(x[i + u - 1], x[i + u], x[i + u + 1], x[i + u + 2], f);
+    return;
+  }
+  for (int u = 0; u < count; ++u) sums[u] += CubicBetween(x, n, base + (first + u));
+}
+
 }  // namespace dsp_between
 
 // The signal between samples: cubic (Catmull-Rom) interpolation of x[0 .. n) at the real
