@@ -633,7 +633,7 @@ constexpr double kLevelFlowHz = 200;    // corner of the two integrations that b
 constexpr double kLevelLead = 0.9;      // a cycle's residual starts 0.9 period before its closure
 constexpr double kLevelAfter = 0.1;     // and its gain is matched to 0.1 period after it
 constexpr double kLevelLeastMatch = 0.5;
-constexpr double kLevelLeastGain = 0.1;  // a rebuild following less of the voice's changes is left
+constexpr double kLevelLeastShare = 0.1;  // too small to heed: of the changes a rebuild follows, or a noise makes
 // The speech's noise misses some of the peaks' (a fifth of a breath noise): bounding the voice's share it counts twice.
 constexpr double kLevelNoiseMargin = 2;
 constexpr double kLevelVoiceShare = 0.5;  // of the peaks' quick changes, the least the voice may make for that
@@ -800,7 +800,7 @@ double RebuildGain(const std::vector<double>& peak, const std::vector<double>& r
   const QuickChanges q = QuickChangesOf(peak, rebuilt);
   const double voice = q.aa - q.count * noise * kNoiseInQuickChange;
   if (q.count < 2 || !(voice > 0) || voice < kLevelVoiceShare * q.aa) return 1;
-  if (q.ab < kLevelLeastGain * voice) return q.ab / voice;
+  if (q.ab < kLevelLeastShare * voice) return q.ab / voice;
   const double heeded = std::clamp((1 - voice / q.aa - kLevelDilutedFrom) / (kLevelDiluted - kLevelDilutedFrom), 0.0, 1.0);
   return 1 - (1 - std::min(1.0, q.ab / voice)) * heeded;
 }
@@ -1103,13 +1103,13 @@ void LevelsFromResidual(const cCyclePeak& reader, const short* x, int n, int fs,
   const double noise = std::min({2 * speechMisfit, whiteNoise ? 2 * nearNoise : peakChange / changes, peakChange / changes});
   // A clean voice (noise a tenth of the peaks' changes at most, and not white) keeps its peaks where the rebuild reads
   // the cycles before as much as its own (a high voice's overlapping cycles): it would only take their changes down.
-  if (noise <= kLevelLeastGain * peakChange / changes && 2 * white <= kLevelLeastGain * noise &&
+  if (noise <= kLevelLeastShare * peakChange / changes && 2 * white <= kLevelLeastShare * noise &&
       !FollowsOwnCycle(s.peakChanges, s.rebuiltChanges))
     return;
   // A rebuild following the voice's quick changes in part (RebuildGain) has them brought to the voice's size around
   // the peaks' slow course (their mean around each), its errors growing alike; one hardly following leaves the peaks.
   const double gain = RebuildGain(s.peakChanges, s.rebuiltChanges, kLevelNoiseMargin * noise);
-  if (gain < kLevelLeastGain) return;
+  if (gain < kLevelLeastShare) return;
   if (gain < 1) {
     for (std::size_t i = 0; i < static_cast<std::size_t>(m); ++i)
       if (level[i] > 0 && s.match[i] > 0) level[i] = s.match[i] * std::pow(level[i] / s.match[i], 1 / gain);
