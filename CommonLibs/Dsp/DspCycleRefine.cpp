@@ -541,7 +541,8 @@ bool FitClosedPhaseModel(const short* x, int n, int fs, int from, int to, const 
   double strongest = 0;
   std::vector<double> sums(static_cast<std::size_t>(2 * h), 0.0);  // every offset's sum at once, adding b in order
   for (int k = 0; k <= m; ++k)
-    dsp_between::AddBetween(plain.data(), to - from, b[static_cast<std::size_t>(k)] - from, -h, 2 * h, sums.data());
+    dsp_between::ForEachBetween<1>(plain.data(), to - from, b[static_cast<std::size_t>(k)] - from, -h, 2 * h,
+                                   [&sums](std::int64_t u, double v) { sums[static_cast<std::size_t>(u)] += v; });
   const int closureAt = StrongestAt(-h, h, [&](int t) { return sums[static_cast<std::size_t>(t + h)]; }, &strongest);
   closurePhase = strongest > 0 ? closureAt / meanPeriod : 0;
   // The sums below read the stretch [from, to) only: each closed stretch lies an order's samples or more after from,

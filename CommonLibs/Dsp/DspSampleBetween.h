@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace dsp_between {
 
@@ -33,19 +34,25 @@ inline double CubicBetween(const T* x, int n, double t) {
   return Cubic(p0, p1, p2, p3, f);
 }
 
-// x between its samples at base + t for t in [first, first + count), each added to sums[t - first]: the values
-// CubicBetween gives. Where every time is inside x and exact (the lowest and the farthest from zero are: so are all
-// between), all share one fraction, worked out once, and the loop runs several times at once.
-template <typename T>
-inline void AddBetween(const T* x, int n, double base, int first, int count, double* sums) {
-  const double lo = base + first, hi = base + (first + count - 1);
-  if (count > 0 && lo >= 1.0 && hi < n - 2.0 && hi - (first + count - 1) == base && lo - first == base) {
-    const int i = static_cast<int>(lo);
-    const double f = lo - static_cast<double>(i);
-    for (int u = 0; u < count; ++u) sums[u] += Cubic(x[i + u - 1], x[i + u], x[i + u + 1], x[i + u + 2], f);
+// x between its samples at base + Step * (first + k) for k in [0, count) (Step 1 or -1), each handed to put(k,
+// value): the values CubicBetween gives. Where every time is inside x and exact (the two ends are: so are all
+// between), all share one fraction, worked out once, and the cubic's four samples are read without holding the ends,
+// several times at once.
+template <int Step, typename T, typename Put>
+inline void ForEachBetween(const T* x, int n, double base, std::int64_t first, std::int64_t count, Put&& put) {
+  static_assert(Step == 1 || Step == -1);
+  const double a = base + Step * static_cast<double>(first), b = base + Step * static_cast<double>(first + count - 1);
+  if (count > 0 && std::min(a, b) >= 1.0 && std::max(a, b) < n - 2.0 && a - Step * static_cast<double>(first) == base &&
+      b - Step * static_cast<double>(first + count - 1) == base) {
+    const int i = static_cast<int>(a);
+    const double f = a - static_cast<double>(i);
+    for (std::int64_t k = 0; k < count; ++k) {
+      const T* const p = x + i + Step * k;
+      put(k, Cubic(p[-1], p[0], p[1], p[2], f));
+    }
     return;
   }
-  for (int u = 0; u < count; ++u) sums[u] += CubicBetween(x, n, base + (first + u));
+  for (std::int64_t k = 0; k < count; ++k) put(k, CubicBetween(x, n, base + Step * static_cast<double>(first + k)));
 }
 
 }  // namespace dsp_between

@@ -97,24 +97,6 @@ void NeighbourReaches(const PitchPeriod* cycles, int s, int e, std::vector<doubl
   }
 }
 
-// x between its samples at start + step * k (step 1 or -1) for k in [0, count), into out: the very values SampleBetween
-// gives. Where every point lies inside x and each one is exact (the farthest from zero is, so all are: none has a
-// coarser step), all share start's fraction, and the cubic's four samples are read without holding the ends.
-void SamplesBetween(const short* x, int n, double start, int step, int64_t count, float* out) {
-  const double last = start + step * static_cast<double>(count - 1);
-  if (count > 0 && std::min(start, last) >= 1.0 && std::max(start, last) < n - 2.0 &&
-      last - step * static_cast<double>(count - 1) == start) {
-    const int i = static_cast<int>(start);
-    const double f = start - static_cast<double>(i);
-    for (int64_t k = 0; k < count; ++k) {
-      const short* const p = x + i + step * k;
-      out[k] = static_cast<float>(dsp_between::Cubic(p[-1], p[0], p[1], p[2], f));
-    }
-    return;
-  }
-  for (int64_t k = 0; k < count; ++k) out[k] = static_cast<float>(SampleBetween(x, n, start + step * static_cast<double>(k)));
-}
-
 // The cycles of one voiced run as the periodic estimate reads them: each cycle's samples from its
 // start (to a fraction of a sample) onward, interpolated once for as many samples as the longest
 // cycle it is averaged into holds. Every cycle is averaged into up to 51 of its neighbours' splits:
@@ -178,10 +160,12 @@ struct RunCycles {
       }
       std::vector<float>& own = samples[static_cast<size_t>(q - s)];
       own.resize(static_cast<size_t>(needed));
-      SamplesBetween(x, total, samplesPerMs * cycles[q].start, 1, needed, own.data());
+      dsp_between::ForEachBetween<1>(x, total, samplesPerMs * cycles[q].start, 0, needed,
+                                     [&own](int64_t k, double v) { own[static_cast<size_t>(k)] = static_cast<float>(v); });
       std::vector<float>& tail = tails[static_cast<size_t>(q - s)];
       tail.resize(static_cast<size_t>(tailNeeded));
-      SamplesBetween(x, total, samplesPerMs * cycles[q].end, -1, tailNeeded, tail.data());
+      dsp_between::ForEachBetween<-1>(x, total, samplesPerMs * cycles[q].end, 0, tailNeeded,
+                                      [&tail](int64_t k, double v) { tail[static_cast<size_t>(k)] = static_cast<float>(v); });
     }
   }
   // Record q's samples, or nullptr when it cannot be aligned with the others (F0 under 30 Hz).
