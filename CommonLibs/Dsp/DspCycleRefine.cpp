@@ -794,8 +794,9 @@ bool VoiceWeightedResidual(int fs, int from, const std::vector<double>& b, doubl
 
 // A closure's span on a ringing-free residual (parts of a period); how far an alternation clears its noise (in
 // errors); how far from the run's usual period a period is no longer a voice's change of period but a marking that
-// spans more cycles, or fewer, than one (a part of the period).
-constexpr double kBeforeClosure = 0.15, kAfterClosure = 0.3, kAlternationErrors = 2.5, kFarFromMedian = 0.25;
+// spans more cycles, or fewer, than one (a part of the period); below what part of the plain residual's alternation a
+// result's is taken for one the waveform's pull has drawn in (RefineOnResidual).
+constexpr double kBeforeClosure = 0.15, kAfterClosure = 0.3, kAlternationErrors = 2.5, kFarFromMedian = 0.25, kDrawnIn = 0.5;
 
 // The waveform's boundaries b corrected by the linear function of the two periods around each one (less their local
 // mean) that best predicts, over the run, how far the residual's boundaries r lie from them. The waveform's
@@ -907,14 +908,16 @@ std::vector<double> CorrectedByResidual(const std::vector<double>& b, const std:
 // The alternation of boundaries b: the mean half difference of successive periods, long-short positive, where it stands
 // clear of its standard error by kAlternationErrors; 0 where it does not (a voice that does not alternate, or too few
 // periods to tell). A boundary's error enters three successive half differences with one sign once the signs alternate,
-// so the error of their mean is read from their covariances at lags 0 to 2, not from their scatter alone.
-double SteadyAlternation(const std::vector<double>& b) {
+// so the error of their mean is read from their covariances at lags 0 to 2, not from their scatter alone. *mean gets
+// the mean half difference whether it stands clear or not.
+double SteadyAlternation(const std::vector<double>& b, double* mean = nullptr) {
   const int m = static_cast<int>(b.size()) - 1, halves = m - 1;
   if (halves < 1) return 0;
   std::vector<double> h(static_cast<std::size_t>(halves));
   double sum = 0, c[3] = {};
   for (std::size_t q = 1; q < b.size() - 1; ++q) sum += h[q - 1] = (q % 2 ? 0.5 : -0.5) * (b[q + 1] - 2 * b[q] + b[q - 1]);
   const double alternation = sum / halves;
+  if (mean != nullptr) *mean = alternation;
   for (std::size_t k = 0; k < h.size(); ++k)
     for (std::size_t lag = 0; lag < 3 && lag <= k; ++lag) c[lag] += (h[k] - alternation) * (h[k - lag] - alternation);
   const double spread = std::max(c[0], c[0] + 2 * (c[1] + c[2])) / halves;
@@ -1076,6 +1079,14 @@ void RefineOnResidual(const short* x, int n, int fs, double phase, std::vector<d
     clean = quality >= kWhole && !residual.voiceWeighted;
     if (clean && (residual.withinThird || !beside)) break;
   }
+  // A high voice's waveform boundaries keep the pull that draws the two kinds of an alternating voice together (at 400
+  // to 500 Hz in noise they lose most of an alternation of 1 to 3 %), and the blend with them and the smoothest result
+  // keep it; the plain residual's are not pulled so. Where these alternate clear of their noise, the waveform's still
+  // the same way, and the result keeps less than kDrawnIn of it, the kinds are set as far apart as the plain residual's.
+  double kept = 0;
+  const double apart = lowVoice || best.empty() || plain.empty() ? 0.0 : SteadyAlternation(plain);
+  if (apart * SteadyAlternation(b) > 0 && (SteadyAlternation(best, &kept), kept / apart < kDrawnIn))
+    for (std::size_t k = 0; k < best.size(); ++k) best[k] += (k % 2 ? -0.5 : 0.5) * (apart - kept);
   bool ordered = !best.empty();
   for (std::size_t k = 1; k < best.size() && ordered; ++k) ordered = best[k] > best[k - 1];
   if (ordered) b.swap(best);
