@@ -1230,8 +1230,7 @@ void RunBoundaries(const PitchPeriod* records, int i, int j, double perMs, std::
 
 namespace {
 
-// Each of the records i .. j given the uncertainty (samples) of its two boundaries b[r - i] and
-// b[r - i + 1], in ms.
+// Each of the records i .. j given the uncertainty (samples) of its two boundaries b[r - i] and b[r - i + 1], in ms.
 void KeepUncertainty(const std::vector<double>& u, int i, int j, int fs, std::vector<BoundaryUncertainty>& out) {
   const float msPerSample = static_cast<float>(1000.0 / fs);
   for (int r = i; r <= j; ++r)
@@ -1239,8 +1238,7 @@ void KeepUncertainty(const std::vector<double>& u, int i, int j, int fs, std::ve
                                         static_cast<float>(u[static_cast<std::size_t>(r - i + 1)]) * msPerSample};
 }
 
-// A quarter of each voiced record's period for both its boundaries: what a marking not refined
-// may be off by.
+// A quarter of each voiced record's period for both its boundaries: what a marking not refined may be off by.
 void QuarterPeriods(const PitchPeriod* records, int count, std::vector<BoundaryUncertainty>& out) {
   out.assign(static_cast<std::size_t>(std::max(count, 0)), BoundaryUncertainty{});
   for (int r = 0; r < count; ++r)
