@@ -345,7 +345,7 @@ double AlignedBoundary(const T* x, int n, const std::vector<double>& b, int k, i
     sum[t] = total;
   }
   double patternEnergy = 0;  // read only for the match or the spread
-  for (t = 0; t < length && (match != nullptr || spread != nullptr); ++t) patternEnergy += sum[t] * sum[t];
+  if (match != nullptr || spread != nullptr) for (t = 0; t < length; ++t) patternEnergy += sum[t] * sum[t];
   if (match != nullptr) *match = 0;
   // The samples the shifts look at, as doubles once. An odd count takes one more shift (one sample
   // further, inside the margin checked above), whose score is not used.
@@ -1079,13 +1079,13 @@ void RefineOnResidual(const short* x, int n, int fs, double phase, std::vector<d
     clean = quality >= kWhole && !residual.voiceWeighted;
     if (clean && (residual.withinThird || !beside)) break;
   }
-  // A high voice's waveform boundaries keep the pull that draws the two kinds of an alternating voice together (at 400
-  // to 500 Hz in noise they lose most of an alternation of 1 to 3 %), and the blend with them and the smoothest result
-  // keep it; the plain residual's are not pulled so. Where these alternate clear of their noise, the waveform's still
-  // the same way, and the result keeps less than kDrawnIn of it, the kinds are set as far apart as the plain residual's.
-  double kept = 0;
+  // A high voice's waveform boundaries are pulled so that an alternating voice's two kinds draw together (at 400-500 Hz
+  // in noise most of a 1-3 % alternation is lost, and the blend keeps that); where the plain residual's alternate clear
+  // of their noise, the waveform's the same way, and the result keeps under kDrawnIn of it, the kinds go as far apart.
   const double apart = lowVoice || best.empty() || plain.empty() ? 0.0 : SteadyAlternation(plain);
-  if (apart * SteadyAlternation(b) > 0 && (SteadyAlternation(best, &kept), kept / apart < kDrawnIn))
+  double kept = apart;  // what the result keeps of it, read only where the waveform's alternate the same way
+  if (apart != 0 && apart * SteadyAlternation(b) > 0) SteadyAlternation(best, &kept);
+  if (apart != 0 && kept / apart < kDrawnIn)
     for (std::size_t k = 0; k < best.size(); ++k) best[k] += (k % 2 ? -0.5 : 0.5) * (apart - kept);
   bool ordered = !best.empty();
   for (std::size_t k = 1; k < best.size() && ordered; ++k) ordered = best[k] > best[k - 1];
