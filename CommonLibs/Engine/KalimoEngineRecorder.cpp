@@ -151,6 +151,10 @@ bool KalimoEngine::CanStartRecorder() {
 }
 
 bool KalimoEngine::CanStartHearServer() {
+  // The server this program started takes its mutex, then makes its window, and a request
+  // broadcast before the window exists is lost: a play command right after start-up waits for
+  // that server rather than start a second one or lose its request.
+  Playback().WaitForServer(kHearServerStartMs);
   if (PlaybackClient::ServerRuns()) return true;
   LibFilePath path;
   registry_->GetListenerPath(&path);

@@ -96,15 +96,9 @@ TEST_F(TimbrixPlayback, TheZonePlaysThroughTheSoundCardServer) {
   ASSERT_TRUE(app_->InitInstance());
   auto* engine = dynamic_cast<KalimoEngineTimbrix*>(KalimoEngine::Get());
   ASSERT_NE(engine, nullptr);
-  // The server takes its mutex before it has a window: a request goes out once its window is up.
-  const HWND own = app_->GetDocTemplate()->GetFrame()->GetSafeHwnd();
-  ASSERT_TRUE(PumpUntil([&] {
-    if (!PlaybackClient::ServerRuns()) return false;
-    for (HWND hwnd : torvi::sys::TopLevelWindowHandles()) {
-      if (hwnd != own && torvi::sys::IsWindow(hwnd)) return true;
-    }
-    return false;
-  })) << "the engine started the server";
+  // The engine started the server, which holds its mutex before it has a window; the play
+  // command below waits for that window itself, as a user's click right after start-up would.
+  ASSERT_TRUE(PlaybackClient::ServerRuns()) << "the engine started the server";
 
   engine->MakeZone(300, 400);
   ASSERT_NE(engine->GetZone(), nullptr);
