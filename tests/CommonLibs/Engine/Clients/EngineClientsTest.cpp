@@ -318,12 +318,14 @@ class FrameworkClients : public ::testing::Test {
     torvi::SetUserMessagePresenter(previous_);
     StopServers();
   }
-  void Start(std::vector<std::string> arguments, const std::string& serverMode = "play") {
+  void Start(std::vector<std::string> arguments, const std::string& serverMode = "play", bool waitForServer = true) {
     SetPeerMode(serverMode);
     app_ = std::make_unique<CKalimoMFCApp>("EngineTest");
     app_->SetArguments(std::move(arguments));
     ASSERT_TRUE(app_->InitInstance());
-    ASSERT_TRUE(WaitForLogLine("serving"));
+    if (waitForServer) {
+      ASSERT_TRUE(WaitForLogLine("serving"));
+    }
   }
   std::string Path(const std::string& name) const { return (fs::path(folder_) / name).string(); }
   TestEngine* Engine() const { return dynamic_cast<TestEngine*>(KalimoEngine::Get()); }
@@ -555,6 +557,21 @@ TEST_F(FrameworkClients, TheJoystickIsLentToTheRecorderAndTakenBackWithTheRecord
   ASSERT_TRUE(PumpUntil([&] { return Engine()->IsRecorderActive() == 0 && torvi::audio::IsJoystickCaptured(); }));
   EXPECT_EQ(Engine()->GetSignalCount(), 3);
   app_.reset();
+}
+
+TEST_F(FrameworkClients, APlayCommandRightAfterStartUpWaitsForTheServerThatIsStarting) {
+  auto wave = MakeRampSignal(FourCC("wave"), 22050, 44100);
+  ASSERT_EQ(wave->WriteWSIGFile(Path("take.wa1").c_str()), 0);
+  // The server the program started holds its mutex a second before it has a window: a request
+  // broadcast meanwhile would reach nobody, and a second server would find the place taken.
+  Start({Path("take.wa1")}, "late", false);
+  EXPECT_TRUE(Frame()->OnCmdMsg(5002));
+  ASSERT_TRUE(WaitForLogLine("request"));
+  ASSERT_TRUE(PumpUntil([&] { return Engine()->IsPlaying() == 0; }));
+  EXPECT_EQ(CountLogLines("stopped"), 1);
+  EXPECT_EQ(CountLogLines("serving"), 1);
+  EXPECT_EQ(CountLogLines("lost"), 0) << "no second server was started";
+  EXPECT_TRUE(messages_.empty()) << messages_.front();
 }
 
 TEST_F(FrameworkClients, ThePlaybackCommandPlaysTheSelectionOfASpeechGraphElseTheVisibleWindow) {

@@ -314,6 +314,8 @@ int Hear(QCoreApplication& app) {
     Log("lost");
     return -1;
   }
+  // A server slow to start (a loaded machine): its mutex a while before its window.
+  if (Mode() == "late") ::usleep(1000000);
   const UINT install = Msg("TORVIMANAGERINSTALL");
   const UINT start = Msg("TORVIHEARSTART"), abort = Msg("TORVIHEARABORT"), poll = Msg("TORVIHEARPOLL"),
              stop = Msg("TORVIHEARSTOP");
