@@ -71,18 +71,10 @@ int PlaybackClient::LaunchServer(const std::string& path) {
 }
 
 bool PlaybackClient::WaitForServer(unsigned timeoutMs) {
-  const std::uint32_t start = torvi::TickCountMs();
-  for (;;) {
-    // Started by someone else: that server has been up for a while.
-    if (serverPid_ <= 0) return ServerRuns();
-    for (const HWND window : torvi::sys::TopLevelWindowHandles()) {
-      if (torvi::sys::WindowBelongsToProcess(window, static_cast<unsigned>(serverPid_))) return true;
-    }
-    // A second server gives way to the first at once.
-    if (!torvi::sys::IsProcessRunning(serverPid_)) return false;
-    if (torvi::TickCountMs() - start >= timeoutMs) return false;
-    torvi::SleepMs(20);
-  }
+  // Started by someone else: that server has been up for a while.
+  if (serverPid_ <= 0) return ServerRuns();
+  // A second server gives way to the first at once.
+  return torvi::sys::WaitForProcessWindow(serverPid_, timeoutMs);
 }
 
 unsigned PlaybackClient::ScheduleRestart() {

@@ -13,6 +13,7 @@
 #include "NamedMutex.h"
 #include "Process.h"
 #include "RegisteredMessages.h"
+#include "WindowHandles.h"
 
 using torvi::sys::RegisterWindowMessage;
 
@@ -185,6 +186,9 @@ int RecorderClient::EndSession() {
   map_.reset();
   active_ = false;
   if (wasActive || RecorderRuns()) {
+    // A session ended right after its start: the recorder, still without its window, would miss
+    // the end and go on holding the input.
+    if (RecorderRuns()) torvi::sys::WaitForProcessWindow(recorderPid_, kRecorderWindowMs);
     torvi::sys::MessageBus::PostMessage(HWND_BROADCAST, RegisterWindowMessage("TORVIRECORDENDPOLL"), 0, 0);
   }
   return wasActive ? 1 : 0;

@@ -28,6 +28,8 @@ class NamedMutex;
 class RecorderClient {
  public:
   static constexpr unsigned kMapWaitMs = 5000;
+  // How long the end of a session waits for a recorder just started to have its window.
+  static constexpr unsigned kRecorderWindowMs = 10000;
 
   enum class LaunchResult { Started, RecorderRunning, StartFailed };
   enum class RecordAction { Beep, BroughtToTop, Launched, NotLaunched };

@@ -10,8 +10,10 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include "Clock.h"
 #include "FileIo.h"
 #include "LockFile.h"
+#include "Process.h"
 #include "RuntimeNames.h"
 #include "SuiteFolders.h"
 #include "Trace.h"
@@ -177,6 +179,17 @@ std::vector<HWND> TopLevelWindowHandles() {
   }
   ::closedir(dir);
   return handles;
+}
+
+bool WaitForProcessWindow(int pid, unsigned timeoutMs) {
+  const std::uint32_t start = TickCountMs();
+  for (;;) {
+    for (const HWND window : TopLevelWindowHandles()) {
+      if (WindowBelongsToProcess(window, static_cast<unsigned>(pid))) return true;
+    }
+    if (!IsProcessRunning(pid) || TickCountMs() - start >= timeoutMs) return false;
+    SleepMs(20);
+  }
 }
 
 int SendToWindow(HWND hwnd, const void* data, std::size_t size) {

@@ -33,6 +33,10 @@ bool WindowOwnerOrClosed(HWND hwnd, unsigned pid);
 
 // Handles of the top-level windows that have sockets, live or not (a post finds out).
 std::vector<HWND> TopLevelWindowHandles();
+// Waits up to `timeoutMs` until the process `pid`, just started, has a top-level window: a
+// broadcast before then reaches nobody in it. True once it has one; false when it ended first
+// or stayed without one.
+bool WaitForProcessWindow(int pid, unsigned timeoutMs);
 
 // Sends one datagram to the handle's socket without waiting. Answers 0, or the errno of the
 // failure: EAGAIN while the receiver's queue is full; ECONNREFUSED or ENOENT when the window is

@@ -122,6 +122,16 @@ TEST_F(EngineClients, RealtimeValuesReachTheProgramScaledAndInOrder) {
   EXPECT_EQ(engine_->EndRecorderSession(), 0);
 }
 
+TEST_F(EngineClients, ALiveSessionEndedRightAfterItsStartEndsItsRecorder) {
+  Make("late");  // the recorder has its window a second after its start
+  engine_->StartRealtimeRecorder();
+  ASSERT_EQ(engine_->IsRecorderActive(), 1);
+  engine_->StopRealtimeRecorder();
+  EXPECT_EQ(engine_->IsRecorderActive(), 0);
+  ASSERT_TRUE(WaitForLogLine("endpoll")) << "the recorder heard the end";
+  EXPECT_EQ(CountLogLines("start"), 1);
+}
+
 TEST_F(EngineClients, RealtimeBlocksFillTheSlotsInOrder) {
   Make("");
   ASSERT_EQ(engine_->LaunchRecorder(nullptr, 2), 1);

@@ -230,11 +230,13 @@ TEST_F(MessageBusTest, AWindowsOwnerIsItsProgramUntilTheWindowCloses) {
   const unsigned self = CurrentProcessId();
   EXPECT_TRUE(WindowBelongsToProcess(window, owner));
   EXPECT_TRUE(WindowOwnerOrClosed(window, owner));
+  EXPECT_TRUE(WaitForProcessWindow(static_cast<int>(owner), 0));
   EXPECT_FALSE(WindowBelongsToProcess(window, self));
   EXPECT_FALSE(WindowOwnerOrClosed(window, self)) << "another program's message while the window lives";
   listener.Kill();
   ASSERT_TRUE(listener.WaitForExit());
   EXPECT_FALSE(WindowBelongsToProcess(window, owner));
+  EXPECT_FALSE(WaitForProcessWindow(static_cast<int>(owner), 60000)) << "an ended program is not waited for";
   EXPECT_TRUE(WindowOwnerOrClosed(window, self));
   for (const HWND none : {HWND{0}, HWND_BROADCAST}) EXPECT_FALSE(WindowOwnerOrClosed(none, self)) << none;
 }

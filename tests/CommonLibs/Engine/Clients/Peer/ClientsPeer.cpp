@@ -250,6 +250,8 @@ int Recorder(QCoreApplication& app, int argc, char** argv) {
       else writeBlock();
     });
   }
+  // A recorder slow to start (a loaded machine): its window a second after its start.
+  if (mode == "late") ::usleep(1000000);
   const UINT bringToTop = Msg("TORVIRECORDBRINGTOTOP"), endPoll = Msg("TORVIRECORDENDPOLL"), go = Msg(peer::kGoMessage),
              next = Msg(peer::kNextMessage), setting = Msg("TORVIRECORDHARDWARESETTING");
   auto window = WindowEndpoint::Create(true, [&](const MSG& msg) {
@@ -314,7 +316,7 @@ int Hear(QCoreApplication& app) {
     Log("lost");
     return -1;
   }
-  // A server slow to start (a loaded machine): its mutex a while before its window.
+  // A server slow to start (a loaded machine): its mutex a second before its window.
   if (Mode() == "late") ::usleep(1000000);
   const UINT install = Msg("TORVIMANAGERINSTALL");
   const UINT start = Msg("TORVIHEARSTART"), abort = Msg("TORVIHEARABORT"), poll = Msg("TORVIHEARPOLL"),
