@@ -25,7 +25,6 @@
 #include "RegisteredMessages.h"
 #include "TestHome.h"
 #include "VoiceSignals.h"
-#include "WindowHandles.h"
 
 // After the program's headers: Qt's keyword macros would rename their parameters.
 #include <QCoreApplication>
@@ -98,7 +97,7 @@ TEST_F(TimbrixPlayback, TheZonePlaysThroughTheSoundCardServer) {
   ASSERT_NE(engine, nullptr);
   // The engine started the server, which holds its mutex before it has a window; the play
   // command below waits for that window itself, as a user's click right after start-up would.
-  ASSERT_TRUE(PlaybackClient::ServerRuns()) << "the engine started the server";
+  ASSERT_TRUE(PumpUntil([] { return PlaybackClient::ServerRuns(); })) << "the engine started the server";
 
   engine->MakeZone(300, 400);
   ASSERT_NE(engine->GetZone(), nullptr);
