@@ -654,9 +654,8 @@ struct LevelScratch {
   std::vector<double> model, offsets, left, peakChanges, rebuiltChanges, band;
   std::vector<int> at;
   std::vector<float> e;
-  torvi::dsp::ScratchBuffer<float> f, plain, flow, speech;
+  torvi::dsp::ScratchBuffer<float> f, plain, flow, speech, poles;  // poles: AllPole's output with the zeros before it
   torvi::dsp::ScratchBuffer<double> rebuilt;
-  torvi::dsp::ScratchBuffer<float> poles;  // AllPole's output with the zeros before it
   ResidualScratch residual;
 };
 
@@ -1103,9 +1102,8 @@ void LevelsFromResidual(const cCyclePeak& reader, const short* x, int n, int fs,
   const double noise = std::min({2 * speechMisfit, whiteNoise ? 2 * nearNoise : peakChange / changes, peakChange / changes});
   // A clean voice (noise a tenth of the peaks' changes at most, and not white) keeps its peaks where the rebuild reads
   // the cycles before as much as its own (a high voice's overlapping cycles): it would only take their changes down.
-  if (noise <= kLevelLeastShare * peakChange / changes && 2 * white <= kLevelLeastShare * noise &&
-      !FollowsOwnCycle(s.peakChanges, s.rebuiltChanges))
-    return;
+  const bool clean = noise <= kLevelLeastShare * peakChange / changes;
+  if (clean && 2 * white <= kLevelLeastShare * noise && !FollowsOwnCycle(s.peakChanges, s.rebuiltChanges)) return;
   // A rebuild following the voice's quick changes in part (RebuildGain) has them brought to the voice's size around
   // the peaks' slow course (their mean around each), its errors growing alike; one hardly following leaves the peaks.
   const double gain = RebuildGain(s.peakChanges, s.rebuiltChanges, kLevelNoiseMargin * noise);
@@ -1119,25 +1117,29 @@ void LevelsFromResidual(const cCyclePeak& reader, const short* x, int n, int fs,
   // The misfit misses some of a breath noise the peaks carry (a high /i/: a fifth). The readings' own changes tell it
   // too (shared: the voice; apart: each one's error), but alike where the rebuild follows in part: heeded where they
   // clearly call for the rebuild, it holds no less than it shares, the peaks' noise under kLevelNoiseMargin white.
-  {
-    const QuickChanges q = QuickChangesOf(s.peakChanges, s.rebuiltChanges);
-    const double rebuilt = RebuildWeight(q);
-    if (rebuilt > w && (!whiteNoise || q.aa - q.ab <= kLevelNoiseMargin * q.count * noise))
-      w += (rebuilt - w) * std::clamp((rebuilt - kLevelChangesHeededFrom) / (kLevelChangesHeeded - kLevelChangesHeededFrom), 0.0, 1.0);
-  }
+  const QuickChanges both = QuickChangesOf(s.peakChanges, s.rebuiltChanges);
+  const double weight = RebuildWeight(both);
+  if (weight > w && (!whiteNoise || both.aa - both.ab <= kLevelNoiseMargin * both.count * noise))
+    w += (weight - w) * std::clamp((weight - kLevelChangesHeededFrom) / (kLevelChangesHeeded - kLevelChangesHeededFrom), 0.0, 1.0);
   for (int k = 0; k < m; ++k) {
     const double a = records[first + k].amplitude, b = level[static_cast<std::size_t>(k)];
     level[static_cast<std::size_t>(k)] = a > 0 && b > 0 ? std::exp((1 - w) * std::log(a) + w * std::log(b)) : a;
   }
   // White noise moves each peak as the samples above the band, in the band's share, and the mix keeps (1 - w)^2 of it:
-  // the quick changes are brought down by that, no lower than the peaks' less their noise (a partial mix lost some).
-  if (whiteNoise && white <= 2 * nearNoise) {
+  // the quick changes are brought down by that, no lower than the peaks' less their noise (a partial mix lost some). A
+  // clean voice's readings differ most by how each misses the overlap of the cycles, which the mix averages away with
+  // the voice's changes: they are held as high, its noise read near the peaks too (a 300 Hz /u/: 1.27 dB for 1.44).
+  const bool whiteBranch = whiteNoise && white <= 2 * nearNoise;
+  if (whiteBranch || clean) {
     for (std::size_t k = 1; k < static_cast<std::size_t>(m); ++k)
       s.rebuiltChanges[k] = level[k] > 0 && level[k - 1] > 0 ? std::log(level[k] / level[k - 1]) : 0.0;
     const QuickChanges q = QuickChangesOf(s.rebuiltChanges, s.rebuiltChanges);
-    const double peakNoise = q.count * std::min(noise, 2 * white) * kNoiseInQuickChange;
-    const double least = (QuickChangesOf(s.peakChanges, s.peakChanges).aa - peakNoise) / q.aa;
-    const double keep = std::sqrt(std::clamp(std::max(1 - (1 - w) * (1 - w) * peakNoise / q.aa, least), 0.0, 1.0));
+    const double peaks = QuickChangesOf(s.peakChanges, s.peakChanges).aa;
+    const double peakNoise = q.count * (whiteBranch ? std::min(noise, 2 * white) : noise) * kNoiseInQuickChange;
+    double kept = 1;
+    if (whiteBranch) kept = std::clamp(std::max(1 - (1 - w) * (1 - w) * peakNoise / q.aa, (peaks - peakNoise) / q.aa), 0.0, 1.0);
+    if (clean) kept = std::max(kept, (peaks - std::max(peakNoise, q.count * 2 * nearNoise * kNoiseInQuickChange)) / q.aa);
+    const double keep = std::sqrt(kept);
     for (std::size_t i = 0; i < static_cast<std::size_t>(m); ++i)
       if (q.aa > 0 && level[i] > 0 && s.match[i] > 0) level[i] = s.match[i] * std::pow(level[i] / s.match[i], keep);
   }

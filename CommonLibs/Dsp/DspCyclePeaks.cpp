@@ -153,9 +153,7 @@ double ResponseSpanOffset(const short* x, int n, double samplesPerMs, const Pitc
       if (near[0] + near[1] > most) most = near[0] + near[1], mostOfKind[0] = near[0], mostOfKind[1] = near[1], move = at - kEarliestPeak;
     }
     if (2 * mostOfKind[0] <= ofKind[0] || 2 * mostOfKind[1] <= ofKind[1]) return 0;
-  } else if (phase >= kEarliestPeak && phase <= kLatestPeak) {
-    return 0;
-  }
+  } else if (phase >= kEarliestPeak && phase <= kLatestPeak) return 0;
   // The smaller move: a peak late in the span becomes the next span's.
   if (move >= 0.5) move -= 1;
   if (move < -0.5) move += 1;

@@ -660,6 +660,33 @@ TEST(PrintedVoiceShimmer, CleanJitteryVoicesReadTheirShimmer) {
   }
 }
 
+// Clean high voices whose cycles overlap, with 8 % shimmer: the peaks and the rebuilt levels each
+// miss the overlap in their own way, and mixed by their difference as if it were noise, they lost
+// the voice's own changes with it (a 300 Hz /u/ read 1.27 dB for 1.44, its peaks 1.39).
+TEST(PrintedVoiceShimmer, ACleanHighVoiceKeepsTheChangesItsPeaksShow) {
+  using torvi::test::Talker;
+  struct Case {
+    double f0;
+    Vowel vowel;
+    int rate;
+    std::uint32_t seed;
+  };
+  const Case cases[] = {{300, Vowel::U, 44100, 3900}, {340, Vowel::O, 22050, 4357}, {380, Vowel::I, 22050, 4831}};
+  double error = 0;
+  for (const Case& c : cases) {
+    torvi::test::PulseTrainSettings s = HeldVowel(c.f0, c.vowel, Talker::Woman, 200, c.seed);
+    s.sampleRate = c.rate;
+    s.jitterPercent = 0.3;
+    s.shimmerPercent = 8;
+    const torvi::test::PrintedReading r = torvi::test::ReadAsPrinted(torvi::test::MakePulseTrainVoice(s));
+    SCOPED_TRACE(testing::Message() << c.f0 << " Hz, vowel " << static_cast<int>(c.vowel));
+    ASSERT_TRUE(r.opened);
+    EXPECT_NEAR(r.shimmerDb, r.trueShimmerDb, 0.1);
+    error += std::fabs(r.shimmerDb - r.trueShimmerDb);
+  }
+  EXPECT_LE(error / std::size(cases), 0.05) << "mean |shimmer error|, dB";
+}
+
 // High voices with 1 % shimmer in white noise at 20 dB, where the rebuild follows their levels no
 // better than the peaks: the noise made most of the peaks' changes, and the shimmer read up to
 // 0.11 dB over the truth (0.074 on average). The white noise read above the peaks' band says how
