@@ -660,31 +660,41 @@ TEST(PrintedVoiceShimmer, CleanJitteryVoicesReadTheirShimmer) {
   }
 }
 
+// Held vowels of the pulse-train generator read through the print path, each shimmer within 0.1 dB
+// of its truth: the mean of their errors, in dB.
+struct HeldPulseVowel {
+  double f0;
+  Vowel vowel;
+  torvi::test::Talker talker;
+  std::uint32_t seed;
+  int rate = 0;  // the generator's own when 0
+};
+template <std::size_t N>
+double MeanShimmerErrorOfHeldVowels(const HeldPulseVowel (&cases)[N], double snr, double shimmer, double jitter) {
+  double error = 0;
+  for (const HeldPulseVowel& c : cases) {
+    torvi::test::PulseTrainSettings s = HeldVowel(c.f0, c.vowel, c.talker, snr, c.seed);
+    if (c.rate > 0) s.sampleRate = c.rate;
+    s.shimmerPercent = shimmer;
+    s.jitterPercent = jitter;
+    const torvi::test::PrintedReading r = torvi::test::ReadAsPrinted(torvi::test::MakePulseTrainVoice(s));
+    SCOPED_TRACE(testing::Message() << c.f0 << " Hz, vowel " << static_cast<int>(c.vowel));
+    EXPECT_TRUE(r.opened);
+    EXPECT_NEAR(r.shimmerDb, r.trueShimmerDb, 0.1);
+    error += std::fabs(r.shimmerDb - r.trueShimmerDb);
+  }
+  return error / N;
+}
+
 // Clean high voices whose cycles overlap, with 8 % shimmer: the peaks and the rebuilt levels each
 // miss the overlap in their own way, and mixed by their difference as if it were noise, they lost
 // the voice's own changes with it (a 300 Hz /u/ read 1.27 dB for 1.44, its peaks 1.39).
 TEST(PrintedVoiceShimmer, ACleanHighVoiceKeepsTheChangesItsPeaksShow) {
   using torvi::test::Talker;
-  struct Case {
-    double f0;
-    Vowel vowel;
-    int rate;
-    std::uint32_t seed;
-  };
-  const Case cases[] = {{300, Vowel::U, 44100, 3900}, {340, Vowel::O, 22050, 4357}, {380, Vowel::I, 22050, 4831}};
-  double error = 0;
-  for (const Case& c : cases) {
-    torvi::test::PulseTrainSettings s = HeldVowel(c.f0, c.vowel, Talker::Woman, 200, c.seed);
-    s.sampleRate = c.rate;
-    s.jitterPercent = 0.3;
-    s.shimmerPercent = 8;
-    const torvi::test::PrintedReading r = torvi::test::ReadAsPrinted(torvi::test::MakePulseTrainVoice(s));
-    SCOPED_TRACE(testing::Message() << c.f0 << " Hz, vowel " << static_cast<int>(c.vowel));
-    ASSERT_TRUE(r.opened);
-    EXPECT_NEAR(r.shimmerDb, r.trueShimmerDb, 0.1);
-    error += std::fabs(r.shimmerDb - r.trueShimmerDb);
-  }
-  EXPECT_LE(error / std::size(cases), 0.05) << "mean |shimmer error|, dB";
+  const HeldPulseVowel cases[] = {{300, Vowel::U, Talker::Woman, 3900, 44100},
+                                  {340, Vowel::O, Talker::Woman, 4357, 22050},
+                                  {380, Vowel::I, Talker::Woman, 4831, 22050}};
+  EXPECT_LE(MeanShimmerErrorOfHeldVowels(cases, 200, 8, 0.3), 0.05) << "mean |shimmer error|, dB";
 }
 
 // High voices with 1 % shimmer in white noise at 20 dB, where the rebuild follows their levels no
@@ -693,26 +703,10 @@ TEST(PrintedVoiceShimmer, ACleanHighVoiceKeepsTheChangesItsPeaksShow) {
 // much of it the peaks still carry, and that share of their changes is taken out.
 TEST(PrintedVoiceShimmer, WhiteNoiseInTheLevelsOfAHighVoiceIsTakenOut) {
   using torvi::test::Talker;
-  struct Case {
-    double f0;
-    Vowel vowel;
-    Talker talker;
-    std::uint32_t seed;
-  };
-  const Case cases[] = {{365, Vowel::A, Talker::Woman, 8101}, {425, Vowel::E, Talker::Woman, 8102},
-                        {450, Vowel::O, Talker::Man, 8104},   {480, Vowel::E, Talker::Woman, 8106},
-                        {390, Vowel::A, Talker::Man, 8107},   {440, Vowel::U, Talker::Woman, 8108}};
-  double error = 0;
-  for (const Case& c : cases) {
-    torvi::test::PulseTrainSettings s = HeldVowel(c.f0, c.vowel, c.talker, 20, c.seed);
-    s.shimmerPercent = 1;
-    const torvi::test::PrintedReading r = torvi::test::ReadAsPrinted(torvi::test::MakePulseTrainVoice(s));
-    SCOPED_TRACE(testing::Message() << c.f0 << " Hz, vowel " << static_cast<int>(c.vowel));
-    ASSERT_TRUE(r.opened);
-    EXPECT_NEAR(r.shimmerDb, r.trueShimmerDb, 0.1);
-    error += std::fabs(r.shimmerDb - r.trueShimmerDb);
-  }
-  EXPECT_LE(error / std::size(cases), 0.06) << "mean |shimmer error|, dB";
+  const HeldPulseVowel cases[] = {{365, Vowel::A, Talker::Woman, 8101}, {425, Vowel::E, Talker::Woman, 8102},
+                                  {450, Vowel::O, Talker::Man, 8104},   {480, Vowel::E, Talker::Woman, 8106},
+                                  {390, Vowel::A, Talker::Man, 8107},   {440, Vowel::U, Talker::Woman, 8108}};
+  EXPECT_LE(MeanShimmerErrorOfHeldVowels(cases, 20, 1, 0), 0.06) << "mean |shimmer error|, dB";
 }
 
 // Noise shaped like the voice, at 10 and 15 dB: the rebuilt levels follow the voice where the
