@@ -372,13 +372,15 @@ std::vector<PitchPeriod> WithoutBoundaryNoise(int count, const PitchPeriod* reco
   // other by more than half (correlation -1/2): what errors alone show at one record and at two is
   // then at most the covariances of 3b, -2b and b/2 (lags 0, 1, 2) through the taking out. Quick
   // changes that correlate nearer -1 than independent errors do at one record, or more than the
-  // most opposed errors at two, keep their records.
+  // most opposed errors at two, keep their records. What the local mean leaves of a vibrato's curve
+  // correlates at two records too, but at one as well: the periods alternate only where neighbours
+  // oppose each other (a clean 110 Hz voice with a 5 % vibrato was taken for an alternation).
   const double opposed[3] = {3, -2, 0.5};
   double o[3];
   LocalCovariances(opposed, o);
   const double tolerance = kAlternationTolerance / std::sqrt(static_cast<double>(n[0]));
   if (v[2] / v[0] > o[2] / o[0] + tolerance) {
-    if (alternates != nullptr) *alternates = true;
+    if (alternates != nullptr) *alternates = v[1] < 0;
     return {};
   }
   if (v[1] / v[0] < (b[1] / b[0] - 1) / 2) return {};

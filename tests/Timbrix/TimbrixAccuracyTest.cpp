@@ -831,6 +831,22 @@ TEST(PrintedVoiceNoise, AVibratoIsNotReadAsNoise) {
   }
 }
 
+// Nor is it an alternation. What is left of its slow curve around each period correlates with the
+// periods two on, as an alternation's long and short periods do, and clean low voices with a 5 %
+// vibrato printed "-" for every perturbation cell, as if their two kinds of cycle could be placed
+// apart; a vibrato's neighbouring periods do not oppose each other.
+TEST(PrintedVoiceJitter, AVibratoIsNoAlternation) {
+  for (const Vowel vowel : {Vowel::U, Vowel::O, Vowel::I}) {
+    VoiceSettings s = Breathy(MaleVoice(vowel), 110, 0.3, 1.0, 200, 44100, 192 + 7 * static_cast<std::uint32_t>(vowel));
+    s.vibratoPercent = 5;
+    const torvi::test::PrintedReading r = torvi::test::ReadAsPrinted(torvi::test::MakeSyntheticVoice(s));
+    SCOPED_TRACE(testing::Message() << "vowel " << static_cast<int>(vowel));
+    ASSERT_TRUE(r.opened);
+    ASSERT_TRUE(IsDefined(r.jitter) && IsDefined(r.shimmerDb));
+    EXPECT_NEAR(r.jitter, r.trueJitter, 0.05);
+  }
+}
+
 // A high voice with little jitter in noise under its first harmonics: the boundaries' errors, not
 // the voice, made most of the jitter its marked periods show (a child's /a/ at 330 Hz with 0.2 %
 // printed 0.42 to 0.49 % in breath or formant-shaped noise at 15 dB). Taken out where the periods

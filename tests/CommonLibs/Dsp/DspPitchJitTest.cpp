@@ -212,13 +212,18 @@ std::vector<PitchPeriod> MarkedWithErrors(const std::vector<double>& periods, do
 }
 
 // Periods of 5 ms changing by `jitter` % from cycle to cycle (independently), with `alternation` %
-// more on every other cycle (a voice with a subharmonic), `count` of them.
-std::vector<double> Periods(double jitter, double alternation, int count, unsigned seed) {
+// more on every other cycle (a voice with a subharmonic) and a vibrato of `vibrato` % at 5.5 Hz,
+// `count` of them.
+std::vector<double> Periods(double jitter, double alternation, int count, unsigned seed, double vibrato = 0) {
   torvi::test::SeededNoise noise(seed);
   const double sigma = jitter / 100 * std::sqrt(std::numbers::pi) / 2;
   std::vector<double> periods;
-  for (int i = 0; i < count; ++i)
-    periods.push_back(5 * (1 + sigma * noise.Gaussian() + (i % 2 ? 1 : -1) * alternation / 200));
+  double t = 0;
+  for (int i = 0; i < count; ++i) {
+    const double course = vibrato / 100 * std::sin(2 * std::numbers::pi * 5.5 * t / 1000);
+    periods.push_back(5 * (1 + course + sigma * noise.Gaussian() + (i % 2 ? 1 : -1) * alternation / 200));
+    t += periods.back();
+  }
   return periods;
 }
 
@@ -498,6 +503,7 @@ TEST(BoundaryNoise, TheMarkingsUncertaintyBoundsWhatIsTakenAndWhatIsRead) {
     double jitter, alternation, boundaryMs, toldMs;
     bool readable;
     double expected, tolerance;  // jitter factor (%) after; -1: as marked
+    double vibrato = 0;
   };
   const Case cases[] = {
       {"errors as told", 0.3, 0, 0.02, 0.02, true, 0.3, 0.12},
@@ -510,11 +516,14 @@ TEST(BoundaryNoise, TheMarkingsUncertaintyBoundsWhatIsTakenAndWhatIsRead) {
       // told errors of 20 us on 5 ms periods read some 0.8 point of jitter: the kinds may lie
       // 1.1 points apart
       {"an alternation, its kinds uncertain by a point", 0.3, 4, 0.005, 0.02, false, 0, 0},
+      // what the local mean leaves of a vibrato's curve correlates at two periods as an alternation
+      // does, but at one as well: no kinds of cycle to place apart
+      {"a vibrato, boundaries as uncertain", 0.3, 0, 0.005, 0.02, true, -1, 0.05, 5},
   };
   unsigned seed = 31;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::vector<double> periods = Periods(c.jitter, c.alternation, 800, seed);
+    const std::vector<double> periods = Periods(c.jitter, c.alternation, 800, seed, c.vibrato);
     const std::vector<PitchPeriod> marked = MarkedWithErrors(periods, c.boundaryMs, 0, seed + 1);
     seed += 2;
     const std::vector<BoundaryUncertainty> told(marked.size(),
