@@ -31,6 +31,11 @@ constexpr double kDipBeforeRepetition = 0.3;
 // half its period clearly less well.
 constexpr double kShorterRepetition = 0.6;
 constexpr double kShorterShare = 0.95;
+// A quiet recording, whose loudest frames barely pass the absolute energy floor or do not, is
+// heard where its frames lie within kNearLoudest of its loudest frame's energy (6 dB) and repeat
+// at a period, down to kSoftFloorShare of the absolute floor.
+constexpr float kNearLoudest = 0.5f;
+constexpr float kSoftFloorShare = 0.1f;
 
 template <typename T>
 bool Allocate(std::vector<T>& v, std::size_t size) {
@@ -450,20 +455,33 @@ int cPitchDetector::voicingDecision() {
   // passes: its repetition on the filtered channel settles it too.
   const bool wholeBand = params_.VxMode == 0 && raw_.fs == filtered_.fs;
   std::vector<float> zcr, energy, whole;
-  float largest = 0;
+  float largest = 0, largestWhole = 0;
   float t = 0;
   while (t + step < duration && static_cast<int>(zcr.size()) < capacity) {
     const int rawStart = std::min(raw_.n, static_cast<int>(t * raw_.fs / 1000));
     const int filteredStart = std::min(filtered_.n, static_cast<int>(t * filtered_.fs / 1000));
     zcr.push_back(SettledCrossingRate(raw_.samples.data() + rawStart, std::min(rawFrameSamples_, raw_.n - rawStart)));
     energy.push_back(FrameEnergy(filtered_.samples.data() + filteredStart, std::min(filteredFrameSamples_, filtered_.n - filteredStart)));
-    if (wholeBand) whole.push_back(FrameEnergy(raw_.samples.data() + rawStart, std::min(rawFrameSamples_, raw_.n - rawStart)));
+    if (wholeBand) {
+      whole.push_back(FrameEnergy(raw_.samples.data() + rawStart, std::min(rawFrameSamples_, raw_.n - rawStart)));
+      largestWhole = std::max(largestWhole, whole.back());
+    }
     largest = std::max(largest, energy.back());
     t += step;
   }
   const float zcrThreshold = 0.3f * params_.zcrWeight;
   const float energyThreshold =
       params_.VxMode == 0 ? 160.0f * params_.energyWeight : 0.2f * largest * params_.energyWeight;
+  // The absolute floor suits a recording made at a working level: a clean vowel whose peaks lay
+  // 23 dB below full scale fell under it and had no F0 at all, and at 26 dB only its loudest frames
+  // passed (a clean voice printed an HNR of -15 dB). There a frame near the loudest one is a voice
+  // where it repeats at a period, as a frame crossing zero too often is: repetition, not level,
+  // tells a voice from noise. A recording at a working level (its loudest frames 6 dB or more
+  // above the floor on each channel) is decided as before.
+  const bool softToo = params_.VxMode == 0 && repetitionVoices_;
+  const float softFloor = kSoftFloorShare * energyThreshold;
+  const float softThreshold = std::max(softFloor, kNearLoudest * largest);
+  const float softWholeThreshold = std::max(softFloor, kNearLoudest * largestWhole);
   const int frames = static_cast<int>(zcr.size());
   // A high voice whose upper formant carries much of its energy (an /i/ above some 400 Hz) crosses
   // as often as a fricative; the filtered channel then still repeats at a period in the detector's
@@ -474,7 +492,8 @@ int cPitchDetector::voicingDecision() {
   for (int i = 0; i < frames; ++i) {
     const bool loud = energy[i] >= energyThreshold;
     bool voiced = loud && zcr[i] <= zcrThreshold;
-    if ((loud || (wholeBand && whole[i] >= energyThreshold)) && !voiced && repetitionVoices_) {
+    const bool soft = softToo && (energy[i] >= softThreshold || (wholeBand && whole[i] >= softWholeThreshold));
+    if ((loud || soft || (wholeBand && whole[i] >= energyThreshold)) && !voiced && repetitionVoices_) {
       const int start = static_cast<int>(i * step * filtered_.fs / 1000);
       const short* x = filtered_.samples.data() + start;
       const int available = filtered_.n - start;

@@ -222,6 +222,51 @@ TEST(PrintedVoiceF0, PulseTrainVoicesAreReadAtTheirF0) {
   }
 }
 
+// A clean vowel recorded quietly reads as the same vowel recorded at a working level. Whole vowels
+// whose peaks lay 23 dB below full scale had no F0 and every cell printed "-"; at 26 dB only their
+// loudest frames were voiced, and a clean voice printed an HNR of -15 dB.
+TEST(PrintedVoiceF0, AQuietRecordingReadsAsALoudOne) {
+  using torvi::test::PulseTrainSettings;
+  using torvi::test::Talker;
+  struct Case {
+    double f0;
+    Vowel vowel;
+    bool pulses;  // the pulse-train generator, else the synthetic voice
+  };
+  const Case cases[] = {{110, Vowel::A, false}, {230, Vowel::A, true}, {230, Vowel::O, false}, {400, Vowel::A, true}};
+  std::uint32_t seed = 3310;
+  for (const Case& c : cases) {
+    ++seed;
+    torvi::test::PrintedReading read[2];
+    for (const int quiet : {0, 1}) {
+      const double peak = quiet ? 0.03 : 0.5;
+      if (c.pulses) {
+        PulseTrainSettings s = HeldVowel(c.f0, c.vowel, Talker::Woman, 200, seed);
+        s.jitterPercent = 0.5;
+        s.peakLevel = peak;
+        read[quiet] = torvi::test::ReadAsPrinted(torvi::test::MakePulseTrainVoice(s));
+      } else {
+        VoiceSettings s = Breathy(c.f0 < 200 ? MaleVoice(c.vowel) : FemaleVoice(c.vowel), c.f0, 0.5, 3.0, 200, 44100, seed);
+        s.peakLevel = peak;
+        read[quiet] = torvi::test::ReadAsPrinted(torvi::test::MakeSyntheticVoice(s));
+      }
+    }
+    const torvi::test::PrintedReading& loud = read[0];
+    const torvi::test::PrintedReading& r = read[1];
+    SCOPED_TRACE(testing::Message() << c.f0 << " Hz, vowel " << static_cast<int>(c.vowel));
+    ASSERT_TRUE(r.opened);
+    ASSERT_TRUE(IsDefined(r.f0) && IsDefined(r.jitter) && IsDefined(r.shimmerDb) && IsDefined(r.hnrDb));
+    EXPECT_NEAR(r.f0, r.trueF0, 0.002 * r.trueF0);
+    EXPECT_EQ(r.grossCycles, 0);
+    EXPECT_NEAR(r.jitter, r.trueJitter, 0.1);
+    EXPECT_NEAR(r.jitter, loud.jitter, 0.03);
+    // The quiet recording is a little noisier: the sampling's rounding, white, stands above the
+    // voice's highest harmonics and takes some of the cycles' likeness.
+    EXPECT_NEAR(r.shimmerDb, loud.shimmerDb, 0.05);
+    EXPECT_GT(r.hnrDb, 28) << "a clean voice";
+  }
+}
+
 // A high voice whose periods alternate has each boundary matched against neighbours of the other
 // kind, whose open phase and ringing differ: the long and short cycles were marked at different
 // points of their closures, and a woman's /a/ at 380 and 440 Hz read a quarter to a third high, an

@@ -64,6 +64,12 @@ VoiceSettings With(VoiceSettings s, void (*change)(VoiceSettings&)) {
   return s;
 }
 
+// A recording made quietly: its largest sample at peak of full scale (the room as quiet as ever).
+VoiceSettings Quiet(VoiceSettings s, double peak) {
+  s.peakLevel = peak;
+  return s;
+}
+
 std::vector<FrameCase> FrameCases() {
   return {
       {"man 100 Hz /a/ 44.1 kHz", Voice(100, 44100), 1.0},
@@ -80,6 +86,9 @@ std::vector<FrameCase> FrameCases() {
       {"jitter 2 %", With(Voice(120, 44100), [](VoiceSettings& s) { s.jitterPercent = 2; }), 2.5},
       {"glide 120 to 240 Hz",
        With(Voice(120, 44100), [](VoiceSettings& s) { s.contour = F0Contour::Glide; s.f0EndHz = 240; }), 2.0},
+      // Under the absolute energy floor: voiced where the frames repeat, near the loudest one.
+      {"woman 230 Hz /a/ 26 dB below full scale", Quiet(Voice(230, 44100, Vowel::A, 1.15), 0.05), 1.0},
+      {"man 110 Hz /a/ 34 dB below full scale", Quiet(Voice(110, 44100), 0.02), 1.0},
   };
 }
 
@@ -204,6 +213,7 @@ std::vector<CycleCase> CycleCases() {
       {"maxima man 110 Hz", Voice(110, 44100, Vowel::O), 3, 3},
       {"zero crossings man 100 Hz", Voice(100, 44100), 4, 2},
       {"zero crossings child 300 Hz jitter", jittered(Voice(300, 44100, Vowel::A, 1.3)), 4, 2},
+      {"minima child 400 Hz /a/ 30 dB below full scale", Quiet(Voice(400, 44100, Vowel::A, 1.3), 0.03), 2, 3},
   };
 }
 
