@@ -179,6 +179,7 @@ void TimbrixMeasures::SetSignals(DataSignal* speech, DataSignal* f0, DataSignal*
   jitter_.reset();
   detector_.reset();
   cycleNoise_.reset();
+  cycleNoiseMeasured_.clear();
 }
 
 const PitchPeriod* TimbrixMeasures::GetPeriods(int* count) const {
@@ -228,6 +229,7 @@ int TimbrixMeasures::AnalysePeriods() {
 
 void TimbrixMeasures::ComputeCycleNoise() {
   cycleNoise_.reset();
+  cycleNoiseMeasured_.clear();
   int n = 0;
   const PitchPeriod* table = f0_ != nullptr ? f0_->GetPitchPeriods(&n) : nullptr;
   if (table == nullptr || n == 0 || speech_ == nullptr) return;
@@ -235,10 +237,12 @@ void TimbrixMeasures::ComputeCycleNoise() {
   if (!noise.IsValid() || noise.ExtractPeriodicAndNoiseWithTemporalMethod(n, table) != 0) return;
   auto curve = std::make_unique<DataCurve>();
   curve->AddPoint(0.0f, 0.0f, 0);
+  cycleNoiseMeasured_.push_back(false);
   const CycleNoiseRatio* ratios = noise.GetCycleRatios();
   for (int i = 0; i < noise.GetCycleRatioCount(); ++i) {
     const float r = ratios[i].ratio;
     curve->AddPoint(ratios[i].start, r >= 0.01f ? static_cast<float>(10.0 * std::log10(r)) : -20.0f, 0);
+    cycleNoiseMeasured_.push_back(r != CycleNoiseRatio::kTooFewCycles && r != CycleNoiseRatio::kRunEnd);
   }
   cycleNoise_ = std::move(curve);
 }
@@ -356,10 +360,14 @@ void TimbrixMeasures::ComputeResults(float s, float w, int meanFFTwinsize, Timbr
 
 void TimbrixMeasures::ComputeNoiseStatistics(float s, float w, TimbrixResults& out) const {
   if (cycleNoise_) {
+    // The mean of the cycles measured in the zone. The curve draws a cycle that could not be
+    // compared (its run too short) at -20 dB and a run's closing record at 0 dB: averaged as if
+    // measured, a clean voice with two short breaks in its zone read 26.5 dB for 35.
     double sum = 0;
     unsigned n = 0;
     for (unsigned i = 0; i < cycleNoise_->GetCount(); ++i) {
       const float x = cycleNoise_->GetX(i);
+      if (i < cycleNoiseMeasured_.size() && !cycleNoiseMeasured_[i]) continue;
       if (x >= s && x <= s + w) {
         sum += cycleNoise_->GetY(i);
         ++n;

@@ -116,4 +116,7 @@ class TimbrixMeasures {
   std::unique_ptr<cPitchDetector> detector_;
   std::unique_ptr<cPitchJitter> jitter_;
   std::unique_ptr<DataCurve> cycleNoise_;
+  // For each point of the cycle noise curve, whether it is a cycle's measured ratio (not the curve's
+  // first point, a cycle of a run too short to be compared, or the record that closes a run).
+  std::vector<bool> cycleNoiseMeasured_;
 };

@@ -876,6 +876,29 @@ TEST(PrintedVoiceNoise, AVibratoIsNotReadAsNoise) {
   }
 }
 
+// A voice that breaks: the cycles of a run too short to be compared with 25 neighbours on each side
+// have no ratio of their own, and the run's closing record none either. Counted in the zone's HNR
+// as the -20 and 0 dB the curve draws them at, a clean 110 Hz voice with two breaks of 60 ms in
+// its zone printed 26.5 dB for 35, with three 19.3; a 230 Hz one with three 25.1 for 32.8.
+TEST(PrintedVoiceNoise, ShortRunsBetweenBreaksAreNotReadAsNoise) {
+  for (const double f0 : {110.0, 230.0}) {
+    double hnr[2] = {};
+    for (const int breaks : {0, 3}) {
+      VoiceSettings s = Breathy(f0 < 200 ? MaleVoice(Vowel::A) : FemaleVoice(Vowel::A), f0, 0.5, 3.0, 200, 44100, 77);
+      torvi::test::SyntheticVoice v = torvi::test::MakeSyntheticVoice(s);
+      const double zone = 1000.0 * static_cast<double>(v.speech.size()) / v.sampleRate / 2 - torvi::test::kStandardZoneMs / 2;
+      for (int g = 0; g < breaks; ++g) {
+        const auto from = static_cast<std::size_t>((zone + 200 + 180 * g) * v.sampleRate / 1000);
+        std::fill_n(v.speech.begin() + static_cast<std::ptrdiff_t>(from), static_cast<std::ptrdiff_t>(60 * v.sampleRate / 1000), 0);
+      }
+      const torvi::test::PrintedReading r = torvi::test::ReadAsPrinted(v);
+      ASSERT_TRUE(r.opened && IsDefined(r.hnrDb)) << f0 << " Hz, " << breaks << " breaks";
+      hnr[breaks > 0] = r.hnrDb;
+    }
+    EXPECT_NEAR(hnr[1], hnr[0], 1.5) << f0 << " Hz: three breaks beside none";
+  }
+}
+
 // Nor is it an alternation. What is left of its slow curve around each period correlates with the
 // periods two on, as an alternation's long and short periods do, and clean low voices with a 5 %
 // vibrato printed "-" for every perturbation cell, as if their two kinds of cycle could be placed

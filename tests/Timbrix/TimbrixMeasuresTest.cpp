@@ -165,7 +165,9 @@ TEST(TimbrixMeasures, ZonesPastTheEndAndWithoutVoiceGiveUndefinedValues) {
   EXPECT_FLOAT_EQ(wide.spectrumMaxHz, 6000);
 }
 
-TEST(TimbrixMeasures, ZoneFromZeroCountsTheCurvesFirstPoint) {
+// The curve starts at (0 ms, 0 dB), a point that measures no cycle: a zone from 0 ms over silence
+// printed an HNR of 0 dB. The mean takes the cycles' ratios only.
+TEST(TimbrixMeasures, ZoneFromZeroDoesNotCountTheCurvesFirstPoint) {
   OpenedVoice v(torvi::test::SampleVowel());
   v.Analyse();
   const DataCurve* curve = v.measures.GetCycleNoiseCurve();
@@ -173,8 +175,7 @@ TEST(TimbrixMeasures, ZoneFromZeroCountsTheCurvesFirstPoint) {
   EXPECT_EQ(curve->GetX(0), 0.0f);
   EXPECT_EQ(curve->GetY(0), 0.0f);
   // Only the (0 ms, 0 dB) point lies in the first 100 ms of silence.
-  TimbrixResults r = v.Results(0, 100);
-  EXPECT_EQ(r.noise[0], 0.0);
+  EXPECT_FALSE(IsDefined(v.Results(0, 100).noise[0]));
   EXPECT_FALSE(IsDefined(v.Results(1, 100).noise[0]));
 }
 
