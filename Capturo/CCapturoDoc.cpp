@@ -56,45 +56,6 @@ int AeroIndex(FOURCC code) {
   return -1;
 }
 
-// The F0 track is judged in stretches as long as a board buffer, as the live analysis judges each
-// buffer: long enough to hold two periods of the lowest voice.
-constexpr int kStretchMs = 82;
-
-// The periods of each stretch whose median F0 is a subharmonic of a voice above the limit become
-// unvoiced: the detector cannot take a period shorter than the limit allows and takes two or
-// more instead, so the file would show the voice an octave or more too low. A stretch whose
-// median is a harmonic or a subharmonic of its own period under the limit is read at that period.
-void FollowStretchPeriods(std::vector<PitchPeriod>& periods, const short* speech, int count, int rate, double limit) {
-  const int stretch = rate * kStretchMs / 1000;
-  if (!speech || stretch <= 0 || count <= 0) return;
-  // The last stretch takes the remainder: a short one could not hold two periods.
-  const int stretches = std::max(1, count / stretch);
-  std::vector<std::vector<PitchPeriod*>> voiced(static_cast<std::size_t>(stretches));
-  for (PitchPeriod& p : periods) {
-    if (!(p.f0 > 0.0f && p.end > p.start)) continue;
-    const double middle = (static_cast<double>(p.start) + p.end) / 2.0 * rate / 1000.0;
-    const int s = std::clamp(static_cast<int>(middle / stretch), 0, stretches - 1);
-    voiced[static_cast<std::size_t>(s)].push_back(&p);
-  }
-  std::vector<float> f0;
-  for (int s = 0; s < stretches; ++s) {
-    const std::vector<PitchPeriod*>& inside = voiced[static_cast<std::size_t>(s)];
-    if (inside.empty()) continue;
-    f0.clear();
-    for (const PitchPeriod* p : inside) f0.push_back(p->f0);
-    std::nth_element(f0.begin(), f0.begin() + static_cast<std::ptrdiff_t>(f0.size() / 2), f0.end());
-    const int first = s * stretch;
-    const int last = s + 1 == stretches ? count : first + stretch;
-    const double median = f0[f0.size() / 2];
-    const double kept = F0WithinLimit(speech + first, last - first, rate, median, limit);
-    if (kept == median) continue;
-    // The stretch's own period: its periods' F0 follow it by the same ratio, or all become
-    // unvoiced when the voice lies above the limit.
-    const double ratio = median > 0.0 ? kept / median : 0.0;
-    for (PitchPeriod* p : inside) p->f0 = static_cast<float>(p->f0 * ratio);
-  }
-}
-
 std::mutex g_hooks;
 std::function<void(unsigned)> g_pulseWait;
 std::function<std::int64_t()> g_wallClock;
@@ -625,7 +586,10 @@ int CCapturoDoc::computeF0(DataCurve* curve, int speechRate, int speechCount, co
   detector.SetPitchLimits(0.0f, F0Maximum(GetF0Register()));
   if (detector.Run() != 0) return -1;
   std::vector<PitchPeriod> periods(detector.GetResults(), detector.GetResults() + detector.GetResultCount());
-  FollowStretchPeriods(periods, speech, speechCount, speechRate, F0Maximum(GetF0Register()));
+  // A stretch read at a subharmonic of a voice above the limit would show the voice an octave or
+  // more too low; one read at a harmonic or a subharmonic of its own period under the limit is read
+  // at that period.
+  FollowStretchF0(periods, speech, speechCount, speechRate, F0Maximum(GetF0Register()));
   for (const PitchPeriod& p : periods) {
     if (curve) curve->AddPoint(p.start, p.f0, 1);
   }

@@ -5,6 +5,7 @@
 
 #include "DataCurve.h"
 #include "DataF0Signal.h"
+#include "DspCutFundamental.h"
 #include "DspEggParam.h"
 #include "DspPitch.h"
 #include "WinTypes.h"
@@ -57,13 +58,15 @@ int ComputeEggF0Periods(const DataSignal& egg, const DataSignal* f0, std::vector
   detector.SetPitchLimits(50.0f, f0Max);
   periods->clear();
   if (detector.Run() != 0) return -1;
-  const PitchPeriod* records = detector.GetResults();
-  const int count = detector.GetResultCount();
+  std::vector<PitchPeriod> records(detector.GetResults(), detector.GetResults() + detector.GetResultCount());
+  // An EGG above the limit is read at a subharmonic: none of its F0 is given.
+  UnvoiceAboveLimit(records, egg.GetData(), static_cast<int>(egg.GetSampleCount()), static_cast<int>(egg.GetSamplingRate()),
+                    f0Max);
   // A run that marks no voiced cycle leaves only its end records: no F0 to show.
-  const bool voiced = std::any_of(records, records + count,
-                                  [](const PitchPeriod& r) { return r.f0 > 0 && r.end > r.start; });
+  const bool voiced =
+      std::any_of(records.begin(), records.end(), [](const PitchPeriod& r) { return r.f0 > 0 && r.end > r.start; });
   if (!voiced) return -1;
-  periods->assign(records, records + count);
+  periods->swap(records);
   return 0;
 }
 

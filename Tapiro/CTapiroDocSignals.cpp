@@ -8,6 +8,7 @@
 #include "DataCurve.h"
 #include "DataRiff.h"
 #include "DataSignal.h"
+#include "DspCutFundamental.h"
 #include "DspPitch.h"
 #include "FileIo.h"
 #include "FileLookup.h"
@@ -202,13 +203,14 @@ int CTapiroDoc::computeF0(DataCurve* curve, int rate, int count, const short* sa
   detector.SetGrainSize(1);
   detector.SetPitchLimits(50.0f, static_cast<float>(limit));
   if (detector.Run() == 0) {
-    const PitchPeriod* records = detector.GetResults();
-    const int found = detector.GetResultCount();
-    for (int i = 0; i < found; ++i) {
-      if (curve) curve->AddPoint(records[i].start, records[i].f0, 0);
+    std::vector<PitchPeriod> records(detector.GetResults(), detector.GetResults() + detector.GetResultCount());
+    // A voice above the register's limit is read at a subharmonic: none of its F0 is saved.
+    UnvoiceAboveLimit(records, samples, count, rate, limit);
+    for (const PitchPeriod& r : records) {
+      if (curve) curve->AddPoint(r.start, r.f0, 0);
     }
-    if (periods) periods->assign(records, records + found);
-    if (periodCount) *periodCount = found;
+    if (periodCount) *periodCount = static_cast<int>(records.size());
+    if (periods) periods->swap(records);
   }
   return 0;
 }

@@ -8,6 +8,7 @@
 #include "DataF0Signal.h"
 #include "DspCycleRefine.h"
 #include "DspHnr.h"
+#include "DspCutFundamental.h"
 #include "DspPitch.h"
 #include "DspPitchJit.h"
 #include "DspSigNoise.h"
@@ -132,12 +133,13 @@ void TimbrixMeasures::ComputeF0(F0Request& request) {
   detector.SetPitchLimits(request.lowestF0, request.highestF0);
   request.result = detector.Run();
   if (request.result != 0) return;
-  const PitchPeriod* records = detector.GetResults();
-  const int count = detector.GetResultCount();
+  request.records.assign(detector.GetResults(), detector.GetResults() + detector.GetResultCount());
+  // A voice above the register's highest F0 is read at a subharmonic: none of its F0 is given.
+  UnvoiceAboveLimit(request.records, request.samples, request.sampleCount, request.samplingRate, request.highestF0);
+  const int count = static_cast<int>(request.records.size());
   if (request.points != nullptr) {
-    for (int i = 0; i < count; ++i) request.points->AddPoint(records[i].start, records[i].f0, 1);
+    for (const PitchPeriod& r : request.records) request.points->AddPoint(r.start, r.f0, 1);
   }
-  request.records.assign(records, records + count);
   request.recordCount = count;
 }
 

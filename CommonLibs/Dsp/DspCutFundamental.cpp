@@ -4,6 +4,8 @@
 #include <cmath>
 #include <vector>
 
+#include "DataSignal.h"
+
 namespace {
 
 // The highest F0 any caller's limit allows: no fundamental is looked for above it.
@@ -94,8 +96,14 @@ namespace {
 
 // The shortest period of the block that repeats about as well as the best of the reading's
 // period, its multiples and its whole fractions: the F0 it stands for, 0 when that lies above the
-// limit; the reading itself when the block is too short to tell.
-double BestPeriodF0(const short* samples, int count, int rate, double f0, double limit) {
+// limit (then *above is set) or the block does not repeat there; the reading itself when the
+// block is too short to tell.
+double BestPeriodF0(const short* samples, int count, int rate, double f0, double limit, bool* above = nullptr) {
+  auto within = [&](double kept) {
+    const bool beyond = limit > 0.0 && kept > limit;
+    if (above != nullptr) *above = beyond;
+    return beyond ? 0.0 : kept;
+  };
   if (samples == nullptr || rate <= 0 || !(f0 > 0.0) || !std::isfinite(f0)) return f0;
   const double period = rate / f0;
   if (!(2.0 * period + 2.0 < count)) return f0;
@@ -130,21 +138,20 @@ double BestPeriodF0(const short* samples, int count, int rate, double f0, double
       continue;
     const double trough = *std::min_element(r.begin() + 1, r.begin() + shorter.lag + 1);
     if (shorter.value - trough < kTroughDepth) continue;
-    const double kept = rate / shorter.place;
-    return limit > 0.0 && kept > limit ? 0.0 : kept;
+    return within(rate / shorter.place);
   }
   // A block that does not repeat at the period kept holds no voice, whatever its crossings and
   // level told the detector (a low rumble crosses zero as seldom as a voice).
   if (baseValue < kVoicedRepetition) return 0.0;
-  const double kept = rate / basePlace;
-  return limit > 0.0 && kept > limit ? 0.0 : kept;
+  return within(rate / basePlace);
 }
 
 }  // namespace
 
 bool IsSubharmonicAboveLimit(const short* samples, int count, int rate, double f0, double limit) {
-  if (!(limit > 0.0)) return false;
-  return f0 > 0.0 && BestPeriodF0(samples, count, rate, f0, limit) == 0.0;
+  bool above = false;
+  BestPeriodF0(samples, count, rate, f0, limit, &above);
+  return above;
 }
 
 double RepetitionAt(const short* samples, int count, int rate, double f0) {
@@ -169,4 +176,61 @@ double HighNoteF0(const short* samples, int count, int rate, double limit) {
   // A note that high is close to a sine, which does not repeat at half its period: a block that
   // does is a voice above the limit, read at two of its periods.
   return RepetitionAt(samples, count, rate, 2.0 * high) < kHalfPeriodRepetition ? high : 0.0;
+}
+
+namespace {
+
+constexpr int kStretchMs = 82;
+
+// Each stretch's voiced records with the stretch's samples and their median F0, handed to judge.
+template <typename Judge>
+void ForEachStretch(std::vector<PitchPeriod>& records, const short* samples, int count, int rate, Judge judge) {
+  const int stretch = rate * kStretchMs / 1000;
+  if (samples == nullptr || stretch <= 0 || count <= 0) return;
+  // The last stretch takes the remainder: a short one could not hold two periods.
+  const int stretches = std::max(1, count / stretch);
+  std::vector<std::vector<PitchPeriod*>> voiced(static_cast<std::size_t>(stretches));
+  for (PitchPeriod& p : records) {
+    if (!(p.f0 > 0.0f && p.end > p.start)) continue;
+    const double middle = (static_cast<double>(p.start) + p.end) / 2.0 * rate / 1000.0;
+    const int s = std::clamp(static_cast<int>(middle / stretch), 0, stretches - 1);
+    voiced[static_cast<std::size_t>(s)].push_back(&p);
+  }
+  std::vector<float> f0;
+  for (int s = 0; s < stretches; ++s) {
+    const std::vector<PitchPeriod*>& inside = voiced[static_cast<std::size_t>(s)];
+    if (inside.empty()) continue;
+    f0.clear();
+    for (const PitchPeriod* p : inside) f0.push_back(p->f0);
+    std::nth_element(f0.begin(), f0.begin() + static_cast<std::ptrdiff_t>(f0.size() / 2), f0.end());
+    const int first = s * stretch;
+    const int last = s + 1 == stretches ? count : first + stretch;
+    judge(inside, samples + first, last - first, static_cast<double>(f0[f0.size() / 2]));
+  }
+}
+
+}  // namespace
+
+void FollowStretchF0(std::vector<PitchPeriod>& records, const short* samples, int count, int rate, double limit) {
+  ForEachStretch(records, samples, count, rate,
+                 [&](const std::vector<PitchPeriod*>& inside, const short* x, int n, double median) {
+                   const double kept = F0WithinLimit(x, n, rate, median, limit);
+                   if (kept == median) return;
+                   const double ratio = median > 0.0 ? kept / median : 0.0;
+                   for (PitchPeriod* p : inside) p->f0 = static_cast<float>(p->f0 * ratio);
+                 });
+}
+
+void UnvoiceAboveLimit(std::vector<PitchPeriod>& records, const short* samples, int count, int rate, double limit) {
+  // Only a recording whose voice lies mostly above the limit: at the edge of a noisy run within it a
+  // stretch of a few cycles may repeat at half its period nearly as well (a 380 Hz voice at 20 dB).
+  std::vector<PitchPeriod*> above;
+  std::size_t voiced = 0;
+  ForEachStretch(records, samples, count, rate,
+                 [&](const std::vector<PitchPeriod*>& inside, const short* x, int n, double median) {
+                   voiced += inside.size();
+                   if (IsSubharmonicAboveLimit(x, n, rate, median, limit)) above.insert(above.end(), inside.begin(), inside.end());
+                 });
+  if (2 * above.size() <= voiced) return;
+  for (PitchPeriod* p : above) p->f0 = 0.0f;
 }

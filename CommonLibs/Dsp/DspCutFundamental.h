@@ -6,6 +6,10 @@
 // the voice's.
 #pragma once
 
+#include <vector>
+
+struct PitchPeriod;
+
 // True when the block's own period (F0WithinLimit) lies above the limit: the samples repeat at
 // 1/k of the period of f0 (k >= 2, k x f0 at most 3000 Hz, the highest F0 any limit allows) as
 // well as at the period itself. False for an F0 or a limit not above 0, or too few samples to
@@ -32,3 +36,15 @@ double RepetitionAt(const short* samples, int count, int rate, double f0);
 // does); else 0. A detector's whole-sample periods cannot follow notes of 1700 Hz and more (12 to
 // 13 samples at 22050 Hz).
 double HighNoteF0(const short* samples, int count, int rate, double limit);
+
+// An F0 track judged in stretches of 82 ms, as long as a board buffer and long enough to hold two
+// periods of the lowest voice: each stretch's voiced records, whose middles lie in it, against the
+// stretch's own repetition around their median F0. FollowStretchF0 reads each stretch at its own
+// period (F0WithinLimit): the records' F0 follow it by the same ratio, or all become unvoiced where
+// the voice lies above the limit or hardly repeats. UnvoiceAboveLimit only unvoices the stretches
+// whose median is a subharmonic of a voice above the limit (IsSubharmonicAboveLimit), where they
+// hold most of the voiced records: the detector cannot take a period shorter than the limit allows
+// and takes two or more instead, so a child's 700 Hz voice under a 650 Hz limit read 350 Hz as if
+// measured. Cycle records keep their boundaries.
+void FollowStretchF0(std::vector<PitchPeriod>& records, const short* samples, int count, int rate, double limit);
+void UnvoiceAboveLimit(std::vector<PitchPeriod>& records, const short* samples, int count, int rate, double limit);

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "PulseTrainVoice.h"
 #include "TimbrixMeasures.h"
 #include "VoiceSignals.h"
 
@@ -264,6 +265,62 @@ TEST(TimbrixMeasures, FormatsAndRegisters) {
   EXPECT_EQ(HighestF0OfRegister(3), 1700);
   EXPECT_EQ(HighestF0OfRegister(4), 2000);
   EXPECT_EQ(HighestF0OfRegister(-1), 2000);
+}
+
+// A voice above the register's highest F0: the detector cannot take its period and takes two
+// instead, and a child's 700 Hz /e/ opened in the register up to 650 Hz printed 350 Hz as if
+// measured (a 450 Hz one under 400 Hz, 225 Hz). It has no F0 there (the program says it cannot
+// compute one); in a register that holds it, and for a voice within the register, the F0 is read.
+TEST(TimbrixMeasures, AVoiceAboveTheRegisterHasNoF0ThereAndIsReadInOneThatHolds) {
+  using torvi::test::Vowel;
+  struct Case {
+    double f0;
+    Vowel vowel;
+    bool pulses;  // the pulse-train generator, else the synthetic voice
+    float highest;
+    bool read;
+  };
+  const Case cases[] = {{700, Vowel::E, false, 650, false}, {450, Vowel::E, false, 400, false},
+                        {700, Vowel::O, true, 650, false},  {700, Vowel::E, false, 1700, true},
+                        {700, Vowel::O, true, 1700, true},  {600, Vowel::E, false, 650, true},
+                        {380, Vowel::E, false, 400, true}};
+  for (const Case& c : cases) {
+    SyntheticVoice voice;
+    if (c.pulses) {
+      torvi::test::PulseTrainSettings p;
+      p.f0Hz = c.f0;
+      p.vowel = c.vowel;
+      p.talker = torvi::test::Talker::Woman;
+      p.leadMs = p.tailMs = 300;
+      p.voicedMs = 1500;
+      p.jitterPercent = 0.5;
+      p.seed = 5;
+      voice = torvi::test::MakePulseTrainVoice(p);
+    } else {
+      VoiceSettings s = torvi::test::ChildVoice(c.vowel);
+      s.f0Hz = s.f0EndHz = c.f0;
+      s.voicedMs = 1500;
+      s.jitterPercent = 0.5;
+      s.seed = 5;
+      voice = MakeSyntheticVoice(s);
+    }
+    SCOPED_TRACE(testing::Message() << c.f0 << " Hz under " << c.highest << " Hz, " << (c.pulses ? "pulses" : "synthetic"));
+    const auto speech = torvi::test::SpeechSignal(voice);
+    std::unique_ptr<DataSignal> f0(TimbrixMeasures::DeriveF0Signal(*speech, c.highest, nullptr));
+    if (!c.read) {
+      EXPECT_EQ(f0, nullptr);
+      continue;
+    }
+    ASSERT_NE(f0, nullptr);
+    std::unique_ptr<DataSignal> intensity(TimbrixMeasures::DeriveIntensitySignal(*speech));
+    TimbrixMeasures measures;
+    measures.SetSignals(speech.get(), f0.get(), intensity.get(), nullptr, nullptr);
+    measures.AnalysePeriods();
+    TimbrixResults r;
+    measures.ComputeResults(600, 800, 1024, r);
+    ASSERT_TRUE(IsDefined(r.f0[0]));
+    EXPECT_NEAR(r.f0[0], c.f0, 0.01 * c.f0);
+  }
 }
 
 // A zone whose cycles mix two periods far apart (here an octave jump over a third of it, as a
