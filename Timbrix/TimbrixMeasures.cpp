@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "DataF0Signal.h"
+#include "DspCutFundamental.h"
 #include "DspCycleRefine.h"
 #include "DspHnr.h"
-#include "DspCutFundamental.h"
 #include "DspPitch.h"
 #include "DspPitchJit.h"
 #include "DspSigNoise.h"
@@ -369,7 +369,7 @@ void TimbrixMeasures::ComputeNoiseStatistics(float s, float w, TimbrixResults& o
     unsigned n = 0;
     for (unsigned i = 0; i < cycleNoise_->GetCount(); ++i) {
       const float x = cycleNoise_->GetX(i);
-      if (i < cycleNoiseMeasured_.size() && !cycleNoiseMeasured_[i]) continue;
+      if (!cycleNoiseMeasured_[i]) continue;
       if (x >= s && x <= s + w) {
         sum += cycleNoise_->GetY(i);
         ++n;

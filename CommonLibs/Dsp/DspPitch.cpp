@@ -478,7 +478,7 @@ int cPitchDetector::voicingDecision() {
   // where it repeats at a period, as a frame crossing zero too often is: repetition, not level,
   // tells a voice from noise. A recording at a working level (its loudest frames 6 dB or more
   // above the floor on each channel) is decided as before.
-  const bool softToo = params_.VxMode == 0 && repetitionVoices_;
+  const bool softToo = params_.VxMode == 0;
   const float softFloor = kSoftFloorShare * energyThreshold;
   const float softThreshold = std::max(softFloor, kNearLoudest * largest);
   const float softWholeThreshold = std::max(softFloor, kNearLoudest * largestWhole);
