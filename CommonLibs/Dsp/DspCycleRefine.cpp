@@ -18,6 +18,7 @@
 
 #include "DspLpc.h"
 #include "DspScratchBuffer.h"
+#include "DspSymmetricSolve.h"
 
 namespace {
 
@@ -583,34 +584,17 @@ bool FitClosedPhaseModel(const short* x, int n, int fs, int from, int to, const 
   // The normal equations sum_j phi[i][j] a[j] = -phi[0][i], i, j = 1 .. order, by Cholesky; a
   // little added to the diagonal keeps them solvable where the stretches leave a direction unexcited.
   const std::size_t p = static_cast<std::size_t>(order);
-  std::vector<double> l(p * p, 0.0), z(p);
-  a.assign(terms, 0.0);
+  std::vector<double> normal(p * p), z(p);
   double trace = 0;
   for (std::size_t i = 1; i <= p; ++i) trace += phi[i * terms + i];
   const double loading = 1e-6 * trace / static_cast<double>(p);
   for (std::size_t i = 0; i < p; ++i) {
-    for (std::size_t j = 0; j <= i; ++j) {
-      double v = phi[(j + 1) * terms + (i + 1)] + (i == j ? loading : 0.0);
-      for (std::size_t q = 0; q < j; ++q) v -= l[i * p + q] * l[j * p + q];
-      if (i != j) {
-        l[i * p + j] = v / l[j * p + j];
-      } else if (v > 0) {
-        l[i * p + i] = std::sqrt(v);
-      } else {
-        return false;
-      }
-    }
+    for (std::size_t j = 0; j <= i; ++j) normal[i * p + j] = phi[(j + 1) * terms + (i + 1)] + (i == j ? loading : 0.0);
+    z[i] = -phi[i + 1];
   }
-  for (std::size_t i = 0; i < p; ++i) {
-    double v = -phi[i + 1];
-    for (std::size_t q = 0; q < i; ++q) v -= l[i * p + q] * z[q];
-    z[i] = v / l[i * p + i];
-  }
-  for (std::size_t i = p; i-- > 0;) {
-    double v = z[i];
-    for (std::size_t q = i + 1; q < p; ++q) v -= l[q * p + i] * a[q + 1];
-    a[i + 1] = v / l[i * p + i];
-  }
+  a.assign(terms, 0.0);
+  if (!torvi::dsp::SolveSymmetric(normal, z, p)) return false;
+  std::copy(z.begin(), z.end(), a.begin() + 1);
   a[0] = 1;
   return true;
 }

@@ -8,6 +8,7 @@
 #include <numeric>
 
 #include "DspAMDFunction.h"
+#include "DspClipped.h"
 #include "DspCompress.h"
 #include "DspCycleDetection.h"
 #include "DspFiltering.h"
@@ -658,11 +659,18 @@ int cPitchDetector::cyclesDetection(const short* samples, int fs, int n, const P
     torvi::TraceText("cyclesDetection : bad parameters");
     return -1;
   }
-  cCycleDetection cycles(samples, fs, n, &params, &grid_, results_.data(), resultCount_);
+  // Speech cut flat at full scale is marked, and its peaks read, on a copy with the cut samples
+  // restored; an EGG's closures (method 1) are its sharp edges, not its flat tops.
+  const int method = params.detectionMode - 2;
+  std::vector<short> restored;
+  const bool wasClipped = method != 1 && torvi::dsp::RestoreClippedSamples(samples, n, fs, restored);
+  cCycleDetection cycles(wasClipped ? restored.data() : samples, fs, n, &params, &grid_, results_.data(), resultCount_);
   if (cycles.IsNotValid()) return -1;
-  const int count = cycles.pitchDetectionByCycle(params.detectionMode - 2);
+  const int count = cycles.pitchDetectionByCycle(method);
   if (count <= 0) return -1;
   cycles.computeAmplitudes();
+  if (wasClipped)
+    for (int r = 0; r < count; ++r) cycles.GetCycles()[r].amplitude *= torvi::dsp::kRestoredScale;
   std::vector<PitchPeriod> records;
   if (!Allocate(records, static_cast<std::size_t>(count + kSpareRecords))) {
     torvi::TraceText("cyclesDetection : N.E.M");

@@ -560,4 +560,77 @@ void BM_DisplacedClosuresAgainstTruth(benchmark::State& state) {
 }
 BENCHMARK(BM_DisplacedClosuresAgainstTruth)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// Voices cut flat at full scale, as a recorder set too loud cuts them: each voice scaled so that
+// its peak lies at 0.9 of full scale (none cut), 1.4 (cut by 3 dB) or 2 (by 6 dB), the benchmark's
+// voices (70 to 500 Hz, jitter 0.2 to 2 %, shimmer 1 to 8 %) and the pulse trains of independent
+// jitter, white noise after the voice and before the cut. Per line: jitter mean |error| (points),
+// readings within 20 % of their truth, shimmer mean |error| (dB), cells left undefined.
+void BM_ClippedVoicesAgainstTruth(benchmark::State& state) {
+  const Speaker speakers[3] = {{"male", torvi::test::MaleVoice, {70, 95, 120, 145}},
+                               {"female", torvi::test::FemaleVoice, {175, 210, 250, 290}},
+                               {"child", torvi::test::ChildVoice, {330, 380, 440, 500}}};
+  const Vowel vowels[] = {Vowel::A, Vowel::I, Vowel::U, Vowel::E, Vowel::O};
+  const auto cut = [](SyntheticVoice v, double peak) {
+    int largest = 1;
+    for (const std::int16_t x : v.speech) largest = std::max(largest, std::abs(static_cast<int>(x)));
+    const double gain = peak * 32767 / largest;
+    for (std::int16_t& x : v.speech)
+      x = static_cast<std::int16_t>(std::clamp(std::lround(x * gain), -32768L, 32767L));
+    return v;
+  };
+  for (auto _ : state) {
+    std::printf("\nVoices cut at full scale: peak / full scale, make, HNR\n");
+    std::printf("%-5s %-9s %5s | %9s %9s %10s %6s\n", "peak", "make", "HNR", "jitter pt", "in 20 %", "shimmer dB", "undef");
+    for (const double peak : {0.9, 1.4, 2.0}) {
+      for (const int make : {0, 1}) {
+        for (const double hnr : {kNoNoise, 30.0, 20.0}) {
+          Mean jitter, shimmer;
+          int within = 0, voicesRead = 0, undefined = 0;
+          const auto add = [&](const SyntheticVoice& v, double f0) {
+            const torvi::test::PrintedReading r = torvi::test::ReadAsPrinted(cut(v, peak));
+            ++voicesRead;
+            jitter.Add(r.jitter, r.trueJitter);
+            shimmer.Add(r.shimmerDb, r.trueShimmerDb);
+            undefined += !IsDefined(r.jitter) + !IsDefined(r.shimmerDb);
+            if (IsDefined(r.jitter) && std::fabs(r.jitter - r.trueJitter) <= 0.2 * r.trueJitter) ++within;
+            if (std::getenv("TRUTH_PER_VOICE") != nullptr)
+              std::printf("voice %.1f %d %s %.0f Hz jitter %s/%.3f shimmer %s/%.3f\n", peak, make, NoiseName(hnr).c_str(), f0,
+                          Figure(r.jitter, "%.3f").c_str(), r.trueJitter, Figure(r.shimmerDb, "%.3f").c_str(),
+                          r.trueShimmerDb);
+          };
+          if (make == 0) {
+            for (const Speaker& who : speakers)
+              for (int k = 0; k < kVoicesPerSpeaker; ++k) {
+                VoiceSettings s = Voice(who, k, hnr, kColours[1], VoiceSet{"Clipped", 3571, 1.0});
+                add(torvi::test::MakeSyntheticVoice(s), s.f0Hz);
+              }
+          } else {
+            int i = 0;
+            for (const double f0 : kJitterSetF0s) {
+              torvi::test::PulseTrainSettings s;
+              s.sampleRate = i % 2 == 0 ? 44100 : 22050;
+              s.f0Hz = f0;
+              s.talker = f0 < 165 ? torvi::test::Talker::Man : torvi::test::Talker::Woman;
+              s.vowel = vowels[i % 5];
+              s.leadMs = s.tailMs = 300;
+              s.voicedMs = 1600;
+              s.snrDb = hnr;
+              s.shimmerPercent = 1 + 2 * (i % 3);
+              s.jitterPercent = 0.5 + 0.5 * (i % 3);
+              s.seed = static_cast<std::uint32_t>(7700 + 10 * i + static_cast<int>(hnr));
+              add(torvi::test::MakePulseTrainVoice(s), f0);
+              ++i;
+            }
+          }
+          std::printf("%-5.1f %-9s %5s | %9s %5d/%-3d %10s %3d/%-3d\n", peak, make == 0 ? "benchmark" : "pulses",
+                      NoiseName(hnr).c_str(), Figure(jitter.Value(), "%.3f").c_str(), within, voicesRead,
+                      Figure(shimmer.Value(), "%.3f").c_str(), undefined, 2 * voicesRead);
+          std::fflush(stdout);
+        }
+      }
+    }
+  }
+}
+BENCHMARK(BM_ClippedVoicesAgainstTruth)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 }  // namespace

@@ -267,6 +267,47 @@ TEST(PrintedVoiceF0, AQuietRecordingReadsAsALoudOne) {
   }
 }
 
+// A voice recorded too loud, its peaks cut flat at full scale, reads as the voice: cut by 3 dB,
+// its cycles were matched on their flat tops and its peaks read where they were cut, alike: a man's
+// /u/ at 120 Hz printed jitter 1.01 % for 1.32 and shimmer 0.02 dB for 0.47.
+TEST(PrintedVoiceJitter, AVoiceCutAtFullScaleReadsAsTheVoice) {
+  using torvi::test::PulseTrainSettings;
+  using torvi::test::Talker;
+  struct Case {
+    double f0, jitter, shimmer;
+    Vowel vowel;
+    bool pulses;  // the pulse-train generator, else the synthetic voice
+    int rate;
+  };
+  const Case cases[] = {{120, 2.0, 4, Vowel::A, false, 44100}, {440, 2.0, 4, Vowel::I, false, 22050},
+                        {120, 1.5, 5, Vowel::U, true, 22050},  {190, 1.0, 3, Vowel::E, true, 44100}};
+  std::uint32_t seed = 5520;
+  for (const Case& c : cases) {
+    ++seed;
+    SCOPED_TRACE(testing::Message() << c.f0 << " Hz, vowel " << static_cast<int>(c.vowel));
+    torvi::test::PrintedReading r;
+    if (c.pulses) {
+      PulseTrainSettings s = HeldVowel(c.f0, c.vowel, c.f0 < 165 ? Talker::Man : Talker::Woman, 200, seed);
+      s.sampleRate = c.rate;
+      s.jitterPercent = c.jitter;
+      s.shimmerPercent = c.shimmer;
+      s.peakLevel = 1.4;
+      r = torvi::test::ReadAsPrinted(torvi::test::MakePulseTrainVoice(s));
+    } else {
+      VoiceSettings s = Breathy(c.f0 < 200 ? MaleVoice(c.vowel) : ChildVoice(c.vowel), c.f0, c.jitter, c.shimmer, 200,
+                                c.rate, seed);
+      s.peakLevel = 1.4;
+      r = torvi::test::ReadAsPrinted(torvi::test::MakeSyntheticVoice(s));
+    }
+    ASSERT_TRUE(r.opened);
+    ASSERT_TRUE(IsDefined(r.f0) && IsDefined(r.jitter) && IsDefined(r.shimmerDb));
+    EXPECT_NEAR(r.f0, r.trueF0, 0.002 * r.trueF0);
+    EXPECT_NEAR(r.jitter, r.trueJitter, 0.1 * r.trueJitter);
+    // The cut peaks are read from their restored samples, an estimate: 0.1 dB off at most here.
+    EXPECT_NEAR(r.shimmerDb, r.trueShimmerDb, 0.15);
+  }
+}
+
 // A high voice whose periods alternate has each boundary matched against neighbours of the other
 // kind, whose open phase and ringing differ: the long and short cycles were marked at different
 // points of their closures, and a woman's /a/ at 380 and 440 Hz read a quarter to a third high, an
