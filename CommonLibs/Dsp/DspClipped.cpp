@@ -74,26 +74,32 @@ bool RestoreClippedSamples(const short* x, int n, int fs, std::vector<short>& re
   std::vector<float> frame(static_cast<std::size_t>(context)), coefficients(static_cast<std::size_t>(order) + 1);
   std::vector<double> a, ra(static_cast<std::size_t>(order) + 1), m, v, errors;
   for (int pass = 0; pass < kPasses; ++pass) {
+    int modelAt = -1;
     for (const ClippedRun& run : runs) {
       const int u = run.last - run.first + 1;
       // The fit needs the model's whole reach on both sides of the run.
       if (u > kLongestRestoredRun * order || run.first < 2 * order || run.last + 2 * order >= n) continue;
-      // The model is read on the context window centred on the run (shifted to lie within x).
-      const int from = std::clamp((run.first + run.last) / 2 - context / 2, 0, n - context);
-      for (int i = 0; i < context; ++i)
-        frame[static_cast<std::size_t>(i)] =
-            static_cast<float>(y[static_cast<std::size_t>(from + i)] * window[static_cast<std::size_t>(i)]);
-      lpc.Compute(frame.data(), coefficients.data());
-      if (coefficients[0] != 1.0f) continue;  // a silent context
-      a.assign(coefficients.begin(), coefficients.end());
+      // The model is read on the context window centred on the run (shifted to lie within x); runs
+      // within a quarter of the window of where it was last read share it.
+      const int centre = (run.first + run.last) / 2;
+      if (modelAt < 0 || std::abs(centre - modelAt) > context / 4) {
+        const int from = std::clamp(centre - context / 2, 0, n - context);
+        for (int i = 0; i < context; ++i)
+          frame[static_cast<std::size_t>(i)] =
+              static_cast<float>(y[static_cast<std::size_t>(from + i)] * window[static_cast<std::size_t>(i)]);
+        lpc.Compute(frame.data(), coefficients.data());
+        modelAt = centre;
+        a.assign(coefficients.begin(), coefficients.end());
+        for (int d = 0; d <= order; ++d) {
+          double sum = 0;
+          for (int k = 0; k + d <= order; ++k) sum += a[static_cast<std::size_t>(k)] * a[static_cast<std::size_t>(k + d)];
+          ra[static_cast<std::size_t>(d)] = sum;
+        }
+      }
+      if (a[0] != 1.0) continue;  // a silent context
       // The prediction errors e(t) = sum a(k) y(t - k) over the run and the model's reach after it,
       // the run's samples taken as 0; the run's values z then minimise the sum of (e(t) + the
-      // run's part of it)^2, whose normal equations are Toeplitz in the model's autocorrelation.
-      for (int d = 0; d <= order; ++d) {
-        double sum = 0;
-        for (int k = 0; k + d <= order; ++k) sum += a[static_cast<std::size_t>(k)] * a[static_cast<std::size_t>(k + d)];
-        ra[static_cast<std::size_t>(d)] = sum;
-      }
+      // run's part of it)^2, whose normal equations are Toeplitz in the model's autocorrelation ra.
       errors.assign(static_cast<std::size_t>(u + order), 0.0);
       for (int t = run.first; t <= run.last + order; ++t) {
         double e = 0;
