@@ -3,8 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 #include "DspClipped.h"
@@ -90,22 +90,26 @@ TEST(RestoreClippedSamples, BringsTheCutPeaksNearTheVoice) {
   }
 }
 
-// Only runs at the recording's extreme, near full scale, count as cut: a quiet voice's flat peaks
-// and a single sample at full scale do not.
+// Only runs of three samples or more at the recording's extreme, near full scale, count as cut: a
+// quiet sine's flat peaks and a loud one's, two samples at its top, do not; a recording shorter
+// than the model's window is left as it is.
 TEST(RestoreClippedSamples, LeavesARecordingThatWasNotCut) {
   const int fs = 44100;
   std::vector<short> x(fs);
-  const auto sine = [&](double amplitude) {
+  const auto sine = [&](double amplitude, double hz) {
     for (int i = 0; i < fs; ++i)
-      x[static_cast<std::size_t>(i)] = static_cast<short>(std::lround(amplitude * std::sin(2 * M_PI * 100 * i / fs)));
+      x[static_cast<std::size_t>(i)] = static_cast<short>(
+          std::clamp(std::lround(amplitude * std::sin(2 * M_PI * hz * i / fs)), -32768L, 32767L));
   };
-  sine(900);
+  sine(900, 100);
   std::vector<short> restored;
   EXPECT_FALSE(RestoreClippedSamples(x.data(), fs, fs, restored)) << "a quiet sine's peaks stay on one value";
-  sine(32767);
+  sine(32767, 100);
   EXPECT_FALSE(RestoreClippedSamples(x.data(), fs, fs, restored)) << "a sine at full scale, its peaks between samples";
+  sine(40000, 300);
+  EXPECT_TRUE(RestoreClippedSamples(x.data(), fs, fs, restored)) << "cut by 2 dB";
+  EXPECT_FALSE(RestoreClippedSamples(x.data(), 800, fs, restored)) << "shorter than the model's window";
   EXPECT_FALSE(RestoreClippedSamples(nullptr, fs, fs, restored));
-  EXPECT_FALSE(RestoreClippedSamples(x.data(), 100, fs, restored)) << "shorter than the model's context";
   EXPECT_FALSE(RestoreClippedSamples(x.data(), 0, fs, restored));
 }
 
