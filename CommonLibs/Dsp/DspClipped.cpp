@@ -92,7 +92,8 @@ bool RestoreClippedSamples(const short* x, int n, int fs, std::vector<short>& re
         a.assign(coefficients.begin(), coefficients.end());
         for (int d = 0; d <= order; ++d) {
           double sum = 0;
-          for (int k = 0; k + d <= order; ++k) sum += a[static_cast<std::size_t>(k)] * a[static_cast<std::size_t>(k + d)];
+          for (int k = 0; k + d <= order; ++k)
+            sum += a[static_cast<std::size_t>(k)] * a[static_cast<std::size_t>(k + d)];
           ra[static_cast<std::size_t>(d)] = sum;
         }
       }
@@ -109,13 +110,12 @@ bool RestoreClippedSamples(const short* x, int n, int fs, std::vector<short>& re
         }
         errors[static_cast<std::size_t>(t - run.first)] = e;
       }
+      // The solve reads the lower triangle only.
       m.assign(static_cast<std::size_t>(u) * u, 0.0);
       v.assign(static_cast<std::size_t>(u), 0.0);
       for (int i = 0; i < u; ++i) {
-        for (int j = 0; j < u; ++j) {
-          const int d = std::abs(i - j);
-          m[static_cast<std::size_t>(i) * u + j] = d <= order ? ra[static_cast<std::size_t>(d)] : 0.0;
-        }
+        for (int j = std::max(0, i - order); j <= i; ++j)
+          m[static_cast<std::size_t>(i) * u + j] = ra[static_cast<std::size_t>(i - j)];
         m[static_cast<std::size_t>(i) * u + i] *= 1 + 1e-9;
         double s = 0;
         for (int k = 0; k <= order; ++k) s += a[static_cast<std::size_t>(k)] * errors[static_cast<std::size_t>(i + k)];

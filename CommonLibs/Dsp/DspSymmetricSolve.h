@@ -10,7 +10,7 @@ namespace torvi::dsp {
 
 // Solves m z = v for a symmetric positive definite m of size u x u (row-major, its lower triangle
 // read and overwritten by the factor), z into v; false, v partly overwritten, where a pivot is not
-// above 0. Each sum runs in the order of its index, so a caller gets the same bits as before.
+// above 0. Each sum runs in the order of its index.
 inline bool SolveSymmetric(std::vector<double>& m, std::vector<double>& v, std::size_t u) {
   for (std::size_t i = 0; i < u; ++i) {
     for (std::size_t j = 0; j <= i; ++j) {
