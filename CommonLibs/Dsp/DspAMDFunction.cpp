@@ -756,14 +756,15 @@ int cAMDFunction::alternatingPeriods(int s, int e, double median) {
 
 // A voice whose first formant lifts one upper harmonic far above the others (a man's /e/ at
 // 135 Hz, its fourth harmonic near 540 Hz) repeats in heavy noise nearly as well after a fraction
-// of its period, and most of a run may read at two or four times F0, its median among them. Such
+// of its period, and most of a run, or all of it, may read at two or four times F0. Such
 // a run is read at K times its median (K = 4, 3, 2) when the frames that lag that period's
 // fractions show, between their own harmonics, the harmonics of the longer period: all of them, in
 // the mean over a sample of the frames, at least kLeastOwnHarmonicDb above the noise beside them.
 // A longer period than the voice's finds only noise there, which reads about -1.3 dB in that mean
 // (the strongest of a dozen places of noise alone, by contrast, often stands 7 dB over its sides).
-// K = 1 brings back the frames read at fractions of a median that is right, where they are at
-// least kLeastFractionShare of the run.
+// K = 1 brings back the frames read at fractions of a median that is right, however few: a stretch
+// of frames at the octave above walks the cycle marking by half periods for as long as it lasts (a
+// woman's /o/ at 320 Hz printed jitter 1.0 % for 0.5 with a sixth of its frames at 640 Hz).
 bool cAMDFunction::lengthenRun(int s, int e, double median) {
   std::vector<std::pair<int, int>> moves;  // frame, the longer period's fraction it lags
   for (int K = 4; K >= 1; --K) {
@@ -776,10 +777,6 @@ bool cAMDFunction::lengthenRun(int s, int e, double median) {
       if (j * chosenLags_[i] < maxLag_) moves.emplace_back(i, static_cast<int>(j));
     }
     if (moves.size() < 2) continue;
-    // Frames at fractions of a right median are read again only where they are many: a few cost a
-    // few cycles at most, and reading them again moved where the marking anchors the boundaries of
-    // the rest of the run, and so the cycles' match and noise, more than it mended.
-    if (K == 1 && static_cast<double>(moves.size()) < kLeastFractionShare * (e - s)) return false;
     double sum = 0;
     int judged = 0;
     BetweenHarmonics between;
@@ -831,6 +828,9 @@ void cAMDFunction::correctRun(int s, int e) {
     return any;
   };
   if (!mixed()) {
+    // Frames that all agree may all read a harmonic: a pressed voice whose narrow first formant
+    // sits on its second harmonic read 600 Hz for 300 over the whole run.
+    if (lengthenRun(s, e, median)) return;
     splitAlternatingRun(s, e, median);
     return;
   }

@@ -105,9 +105,6 @@ constexpr double kMostMissingHarmonicDb = 12;
 // How far (dB), in the mean, the harmonics of a longer period must stand above the noise beside
 // them, between the harmonics of the fractions of it that a run's frames read (see lengthenRun).
 constexpr double kLeastOwnHarmonicDb = 5;
-// The least share of a run whose median is right that must read at fractions of it for those
-// frames to be read at the median (see lengthenRun).
-constexpr double kLeastFractionShare = 0.2;
 // A run read at a lag whose fraction is the voice's alternating period (see splitAlternatingRun):
 // how well its frames must repeat after the fraction (normalised correlation), how far (dB) below
 // the weaker of its neighbours the faintest harmonic between F0's first and fourth must lie (in

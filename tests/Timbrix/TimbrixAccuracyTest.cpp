@@ -222,6 +222,34 @@ TEST(PrintedVoiceF0, PulseTrainVoicesAreReadAtTheirF0) {
   }
 }
 
+// Pressed women's vowels whose narrow first formant sits on the second harmonic. A whole run's
+// frames may read that harmonic alike (an /a/ at 300 and 305 Hz printed 600 and 610 Hz), or a
+// stretch of them may (an /o/ at 320 Hz, a sixth of its frames at 640 Hz, printed jitter 1.0 % for
+// 0.5: the cycles were marked by half periods there). Both are read at F0 and its cycles.
+TEST(PrintedVoiceF0, APressedVowelWhoseSecondHarmonicAFormantLiftsIsReadAtF0) {
+  struct Case {
+    double f0;
+    Vowel vowel;
+    double bandwidth;  // of the first formant, Hz
+  };
+  for (const Case& c : {Case{300, Vowel::A, 40}, Case{305, Vowel::A, 40}, Case{320, Vowel::O, 60}}) {
+    torvi::test::PulseTrainSettings s = HeldVowel(c.f0, c.vowel, torvi::test::Talker::Woman, 200, 1);
+    s.sampleRate = 44100;
+    s.firstFormantHz = 2 * c.f0;
+    s.firstBandwidthHz = c.bandwidth;
+    s.peakFlowAt = 0.30;
+    s.closureAt = 0.45;
+    s.jitterPercent = 0.5;
+    s.shimmerPercent = 3;
+    const torvi::test::PrintedReading r = torvi::test::ReadAsPrinted(torvi::test::MakePulseTrainVoice(s));
+    SCOPED_TRACE(testing::Message() << c.f0 << " Hz, vowel " << static_cast<int>(c.vowel));
+    ASSERT_TRUE(r.opened);
+    EXPECT_NEAR(r.f0, r.trueF0, 0.01 * r.trueF0);
+    EXPECT_EQ(r.grossCycles, 0);
+    EXPECT_NEAR(r.jitter, r.trueJitter, 0.2 * r.trueJitter);
+  }
+}
+
 // A clean vowel recorded quietly reads as the same vowel recorded at a working level. Whole vowels
 // whose peaks lay 23 dB below full scale had no F0 and every cell printed "-"; at 26 dB only their
 // loudest frames were voiced, and a clean voice printed an HNR of -15 dB.
