@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 #include "DataSignal.h"
@@ -38,6 +39,12 @@ constexpr double kVoicedRepetition = 0.4;
 // Multiples of the reading looked at, and the lowest F0 they may reach.
 constexpr int kMostMultiples = 5;
 constexpr double kLowestMultipleF0 = 50.0;
+// A fraction of the period judged on the spectrum (HasOwnHarmonics): the highest harmonic read,
+// and how far (dB, in the mean) the harmonics between the fraction's stand above the noise beside
+// them and at most below the fraction's own beside them.
+constexpr double kOwnHarmonicsHighestHz = 4000.0;
+constexpr double kOwnHarmonicsClearDb = 6.0;
+constexpr double kOwnHarmonicsWeakerDb = 12.0;
 
 // Normalised autocorrelation of the centred samples at lags 0 .. last.
 std::vector<double> Autocorrelation(const short* samples, int count, int last) {
@@ -94,6 +101,47 @@ Peak PeakNear(const std::vector<double>& r, double period) {
 
 namespace {
 
+// Whether the harmonics of base Hz that are not multiples of k are the voice's own, read under a
+// Hann window over the block (up to kOwnHarmonicsHighestHz): in the mean, they stand at least
+// kOwnHarmonicsClearDb above the places halfway between them and the harmonics beside them, and
+// no more than kOwnHarmonicsWeakerDb under the weaker of the multiples of k beside them. Where the
+// voice's F0 is k x base, they hold only the noise that the places beside them hold; where its
+// periods alternate (or fall alternately on the sampling grid), only faint sidebands.
+bool HasOwnHarmonics(const short* samples, int count, int rate, double base, int k) {
+  const double highest = std::min(kOwnHarmonicsHighestHz, 0.45 * rate);
+  if (!(base > 0.0) || count < 2 || k < 2) return false;
+  double mean = 0.0;
+  for (int i = 0; i < count; ++i) mean += samples[i];
+  mean /= count;
+  std::vector<double> x(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i)
+    x[static_cast<std::size_t>(i)] = (0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * (i + 0.5) / count)) * (samples[i] - mean);
+  // The power at hz (one Goertzel recursion).
+  const auto power = [&](double hz) {
+    const double c = 2.0 * std::cos(2.0 * std::numbers::pi * hz / rate);
+    double last = 0.0, before = 0.0;
+    for (const double v : x) {
+      const double next = v + c * last - before;
+      before = last;
+      last = next;
+    }
+    return last * last + before * before - c * last * before;
+  };
+  double clear = 0.0, weaker = 0.0;
+  int places = 0;
+  for (int h = 1; (h + 0.5) * base < highest && (h / k + 1) * k * base < highest; ++h) {
+    if (h % k == 0) continue;
+    const double own = power(h * base), beside = 0.5 * (power((h - 0.5) * base) + power((h + 0.5) * base));
+    const double below = h / k * k, above = below + k;
+    const double neighbour = below > 0 ? std::min(power(below * base), power(above * base)) : power(above * base);
+    if (!(own > 0.0) || !(beside > 0.0) || !(neighbour > 0.0)) continue;
+    clear += 10.0 * std::log10(own / beside);
+    weaker += 10.0 * std::log10(own / neighbour);
+    ++places;
+  }
+  return places > 0 && clear / places >= kOwnHarmonicsClearDb && weaker / places >= -kOwnHarmonicsWeakerDb;
+}
+
 // The shortest period of the block that repeats about as well as the best of the reading's
 // period, its multiples and its whole fractions: the F0 it stands for, 0 when that lies above the
 // limit (then *above is set) or the block does not repeat there; the reading itself when the
@@ -138,6 +186,13 @@ double BestPeriodF0(const short* samples, int count, int rate, double f0, double
       continue;
     const double trough = *std::min_element(r.begin() + 1, r.begin() + shorter.lag + 1);
     if (shorter.value - trough < kTroughDepth) continue;
+    // A voice whose second harmonic a narrow first formant lifts far above the others repeats at
+    // half its period nearly as well as at the period (a woman's /e/ at 330 Hz, pressed: 0.99 and
+    // 0.9998), and whole recordings of such voices were taken for voices above a 650 Hz limit:
+    // where a voice above the limit is asked about, the fraction is the voice's period only where
+    // the other harmonics of the period are not the voice's own. A block's F0 keeps the repetition
+    // alone: pulses falling alternately on the sampling grid leave sidebands that would pass.
+    if (above != nullptr && HasOwnHarmonics(samples, count, rate, rate / basePlace, k)) continue;
     return within(rate / shorter.place);
   }
   // A block that does not repeat at the period kept holds no voice, whatever its crossings and

@@ -12,8 +12,9 @@ struct PitchPeriod;
 
 // True when the block's own period (F0WithinLimit) lies above the limit: the samples repeat at
 // 1/k of the period of f0 (k >= 2, k x f0 at most 3000 Hz, the highest F0 any limit allows) as
-// well as at the period itself. False for an F0 or a limit not above 0, or too few samples to
-// hold two periods.
+// well as at the period itself, and the harmonics of f0 that are not multiples of k are not the
+// voice's own (they do not stand clear of the noise between them, or lie far under the multiples
+// beside them). False for an F0 or a limit not above 0, or too few samples to hold two periods.
 bool IsSubharmonicAboveLimit(const short* samples, int count, int rate, double f0, double limit);
 
 // The F0 of a block whose detector read f0 under a limit: the shortest period that repeats about

@@ -225,14 +225,17 @@ TEST(PrintedVoiceF0, PulseTrainVoicesAreReadAtTheirF0) {
 // Pressed women's vowels whose narrow first formant sits on the second harmonic. A whole run's
 // frames may read that harmonic alike (an /a/ at 300 and 305 Hz printed 600 and 610 Hz), or a
 // stretch of them may (an /o/ at 320 Hz, a sixth of its frames at 640 Hz, printed jitter 1.0 % for
-// 0.5: the cycles were marked by half periods there). Both are read at F0 and its cycles.
+// 0.5: the cycles were marked by half periods there); from 326 Hz up, the half period beyond the
+// register's 650 Hz, such a voice was taken for one above the register and nothing was printed.
+// All are read at F0 and its cycles.
 TEST(PrintedVoiceF0, APressedVowelWhoseSecondHarmonicAFormantLiftsIsReadAtF0) {
   struct Case {
     double f0;
     Vowel vowel;
     double bandwidth;  // of the first formant, Hz
   };
-  for (const Case& c : {Case{300, Vowel::A, 40}, Case{305, Vowel::A, 40}, Case{320, Vowel::O, 60}}) {
+  for (const Case& c : {Case{300, Vowel::A, 40}, Case{305, Vowel::A, 40}, Case{320, Vowel::O, 60},
+                        Case{330, Vowel::E, 60}, Case{350, Vowel::A, 60}}) {
     torvi::test::PulseTrainSettings s = HeldVowel(c.f0, c.vowel, torvi::test::Talker::Woman, 200, 1);
     s.sampleRate = 44100;
     s.firstFormantHz = 2 * c.f0;

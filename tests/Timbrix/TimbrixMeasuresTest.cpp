@@ -279,11 +279,15 @@ TEST(TimbrixMeasures, AVoiceAboveTheRegisterHasNoF0ThereAndIsReadInOneThatHolds)
     bool pulses;  // the pulse-train generator, else the synthetic voice
     float highest;
     bool read;
+    double snr = 200;  // dB of white noise; 200: none
   };
+  // In noise too: the harmonics between those of the voice that a subharmonic reading shows are
+  // noise alone, and the voice is still taken for one above the register.
   const Case cases[] = {{700, Vowel::E, false, 650, false}, {450, Vowel::E, false, 400, false},
                         {700, Vowel::O, true, 650, false},  {700, Vowel::E, false, 1700, true},
                         {700, Vowel::O, true, 1700, true},  {600, Vowel::E, false, 650, true},
-                        {380, Vowel::E, false, 400, true}};
+                        {380, Vowel::E, false, 400, true},  {700, Vowel::O, true, 650, false, 20},
+                        {700, Vowel::E, false, 650, false, 15}};
   for (const Case& c : cases) {
     SyntheticVoice voice;
     if (c.pulses) {
@@ -295,6 +299,7 @@ TEST(TimbrixMeasures, AVoiceAboveTheRegisterHasNoF0ThereAndIsReadInOneThatHolds)
       p.voicedMs = 1500;
       p.jitterPercent = 0.5;
       p.seed = 5;
+      p.snrDb = c.snr;
       voice = torvi::test::MakePulseTrainVoice(p);
     } else {
       VoiceSettings s = torvi::test::ChildVoice(c.vowel);
@@ -302,6 +307,7 @@ TEST(TimbrixMeasures, AVoiceAboveTheRegisterHasNoF0ThereAndIsReadInOneThatHolds)
       s.voicedMs = 1500;
       s.jitterPercent = 0.5;
       s.seed = 5;
+      s.hnrDb = c.snr;
       voice = MakeSyntheticVoice(s);
     }
     SCOPED_TRACE(testing::Message() << c.f0 << " Hz under " << c.highest << " Hz, " << (c.pulses ? "pulses" : "synthetic"));
