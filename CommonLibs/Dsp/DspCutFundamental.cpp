@@ -143,10 +143,13 @@ bool HasOwnHarmonics(const short* samples, int count, int rate, double base, int
 }
 
 // The shortest period of the block that repeats about as well as the best of the reading's
-// period, its multiples and its whole fractions: the F0 it stands for, 0 when that lies above the
-// limit (then *above is set) or the block does not repeat there; the reading itself when the
-// block is too short to tell.
-double BestPeriodF0(const short* samples, int count, int rate, double f0, double limit, bool* above = nullptr) {
+// period, its multiples and its whole fractions (AlsoBySpectrum: a fraction only where the
+// harmonics between its own are not the voice's, HasOwnHarmonics): the F0 it stands for, 0 when
+// that lies above the limit (then *above is set) or the block does not repeat there; the reading
+// itself when the block is too short to tell.
+enum class Fractions { ByRepetition, AlsoBySpectrum };
+double BestPeriodF0(const short* samples, int count, int rate, double f0, double limit, bool* above = nullptr,
+                    Fractions fractions = Fractions::ByRepetition) {
   auto within = [&](double kept) {
     const bool beyond = limit > 0.0 && kept > limit;
     if (above != nullptr) *above = beyond;
@@ -188,11 +191,11 @@ double BestPeriodF0(const short* samples, int count, int rate, double f0, double
     if (shorter.value - trough < kTroughDepth) continue;
     // A voice whose second harmonic a narrow first formant lifts far above the others repeats at
     // half its period nearly as well as at the period (a woman's /e/ at 330 Hz, pressed: 0.99 and
-    // 0.9998), and whole recordings of such voices were taken for voices above a 650 Hz limit:
-    // where a voice above the limit is asked about, the fraction is the voice's period only where
-    // the other harmonics of the period are not the voice's own. A block's F0 keeps the repetition
-    // alone: pulses falling alternately on the sampling grid leave sidebands that would pass.
-    if (above != nullptr && HasOwnHarmonics(samples, count, rate, rate / basePlace, k)) continue;
+    // 0.9998), and whole recordings of such voices were taken for voices above a 650 Hz limit. On
+    // a recording's stretches the fraction is the voice's period only where the other harmonics of
+    // the period are not the voice's own. A recorder's block keeps the repetition alone: pulses
+    // falling alternately on the sampling grid leave sidebands there that would pass for them.
+    if (fractions == Fractions::AlsoBySpectrum && HasOwnHarmonics(samples, count, rate, rate / basePlace, k)) continue;
     return within(rate / shorter.place);
   }
   // A block that does not repeat at the period kept holds no voice, whatever its crossings and
@@ -205,7 +208,7 @@ double BestPeriodF0(const short* samples, int count, int rate, double f0, double
 
 bool IsSubharmonicAboveLimit(const short* samples, int count, int rate, double f0, double limit) {
   bool above = false;
-  BestPeriodF0(samples, count, rate, f0, limit, &above);
+  BestPeriodF0(samples, count, rate, f0, limit, &above, Fractions::AlsoBySpectrum);
   return above;
 }
 
@@ -269,7 +272,7 @@ void ForEachStretch(std::vector<PitchPeriod>& records, const short* samples, int
 void FollowStretchF0(std::vector<PitchPeriod>& records, const short* samples, int count, int rate, double limit) {
   ForEachStretch(records, samples, count, rate,
                  [&](const std::vector<PitchPeriod*>& inside, const short* x, int n, double median) {
-                   const double kept = F0WithinLimit(x, n, rate, median, limit);
+                   const double kept = BestPeriodF0(x, n, rate, median, limit, nullptr, Fractions::AlsoBySpectrum);
                    if (kept == median) return;
                    const double ratio = median > 0.0 ? kept / median : 0.0;
                    for (PitchPeriod* p : inside) p->f0 = static_cast<float>(p->f0 * ratio);

@@ -41,8 +41,10 @@ double HighNoteF0(const short* samples, int count, int rate, double limit);
 // An F0 track judged in stretches of 82 ms, as long as a board buffer and long enough to hold two
 // periods of the lowest voice: each stretch's voiced records, whose middles lie in it, against the
 // stretch's own repetition around their median F0. FollowStretchF0 reads each stretch at its own
-// period (F0WithinLimit): the records' F0 follow it by the same ratio, or all become unvoiced where
-// the voice lies above the limit or hardly repeats. UnvoiceAboveLimit only unvoices the stretches
+// period (as F0WithinLimit does, a fraction of it taken only where the harmonics between the
+// fraction's are not the voice's own, as IsSubharmonicAboveLimit judges them): the records' F0
+// follow it by the same ratio, or all become unvoiced where the voice lies above the limit or
+// hardly repeats. UnvoiceAboveLimit only unvoices the stretches
 // whose median is a subharmonic of a voice above the limit (IsSubharmonicAboveLimit), where they
 // hold most of the voiced records: the detector cannot take a period shorter than the limit allows
 // and takes two or more instead, so a child's 700 Hz voice under a 650 Hz limit read 350 Hz as if

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "DspCutFundamental.h"
 #include "DspFiltering.h"
 #include "DspPitch.h"
 #include "PulseTrainVoice.h"
@@ -276,6 +277,66 @@ TEST(PulseTrainF0, AFourCyclePatternOfAlternatingPeriodsIsNotTakenForTheirPeriod
       for (const Reader reader : {Reader::ProfileFrames, Reader::ProfileCycles}) {
         EXPECT_NEAR(ReadF0(v, reader).meanF0, truth, 0.01 * truth)
             << alternation << " % at " << row.f0 << " Hz, " << row.rate << " Hz, reader " << static_cast<int>(reader);
+      }
+    }
+  }
+}
+
+// A pressed woman's /e/ at 330 Hz whose narrow first formant sits on the second harmonic repeats
+// at half its period nearly as well as at the period (0.99 and 0.9998): judged on repetition
+// alone, every stretch of it was a voice above a 650 Hz register, and the saved F0 of a recorder
+// (each stretch read at its own period) and the profile's periods (a voice above the register
+// unvoiced) lost the whole vowel. Its odd harmonics, weak as they are, are its own: both keep
+// the voice at its F0, as they do a 700 Hz voice's subharmonic reading, clean and at 20 dB.
+TEST(PulseTrainF0, AVoiceWhoseSecondHarmonicDominatesIsNoVoiceAboveTheRegister) {
+  struct Case {
+    double f0;
+    bool above;  // the voice lies above the register's 650 Hz
+    double snr;
+  };
+  for (const Case& c : {Case{330, false, 200}, Case{345, false, 200}, Case{700, true, 200}, Case{700, true, 20}}) {
+    PulseTrainSettings s;
+    s.f0Hz = c.f0;
+    s.vowel = Vowel::E;
+    s.talker = Talker::Woman;
+    s.firstFormantHz = c.above ? 0 : 2 * c.f0;
+    s.firstBandwidthHz = 60;
+    s.peakFlowAt = 0.30;
+    s.closureAt = 0.45;
+    s.jitterPercent = 0.5;
+    s.shimmerPercent = 3;
+    s.snrDb = c.snr;
+    s.sampleRate = 44100;
+    const SyntheticVoice v = MakePulseTrainVoice(s);
+    SCOPED_TRACE(testing::Message() << c.f0 << " Hz at " << c.snr << " dB");
+    const int n = static_cast<int>(v.speech.size());
+    cPitchDetector d(v.sampleRate, n, v.speech.data(), short{0}, short{1}, 0.0f, 650.0f, short{1});
+    d.SetDetectionMode(4);
+    d.SetMedianSize(3);
+    d.SetGrainSize(1);
+    d.SetPitchLimits(50, 650);
+    ASSERT_EQ(d.Run(), 0);
+    const std::vector<PitchPeriod> marked(d.GetResults(), d.GetResults() + d.GetResultCount());
+    std::vector<PitchPeriod> followed = marked, unvoiced = marked;
+    FollowStretchF0(followed, v.speech.data(), n, v.sampleRate, 650);
+    UnvoiceAboveLimit(unvoiced, v.speech.data(), n, v.sampleRate, 650);
+    const double truth = TrueMeanF0(v), from = v.cycles.front().startMs + 200, to = v.cycles.back().endMs - 200;
+    for (const std::vector<PitchPeriod>* records : {&followed, &unvoiced}) {
+      int voiced = 0, middle = 0, off = 0;
+      for (const PitchPeriod& p : *records) {
+        if (p.start < from || p.end > to) continue;
+        ++middle;
+        if (!(p.f0 > 0)) continue;
+        ++voiced;
+        off += std::fabs(p.f0 - truth) > 0.2 * truth ? 1 : 0;
+      }
+      ASSERT_GT(middle, 0);
+      if (c.above) {
+        // What is left of it lies at or above the register, never below it.
+        for (const PitchPeriod& p : *records) EXPECT_TRUE(!(p.f0 > 0) || p.f0 >= 650 || p.start < from || p.end > to) << p.f0;
+      } else {
+        EXPECT_EQ(voiced, middle) << (records == &followed ? "followed" : "unvoiced above");
+        EXPECT_EQ(off, 0) << (records == &followed ? "followed" : "unvoiced above");
       }
     }
   }
