@@ -43,7 +43,7 @@ constexpr double kLowestMultipleF0 = 50.0;
 // and how far (dB, in the mean) the harmonics between the fraction's stand above the noise beside
 // them and at most below the fraction's own beside them.
 constexpr double kOwnHarmonicsHighestHz = 4000.0;
-constexpr double kOwnHarmonicsClearDb = 6.0;
+constexpr double kOwnHarmonicsClearDb = 15.0;
 constexpr double kOwnHarmonicsWeakerDb = 12.0;
 
 // Normalised autocorrelation of the centred samples at lags 0 .. last.
@@ -143,13 +143,11 @@ bool HasOwnHarmonics(const short* samples, int count, int rate, double base, int
 }
 
 // The shortest period of the block that repeats about as well as the best of the reading's
-// period, its multiples and its whole fractions (AlsoBySpectrum: a fraction only where the
-// harmonics between its own are not the voice's, HasOwnHarmonics): the F0 it stands for, 0 when
-// that lies above the limit (then *above is set) or the block does not repeat there; the reading
-// itself when the block is too short to tell.
-enum class Fractions { ByRepetition, AlsoBySpectrum };
-double BestPeriodF0(const short* samples, int count, int rate, double f0, double limit, bool* above = nullptr,
-                    Fractions fractions = Fractions::ByRepetition) {
+// period, its multiples and its whole fractions (a fraction only where the harmonics between its
+// own are not the voice's, HasOwnHarmonics): the F0 it stands for, 0 when that lies above the
+// limit (then *above is set) or the block does not repeat there; the reading itself when the
+// block is too short to tell.
+double BestPeriodF0(const short* samples, int count, int rate, double f0, double limit, bool* above = nullptr) {
   auto within = [&](double kept) {
     const bool beyond = limit > 0.0 && kept > limit;
     if (above != nullptr) *above = beyond;
@@ -191,11 +189,10 @@ double BestPeriodF0(const short* samples, int count, int rate, double f0, double
     if (shorter.value - trough < kTroughDepth) continue;
     // A voice whose second harmonic a narrow first formant lifts far above the others repeats at
     // half its period nearly as well as at the period (a woman's /e/ at 330 Hz, pressed: 0.99 and
-    // 0.9998), and whole recordings of such voices were taken for voices above a 650 Hz limit. On
-    // a recording's stretches the fraction is the voice's period only where the other harmonics of
-    // the period are not the voice's own. A recorder's block keeps the repetition alone: pulses
-    // falling alternately on the sampling grid leave sidebands there that would pass for them.
-    if (fractions == Fractions::AlsoBySpectrum && HasOwnHarmonics(samples, count, rate, rate / basePlace, k)) continue;
+    // 0.9998), and such voices were taken for voices above a 650 Hz register, whole recordings of
+    // them unvoiced: the fraction is the voice's period only where the harmonics between its own
+    // are not the voice's.
+    if (HasOwnHarmonics(samples, count, rate, rate / basePlace, k)) continue;
     return within(rate / shorter.place);
   }
   // A block that does not repeat at the period kept holds no voice, whatever its crossings and
@@ -208,7 +205,7 @@ double BestPeriodF0(const short* samples, int count, int rate, double f0, double
 
 bool IsSubharmonicAboveLimit(const short* samples, int count, int rate, double f0, double limit) {
   bool above = false;
-  BestPeriodF0(samples, count, rate, f0, limit, &above, Fractions::AlsoBySpectrum);
+  BestPeriodF0(samples, count, rate, f0, limit, &above);
   return above;
 }
 
@@ -272,7 +269,7 @@ void ForEachStretch(std::vector<PitchPeriod>& records, const short* samples, int
 void FollowStretchF0(std::vector<PitchPeriod>& records, const short* samples, int count, int rate, double limit) {
   ForEachStretch(records, samples, count, rate,
                  [&](const std::vector<PitchPeriod*>& inside, const short* x, int n, double median) {
-                   const double kept = BestPeriodF0(x, n, rate, median, limit, nullptr, Fractions::AlsoBySpectrum);
+                   const double kept = F0WithinLimit(x, n, rate, median, limit);
                    if (kept == median) return;
                    const double ratio = median > 0.0 ? kept / median : 0.0;
                    for (PitchPeriod* p : inside) p->f0 = static_cast<float>(p->f0 * ratio);

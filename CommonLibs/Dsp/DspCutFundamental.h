@@ -20,11 +20,13 @@ bool IsSubharmonicAboveLimit(const short* samples, int count, int rate, double f
 // The F0 of a block whose detector read f0 under a limit: the shortest period that repeats about
 // as well as the best among the reading's period, its multiples (a detector that took a harmonic
 // on a formant for the fundamental reads 2 to 5 times the F0; multiples down to 50 Hz, as long as
-// the block holds two of them) and its whole fractions (one that took several periods for one).
-// 0 (unvoiced) when that period's F0 lies above the limit (a limit not above 0 cuts nothing) or
-// when the block hardly repeats there (normalised autocorrelation under 0.4). f0 itself when it
-// is not above 0 or the block is too short to hold two of its periods. The F0 kept is read at the
-// fractional place of its period's top.
+// the block holds two of them) and its whole fractions (one that took several periods for one;
+// a fraction only where the harmonics of the period between the fraction's do not stand clear of
+// the noise as the voice's own: a voice whose second harmonic dominates repeats at half its period
+// nearly as well as at the period). 0 (unvoiced) when that period's F0 lies above the limit (a
+// limit not above 0 cuts nothing) or when the block hardly repeats there (normalised
+// autocorrelation under 0.4). f0 itself when it is not above 0 or the block is too short to hold
+// two of its periods. The F0 kept is read at the fractional place of its period's top.
 double F0WithinLimit(const short* samples, int count, int rate, double f0, double limit);
 
 // The normalised autocorrelation of the block at its top within 3 % of the period of f0; 0 when
@@ -41,10 +43,8 @@ double HighNoteF0(const short* samples, int count, int rate, double limit);
 // An F0 track judged in stretches of 82 ms, as long as a board buffer and long enough to hold two
 // periods of the lowest voice: each stretch's voiced records, whose middles lie in it, against the
 // stretch's own repetition around their median F0. FollowStretchF0 reads each stretch at its own
-// period (as F0WithinLimit does, a fraction of it taken only where the harmonics between the
-// fraction's are not the voice's own, as IsSubharmonicAboveLimit judges them): the records' F0
-// follow it by the same ratio, or all become unvoiced where the voice lies above the limit or
-// hardly repeats. UnvoiceAboveLimit only unvoices the stretches
+// period (F0WithinLimit): the records' F0 follow it by the same ratio, or all become unvoiced where
+// the voice lies above the limit or hardly repeats. UnvoiceAboveLimit only unvoices the stretches
 // whose median is a subharmonic of a voice above the limit (IsSubharmonicAboveLimit), where they
 // hold most of the voiced records: the detector cannot take a period shorter than the limit allows
 // and takes two or more instead, so a child's 700 Hz voice under a 650 Hz limit read 350 Hz as if
