@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "DataSignal.h"
+#include "DspOwnHarmonics.h"
 
 namespace {
 
@@ -39,12 +40,8 @@ constexpr double kVoicedRepetition = 0.4;
 // Multiples of the reading looked at, and the lowest F0 they may reach.
 constexpr int kMostMultiples = 5;
 constexpr double kLowestMultipleF0 = 50.0;
-// A fraction of the period judged on the spectrum (HasOwnHarmonics): the highest harmonic read,
-// and how far (dB, in the mean) the harmonics between the fraction's stand above the noise beside
-// them and at most below the fraction's own beside them.
+// The highest harmonic read where a fraction of the period is judged on the spectrum.
 constexpr double kOwnHarmonicsHighestHz = 4000.0;
-constexpr double kOwnHarmonicsClearDb = 15.0;
-constexpr double kOwnHarmonicsWeakerDb = 12.0;
 
 // Normalised autocorrelation of the centred samples at lags 0 .. last.
 std::vector<double> Autocorrelation(const short* samples, int count, int last) {
@@ -101,14 +98,10 @@ Peak PeakNear(const std::vector<double>& r, double period) {
 
 namespace {
 
-// Whether the harmonics of base Hz that are not multiples of k are the voice's own, read under a
-// Hann window over the block (up to kOwnHarmonicsHighestHz): in the mean, they stand at least
-// kOwnHarmonicsClearDb above the places halfway between them and the harmonics beside them, and
-// no more than kOwnHarmonicsWeakerDb under the weaker of the multiples of k beside them. Where the
-// voice's F0 is k x base, they hold only the noise that the places beside them hold; where its
-// periods alternate (or fall alternately on the sampling grid), only faint sidebands.
+// Whether the harmonics of base Hz that are not multiples of k are the voice's own
+// (torvi::dsp::HasOwnHarmonics), read under a Hann window over the block up to
+// kOwnHarmonicsHighestHz.
 bool HasOwnHarmonics(const short* samples, int count, int rate, double base, int k) {
-  const double highest = std::min(kOwnHarmonicsHighestHz, 0.45 * rate);
   if (!(base > 0.0) || count < 2 || k < 2) return false;
   double mean = 0.0;
   for (int i = 0; i < count; ++i) mean += samples[i];
@@ -127,19 +120,11 @@ bool HasOwnHarmonics(const short* samples, int count, int rate, double base, int
     }
     return last * last + before * before - c * last * before;
   };
-  double clear = 0.0, weaker = 0.0;
-  int places = 0;
-  for (int h = 1; (h + 0.5) * base < highest && (h / k + 1) * k * base < highest; ++h) {
-    if (h % k == 0) continue;
-    const double own = power(h * base), beside = 0.5 * (power((h - 0.5) * base) + power((h + 0.5) * base));
-    const double below = h / k * k, above = below + k;
-    const double neighbour = below > 0 ? std::min(power(below * base), power(above * base)) : power(above * base);
-    if (!(own > 0.0) || !(beside > 0.0) || !(neighbour > 0.0)) continue;
-    clear += 10.0 * std::log10(own / beside);
-    weaker += 10.0 * std::log10(own / neighbour);
-    ++places;
-  }
-  return places > 0 && clear / places >= kOwnHarmonicsClearDb && weaker / places >= -kOwnHarmonicsWeakerDb;
+  // Every harmonic read, and the multiples of k beside them, lie under the highest place.
+  const double highest = std::min(kOwnHarmonicsHighestHz, 0.45 * rate);
+  int most = 0;
+  while ((most + 1.5) * base < highest && ((most + 1) / k + 1) * k * base < highest) ++most;
+  return torvi::dsp::HasOwnHarmonics(base, k, most, power, power);
 }
 
 // The shortest period of the block that repeats about as well as the best of the reading's

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "DspFourier.h"
+#include "DspOwnHarmonics.h"
 
 namespace {
 
@@ -179,6 +180,8 @@ constexpr double kShorterPeriodMargin = 0.03;
 constexpr double kNoiseMarginShare = 0.5;
 // A multiple of the period is looked for this share of the period on either side.
 constexpr double kMultipleReach = 0.1;
+// The harmonics of the longer period read where a shorter one is judged on the spectrum.
+constexpr int kOwnHarmonics = 12;
 
 struct LagPeak {
   double lag = 0;
@@ -245,9 +248,24 @@ std::vector<LagPeak> LagPeaks(const std::vector<double>& r, int first, int last)
   return peaks;
 }
 
+// Whether the harmonics of base (fractional bins) that are not multiples of k are the voice's own
+// (torvi::dsp::HasOwnHarmonics), over the first kOwnHarmonics of base, each read at its largest
+// magnitude within a bin of its place.
+bool HasOwnHarmonicsBins(const float* X, int size, double base, int k) {
+  const auto at = [&](double bin) {
+    const int b = static_cast<int>(std::lround(bin));
+    return b >= 0 && b < size ? double(X[b]) * X[b] : 0.0;
+  };
+  const auto peak = [&](double bin) { return std::max({at(bin - 1), at(bin), at(bin + 1)}); };
+  int most = 0;
+  while (most < kOwnHarmonics && ((most + 1) / k + 1) * k * base + 1 < size) ++most;
+  return torvi::dsp::HasOwnHarmonics(base, k, most, at, peak);
+}
+
 // The F0 (fractional bins) whose period the frame repeats at best, looked for between the periods
 // of twice highBin and lowBin; -1 when it repeats nowhere there. Of periods that repeat about as well
-// as the best, the shortest that divides it is the voice's: the best may be two of its periods.
+// as the best, the shortest that divides it is the voice's (the best may be two of its periods),
+// unless the harmonics of the best between the shorter's are the voice's own.
 double PeriodF0Bins(const float* X, int size, float halfWidth, int lowBin, int highBin) {
   if (!(halfWidth > 0) || size < 3 || lowBin < 1 || highBin <= lowBin) return -1;
   const int fftSize = 2 * (size - 1);
@@ -267,7 +285,8 @@ double PeriodF0Bins(const float* X, int size, float halfWidth, int lowBin, int h
   for (const LagPeak& p : peaks) {
     if (p.lag >= chosen.lag || p.value < needed) continue;
     const double ratio = best->lag / p.lag;
-    if (std::round(ratio) >= 2 && std::fabs(ratio - std::round(ratio)) <= 0.03 * ratio) {
+    if (std::round(ratio) >= 2 && std::fabs(ratio - std::round(ratio)) <= 0.03 * ratio &&
+        !HasOwnHarmonicsBins(X, size, fftSize / best->lag, static_cast<int>(std::round(ratio)))) {
       chosen = p;
       break;
     }

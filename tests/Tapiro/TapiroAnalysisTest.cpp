@@ -287,18 +287,8 @@ TEST(TapiroAnalysis, BlockF0WhereAHarmonicSitsOnAFormant) {
   // A pressed /e/ whose narrow first formant sits on its second harmonic, beyond the register:
   // it repeats at half its period nearly as well as at the period and read no F0 at all.
   for (double f0 : {330.0, 345.0}) {
-    torvi::test::PulseTrainSettings s;
-    s.f0Hz = f0;
-    s.vowel = torvi::test::Vowel::E;
-    s.talker = torvi::test::Talker::Woman;
-    s.firstFormantHz = 2 * f0;
-    s.firstBandwidthHz = 60;
-    s.peakFlowAt = 0.30;
-    s.closureAt = 0.45;
-    s.jitterPercent = 0.5;
-    s.sampleRate = 22050;
-    s.seed = static_cast<std::uint32_t>(f0);
-    const auto v = torvi::test::MakePulseTrainVoice(s);
+    const auto v = torvi::test::MakePulseTrainVoice(
+        torvi::test::PressedOnSecondHarmonic(f0, torvi::test::Vowel::E, 60, 22050, static_cast<std::uint32_t>(f0)));
     const int from = static_cast<int>(v.speech.size() / 2);
     check(v.speech.data() + from, v.MeanF0(from * 1000.0 / 22050, (from + kFrames) * 1000.0 / 22050), 650,
           "pressed /e/ " + std::to_string(f0) + " Hz");

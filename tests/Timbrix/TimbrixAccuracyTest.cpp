@@ -236,14 +236,9 @@ TEST(PrintedVoiceF0, APressedVowelWhoseSecondHarmonicAFormantLiftsIsReadAtF0) {
   };
   for (const Case& c : {Case{300, Vowel::A, 40}, Case{305, Vowel::A, 40}, Case{320, Vowel::O, 60},
                         Case{330, Vowel::E, 60}, Case{350, Vowel::A, 60}}) {
-    torvi::test::PulseTrainSettings s = HeldVowel(c.f0, c.vowel, torvi::test::Talker::Woman, 200, 1);
-    s.sampleRate = 44100;
-    s.firstFormantHz = 2 * c.f0;
-    s.firstBandwidthHz = c.bandwidth;
-    s.peakFlowAt = 0.30;
-    s.closureAt = 0.45;
-    s.jitterPercent = 0.5;
-    s.shimmerPercent = 3;
+    torvi::test::PulseTrainSettings s = torvi::test::PressedOnSecondHarmonic(c.f0, c.vowel, c.bandwidth, 44100, 1);
+    s.leadMs = s.tailMs = 300;
+    s.voicedMs = 1600;
     const torvi::test::PrintedReading r = torvi::test::ReadAsPrinted(torvi::test::MakePulseTrainVoice(s));
     SCOPED_TRACE(testing::Message() << c.f0 << " Hz, vowel " << static_cast<int>(c.vowel));
     ASSERT_TRUE(r.opened);

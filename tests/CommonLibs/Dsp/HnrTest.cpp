@@ -10,6 +10,7 @@
 
 #include "DspHnr.h"
 #include "DspSigfft.h"
+#include "PulseTrainVoice.h"
 #include "PulseVoices.h"
 #include "SyntheticVoice.h"
 
@@ -273,7 +274,22 @@ TEST(Hnr, HarmonicPageF0WhereAHarmonicSitsOnAFormant) {
       }
     }
   }
-  for (const auto& [name, m] : {std::pair{"glottal", glottal}, std::pair{"tones", tones}, std::pair{"pulses", pulses}})
+  // Pressed women's vowels whose narrow first formant sits on the second harmonic: they repeat at
+  // half their period nearly as well as at the period, and the page read no F0 ("[no result]").
+  Misses pressed;
+  for (double f0 : {285.0, 300.0, 315.0, 330.0}) {
+    for (double hnrDb : {200.0, 30.0}) {
+      torvi::test::PulseTrainSettings s =
+          torvi::test::PressedOnSecondHarmonic(f0, torvi::test::Vowel::E, 50, 44100, static_cast<std::uint32_t>(f0));
+      s.snrDb = hnrDb;
+      const auto v = torvi::test::MakePulseTrainVoice(s);
+      const std::size_t start = v.speech.size() / 2;
+      const double truth = v.MeanF0(start * 1000.0 / 44100, (start + kSpan) * 1000.0 / 44100);
+      Count(pressed, truth, hnrDb, HnrOf(v.speech.data() + start, 44100), "pressed /e/ " + std::to_string(f0) + " Hz");
+    }
+  }
+  for (const auto& [name, m] : {std::pair{"glottal", glottal}, std::pair{"tones", tones}, std::pair{"pulses", pulses},
+                                std::pair{"pressed", pressed}})
     std::printf("%s: %d voices, off by more than 1 %%: %d clean, %d at 20 dB, %d at 10 dB\n", name, m.voices, m.clean,
                 m.at20, m.at10);
 }

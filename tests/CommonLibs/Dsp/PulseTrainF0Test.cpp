@@ -295,18 +295,9 @@ TEST(PulseTrainF0, AVoiceWhoseSecondHarmonicDominatesIsNoVoiceAboveTheRegister) 
     double snr;
   };
   for (const Case& c : {Case{330, false, 200}, Case{345, false, 200}, Case{700, true, 200}, Case{700, true, 20}}) {
-    PulseTrainSettings s;
-    s.f0Hz = c.f0;
-    s.vowel = Vowel::E;
-    s.talker = Talker::Woman;
-    s.firstFormantHz = c.above ? 0 : 2 * c.f0;
-    s.firstBandwidthHz = 60;
-    s.peakFlowAt = 0.30;
-    s.closureAt = 0.45;
-    s.jitterPercent = 0.5;
-    s.shimmerPercent = 3;
+    PulseTrainSettings s = torvi::test::PressedOnSecondHarmonic(c.f0, Vowel::E, 60, 44100, 1);
+    if (c.above) s.firstFormantHz = 0;
     s.snrDb = c.snr;
-    s.sampleRate = 44100;
     const SyntheticVoice v = MakePulseTrainVoice(s);
     SCOPED_TRACE(testing::Message() << c.f0 << " Hz at " << c.snr << " dB");
     const int n = static_cast<int>(v.speech.size());
